@@ -38,7 +38,7 @@ void GridView(canvas& c) {
 
 void BM_CompositionGridRedraw(benchmark::State& state) {
     static BenchGrids grids;
-    Neighbour<ICompositionGrids>::set(&grids);
+    Registered<ICompositionGrids>::set(&grids);
     global_grid_data() = grid_record{};
     canvas c(false);
     GridView(c);
@@ -51,7 +51,7 @@ void BM_CompositionGridRedraw(benchmark::State& state) {
         benchmark::DoNotOptimize(view.data());
     }
     state.SetItemsProcessed(state.iterations());
-    Neighbour<ICompositionGrids>::set(nullptr);
+    Registered<ICompositionGrids>::set(nullptr);
 }
 // 1 golden-ratio grid, 2 layout grid, 3 both.
 BENCHMARK(BM_CompositionGridRedraw)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);

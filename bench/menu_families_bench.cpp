@@ -115,7 +115,8 @@ void BM_NudgeLargeLayer(benchmark::State& state) {
             return;
         }
         for (int y = 0; y < kViewHeight; ++y)
-            (void)Neighbour<ILayersModel>::get().pb_get_composited(c, y, 0, kViewWidth, row.data());
+            (void)Registered<ILayersModel>::get().pb_get_composited(c, y, 0, kViewWidth,
+                                                                    row.data());
         ms += (thread_clock::ThreadSeconds() - start) * 1e3;
         if (program.image()->bounds.left != (right ? left + 1 : left)) {
             state.SkipWithError("the nudge did not move the layer");

@@ -16,8 +16,8 @@
 #include "effects/esoterica/tess_panel.h"
 #include "headless_layer_program.h"
 #include "magick_polygon_beside.h"
-#include "picture/neighbour.h"
 #include "picture/undo_mosaic.h"
+#include "platform/core/registered.h"
 #include "thread_clock.h"
 #include "utility/queues.h"
 
@@ -63,7 +63,7 @@ void BM_TessellatedMosaicBesideMagickDraw(benchmark::State& state) {
         polygons.push_back(std::move(p));
     }
 
-    IMosaicEffect& mosaic = Neighbour<IMosaicEffect>::get();
+    IMosaicEffect& mosaic = Registered<IMosaicEffect>::get();
     int32_t whole[4] = {0, 0, kTessBenchWidth << 16, kTessBenchHeight << 16};
     double ours = 0;
     for (auto _ : state) {

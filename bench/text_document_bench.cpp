@@ -12,9 +12,9 @@
 #include "fileio/riff_document.h"
 #include "picture/canvas.h"
 #include "picture/layers_neighbour.h"
-#include "picture/neighbour.h"
 #include "picture/picture.h"
 #include "picture/picture_create.h"
+#include "platform/core/registered.h"
 #include "platform/strings/kvo_string.h"
 #include "rip/tile_manager.h"
 #include "text/text_layers_install.h"
@@ -93,10 +93,11 @@ double OpenOnce(const std::string& bytes, benchmark::State& state) {
 double Opens(benchmark::State& state, const std::string& bytes, bool keptAsRecords, int64_t count) {
     // Static: the slot holds it while the documents open, and set back after.
     static FileIO::INativeText headless;
-    FileIO::INativeText* previous = keptAsRecords ? Neighbour<FileIO::INativeText>::set(&headless) : nullptr;
+    FileIO::INativeText* previous =
+        keptAsRecords ? Registered<FileIO::INativeText>::set(&headless) : nullptr;
     double seconds = 0.0;
     for (int64_t i = 0; i < count; ++i) seconds += OpenOnce(bytes, state);
-    if (keptAsRecords) Neighbour<FileIO::INativeText>::set(previous);
+    if (keptAsRecords) Registered<FileIO::INativeText>::set(previous);
     return seconds;
 }
 

@@ -14,9 +14,9 @@
 #include "layers/layers_model.h"
 #include "picture/canvas.h"
 #include "picture/layers_neighbour.h"
-#include "picture/neighbour.h"
 #include "picture/picture.h"
 #include "picture/picture_create.h"
+#include "platform/core/registered.h"
 #include "platform/strings/kvo_string.h"
 #include "rip/tile_manager.h"
 #include "text/text_layers_install.h"
@@ -74,7 +74,7 @@ void RedrawLayerArea(canvas* doc, const Rect& r, std::vector<uint32_t>& row) {
     const int left = std::max<int>(r.left, 0), right = std::min<int>(r.right, doc->width);
     if (right <= left) return;
     row.resize(size_t(right - left));
-    ILayersModel& model = Neighbour<ILayersModel>::get();
+    ILayersModel& model = Registered<ILayersModel>::get();
     for (int y = std::max<int>(r.top, 0); y < std::min<int>(r.bottom, doc->height); ++y)
         model.pb_get_composited(doc, y, left, right - left, row.data());
 }

@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         (void)orvella_fuzz::ScratchFolder();
         // The program's own readers of what the blocks carry.
         Zantiq::Orvella::Masks::install_channels();
-        Neighbour<ISelections>::set(&Zantiq::Orvella::Selection::Selections::instance());
+        Registered<ISelections>::set(&Zantiq::Orvella::Selection::Selections::instance());
         if (!Zantiq::Orvella::Masks::paths_init()) std::abort();
         Shapes::install_native_shapes();
         ITileManager::instance()->SetPhysicalMemoryUsage(75);

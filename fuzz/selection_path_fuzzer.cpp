@@ -114,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static QuietAlerts alerts;
     static CurrentLayerModel model;
     Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
-    Neighbour<ILayersModel>::set(&model);
+    Registered<ILayersModel>::set(&model);
     {
         Document d;
         canvas::SetCanvasMainBuffer(d.doc);
@@ -180,7 +180,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         canvas::SetCanvasMainBuffer(nullptr);
     }
-    Neighbour<ILayersModel>::set(nullptr);
+    Registered<ILayersModel>::set(nullptr);
     Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
     return 0;
 }

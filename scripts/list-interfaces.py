@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Lists every interface a lower layer calls a higher one through (Registered<I>,
-with its aliases Neighbour<I>, Missing<I> and `using X = Registered<I>`), where it
+and `using X = Registered<I>`), where it
 is declared and which library and file of the program registers it, or which
 area not built yet it waits for: a line `Waiting for: <area>.` in the comment
 just above the interface's class.
@@ -29,8 +29,8 @@ LIBRARY_OF_FOLDER = {
     "plugins/builtin": "orvella_plugins",
 }
 
-WRAPPER = r"(?:Registered|Neighbour|Missing)\s*<\s*([A-Za-z_][\w:]*)\s*>"
-ALIAS = re.compile(r"using\s+(\w+)\s*=\s*(?:Registered|Neighbour)\s*<\s*([A-Za-z_][\w:]*)\s*>\s*;")
+WRAPPER = r"Registered\s*<\s*([A-Za-z_][\w:]*)\s*>"
+ALIAS = re.compile(r"using\s+(\w+)\s*=\s*Registered\s*<\s*([A-Za-z_][\w:]*)\s*>\s*;")
 USE = re.compile(WRAPPER)
 GENERIC = {"I", "Interface", "T"}
 
@@ -131,7 +131,7 @@ def main():
                 candidates.setdefault(m.group(1), []).append(path)
     declared = {}
     for iface, paths in candidates.items():
-        slot = re.compile(r"(?:Registered|Neighbour|Missing)\s*<\s*(?:[\w:]*::)?" + re.escape(iface) + r"\s*>")
+        slot = re.compile(r"Registered\s*<\s*(?:[\w:]*::)?" + re.escape(iface) + r"\s*>")
         naming = [p for p in paths if slot.search(files[p])]
         declared[iface] = (naming or paths)[0]
 
@@ -225,8 +225,8 @@ def main():
     lines = [
         "# Interfaces between the layers",
         "",
-        "Every interface a lower library calls a higher one through (`Registered<I>`,",
-        "also spelled `Neighbour<I>` and `Missing<I>`), where it is declared and which",
+        "Every interface a lower library calls a higher one through (`Registered<I>`),",
+        "where it is declared and which",
         "library and file of the program registers its implementation, or which area",
         "not built yet it waits for (a `Waiting for: <area>.` line in the comment",
         "above its class); until that area registers it, the interface's own",

@@ -89,7 +89,8 @@ void ZelvApplication::keyDown(const KeyEventInput& event, double timestamp) {
     if (!ZelvAppConvertKeyEventToEventRecord(event, record)) return;
     const std::u16string& characters =
         event.characters.empty() ? event.charactersIgnoringModifiers : event.characters;
-    Missing<IEventTargets>().handleKeyDownEvent(record, characters.empty() ? 0 : characters[0]);
+    Registered<IEventTargets>::get().handleKeyDownEvent(record,
+                                                        characters.empty() ? 0 : characters[0]);
 }
 
 void ZelvApplication::eventReceived(int eventType) {
@@ -112,7 +113,7 @@ bool ApplicationDelegate::applicationDidFinishLaunching() {
     // Files queued while these open are opened too.
     for (std::size_t i = 0; i < mAutoOpenFiles.size(); ++i) {
         const std::string path = mAutoOpenFiles[i];
-        Missing<IFileOpener>().auto_open_file(path, false, isAppRunning(), &firstDocument);
+        Registered<IFileOpener>::get().auto_open_file(path, false, isAppRunning(), &firstDocument);
     }
     mAutoOpenFiles.clear();
     return true;
@@ -125,7 +126,7 @@ bool ApplicationDelegate::openFile(const std::string& path) {
         return true;
     }
     bool firstDocument = true;
-    return Missing<IFileOpener>().auto_open_file(path, false, false, &firstDocument);
+    return Registered<IFileOpener>::get().auto_open_file(path, false, false, &firstDocument);
 }
 
 bool ApplicationDelegate::applicationShouldTerminate() {

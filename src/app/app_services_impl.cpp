@@ -51,7 +51,7 @@ float AppServicesImpl::getBaseUnit() {
 }
 
 void AppServicesImpl::adjustRectForScrollBars(Utility::Rect& rect) const {
-    if (!Missing<IDisplays>().showScrollbars()) return;
+    if (!Registered<IDisplays>::get().showScrollbars()) return;
     rect.width = int32_t(float(rect.width) - float(kScrollBarWidth));
     rect.height = int32_t(float(rect.height) - float(kScrollBarWidth));
 }
@@ -198,7 +198,9 @@ std::wstring AppServicesImpl::getUserPresetsPath() {
     // The presets of the current workspace.
     const std::wstring folder = ContentFolderPath(Content::ContentDomain::Workspace);
     if (folder.empty()) return {};
-    return folder + utf8_to_w(Missing<IContentDefaults>().GetDefaultFileName(kPresetsContentKind).GetUTF8());
+    return folder + utf8_to_w(Registered<IContentDefaults>::get()
+                                  .GetDefaultFileName(kPresetsContentKind)
+                                  .GetUTF8());
 }
 
 std::wstring AppServicesImpl::getUserFolderPath() {

@@ -38,8 +38,8 @@ DefaultsState& defaultsState() {
 }
 
 void reportDamagedDefaults(const std::string& path, const char* what) {
-    App::Missing<App::IShellReporter>().report("the defaults file " + path + " " + what +
-                                               "; its values are not used");
+    Registered<App::IShellReporter>::get().report("the defaults file " + path + " " + what +
+                                                  "; its values are not used");
 }
 
 // One scheme name: a plain file name, so the file stays in the schemes folder.

@@ -76,7 +76,7 @@ void ProgramAutoPlaybackHost::FinishLatticeWatercolor() { Wet::finish_wet_paint(
 int ProgramAutoPlaybackHost::CurrentLayerKind() {
     canvas* c = current();
     if (c == nullptr || c->selected_cruiser == nullptr) return -1;
-    return Neighbour<ILayersModel>::get().GetCruiserType(c->selected_cruiser);
+    return Registered<ILayersModel>::get().GetCruiserType(c->selected_cruiser);
 }
 
 int ProgramAutoPlaybackHost::CurrentMaskKind() {
@@ -116,7 +116,7 @@ void ProgramAutoPlaybackHost::NewLiquidInkLayer() {
 bool ProgramAutoPlaybackHost::PaintsIntoLayer() {
     canvas* c = current();
     if (c == nullptr) return false;
-    (void)Neighbour<ISelections>::get().is_selection_effect(c);
+    (void)Registered<ISelections>::get().is_selection_effect(c);
     return c->selected_cruiser != nullptr;
 }
 
@@ -130,7 +130,7 @@ Script::IAutoPlaybackHost::target ProgramAutoPlaybackHost::DrawingBuffer() {
 Rect ProgramAutoPlaybackHost::SelectionRect() {
     canvas* c = current();
     if (c == nullptr) return Rect{0, 0, 0, 0};
-    if (!Neighbour<ISelections>::get().is_selection_effect(c)) return DocumentRect();
+    if (!Registered<ISelections>::get().is_selection_effect(c)) return DocumentRect();
     return clipped(c->effect_rect, *c);
 }
 

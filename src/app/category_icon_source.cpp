@@ -31,8 +31,8 @@ struct IconRows {
         auto* rows = static_cast<IconRows*>(context);
         const int width = rows->area.right - rows->area.left;
         auto* pixels = static_cast<unsigned int*>(buffer);
-        if (!Neighbour<ILayersModel>::get().pb_get_composited(rows->document, rows->area.top + rows->rowsRead,
-                                                              rows->area.left, width, pixels)) {
+        if (!Registered<ILayersModel>::get().pb_get_composited(
+                rows->document, rows->area.top + rows->rowsRead, rows->area.left, width, pixels)) {
             std::memset(pixels, 0, sizeof(unsigned int) * std::size_t(width));
             rows->failed = true;
         }
@@ -51,7 +51,8 @@ class SelectionIconSource : public BrushLib::ICategoryIconSource {
 public:
     bool selectedArea(int side, std::vector<uint32_t>& pixels) override {
         canvas* document = canvas::GetCanvasMainBuffer();
-        if (!document || side <= 0 || !Neighbour<ISelections>::get().is_selection_effect(document)) return false;
+        if (!document || side <= 0 || !Registered<ISelections>::get().is_selection_effect(document))
+            return false;
         IconRows rows{document, document->effect_rect};
         const int width = rows.area.right - rows.area.left;
         const int height = rows.area.bottom - rows.area.top;
@@ -59,7 +60,7 @@ public:
         pixels.assign(std::size_t(side) * side, 0);
         rows.next = pixels.data();
         rows.side = side;
-        Neighbour<ILayersModel>::get().composite_start();
+        Registered<ILayersModel>::get().composite_start();
         const short result = Resample::resizepic(true, height, width, side, side, &IconRows::read, &rows,
                                                  &IconRows::write, &rows, false, tile_data_pixels, 0.0, 0.0);
         return result == Resample::kResizeDone && !rows.failed;

@@ -30,7 +30,7 @@ public:
     bool window_bounds(canvas* c, int& left, int& top, int& width, int& height) override {
         Document::DocWindow* window = Document::window_of(c);
         if (window == nullptr) return false;
-        const Rect frame = Neighbour<IDocumentWindows>::get().getContentFrame(window);
+        const Rect frame = Registered<IDocumentWindows>::get().getContentFrame(window);
         left = 0, top = 0;
         width = frame.right - frame.left;
         height = frame.bottom - frame.top;
@@ -67,7 +67,7 @@ public:
 } // namespace
 
 void install_clone_reference_windows() {
-    Neighbour<ICloneReferenceWindows>::set(&TheShellParts().held<ProgramCloneReferenceWindows>());
+    Registered<ICloneReferenceWindows>::set(&TheShellParts().held<ProgramCloneReferenceWindows>());
 }
 
 } // namespace Zantiq::Orvella::App

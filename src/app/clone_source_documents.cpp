@@ -11,7 +11,9 @@ namespace {
 
 class ShellCloneSourceDocuments : public AutoPaint::ICloneSourceDocuments {
 public:
-    std::vector<canvas*> documents() override { return Missing<IOpenDocuments>().documents(); }
+    std::vector<canvas*> documents() override {
+        return Registered<IOpenDocuments>::get().documents();
+    }
 };
 
 } // namespace

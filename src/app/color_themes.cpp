@@ -35,8 +35,9 @@ std::string ColorThemesDispatcher::GetStringValue() {
 bool LoadCurrentColorScheme() {
     const std::string scheme = ColorThemesDispatcher::GetStringValue();
     if (ApplicationDefaults::LoadColorScheme(Utf8String(scheme))) return true;
-    Missing<IShellReporter>().report("the colour scheme \u201C" + scheme +
-                                     "\u201D could not be loaded; the interface keeps its colours");
+    Registered<IShellReporter>::get().report(
+        "the colour scheme \u201C" + scheme +
+        "\u201D could not be loaded; the interface keeps its colours");
     return false;
 }
 

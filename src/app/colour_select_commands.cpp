@@ -26,7 +26,7 @@ public:
             finished(result);
             if (canvas* document = canvas::GetCanvasMainBuffer())
                 if (Zantiq::Orvella::Document::EditArea* area = document->GetEditArea())
-                    Neighbour<IDocumentWindows>::get().invalidate(area);
+                    Registered<IDocumentWindows>::get().invalidate(area);
         });
     }
     // The current colours are the colour area's, reached as the dropper reaches them.
@@ -44,7 +44,7 @@ void RunColourSelect(const CMDParams&) {
     if (document == nullptr) return;
     Masks::show_colour_select(false, true);
     if (Zantiq::Orvella::Document::EditArea* area = document->GetEditArea())
-        Neighbour<IDocumentWindows>::get().invalidate(area);
+        Registered<IDocumentWindows>::get().invalidate(area);
 }
 
 } // namespace

@@ -69,7 +69,9 @@ constexpr short kSaveSelectionReplaceList = 222, kSaveSelectionReplaceEntry = 25
 
 void TypeNotice(const std::wstring& text) { (void)Framework::AlertPresenterSlot::get().showMessage(text, 1); }
 
-void TypeReport(const std::string& text) { Missing<IShellReporter>().report(text); }
+void TypeReport(const std::string& text) {
+    Registered<IShellReporter>::get().report(text);
+}
 
 int RunTypeDialog(const wchar_t* layout) { return Content::LibraryDialogs().runDialog(layout); }
 

@@ -62,8 +62,8 @@ private:
 class CommitQuestion : public Layers::ICommitConfirmation {
 public:
     bool confirm_commit(cruiser* item) override {
-        if (!Missing<IDocumentWindowOpener>().attended() || script_playback().global_pbs != nullptr ||
-            Plugins::Host::commit_question_skipped())
+        if (!Registered<IDocumentWindowOpener>::get().attended() ||
+            script_playback().global_pbs != nullptr || Plugins::Host::commit_question_skipped())
             return true;
         return CanvasEdit::ask_to_commit(item, L"LayerCommit", L"CommitQuestion",
                                          L"The ^0 is turned into an image layer first. Commit it?");
@@ -78,7 +78,7 @@ void install_document_dialogs() {
     ProgramNewDocumentSources& newDocuments = TheShellParts().held<ProgramNewDocumentSources>();
     Layers::CommitConfirmation::set(&TheShellParts().held<CommitQuestion>());
     Document::DocumentDialogs::set(&documents);
-    Neighbour<IUserInterface>::set(&pictures);
+    Registered<IUserInterface>::set(&pictures);
     Document::NewDocumentSources::set(&newDocuments);
     Document::install_new_document_formatters(true);
 }

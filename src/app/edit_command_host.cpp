@@ -71,7 +71,7 @@ public:
     // The clear that asks fills the whole picture and drops the selection
     // whether or not the selection of all could be made.
     void selectAll(canvas* c) override { (void)Selection::do_selection_all(c); }
-    void dropSelection(canvas* c) override { Neighbour<ISelections>::get().do_selection_none(c); }
+    void dropSelection(canvas* c) override { Registered<ISelections>::get().do_selection_none(c); }
     bool anythingSelected(canvas* c) override {
         if (c == nullptr) return false;
         if (Selection::is_selection(c)) return true;
@@ -79,7 +79,9 @@ public:
         CollectSelectedLayers(c, selected);
         return !selected.empty();
     }
-    void finishWatercolor() override { Neighbour<ILatticeWatercolor>::get().Finalize(true, false); }
+    void finishWatercolor() override {
+        Registered<ILatticeWatercolor>::get().Finalize(true, false);
+    }
     bool preserveTransparency() override { return LayerOps::Picking().preserve_transparency(); }
     int editedMaskKind(canvas* c) override { return c != nullptr ? EditKindOf(c->current_mask) : 0; }
     // The edited channel's rectangle is cleared in one undo step of its own.
@@ -109,10 +111,10 @@ public:
         return out;
     }
     void killFloater(canvas* c, cruiser* item) override { LayerOps::remove_layer_into_undo(c, item); }
-    void resetFloatingPicture(canvas*) override { Neighbour<ILayersModel>::get().redo_flo_list(); }
+    void resetFloatingPicture(canvas*) override { Registered<ILayersModel>::get().redo_flo_list(); }
     void layersChanged(canvas* c) override {
-        Neighbour<IMasks>::get().mask_list_reset();
-        Neighbour<IUndoServices>::get().thumbnails_dirty(c);
+        Registered<IMasks>::get().mask_list_reset();
+        Registered<IUndoServices>::get().thumbnails_dirty(c);
         LayerOps::refresh_layer_panels(true);
     }
     void menuUpdate() override { menu_update(); }

@@ -33,7 +33,7 @@ base_undo_stack_entry* canvas_get_latest_redo(canvas* c) {
 
 namespace Zantiq::Orvella::App::JitterUI {
 bool UseJitter() {
-    return App::Missing<App::IBrushUIState>().UseJitter();
+    return Registered<App::IBrushUIState>::get().UseJitter();
 }
 } // namespace Zantiq::Orvella::App::JitterUI
 

@@ -113,7 +113,7 @@ OpenedAs OpenTellingWhatItsReadingSays(const std::function<OpenedAs()>& open) {
 }
 
 void IFilePanels::tell(const std::string& message) {
-    Missing<IShellReporter>().report(message);
+    Registered<IShellReporter>::get().report(message);
 }
 
 FileCommands& TheFileCommands() {
@@ -123,7 +123,7 @@ FileCommands& TheFileCommands() {
 
 canvas* OpenDocumentOfFile(const std::string& path) {
     if (path.empty()) return nullptr;
-    for (canvas* document : Missing<IOpenDocuments>().documents()) {
+    for (canvas* document : Registered<IOpenDocuments>::get().documents()) {
         const std::string file = DocumentFilePath(document);
         if (file.empty()) continue;
         std::error_code ec;
@@ -271,7 +271,7 @@ bool FileCommands::place() {
 bool FileCommands::openPath(const std::string& path, PathsQuestion paths, bool addToRecent) {
     // A file that is open already is brought forward, not read a second time.
     if (canvas* open = OpenDocumentOfFile(path)) {
-        Missing<IOpenDocuments>().makeCurrent(open);
+        Registered<IOpenDocuments>::get().makeCurrent(open);
     } else {
         const OpenedAs opened = openFileOfMenu(path, true, paths);
         if (opened == OpenedAs::Nothing) return false;
@@ -445,7 +445,7 @@ bool FileCommands::revert(canvas* document, bool quiet) {
     if (openFileOfMenu(path, false) == OpenedAs::Nothing) return false;
     canvas* reverted = canvas::GetCanvasMainBuffer();
     CloseHeadlessDocument(document);
-    Missing<IOpenDocuments>().makeCurrent(reverted);
+    Registered<IOpenDocuments>::get().makeCurrent(reverted);
     canvas::SetCanvasMainBuffer(reverted);
     TheRecentDocuments().documentOpenedOrSaved(path, reverted);
     RecordRevert();
@@ -453,7 +453,7 @@ bool FileCommands::revert(canvas* document, bool quiet) {
 }
 
 bool FileCommands::close(bool ask) {
-    return Missing<IDocumentCloser>().close_file(ask);
+    return Registered<IDocumentCloser>::get().close_file(ask);
 }
 
 void FileCommands::noteChosen(const std::string& path) {
@@ -476,7 +476,7 @@ namespace {
 class ReadFileOpenDocuments : public FileIO::IOpenDocuments {
 public:
     canvas* find_open(const std::string& folder, const std::string& name) override {
-        for (canvas* document : Missing<App::IOpenDocuments>().documents()) {
+        for (canvas* document : Registered<App::IOpenDocuments>::get().documents()) {
             const std::string file = DocumentFilePath(document);
             const std::size_t slash = file.find_last_of('/');
             if (slash == std::string::npos || file.substr(slash + 1) != name) continue;
@@ -487,7 +487,9 @@ public:
         }
         return nullptr;
     }
-    void make_active(canvas* document) override { Missing<App::IOpenDocuments>().makeCurrent(document); }
+    void make_active(canvas* document) override {
+        Registered<App::IOpenDocuments>::get().makeCurrent(document);
+    }
 };
 
 } // namespace

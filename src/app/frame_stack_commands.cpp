@@ -774,7 +774,7 @@ bool SetMovieCloneSource() {
     if (!FileIO::doing_frame_stack()) return false;
     canvas* c = canvas::GetCanvasMainBuffer();
     ::clone_source = c;
-    Neighbour<IMediaState>::get().clone_source_changed();
+    Registered<IMediaState>::get().clone_source_changed();
     Wet::impasto_new_clone();
     AutoPaint::set_clone_src_cp_to_corners();
     FileIO::arm_movie_clone(c->frame_stack);

@@ -39,7 +39,7 @@ void TellUser(const std::wstring& text) {
     if (UXBridge::sInstance != nullptr)
         Gantry<Framework::IMessageBox>()->show(TKvoStringUTF8(text));
     else
-        Missing<IShellReporter>().report(w_to_utf8(text));
+        Registered<IShellReporter>::get().report(w_to_utf8(text));
 }
 
 int AskUser(const std::wstring& text, int buttons) {

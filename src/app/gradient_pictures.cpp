@@ -126,7 +126,7 @@ bool CaptureGradientFromCanvas(std::wstring& name, bool fromScript) {
     canvas* c = canvas::GetCanvasMainBuffer();
     if (c == nullptr || !c->pixel_db.valid()) return false;
     // The effect rectangle: the selection's bounds, or the whole canvas.
-    (void)Neighbour<ISelections>::get().is_selection_effect(c);
+    (void)Registered<ISelections>::get().is_selection_effect(c);
     if (c->selected_cruiser != nullptr && c->selected_cruiser != c) {
         Tell(TableString(L"Capture Warning Dialog", L"warning"));
         return false;
@@ -140,7 +140,8 @@ bool CaptureGradientFromCanvas(std::wstring& name, bool fromScript) {
     if (Content::CheckGradientName(name) != Content::GradientNameCheck::accepted) return false;
     GradientLibrary* library = GradientLibrary::Current();
     if (library == nullptr) {
-        Missing<IShellReporter>().report("no gradient was captured: no gradient library is open");
+        Registered<IShellReporter>::get().report(
+            "no gradient was captured: no gradient library is open");
         return false;
     }
     auto* existing = dynamic_cast<Gradient*>(library->GetItem(name));
@@ -149,7 +150,8 @@ bool CaptureGradientFromCanvas(std::wstring& name, bool fromScript) {
         return false;
     std::vector<uint32_t> samples;
     if (!ReadCaptureLine(c, area, samples)) {
-        Missing<IShellReporter>().report("no gradient was captured: the picture's pixels could not be read");
+        Registered<IShellReporter>::get().report(
+            "no gradient was captured: the picture's pixels could not be read");
         return false;
     }
     Gradient* stored = Content::StoreCapturedGradient(*library, name, existing, samples, settings);
@@ -181,7 +183,8 @@ bool SaveCurrentGradient() {
     Gradient& edit = Content::GetEditItem();
     GradientLibrary* library = GradientLibrary::Current();
     if (library == nullptr) {
-        Missing<IShellReporter>().report("the gradient was not saved: no gradient library is open");
+        Registered<IShellReporter>::get().report(
+            "the gradient was not saved: no gradient library is open");
         return false;
     }
     const std::wstring shown = edit.GetDisplayName();

@@ -123,7 +123,8 @@ public:
         canvas* c = canvas::GetCanvasMainBuffer();
         if (c == nullptr || c != mSymmetryOf) return;
         c->symmetry = mSymmetry;
-        if (Document::EditArea* area = c->GetEditArea()) Neighbour<IDocumentWindows>::get().invalidate(area);
+        if (Document::EditArea* area = c->GetEditArea())
+            Registered<IDocumentWindows>::get().invalidate(area);
     }
 
 private:
@@ -184,7 +185,7 @@ double keptResolution(double resolution) {
 }
 
 void report(const std::string& message) {
-    Missing<IShellReporter>().report(message);
+    Registered<IShellReporter>::get().report(message);
 }
 
 // Paths reach the shell as UTF-8 (command line, request socket, scripts)
@@ -220,7 +221,7 @@ unsigned long long memoryBudget() {
 // Whether a person works in the windows: a script then plays a step at a
 // time from the event loop.
 bool playsInWindow() {
-    return Missing<IDocumentWindowOpener>().attended();
+    return Registered<IDocumentWindowOpener>::get().attended();
 }
 
 // The brush a new document paints with: the current variant of the open
@@ -320,7 +321,7 @@ void ContinueAfterWindowScript() {
         }
         const WaitingOpen next = std::move(waiting.front());
         waiting.pop_front();
-        Missing<IFileOpener>().auto_open_file(next.path, next.print, false, nullptr);
+        Registered<IFileOpener>::get().auto_open_file(next.path, next.print, false, nullptr);
     }
 }
 
@@ -362,7 +363,8 @@ canvas* makeDocumentPicture(short width, short height, const std::string& name, 
         return nullptr;
     }
     canvas* document = make_picture(
-        height, width, pathText(name.empty() ? Missing<IDocumentWindowOpener>().newDocumentName() : name),
+        height, width,
+        pathText(name.empty() ? Registered<IDocumentWindowOpener>::get().newDocumentName() : name),
         paper & 0x00FFFFFFu, false, true);
     if (document == nullptr) {
         report("the new document could not be made");
@@ -376,18 +378,18 @@ canvas* makeDocumentPicture(short width, short height, const std::string& name, 
 
 // The grids' controls show the settings of the document made current.
 void RefreshCompositionGridControls() {
-    Neighbour<ICompositionGrids>::get().update_golden_grid_controls(true);
-    Neighbour<ICompositionGrids>::get().update_layout_grid_controls(true);
+    Registered<ICompositionGrids>::get().update_golden_grid_controls(true);
+    Registered<ICompositionGrids>::get().update_layout_grid_controls(true);
 }
 
 // Makes the picture the current document and shows it.
 void attachDocument(canvas* document) {
     canvas::SetCanvasMainBuffer(document);
-    Neighbour<IDocumentParts>::get().current_document_changed(document);
+    Registered<IDocumentParts>::get().current_document_changed(document);
     RefreshCompositionGridControls();
     TrackDocument(document);
     setUpDefaultBrush();
-    Missing<IDocumentWindowOpener>().openWindow(document);
+    Registered<IDocumentWindowOpener>::get().openWindow(document);
 }
 
 // Disposes of a picture that never became a document.
@@ -402,7 +404,9 @@ void discardDocumentPicture(canvas* document) {
 void RegisterClipDocuments() {
     class ClipDocuments : public CanvasEdit::IClipDocumentShell {
     public:
-        std::string new_document_name() override { return Missing<IDocumentWindowOpener>().newDocumentName(); }
+        std::string new_document_name() override {
+            return Registered<IDocumentWindowOpener>::get().newDocumentName();
+        }
         bool open_document(canvas* c) override {
             attachDocument(c);
             return true;
@@ -422,12 +426,12 @@ void CloseHeadlessDocument(canvas* document) {
     // A movie's frame in front is written back and its file let go.
     (void)FileIO::end_frame_access(document);
     UntrackDocument(document);
-    if (Missing<IDocumentWindowOpener>().closeWindow(document)) return;
+    if (Registered<IDocumentWindowOpener>::get().closeWindow(document)) return;
     // A window's close tells the recent documents itself.
     TheRecentDocuments().documentClosed(DocumentFilePath(document), "0,0,0,0");
     if (canvas::GetCanvasMainBuffer() == document) {
         canvas::SetCanvasMainBuffer(nullptr);
-        Neighbour<IDocumentParts>::get().current_document_changed(nullptr);
+        Registered<IDocumentParts>::get().current_document_changed(nullptr);
     }
     document->dispose_undo_redo();
     // The document's last holder frees its whole layer tree, as a window's
@@ -855,7 +859,7 @@ void describeLayerPixels(canvas* document, picture& item, const Rect& area, bool
     out.height = unsigned(area.bottom - area.top);
     out.giveRows = [document, &item, area, opaque, columns](uint32_t top, uint32_t rows, uint8_t* to) {
         std::vector<unsigned int> row(static_cast<std::size_t>(columns));
-        ILayersModel& layers = Neighbour<ILayersModel>::get();
+        ILayersModel& layers = Registered<ILayersModel>::get();
         for (uint32_t y = top; y < top + rows; ++y) {
             if (!layers.pb_get_layer_rendered(document, &item, area.top + int(y) - item.v, area.left - item.h,
                                               columns, row.data()))
@@ -982,7 +986,7 @@ bool SaveDocumentPictureAs(canvas* document, const std::string& path, PictureFor
             picture.iccProfile.clear();
     }
     std::vector<unsigned int> row(static_cast<std::size_t>(width));
-    ILayersModel& layers = Neighbour<ILayersModel>::get();
+    ILayersModel& layers = Registered<ILayersModel>::get();
     layers.composite_start();
     bool unreadable = false;
     Formats::WriteOptions options;

@@ -5,8 +5,8 @@
 
 #include "picture/canvas.h"
 #include "picture/layers_neighbour.h"
-#include "picture/neighbour.h"
 #include "platform/classic/quickdraw.h"
+#include "platform/core/registered.h"
 #include "platform/image/image_buffer.h"
 #include "resample/resizepic.h"
 #include "resources/alerts.h"
@@ -37,8 +37,8 @@ struct icon_store_vars {
 short get_sel_scan(void* context, void* row) {
     auto* load = static_cast<composited_load_vars*>(context);
     auto* pixels = static_cast<unsigned int*>(row);
-    if (!Neighbour<ILayersModel>::get().pb_get_composited(load->document, load->top + load->row, load->left,
-                                                          load->width, pixels))
+    if (!Registered<ILayersModel>::get().pb_get_composited(load->document, load->top + load->row,
+                                                           load->left, load->width, pixels))
         load->failed = true;
     ++load->row;
     return 0;
@@ -87,7 +87,7 @@ bool CaptureIcon(Utility::ImageBuffer* out, const unsigned long& size, bool keep
     }
     composited_load_vars load{document, 0, columns, area.left, area.top, false};
     icon_store_vars store{pixels.data(), 0, int(size), int(size)};
-    Neighbour<ILayersModel>::get().composite_start();
+    Registered<ILayersModel>::get().composite_start();
     const short result = Resample::resizepic(true, rows, columns, int(size), int(size), get_sel_scan, &load,
                                              put_icon_scan, &store, false, 0, 0.0, 0.0);
     if (result != Resample::kResizeDone || load.failed || store.row != int(size)) return false;

@@ -84,7 +84,9 @@ template <int... Groups> void attach_filter_commands(std::integer_sequence<int, 
 // an own export format asks for its file in the save panel.
 class ProgramNames final : public Plugins::Host::IAcquiredDocumentNames {
 public:
-    std::string newDocumentName() override { return Missing<IDocumentWindowOpener>().newDocumentName(); }
+    std::string newDocumentName() override {
+        return Registered<IDocumentWindowOpener>::get().newDocumentName();
+    }
 };
 class ProgramSavePanel final : public Plugins::Host::IExportSavePanel {
 public:

@@ -92,7 +92,7 @@ bool PlayInkOptions(const InkOptionsLine& line) {
 }
 
 void RedrawLayerArea(canvas* c, cruiser* item, Rect* area = nullptr) {
-    Neighbour<ISelections>::get().inval_floating_selection(c, item, area);
+    Registered<ISelections>::get().inval_floating_selection(c, item, area);
 }
 
 // The layer's bounds from its pixels, so that the dialog shows where it is.

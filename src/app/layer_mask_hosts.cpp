@@ -84,7 +84,7 @@ template <void (*Command)()> void RunOnDocument(const CMDParams&) {
     Command();
     // The layer shows through its mask (or without it) at once.
     if (Zantiq::Orvella::Document::EditArea* area = document->GetEditArea())
-        Neighbour<IDocumentWindows>::get().invalidate(area);
+        Registered<IDocumentWindows>::get().invalidate(area);
 }
 
 void NewFromTransparency() { new_layer_mask_from_trans(nullptr); }

@@ -60,7 +60,8 @@ template <class Library> Library* OpenConverted(const std::wstring& key, bool co
     try {
         library = Library::Open(key);
     } catch (const std::exception& failure) {
-        Missing<IShellReporter>().report("the library \"" + w_to_utf8(key) + "\" could not be read: " + failure.what());
+        Registered<IShellReporter>::get().report("the library \"" + w_to_utf8(key) +
+                                                 "\" could not be read: " + failure.what());
         return nullptr;
     }
     if (library && !wasOpen && library->ItemCount() == 0) {

@@ -50,7 +50,9 @@ std::wstring KeyedText(const std::wstring& categoryAndKey) {
     return text.empty() ? categoryAndKey : text;
 }
 
-void Tell(const std::string& message) { Missing<IShellReporter>().report(message); }
+void Tell(const std::string& message) {
+    Registered<IShellReporter>::get().report(message);
+}
 
 // ---- the shell's library dialogs and alerts ----
 

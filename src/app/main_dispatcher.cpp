@@ -21,7 +21,8 @@ void idleStep(bool scriptStep) {
         stop_alert(kDiskErrorAlert);
         tiles->SetDiskError(false);
     }
-    if (canvas::GetCanvasMainBuffer() != nullptr) Missing<IEventTargets>().watercolourStep();
+    if (canvas::GetCanvasMainBuffer() != nullptr)
+        Registered<IEventTargets>::get().watercolourStep();
     (void)Palettes::update_thumbnails();
 }
 
@@ -40,13 +41,13 @@ void MainDispatcher::finalize() {
 }
 
 void processTabletEvents() {
-    IEventTargets& targets = Missing<IEventTargets>();
+    IEventTargets& targets = Registered<IEventTargets>::get();
     while (targets.tabletProximityPending()) targets.deliverTabletProximity();
 }
 
 int32_t MainDispatcher::Dispatch(EventRecord& event, IdleStateParams*, bool) {
     can_quit = false;
-    IEventTargets& targets = Missing<IEventTargets>();
+    IEventTargets& targets = Registered<IEventTargets>::get();
     switch (event.what) {
     case nullEvent:
         processTabletEvents();

@@ -97,7 +97,7 @@ public:
     int32_t LayerOpacity() override { return mLayerOpacity; }
     void SetLayerOpacity(int32_t value) override {
         mLayerOpacity = value;
-        Neighbour<ILayersModel>::get().set_floater_opacity(value);
+        Registered<ILayersModel>::get().set_floater_opacity(value);
     }
 
 private:
@@ -145,10 +145,13 @@ public:
     }
     int CountSelectedLayers(canvas* c) override { return Layers::count_selected_floaters(c); }
     cruiser* TightestEnclosingGroup(canvas* c, cruiser* layer) override {
-        cruiser_group* group = Neighbour<ILayersModel>::get().find_tightest_enclosing_group(c, layer);
+        cruiser_group* group =
+            Registered<ILayersModel>::get().find_tightest_enclosing_group(c, layer);
         return group == c ? nullptr : dynamic_cast<cruiser*>(group);
     }
-    int LayersPanelKind(cruiser* c) override { return Neighbour<ILayersModel>::get().GetCruiserType(c); }
+    int LayersPanelKind(cruiser* c) override {
+        return Registered<ILayersModel>::get().GetCruiserType(c);
+    }
     // The Layers menu's two switches, for their items' captions and marks.
     bool LayerMarqueeShown() override { return LayerOps::Switches().display_item_marquee(); }
     bool DropStoresMask() override { return LayerOps::Switches().drop_store_mask(); }

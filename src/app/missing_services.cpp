@@ -36,8 +36,8 @@ void IShellReporter::report(const std::string& message) {
 bool IDocumentCloser::close_all_documents(bool ask) {
     const std::vector<std::string> changed = changed_documents();
     if (ask && !changed.empty()) {
-        Missing<IShellReporter>().report("unsaved changes in " + ListOfNames(changed) +
-                                         " and nobody to ask: nothing is closed");
+        Registered<IShellReporter>::get().report("unsaved changes in " + ListOfNames(changed) +
+                                                 " and nobody to ask: nothing is closed");
         return false;
     }
     for (canvas* document : TrackedDocuments()) CloseHeadlessDocument(document);
@@ -49,8 +49,9 @@ bool IDocumentCloser::close_file(bool ask) {
     const auto& documents = trackedDocuments();
     if (current == nullptr || std::find(documents.begin(), documents.end(), current) == documents.end()) return false;
     if (ask && current->changes) {
-        Missing<IShellReporter>().report("unsaved changes in " + ListOfNames({DocumentName(current)}) +
-                                         " and nobody to ask: it stays open");
+        Registered<IShellReporter>::get().report("unsaved changes in " +
+                                                 ListOfNames({DocumentName(current)}) +
+                                                 " and nobody to ask: it stays open");
         return false;
     }
     CloseHeadlessDocument(current);
@@ -87,7 +88,7 @@ std::vector<canvas*> IOpenDocuments::documents() {
 void IOpenDocuments::makeCurrent(canvas* document) {
     canvas::SetCanvasMainBuffer(document);
     // The document-wide parts follow, as they do when a window comes to the front.
-    Neighbour<IDocumentParts>::get().current_document_changed(document);
+    Registered<IDocumentParts>::get().current_document_changed(document);
 }
 
 void TrackDocument(canvas* document) {

@@ -302,11 +302,6 @@ private:
     int mUntitled = 0;
 };
 
-template <class I>
-I& Missing() {
-    return Registered<I>::get();
-}
-
 // Documents the headless shell opened, for the default document closer.
 void TrackDocument(canvas* document);
 void UntrackDocument(canvas* document);

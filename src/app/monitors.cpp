@@ -112,7 +112,8 @@ float Monitors::getDPI(int index) const {
 }
 
 float Monitors::getBaseUnit() const {
-    if (mBaseUnit <= 0.001f) mBaseUnit = float(double(Missing<IDisplays>().menuBarHeight()) * 0.8);
+    if (mBaseUnit <= 0.001f)
+        mBaseUnit = float(double(Registered<IDisplays>::get().menuBarHeight()) * 0.8);
     return mBaseUnit;
 }
 
@@ -158,7 +159,7 @@ Utility::Rect Monitors::fitChildToParentScreen(const Utility::Rect& parent, cons
 
 ::Rect Monitors::getActive() const {
     ::Rect frame{};
-    if (Missing<IDisplays>().frontDocumentWindowFrame(frame)) return findBestMonitor(frame);
+    if (Registered<IDisplays>::get().frontDocumentWindowFrame(frame)) return findBestMonitor(frame);
     return findBestMonitor(getRect(0));
 }
 

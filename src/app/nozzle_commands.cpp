@@ -178,7 +178,8 @@ bool GiveNozzleAGrid(const std::string& path, NozzlePicture& nozzle) {
         document->note.FromUTF8(NozzleNoteText(grid).c_str());
         if (!FileIO::write_RIFF(written, document, {}, error)) {
             FileIO::dispose_document(document);
-            Missing<IShellReporter>().report("the nozzle's grid could not be kept: " + error);
+            Registered<IShellReporter>::get().report("the nozzle's grid could not be kept: " +
+                                                     error);
             return false;
         }
     }
@@ -188,7 +189,8 @@ bool GiveNozzleAGrid(const std::string& path, NozzlePicture& nozzle) {
     nozzle.bytes.assign(bytes.begin(), bytes.end());
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (!out.write(bytes.data(), std::streamsize(bytes.size())) || !out.flush())
-        Missing<IShellReporter>().report("the nozzle's grid could not be written into " + path);
+        Registered<IShellReporter>::get().report("the nozzle's grid could not be written into " +
+                                                 path);
     return true;
 }
 
@@ -235,7 +237,8 @@ void NozzleFromGroup(cruiser_group& group) {
     int rows = 0, columns = 0;
     NozzleGridOfMembers(members, rows, columns);
     if (w < 1 || h < 1 || int64_t(columns) * w > kMaxDocumentSide || int64_t(rows) * h > kMaxDocumentSide) {
-        Missing<IShellReporter>().report("no nozzle was made: its items would not fit in a document");
+        Registered<IShellReporter>::get().report(
+            "no nozzle was made: its items would not fit in a document");
         return;
     }
     canvas* source = canvas::GetCanvasMainBuffer();
@@ -271,9 +274,9 @@ void NozzleFromGroup(cruiser_group& group) {
     nozzle->note.FromUTF8(NozzleNoteText(grid).c_str());
     nozzle->changes = true;
     nozzle->Invalidate();
-    Neighbour<IMasks>::get().mask_list_reset();
-    Neighbour<ILayersModel>::get().flo_reset(true);
-    Neighbour<ILayersModel>::get().update_menus();
+    Registered<IMasks>::get().mask_list_reset();
+    Registered<ILayersModel>::get().flo_reset(true);
+    Registered<ILayersModel>::get().update_menus();
 }
 
 // Make Nozzle From Movie: every frame of the movie in front, in order, one
@@ -286,7 +289,8 @@ bool NozzleFromMovie(multiframe_file& file) {
     int rows = 0, columns = 0;
     NozzleGridOfMembers(n, rows, columns);
     if (n < 1 || int64_t(columns) * w > kMaxDocumentSide || int64_t(rows) * h > kMaxDocumentSide) {
-        Missing<IShellReporter>().report("no nozzle was made: the movie's frames would not fit in a document");
+        Registered<IShellReporter>::get().report(
+            "no nozzle was made: the movie's frames would not fit in a document");
         return true;
     }
     canvas* nozzle = NewHeadlessDocument(short(columns * w), short(rows * h), std::string(), 0x00FFFFFFu);
@@ -318,8 +322,8 @@ bool NozzleFromMovie(multiframe_file& file) {
     nozzle->note.FromUTF8(NozzleNoteText(grid).c_str());
     nozzle->changes = true;
     nozzle->Invalidate();
-    Neighbour<ILayersModel>::get().flo_reset(true);
-    Neighbour<ILayersModel>::get().update_menus();
+    Registered<ILayersModel>::get().flo_reset(true);
+    Registered<ILayersModel>::get().update_menus();
     return true;
 }
 
@@ -448,8 +452,9 @@ public:
         const double factor = double(scale) / 65536.0;
         const char* reason = nullptr;
         if (!Resample::resize_fits(document, factor, &reason) || !resize_image(document, factor, true)) {
-            Missing<IShellReporter>().report(std::string("the nozzle was checked out at its own size: ") +
-                                             (reason ? reason : "it could not be resized"));
+            Registered<IShellReporter>::get().report(
+                std::string("the nozzle was checked out at its own size: ") +
+                (reason ? reason : "it could not be resized"));
             return true;
         }
         return true;
@@ -506,13 +511,15 @@ void CMDLoadNozzle(const CMDParams&) {
 void CMDMakeNozzleFromGroup(const CMDParams&) {
     ORVELLA_ASSERT_MAIN_THREAD();
     if (!Content::NozzleHose().makeFromGroup())
-        Missing<IShellReporter>().report("no nozzle was made: the current layer is no group of layers");
+        Registered<IShellReporter>::get().report(
+            "no nozzle was made: the current layer is no group of layers");
 }
 
 void CMDMakeNozzleFromMovie(const CMDParams&) {
     ORVELLA_ASSERT_MAIN_THREAD();
     if (!Content::NozzleHose().makeFromMovie())
-        Missing<IShellReporter>().report("no nozzle was made: the document in front is no movie");
+        Registered<IShellReporter>::get().report(
+            "no nozzle was made: the document in front is no movie");
 }
 
 bool HasOutsideNozzle() {
@@ -531,7 +538,8 @@ void CMDAddNozzleToLibrary(const CMDParams&) {
     NozzlePicture source = *Content::NozzleHose().current();
     // The item stores the picture's size, which the nozzle panel shows.
     if ((source.width <= 0 || source.height <= 0) && !MeasureNozzle(source)) {
-        Missing<IShellReporter>().report("the nozzle's picture cannot be read, so it was not added");
+        Registered<IShellReporter>::get().report(
+            "the nozzle's picture cannot be read, so it was not added");
         return;
     }
     DataBinding::DataSource<std::wstring> name{"new-nozzle-name", source.name, false};
@@ -550,7 +558,8 @@ void CMDAddNozzleToLibrary(const CMDParams&) {
                 library->AddNewItem(typed, L"AddedItems." + library->getDefaultExt()));
         }
         if (!item || !Content::SavePictureToNozzle(*item, source))
-            Missing<IShellReporter>().report("the nozzle " + w_to_utf8(typed) + " could not be saved");
+            Registered<IShellReporter>::get().report("the nozzle " + w_to_utf8(typed) +
+                                                     " could not be saved");
         return;
     }
 }
@@ -579,7 +588,8 @@ void CMDCheckOutNozzle(const CMDParams&) {
     NozzleLibrary* library = NozzleLibrary::Current();
     auto* nozzle = library ? dynamic_cast<Content::DBLibraryItem*>(library->GetSelected(false)) : nullptr;
     if (nozzle && !Content::CheckOutNozzle(*nozzle))
-        Missing<IShellReporter>().report("the nozzle " + w_to_utf8(nozzle->GetKey()) + " could not be checked out");
+        Registered<IShellReporter>::get().report("the nozzle " + w_to_utf8(nozzle->GetKey()) +
+                                                 " could not be checked out");
 }
 
 void CMDSetNozzleScale(const CMDParams&) {

@@ -76,7 +76,7 @@ bool endsWith(const std::wstring& text, const std::wstring& tail) {
 
 void tell(const std::string& line) {
     if (UXBridge::sInstance == nullptr) {
-        Missing<IShellReporter>().report(line);
+        Registered<IShellReporter>::get().report(line);
         return;
     }
     Gantry<Framework::IMessageBox>()->show(TKvoStringUTF8(line));

@@ -191,7 +191,9 @@ public:
     // Headless there is nobody to ask: the recording keeps the name offered
     // rather than being thrown away as if the naming were cancelled.
     int RunNameDialog() override { return RunFrameworkDialogOr(L"Script New Name", 1); }
-    void ShowMessage(const std::wstring& text) override { Missing<IShellReporter>().report(w_to_utf8(text)); }
+    void ShowMessage(const std::wstring& text) override {
+        Registered<IShellReporter>::get().report(w_to_utf8(text));
+    }
 };
 
 // The engine's question about the installed paper.
@@ -347,9 +349,9 @@ int InitializeContentLibraries(bool reset) {
     // A user folder that cannot be made (a file in its place, no home)
     // leaves the program without content libraries, not without a start.
     if (const int error = manager->Initialize(roots, answer)) {
-        Missing<IShellReporter>().report("the content folders could not be made in " +
-                                         w_to_utf8(roots.userDataHome) + " (error " + std::to_string(error) +
-                                         "); strokes paint without paper grain");
+        Registered<IShellReporter>::get().report(
+            "the content folders could not be made in " + w_to_utf8(roots.userDataHome) +
+            " (error " + std::to_string(error) + "); strokes paint without paper grain");
         return 0;
     }
     return 0;

@@ -67,7 +67,7 @@ void CMDMakePaperTexture(const CMDParams&) {
     ORVELLA_ASSERT_MAIN_THREAD();
     MakePaperTextureDialog dialog;
     std::string error;
-    if (!dialog.run(error)) Missing<IShellReporter>().report("no paper was made: " + error);
+    if (!dialog.run(error)) Registered<IShellReporter>::get().report("no paper was made: " + error);
 }
 
 void CMDCaptureTexture(const CMDParams&) {
@@ -86,7 +86,7 @@ void CMDCaptureTexture(const CMDParams&) {
     if (!CapturePaperFromDocument(document, name.getValue(), std::isfinite(fade) ? std::clamp(fade, 0.0f, 256.0f) : 16.0f,
                                   error)) {
         (void)stop_alert(kOutOfMemoryAlert);
-        Missing<IShellReporter>().report("no paper was captured: " + error);
+        Registered<IShellReporter>::get().report("no paper was captured: " + error);
     }
 }
 
@@ -103,7 +103,8 @@ void CMDNewPaperLibraryEx(const CMDParams&) {
     }
     const PaperLibrary probe;
     if (!PaperLibrary::Open(probe.GetDefaultWritePath(), typed, true, true))
-        Missing<IShellReporter>().report("the paper library " + w_to_utf8(typed) + " could not be made");
+        Registered<IShellReporter>::get().report("the paper library " + w_to_utf8(typed) +
+                                                 " could not be made");
 }
 
 void CMDOpenPaperLibrary(const CMDParams&) {
@@ -205,7 +206,7 @@ const PaperCommand kPaperCommands[] = {
 bool CaptureTargetsALayer(canvas* document) {
     // The effect rectangle: the selection's bounds, or the whole canvas,
     // once a floating selection is dropped.
-    (void)Neighbour<ISelections>::get().is_selection_effect(document);
+    (void)Registered<ISelections>::get().is_selection_effect(document);
     return document->selected_cruiser != nullptr && document->selected_cruiser != document;
 }
 

@@ -7,6 +7,7 @@
 #include "app/shell_parts.h"
 
 #include "app/missing_services.h"
+#include "brush/engine/clone_mapping.h"
 #include "canvasedit/flip_operations.h"
 #include "commands/command_table.h"
 #include "commands/menu_update_rules.h"
@@ -16,23 +17,22 @@
 #include "content/types/typed_libraries.h"
 #include "databinding/data_source.h"
 #include "document/documents.h"
-#include "palettes/pattern_palette.h"
 #include "fileio/riff_document.h"
+#include "palettes/pattern_palette.h"
 #include "picture/canvas.h"
 #include "picture/cruiser.h"
 #include "picture/layers_neighbour.h"
 #include "picture/media_neighbour.h"
-#include "picture/neighbour.h"
 #include "picture/picture.h"
 #include "picture/picture_create.h"
 #include "picture/tile_store.h"
 #include "platform/core/main_thread.h"
+#include "platform/core/registered.h"
 #include "platform/strings/kvo_string.h"
 #include "platform/strings/string_conversions.h"
 #include "platform/ui/mouse_event_arguments.h"
 #include "resample/resizepic.h"
 #include "resources/alerts.h"
-#include "brush/engine/clone_mapping.h"
 #include "script/pattern_tokens.h"
 #include "script/session.h"
 #include "selection/paint_bucket.h"
@@ -146,7 +146,7 @@ void ClonePointsToCorners(const picture* source) {
 // The picture becomes the clone source; what shows it hears of the change.
 void MakeCloneSource(picture* source) {
     ::clone_source = source;
-    Neighbour<IMediaState>::get().clone_source_changed();
+    Registered<IMediaState>::get().clone_source_changed();
     ClonePointsToCorners(source);
 }
 
@@ -156,7 +156,7 @@ picture* CurrentPatternPicture() {
 }
 
 void Report(const std::string& text) {
-    Missing<IShellReporter>().report(text);
+    Registered<IShellReporter>::get().report(text);
 }
 
 } // namespace
@@ -376,7 +376,7 @@ bool CapturePatternDialog::capture(bool recorded, std::string& error) {
         return false;
     }
     std::vector<unsigned int> row(static_cast<std::size_t>(w));
-    ILayersModel& layers = Neighbour<ILayersModel>::get();
+    ILayersModel& layers = Registered<ILayersModel>::get();
     if (mSource == document) layers.composite_start();
     for (int i = 0; i < h; ++i) {
         const bool read = mSource == document
@@ -707,7 +707,7 @@ public:
         if (mPicture == nullptr) return;
         if (::clone_source == mPicture) {
             ::clone_source = nullptr;
-            Neighbour<IMediaState>::get().clone_source_changed();
+            Registered<IMediaState>::get().clone_source_changed();
         }
         FileIO::dispose_document(mPicture);
         mPicture = nullptr;

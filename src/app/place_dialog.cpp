@@ -197,7 +197,8 @@ bool place_image_reference(const std::string& path) {
     if (c == nullptr || path.empty() || Effects::SemiModalDialog::anyOpen()) return false;
     std::string why;
     // A person placing from the window is asked about a differing profile.
-    layer* source = LayerOps::read_place_source(path, why, Missing<IDocumentWindowOpener>().attended());
+    layer* source =
+        LayerOps::read_place_source(path, why, Registered<IDocumentWindowOpener>::get().attended());
     if (source == nullptr) {
         LayerOps::tell_unplaced(path, why);
         return false;

@@ -142,9 +142,9 @@ void UserDefaults::read() {
     // back; the store starts empty.
     const std::string aside = mPath + ".damaged";
     const bool kept = std::rename(mPath.c_str(), aside.c_str()) == 0;
-    Missing<IShellReporter>().report("the user defaults file " + mPath + " is damaged and was " +
-                                     (kept ? "moved to " + aside : std::string("left as it is")) +
-                                     "; the defaults start empty");
+    Registered<IShellReporter>::get().report(
+        "the user defaults file " + mPath + " is damaged and was " +
+        (kept ? "moved to " + aside : std::string("left as it is")) + "; the defaults start empty");
 }
 
 bool UserDefaults::write() const {
@@ -174,14 +174,14 @@ bool UserDefaults::set(const std::string& key, bool value) {
     if (key.empty()) return false;
     mValues[key] = value;
     if (write()) return true;
-    Missing<IShellReporter>().report("the user defaults could not be saved to " + mPath);
+    Registered<IShellReporter>::get().report("the user defaults could not be saved to " + mPath);
     return false;
 }
 
 bool UserDefaults::remove(const std::string& key) {
     if (mValues.erase(key) == 0) return true;
     if (write()) return true;
-    Missing<IShellReporter>().report("the user defaults could not be saved to " + mPath);
+    Registered<IShellReporter>::get().report("the user defaults could not be saved to " + mPath);
     return false;
 }
 
@@ -214,7 +214,8 @@ bool callHelpBook() {
     TKvoStringUTF8 page;
     if (getLocalizedResource(TKvoStringUTF8("Help/index.html"), page, false) && OpenWithDesktop(page.GetUTF8()))
         return true;
-    Missing<IShellReporter>().report("help is not available: no help pages could be opened");
+    Registered<IShellReporter>::get().report(
+        "help is not available: no help pages could be opened");
     return false;
 }
 
@@ -235,8 +236,8 @@ void UpdaterCheckForUpdates(bool interactive) {
         return;
     }
     if (interactive)
-        Missing<IShellReporter>().report(
-            "checking for updates is not available: the system's package manager updates the program");
+        Registered<IShellReporter>::get().report("checking for updates is not available: the "
+                                                 "system's package manager updates the program");
 }
 
 void UpdaterRelaunch() {}

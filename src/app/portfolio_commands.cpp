@@ -29,13 +29,13 @@
 #include "picture/canvas.h"
 #include "picture/layers_neighbour.h"
 #include "picture/masks_neighbour.h"
-#include "picture/neighbour.h"
 #include "picture/picture_create.h"
 #include "picture/selections_neighbour.h"
 #include "picture/tile_store.h"
 #include "picture/undo.h"
 #include "picture/undo_entry.h"
 #include "picture/undo_records.h"
+#include "platform/core/registered.h"
 #include "platform/image/image_buffer.h"
 #include "platform/strings/kvo_string.h"
 #include "platform/strings/string_conversions.h"
@@ -92,7 +92,7 @@ struct PortfolioScratchDocument {
 
 // The composite of a document of w x h pixels as an icon.
 bool PortfolioIconOf(canvas* document, int w, int h, Utility::ImageBuffer& icon) {
-    ILayersModel& model = Neighbour<ILayersModel>::get();
+    ILayersModel& model = Registered<ILayersModel>::get();
     std::vector<unsigned int> pixels;
     try {
         pixels.resize(std::size_t(w) * std::size_t(h));
@@ -146,7 +146,7 @@ bool StoreLayerInPortfolio(PortfolioImage& item, cruiser* layer, std::string& er
         return false;
     }
     insqueue(holder.document->children.prev, &copy->link);
-    Neighbour<IPluginHost>::get().assign_parent_pic(holder.document, copy);
+    Registered<IPluginHost>::get().assign_parent_pic(holder.document, copy);
     std::ostringstream stream(std::ios::binary);
     std::string writeError;
     FileIO::RiffWriteOptions options;
@@ -165,7 +165,7 @@ bool StoreLayerInPortfolio(PortfolioImage& item, cruiser* layer, std::string& er
         return false;
     }
     insqueue(iconHolder.document->children.prev, &copy->link);
-    Neighbour<IPluginHost>::get().assign_parent_pic(iconHolder.document, copy);
+    Registered<IPluginHost>::get().assign_parent_pic(iconHolder.document, copy);
     Layers::translate_group(copy, short(-copy->bounds.left), short(-copy->bounds.top));
     Utility::ImageBuffer icon;
     if (!PortfolioIconOf(iconHolder.document, width, height, icon)) {
@@ -215,7 +215,8 @@ cruiser* PortfolioLayer(PortfolioImage& item, const Point* at, std::string& erro
         const short dh = short(at->h - placed->bounds.left), dv = short(at->v - placed->bounds.top);
         Layers::translate_group(placed, dh, dv);
         if (placed->kind == kCruiserShape)
-            Neighbour<IShapes>::get().shape_trans_fixed(static_cast<shape*>(placed), dh * 65536, dv * 65536);
+            Registered<IShapes>::get().shape_trans_fixed(static_cast<shape*>(placed), dh * 65536,
+                                                         dv * 65536);
     }
     placed->name = TKvoStringUTF8(item.GetDisplayName());
     return placed;
@@ -250,9 +251,9 @@ bool PlacePortfolioImage(PortfolioImage& item, Point at) {
         PortfolioRecordingPause quiet;
         std::string error;
         if (cruiser* layer = PortfolioLayer(item, &at, error)) {
-            ILayersModel& model = Neighbour<ILayersModel>::get();
-            ISelections& selections = Neighbour<ISelections>::get();
-            Neighbour<IPluginHost>::get().assign_parent_pic(document, layer);
+            ILayersModel& model = Registered<ILayersModel>::get();
+            ISelections& selections = Registered<ISelections>::get();
+            Registered<IPluginHost>::get().assign_parent_pic(document, layer);
             if (layer->kind == kCruiserGroup) Layers::compute_group_rect(static_cast<cruiser_group*>(layer));
             cruiser* current = document->selected_cruiser;
             bool overFloater = false;
@@ -293,8 +294,8 @@ bool PlacePortfolioImage(PortfolioImage& item, Point at) {
                 placed = true;
             }
         } else {
-            Missing<IShellReporter>().report("the portfolio item \"" + w_to_utf8(item.GetKey()) +
-                                             "\" was not placed: " + error);
+            Registered<IShellReporter>::get().report(
+                "the portfolio item \"" + w_to_utf8(item.GetKey()) + "\" was not placed: " + error);
         }
     }
     rec_portfolio_place(at.v, at.h, item.GetKey());
@@ -356,7 +357,7 @@ bool LoadPortfolioSelection(PortfolioSelection& item, canvas* document, const in
     }
     PortfolioRecordingPause quiet;
     const bool undoOpen = save_frisket_only_undo(document, kSelectionLoadUndo);
-    Neighbour<ISelections>::get().do_selection_none(document);
+    Registered<ISelections>::get().do_selection_none(document);
     (void)Selection::clear_selection(document);
     Masks::derender_all_friskets(document);
     if (document->frisket_queue.next == nullptr) initqueue(&document->frisket_queue);
@@ -379,7 +380,7 @@ bool LoadPortfolioSelection(PortfolioSelection& item, canvas* document, const in
     Rect shown{int16_t(out.top - 4), int16_t(out.left - 4), int16_t(out.bottom + 4), int16_t(out.right + 4)};
     document->Invalidate(shown);
     if (undoOpen) done_with_undo();
-    Neighbour<IMasks>::get().fri_reset(true);
+    Registered<IMasks>::get().fri_reset(true);
     return true;
 }
 
@@ -416,8 +417,8 @@ template <class Traits> Content::Library* OpenDefaultOf(const wchar_t* otherwise
     try {
         return L::Open(L().GetDefaultWritePath(), key, true, true);
     } catch (const std::exception& failure) {
-        Missing<IShellReporter>().report("the portfolio \"" + w_to_utf8(key) + "\" could not be made: " +
-                                         failure.what());
+        Registered<IShellReporter>::get().report("the portfolio \"" + w_to_utf8(key) +
+                                                 "\" could not be made: " + failure.what());
         return nullptr;
     }
 }
@@ -454,14 +455,15 @@ public:
         // Without any image portfolio the first layer kept makes the default one.
         if (library == nullptr) library = DefaultLibrary();
         if (library == nullptr) {
-            Missing<IShellReporter>().report("the layer was not stored: no image portfolio could be opened");
+            Registered<IShellReporter>::get().report(
+                "the layer was not stored: no image portfolio could be opened");
             return false;
         }
         const std::wstring key = utf8_to_w(name);
         auto made = std::make_unique<PortfolioImage>(key);
         std::string error;
         if (!StoreLayerInPortfolio(*made, layer, error)) {
-            Missing<IShellReporter>().report("the layer was not stored: " + error);
+            Registered<IShellReporter>::get().report("the layer was not stored: " + error);
             return false;
         }
         // A stored item of that name is replaced (the user agreed).
@@ -489,8 +491,9 @@ public:
     void loadSelection(PortfolioSelection& item) override {
         std::string error;
         if (!LoadPortfolioSelectionCentred(item, error))
-            Missing<IShellReporter>().report("the path selections of \"" + w_to_utf8(item.GetKey()) +
-                                             "\" were not loaded: " + error);
+            Registered<IShellReporter>::get().report("the path selections of \"" +
+                                                     w_to_utf8(item.GetKey()) +
+                                                     "\" were not loaded: " + error);
     }
 };
 

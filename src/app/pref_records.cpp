@@ -45,7 +45,7 @@ std::vector<std::string>& reports() {
 
 void reportProblem(const std::string& message) {
     reports().push_back(message);
-    Missing<IShellReporter>().report(message);
+    Registered<IShellReporter>::get().report(message);
 }
 
 // A problem the user is shown as well: the grid settings live outside the
@@ -218,7 +218,7 @@ std::vector<uint8_t> DefaultPrefsRecord() {
         int kind;
     } names[] = {{4, 7}, {388, 16}, {452, 3}, {516, 9}, {580, 14}};
     for (const auto& n : names) {
-        const TKvoStringUTF8 name = Missing<IContentDefaults>().GetDefaultFileName(n.kind);
+        const TKvoStringUTF8 name = Registered<IContentDefaults>::get().GetDefaultFileName(n.kind);
         const char* utf8 = name.GetUTF8() ? name.GetUTF8() : "";
         std::size_t length = std::min(std::strlen(utf8), kPrefsNameFieldSize - 1);
         // Never cut a multi-byte character in two.

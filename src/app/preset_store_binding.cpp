@@ -69,9 +69,10 @@ public:
 
 private:
     static bool failed(const CppSQLite3Exception& e) {
-        Missing<IShellReporter>().report("the presets file " +
-                                         std::string(OstBasedPresets::instance()->UserPresetsPath().StrGet()) +
-                                         " cannot be used: " + e.errorMessage());
+        Registered<IShellReporter>::get().report(
+            "the presets file " +
+            std::string(OstBasedPresets::instance()->UserPresetsPath().StrGet()) +
+            " cannot be used: " + e.errorMessage());
         return false;
     }
 };

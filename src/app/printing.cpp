@@ -80,7 +80,7 @@ std::vector<uint32_t> PrintPicture(canvas* document) {
     if (document == nullptr || document->width <= 0 || document->height <= 0) return {};
     const int width = document->width, height = document->height;
     std::vector<uint32_t> pixels(std::size_t(width) * std::size_t(height));
-    ILayersModel& layers = Neighbour<ILayersModel>::get();
+    ILayersModel& layers = Registered<ILayersModel>::get();
     for (int y = 0; y < height; ++y)
         if (!layers.pb_get_composited(document, y, 0, width, pixels.data() + std::size_t(y) * width)) return {};
     for (uint32_t& pixel : pixels) pixel &= 0x00FFFFFFu;

@@ -53,8 +53,10 @@ void saveRecords() {
 
 // The colour-set question and the mixer save; false stops the quit.
 bool colourStateKept() {
-    if (!Missing<IColorState>().test_color_set_changes()) return false;
-    if (Feature::Enabled("ColorMixerPersistData") && !Missing<IColorState>().ColorMixPersistData()) return false;
+    if (!Registered<IColorState>::get().test_color_set_changes()) return false;
+    if (Feature::Enabled("ColorMixerPersistData") &&
+        !Registered<IColorState>::get().ColorMixPersistData())
+        return false;
     return true;
 }
 
@@ -62,7 +64,7 @@ bool colourStateKept() {
 // custom palettes, the cloner tool switched out (the category it replaced
 // comes back), and the current brush's unsaved changes in its cache.
 void saveUserState() {
-    Missing<IUserStateSaver>().saveUserState();
+    Registered<IUserStateSaver>::get().saveUserState();
     Tools::CClonerTool::SwitchOut();
     BrushLib::update_brush_cache(false);
 }
@@ -70,15 +72,16 @@ void saveUserState() {
 } // namespace
 
 bool quit_check() {
-    if (Missing<IPlaybackState>().autopaintingOrUnderpaintingPlaying() || !can_quit) return false;
+    if (Registered<IPlaybackState>::get().autopaintingOrUnderpaintingPlaying() || !can_quit)
+        return false;
     if (were_done) return true;
-    if (Missing<IPlaybackState>().moviePlaying()) return false;
+    if (Registered<IPlaybackState>::get().moviePlaying()) return false;
 
-    IShutdownSteps& steps = Missing<IShutdownSteps>();
+    IShutdownSteps& steps = Registered<IShutdownSteps>::get();
     if (Feature::Enabled("Sketchbook")) {
         steps.saveAndFinalizeSketchbook();
     } else if (!Feature::Enabled("FlurrinPlugin_ui")) {
-        if (!Missing<IDocumentCloser>().close_all_documents(true)) return false;
+        if (!Registered<IDocumentCloser>::get().close_all_documents(true)) return false;
     }
     if (palette_layout_busy()) finish_palette_layout();
     steps.set_tool(32);
@@ -90,7 +93,7 @@ bool quit_check() {
 
     steps.endSubsystems();
     // No remote command may arrive once the subsystems have ended.
-    Missing<IRemoteConnection>().disconnect();
+    Registered<IRemoteConnection>::get().disconnect();
     were_done = true;
     // Another application can still paste the last clip after we are gone.
     CanvasEdit::finalize_mac_scrap();
@@ -123,8 +126,8 @@ void finalize_application(bool appStarted) {
     ColorMgmt::finalizeColorManagementSettings();
     ColorMgmt::finalizeColorProofingSettings();
     CWorkspaceManager::finalize();
-    Missing<IColorState>().finalizeColors();
-    Missing<IShutdownSteps>().finalizeApplication(appStarted);
+    Registered<IColorState>::get().finalizeColors();
+    Registered<IShutdownSteps>::get().finalizeApplication(appStarted);
 }
 
 void CMDQuit(const CMDParams&) {
@@ -133,7 +136,7 @@ void CMDQuit(const CMDParams&) {
 }
 
 void CMDClose(const CMDParams&) {
-    Missing<IDocumentCloser>().close_file(true);
+    Registered<IDocumentCloser>::get().close_file(true);
 }
 
 void AttachShellCommands() {

@@ -29,7 +29,7 @@ template <void (*Command)(canvas*)> void RunOnDocument(const CMDParams&) {
     Command(document);
     // The selection or a shown channel changed: the window follows at once.
     if (Zantiq::Orvella::Document::EditArea* area = document->GetEditArea())
-        Neighbour<IDocumentWindows>::get().invalidate(area);
+        Registered<IDocumentWindows>::get().invalidate(area);
 }
 
 void LoadLayerMask(canvas*) { (void)Masks::layer_mask_to_selection(); }

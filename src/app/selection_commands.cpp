@@ -29,7 +29,7 @@ constexpr short kNotEnoughMemoryAlert = 11;
 void redrawSelectionWindow(canvas* document) {
     if (document == nullptr) return;
     if (Zantiq::Orvella::Document::EditArea* area = document->GetEditArea())
-        Neighbour<IDocumentWindows>::get().invalidate(area);
+        Registered<IDocumentWindows>::get().invalidate(area);
 }
 
 // The items are offered only when they have something to do, so a command
@@ -54,7 +54,7 @@ template <bool Copy> void FloatSelection(const CMDParams&) {
     constexpr short kLayerAdjuster = 2;
     (void)Zantiq::Orvella::Tools::set_tool(kLayerAdjuster);
     if (Selection::float_selection(document, Copy, true) != nullptr)
-        Neighbour<ISelections>::get().do_selection_none(document);
+        Registered<ISelections>::get().do_selection_none(document);
     redrawSelectionWindow(document);
 }
 
@@ -62,7 +62,7 @@ template <bool Copy> void FloatSelection(const CMDParams&) {
 void SelectNone(const CMDParams&) {
     canvas* document = canvas::GetCanvasMainBuffer();
     if (document == nullptr) return;
-    Neighbour<ISelections>::get().do_selection_none(document);
+    Registered<ISelections>::get().do_selection_none(document);
     redrawSelectionWindow(document);
 }
 

@@ -33,7 +33,7 @@ public:
             finished(result);
             if (canvas* document = canvas::GetCanvasMainBuffer())
                 if (Document::EditArea* area = document->GetEditArea())
-                    Neighbour<IDocumentWindows>::get().invalidate(area);
+                    Registered<IDocumentWindows>::get().invalidate(area);
         });
     }
     bool other_semi_modal_open() override { return Document::SemiModalPointer::isRegistered(); }

@@ -96,9 +96,11 @@ public:
     // The menus and palette buttons follow the change, then the event targets hear of it.
     void MenuUpdate() override {
         menu_update();
-        Missing<IEventTargets>().menuUpdate();
+        Registered<IEventTargets>::get().menuUpdate();
     }
-    void Report(const std::string& line) override { Missing<IShellReporter>().report(line); }
+    void Report(const std::string& line) override {
+        Registered<IShellReporter>::get().report(line);
+    }
 };
 
 // For the length of a socket request: what the shell reports and the alerts
@@ -110,20 +112,21 @@ public:
     RequestCapture()
         : mReporter(Registered<IShellReporter>::set(this)), mPresenter(Framework::AlertPresenter()) {
         Framework::AlertPresenterSlot::set(this);
-        Missing<IAttendance>().beginUnattended();
+        Registered<IAttendance>::get().beginUnattended();
     }
     ~RequestCapture() override {
-        Missing<IAttendance>().endUnattended();
+        Registered<IAttendance>::get().endUnattended();
         Framework::AlertPresenterSlot::set(mPresenter);
         Registered<IShellReporter>::set(mReporter);
-        for (const std::string& line : mLines) Missing<IShellReporter>().report(line);
+        for (const std::string& line : mLines)
+            Registered<IShellReporter>::get().report(line);
         if (mAlerts.empty()) return;
         // Shown after the current event, when the reply has gone.
         Platform::RunLoop::current().scheduleTimer(0, false, [alerts = std::move(mAlerts)] {
             Framework::IAlertPresenter* presenter = Framework::AlertPresenter();
             for (const Alert& alert : alerts) {
                 if (presenter == nullptr)
-                    Missing<IShellReporter>().report(w_to_utf8(alert.text));
+                    Registered<IShellReporter>::get().report(w_to_utf8(alert.text));
                 else if (alert.key.empty())
                     presenter->showMessage(alert.text, 1);
                 else
@@ -265,7 +268,7 @@ void Shell::runWaitingRequests() {
     while (next < mWaiting.size() && mLaunchFailures == 0 && !WindowScriptBusy()) {
         const std::string error = handle(mWaiting[next++]);
         if (!error.empty()) {
-            Missing<IShellReporter>().report(error);
+            Registered<IShellReporter>::get().report(error);
             ++mLaunchFailures;
         }
     }
@@ -353,7 +356,7 @@ std::string Shell::handle(const Request& request) {
         else function_dispatcher(request.argument.c_str(), nullptr, 0, 0);
         // A command that closed the document (File Close, Revert) leaves
         // nothing to mark as changed.
-        const std::vector<canvas*> open = Missing<IOpenDocuments>().documents();
+        const std::vector<canvas*> open = Registered<IOpenDocuments>::get().documents();
         if (std::find(open.begin(), open.end(), document) != open.end()) NoteChanges(document, history);
         if (!ran) return "the command " + request.argument + " did not run";
         // The quit commands run and may still be refused (changed documents).
@@ -365,19 +368,21 @@ std::string Shell::handle(const Request& request) {
 }
 
 std::string Shell::handleRemote(const Request& request) {
-    if (Missing<IAttendance>().waitingForAnswer())
+    if (Registered<IAttendance>::get().waitingForAnswer())
         return "the program waits for an answer in its window; nothing was done";
     RequestCapture capture;
     // Closing changed documents would need someone to answer.
     const bool closesAll = request.verb == "quit" || (request.verb == "command" && isQuitCommandName(request.argument)) ||
                            (request.verb == "close-all" && request.argument != "without-asking");
     if (closesAll && mDelegate.isAppRunning()) {
-        const std::vector<std::string> changed = Missing<IDocumentCloser>().changed_documents();
+        const std::vector<std::string> changed =
+            Registered<IDocumentCloser>::get().changed_documents();
         if (!changed.empty())
             return "unsaved changes in " + ListOfNames(changed) + ": save or close them first; nothing was closed";
     }
     std::string error = handle(request);
-    if (error.empty() && request.verb == "close-all" && !Missing<IDocumentCloser>().changed_documents().empty())
+    if (error.empty() && request.verb == "close-all" &&
+        !Registered<IDocumentCloser>::get().changed_documents().empty())
         error = "not every document was closed";
     return error.empty() ? error : capture.explain(error);
 }
@@ -395,7 +400,7 @@ bool Shell::requestQuit() {
 }
 
 bool Shell::endSavingJob() {
-    (void)Missing<IDocumentCloser>().close_all_documents(false);
+    (void)Registered<IDocumentCloser>::get().close_all_documents(false);
     return requestQuit();
 }
 

@@ -77,7 +77,7 @@ using namespace Zantiq::Orvella::App;
 void ReportError(short code) {
     const std::string key = "Str#|1_" + std::to_string(code);
     if (UXBridge::sInstance == nullptr) {
-        Missing<IShellReporter>().report("raster store error " + std::to_string(code));
+        Registered<IShellReporter>::get().report("raster store error " + std::to_string(code));
         return;
     }
     Gantry<Framework::IMessageBox>()->keyed(key, 1);
@@ -90,8 +90,9 @@ void GivenFSRefReturnUnicodeChar(FSRef& file, char* buffer) {
     if (status == noErr) return;
     buffer[0] = '\0';
     if (status == pathTooLongErr)
-        Missing<IShellReporter>().report("a path of the picture's tile store is longer than " +
-                                         std::to_string(kRasterStorePathBufferSize - 1) + " bytes");
+        Registered<IShellReporter>::get().report(
+            "a path of the picture's tile store is longer than " +
+            std::to_string(kRasterStorePathBufferSize - 1) + " bytes");
 }
 
 bool RIP_init() {
@@ -102,7 +103,7 @@ bool proc_change_file(short request, session_channel* channel, token_header* hea
     return Script::HandleToken(
         kChangeFileLine,
         [](const ChangeFileLine& line) {
-            IOpenDocuments& open = Missing<IOpenDocuments>();
+            IOpenDocuments& open = Registered<IOpenDocuments>::get();
             for (canvas* document : open.documents()) {
                 if (document == nullptr || fileNameOf(document) != line.name) continue;
                 open.makeCurrent(document);

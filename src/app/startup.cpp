@@ -262,7 +262,7 @@ namespace {
 constexpr bool has_emmx = true;
 
 IStartupSubsystems& subsystems() {
-    return Missing<IStartupSubsystems>();
+    return Registered<IStartupSubsystems>::get();
 }
 
 // Start-up failure `index`: its alert, and where no box shows alerts (a
@@ -274,8 +274,9 @@ bool failWithAlert(short index) {
         bool found = false;
         const std::wstring key = std::to_wstring(kStartupFailedAlert) + L"_" + std::to_wstring(index);
         const std::wstring text = Utility::String::Table::instance()->getString(L"Str#", key, found);
-        Missing<IShellReporter>().report(found ? w_to_utf8(text)
-                                               : "the program could not start (step " + std::to_string(index) + ")");
+        Registered<IShellReporter>::get().report(found ? w_to_utf8(text)
+                                                       : "the program could not start (step " +
+                                                             std::to_string(index) + ")");
     }
     return false;
 }
@@ -328,9 +329,11 @@ public:
         _ParamText(TKvoStringUTF8(text.c_str()), TKvoStringUTF8(), TKvoStringUTF8(), TKvoStringUTF8());
         stop_alert(kStartupFailedAlert, kWorkspaceStepFailedAlert, TKvoStringUTF8(), 0);
         if (NoAlerts() || Framework::AlertPresenter() == nullptr)
-            Missing<IShellReporter>().report("the program could not start: " + text);
+            Registered<IShellReporter>::get().report("the program could not start: " + text);
     }
-    void report(const std::string& text) override { Missing<IShellReporter>().report(text); }
+    void report(const std::string& text) override {
+        Registered<IShellReporter>::get().report(text);
+    }
     void beginFillSourceHold() override { mFillWith = Selection::get_fill_with_value(); }
     void endFillSourceHold() override { Selection::external_set_fill_with(mFillWith); }
     void beforeGradientsOpen() override { InstallGradientBinding(); }
@@ -342,7 +345,9 @@ public:
         CurrentColours::get().applySavedColours(RecordU32(prefs, kPrefsMainColour),
                                                 RecordU32(prefs, kPrefsBackgroundColour));
     }
-    void toggleMixerBrushLoading() override { Missing<IColorState>().toggleMixerBrushLoading(); }
+    void toggleMixerBrushLoading() override {
+        Registered<IColorState>::get().toggleMixerBrushLoading();
+    }
     void rebuildTemplates() override { rebuild_template_vector(); }
     void initUnderpaintingStyles() override { Effects::UnderpaintingUI::instance()->InitUnderpaintingStyles(); }
 
@@ -396,7 +401,9 @@ void Zantiq::Orvella::App::IStartupSubsystems::initializePaletteDataSources() {
     (void)Zantiq::Orvella::Transform::SymmetryToolSources::instance();
     Zantiq::Orvella::Transform::PerspectiveGuidesPresets::getInstance().initialize();
 }
-void Zantiq::Orvella::App::IStartupSubsystems::connectRemote() { Missing<IRemoteConnection>().connect(); }
+void Zantiq::Orvella::App::IStartupSubsystems::connectRemote() {
+    Registered<IRemoteConnection>::get().connect();
+}
 void Zantiq::Orvella::App::IStartupSubsystems::afterFirstActivation() { adjust_docking_windows(true); }
 bool Zantiq::Orvella::App::IStartupSubsystems::initWorkspaceFiles() { return CWorkspaceManager::InitWorkspaceFiles(); }
 bool Zantiq::Orvella::App::IStartupSubsystems::initWorkspacePrefs() { return CWorkspaceManager::InitWorkspacePrefs(); }
@@ -499,7 +506,8 @@ void Zantiq::Orvella::App::IStartupSubsystems::initWand() {
     ColorMgmt::colormgmt_init(colourDialogs);
     // Canvas > Colour Proofing and Colour Proofing Settings, and the proofed
     // display of the documents that proof.
-    ColorMgmt::proofing_init(colourDialogs, [] { return Missing<IOpenDocuments>().documents(); });
+    ColorMgmt::proofing_init(colourDialogs,
+                             [] { return Registered<IOpenDocuments>::get().documents(); });
     // Opening a CMYK picture asks Convert from CMYK when the settings say so.
     ColorMgmt::cmyk_import_init(colourDialogs);
     // A reference layer's Set Transform dialog.
@@ -624,11 +632,12 @@ bool Zantiq::Orvella::App::IStartupSubsystems::initializeBrushWorkspace() {
     Plugins::Host::register_plugin_host();
     App::register_builtin_plugins();
     if (Feature::Enabled("PluginsCode"))
-        for (const std::string& line : Plugins::Host::install_plugins()) Missing<IShellReporter>().report(line);
+        for (const std::string& line : Plugins::Host::install_plugins())
+            Registered<IShellReporter>::get().report(line);
     // Image plug-ins of other makers: registered from their property files.
     if (Feature::Enabled("PluginsLoad"))
         for (const std::string& line : Plugins::Host::install_image_plugins_of_settings())
-            Missing<IShellReporter>().report(line);
+            Registered<IShellReporter>::get().report(line);
     App::attach_plugin_layer_commands();
     App::attach_lens_layer_commands();
     App::attach_edge_layer_commands();
@@ -681,7 +690,8 @@ bool InitializeBrushes() {
 
 void DisplayWelcomeBook() {
     if (prefs[kPrefsShowWelcome] == 0 || WelcomeAtLaunchSuppressed()) return;
-    if (gShowWelcome || Feature::Enabled("FlurrinPlugin_ui")) Missing<IEventTargets>().showWelcomeScreen();
+    if (gShowWelcome || Feature::Enabled("FlurrinPlugin_ui"))
+        Registered<IEventTargets>::get().showWelcomeScreen();
 }
 
 void detach_brush_panels() {
@@ -806,7 +816,7 @@ bool main_init2() {
     if (const std::string folder = Framework::ICombinedServices::resourcesFolder(); !folder.empty()) {
         std::string why;
         if (!Zantiq::Orvella::BrushPanels::load_shipped_sample_stroke(folder + "/StrokePreview.rsrc", &why))
-            Missing<IShellReporter>().report(why);
+            Registered<IShellReporter>::get().report(why);
     }
     s.initWand();
     // The brush kernels' processor forms: SSE always, AVX2 where the processor

@@ -58,7 +58,8 @@ int16_t openOrPrint(const AppleEvent& event, bool print) {
             std::string path;
             result = itemPath(item, path);
             if (result != 0) break;
-            Missing<IFileOpener>().auto_open_file(path, print, !state.firstAppleEvent, &firstDocument);
+            Registered<IFileOpener>::get().auto_open_file(path, print, !state.firstAppleEvent,
+                                                          &firstDocument);
         }
     }
     state.firstAppleEvent = true;
@@ -88,7 +89,7 @@ int16_t aevt_doScript(const AppleEvent& event) {
 int16_t aevt_showWelcome(const AppleEvent&) {
     EventState& state = eventState();
     if (state.canShowWelcomeScreen)
-        Missing<IEventTargets>().showWelcomeScreen();
+        Registered<IEventTargets>::get().showWelcomeScreen();
     else
         state.canShowWelcomeScreen = true;
     return 0;
@@ -104,12 +105,12 @@ int16_t aevt_closeAllDocuments(const AppleEvent& event) {
         if (event.direct->data.size() != 1) return errAECoercionFail;
         withoutAsking = event.direct->data[0] != 0;
     }
-    Missing<IDocumentCloser>().close_all_documents(!withoutAsking);
+    Registered<IDocumentCloser>::get().close_all_documents(!withoutAsking);
     return 0;
 }
 
 int16_t aevt_queuedAction(const AppleEvent&) {
-    Missing<IEventTargets>().welcomeQueuedAction();
+    Registered<IEventTargets>::get().welcomeQueuedAction();
     return 0;
 }
 
@@ -213,7 +214,7 @@ bool sleep_callback(uint32_t messageType) {
     case kIOMessageCanSystemSleep:
         return true;
     case kIOMessageSystemWillSleep:
-        if (Feature::Enabled("Sketchbook")) Missing<IEventTargets>().saveSketchbook();
+        if (Feature::Enabled("Sketchbook")) Registered<IEventTargets>::get().saveSketchbook();
         return true;
     default:
         return false;

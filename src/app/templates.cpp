@@ -63,8 +63,9 @@ std::wstring displayName(const std::wstring& fileName) {
 } // namespace
 
 std::string TemplatesFolder(bool applicationFolder) {
-    const std::wstring templatesName =
-        utf8_to_w(App::Missing<App::IContentDefaults>().GetDefaultFileName(App::kTemplatesContentKind).GetUTF8());
+    const std::wstring templatesName = utf8_to_w(Registered<App::IContentDefaults>::get()
+                                                     .GetDefaultFileName(App::kTemplatesContentKind)
+                                                     .GetUTF8());
     if (templatesName.empty()) return {};
     using Content::ContentDomain;
     if (applicationFolder) {

@@ -56,11 +56,16 @@ public:
     void end() override {}
 
     int ask(const std::wstring& text, int) override {
-        Missing<IShellReporter>().report("question left unanswered (no: headless): " + w_to_utf8(text));
+        Registered<IShellReporter>::get().report("question left unanswered (no: headless): " +
+                                                 w_to_utf8(text));
         return 0;
     }
-    void keyed(const std::string& key, int) override { Missing<IShellReporter>().report("message " + key); }
-    void show(const TKvoStringUTF8& text) override { Missing<IShellReporter>().report(text.GetUTF8() ? text.GetUTF8() : ""); }
+    void keyed(const std::string& key, int) override {
+        Registered<IShellReporter>::get().report("message " + key);
+    }
+    void show(const TKvoStringUTF8& text) override {
+        Registered<IShellReporter>::get().report(text.GetUTF8() ? text.GetUTF8() : "");
+    }
 };
 
 // The colour sets open their dialogs in the loaded framework (none while no
@@ -92,7 +97,8 @@ bool UXBridge::LoadGantry() {
         Color::ColorDialogs::set(&TheShellParts().held<FrameworkColorDialogs>());
     sInstance = UserExperienceEntry::get().Create(_AppServices());
     if (sInstance == nullptr)
-        Missing<IShellReporter>().report("the user-interface framework could not be created");
+        Registered<IShellReporter>::get().report(
+            "the user-interface framework could not be created");
     return sInstance != nullptr;
 }
 

@@ -116,7 +116,7 @@ public:
         WeaveDraft draft = current_draft(*w);
         std::string error;
         if (!ParseTieupText(mTieup.getValue(), draft.tieup, error)) {
-            Missing<IShellReporter>().report("the tie-up was not applied: " + error);
+            Registered<IShellReporter>::get().report("the tie-up was not applied: " + error);
             return;
         }
         draft.threading = w_to_utf8(mThreading.getValue());
@@ -130,8 +130,9 @@ public:
         if (!draft_expands(draft, *w, &which, &code)) {
             std::wstring why;
             if (code == 0 || !GetIndexString(why, 1, code)) why = L"it is empty or too long";
-            Missing<IShellReporter>().report("the draft was not applied: the " + which + " text does not expand (" +
-                                             w_to_utf8(why) + ")");
+            Registered<IShellReporter>::get().report("the draft was not applied: the " + which +
+                                                     " text does not expand (" + w_to_utf8(why) +
+                                                     ")");
             return;
         }
         if (apply_weaving_draft(draft)) edit_weaving();
@@ -194,7 +195,9 @@ WeaveEditorBinding& editorBinding() {
 
 template <void (*Operation)()> void RunWeaveCommand(const CMDParams&) { Operation(); }
 void GetColorSetCommand(const CMDParams&) {
-    if (!get_weaving_color_set()) Missing<IShellReporter>().report("no colour set could be made of the weave's colours");
+    if (!get_weaving_color_set())
+        Registered<IShellReporter>::get().report(
+            "no colour set could be made of the weave's colours");
 }
 void SaveWeaveCommand(const CMDParams&) { (void)save_weaving_btn(); }
 

@@ -361,7 +361,7 @@ bool IWelcomeActionTargets::openRecent(int n) {
 }
 
 void IWelcomeActionTargets::refused(const std::string& why) {
-    Missing<IShellReporter>().report("Welcome page link refused: " + why);
+    Registered<IShellReporter>::get().report("Welcome page link refused: " + why);
 }
 
 } // namespace Zantiq::Orvella::App

@@ -280,7 +280,7 @@ int main(int argc, char** argv) {
 
     // A program already running for this user takes the requests.
     if (!folderUsable) {
-        Missing<IShellReporter>().report("no request socket: " + folderError);
+        Registered<IShellReporter>::get().report("no request socket: " + folderError);
     } else if (HandsOverToRunningProgram(line)) {
         std::vector<std::string> replies;
         std::string sendError;
@@ -343,7 +343,7 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "orvella: running without a display; requests go to %s (\"quit\" ends it)\n",
                              RequestSocketPath(folder).c_str());
         } else {
-            Missing<IShellReporter>().report("no request socket: " + error);
+            Registered<IShellReporter>::get().report("no request socket: " + error);
         }
     }
 

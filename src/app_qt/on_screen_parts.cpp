@@ -168,7 +168,8 @@ public:
         // it had when it was last closed.
         const std::string frame = TheRecentDocuments().frameBeingOpened();
         if (!Document::make_edit_window(document, frame.empty() ? nullptr : &frame, true))
-            Missing<IShellReporter>().report("the new document's window could not be opened");
+            Registered<IShellReporter>::get().report(
+                "the new document's window could not be opened");
         showLayersOf(canvas::GetCanvasMainBuffer());
     }
     bool attended() override { return !UI::IsUnattended(); }

@@ -214,7 +214,7 @@ class OnScreenSketchbookHost : public Orvella::Sketchbook::ISketchbookHost {
 public:
     void tell(const std::string& key, const std::string& text) override {
         if (UI::IsUnattended() || sketchbookMainWindow() == nullptr) {
-            Missing<IShellReporter>().report(key + ": " + text);
+            Registered<IShellReporter>::get().report(key + ": " + text);
             return;
         }
         QMessageBox::warning(sketchbookDialogParent(), QString::fromStdString(key), QString::fromStdString(text));

@@ -12,8 +12,8 @@
 #include "fileio/riff_parts.h"
 #include "picture/canvas.h"
 #include "picture/document_parts_neighbour.h"
-#include "picture/neighbour.h"
 #include "platform/core/main_thread.h"
+#include "platform/core/registered.h"
 
 namespace Zantiq::Orvella::AutoPaint {
 

@@ -136,12 +136,12 @@ bool AutoCloneLayerReady(canvas* c, bool playback) {
 class AutoCloneBusy {
 public:
     AutoCloneBusy() {
-        Neighbour<IDocumentWindows>::get().set_cursor(kAutoCloneBusyCursor);
+        Registered<IDocumentWindows>::get().set_cursor(kAutoCloneBusyCursor);
         if (auto* services = _AppServices()) services->modal_menu_state(true);
     }
     ~AutoCloneBusy() {
         if (auto* services = _AppServices()) services->modal_menu_state(false);
-        Neighbour<IDocumentWindows>::get().set_cursor(kAutoCloneNormalCursor);
+        Registered<IDocumentWindows>::get().set_cursor(kAutoCloneNormalCursor);
     }
     AutoCloneBusy(const AutoCloneBusy&) = delete;
     AutoCloneBusy& operator=(const AutoCloneBusy&) = delete;
@@ -166,7 +166,7 @@ void AutoCloneCloseUndo(canvas* c, int painted, bool changedBefore) {
 // by the largest dab. The number of dabs painted.
 int AutoCloneRaindrops(canvas* c, const Rect& area, Rect& dirty, bool playback, int count) {
     dirty = area;
-    (void)Neighbour<ISelections>::get().is_selection_effect(c);
+    (void)Registered<ISelections>::get().is_selection_effect(c);
     if (!AutoCloneLayerReady(c, playback)) return 0;
     if (!set_drawing_buffer() || main_drawing_picture == nullptr) {
         alert_layer_locked();
@@ -277,7 +277,7 @@ bool AutoCloneBrushPasses() {
 
 Rect AutoCloneEffectArea(canvas* c) {
     const Rect whole{0, 0, c->height, c->width};
-    if (!Neighbour<ISelections>::get().is_selection_effect(c)) return whole;
+    if (!Registered<ISelections>::get().is_selection_effect(c)) return whole;
     const Rect& e = c->effect_rect;
     return Rect{std::max(e.top, whole.top), std::max(e.left, whole.left), std::min(e.bottom, whole.bottom),
                 std::min(e.right, whole.right)};

@@ -95,7 +95,8 @@ void DetachAutoPaintingEngine() {
     for (short n : {kPlay, kStop, kStroke, kCloneType, kObeySourceSelection, kCopySourceSelection, kFourPointTiling})
         actions.detach(n);
     EngineCloneSourceServices& services = engineServices();
-    if (&Neighbour<ICloneSourceServices>::get() == &services) Neighbour<ICloneSourceServices>::set(services.before);
+    if (&Registered<ICloneSourceServices>::get() == &services)
+        Registered<ICloneSourceServices>::set(services.before);
     services.before = nullptr;
     DetachSmartStrokes();
     presetResponder().reset();

@@ -196,7 +196,7 @@ canvas* clone_copy(canvas* source, canvas* into, bool clear) {
     canvas* S = source ? source : canvas::GetCanvasMainBuffer();
     if (S == nullptr) return nullptr;
     ::clone_source = S;
-    Neighbour<IMediaState>::get().clone_source_changed();
+    Registered<IMediaState>::get().clone_source_changed();
     Wet::impasto_new_clone();
     set_clone_src_cp_to_corners();
     canvas* copy = make_clone_copy(S);
@@ -247,7 +247,7 @@ void CloneUsingCanvas(canvas* source, canvas* destination) {
 bool clone_into_opened(const std::string* path) {
     ORVELLA_ASSERT_MAIN_THREAD();
     ::clone_source = canvas::GetCanvasMainBuffer();
-    Neighbour<IMediaState>::get().clone_source_changed();
+    Registered<IMediaState>::get().clone_source_changed();
     Wet::impasto_new_clone();
     set_clone_src_cp_to_corners();
     clone_session().clone_movie = false;

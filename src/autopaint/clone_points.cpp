@@ -84,7 +84,8 @@ void ForgetPoints() {
 }
 
 bool SourceIsCurrentPattern() {
-    return ::clone_source != nullptr && ::clone_source == Neighbour<IMediaState>::get().GetCurrentPatternFromLibrary();
+    return ::clone_source != nullptr &&
+           ::clone_source == Registered<IMediaState>::get().GetCurrentPatternFromLibrary();
 }
 
 // The source points go to the corners of the clone source (a scaled pattern
@@ -330,13 +331,13 @@ void clone_src_down(const Document::DocEvent& event) {
     add_clone_src_cp(p);
     if (::clone_source != c) {
         ::clone_source = c;
-        Neighbour<IMediaState>::get().clone_source_changed();
+        Registered<IMediaState>::get().clone_source_changed();
         clone_points_changed();
         // A script being recorded chooses the same document again.
         if (const char* name = c->file_name.GetUTF8()) rec_set_clone_source(name);
     }
     clone_session().clone_movie = false;
-    Neighbour<ICloneSourceServices>::get().redo_windows_menu();
+    Registered<ICloneSourceServices>::get().redo_windows_menu();
     PutPoint(kCloneSourceAddToken, p.h, p.v);
 }
 
@@ -344,7 +345,7 @@ void clone_dest_down(const Document::DocEvent& event) {
     ORVELLA_ASSERT_MAIN_THREAD();
     const Point p{int16_t(event.picturePoint.v), int16_t(event.picturePoint.h)};
     add_clone_dest_cp(p);
-    Neighbour<ICloneSourceServices>::get().redo_windows_menu();
+    Registered<ICloneSourceServices>::get().redo_windows_menu();
     PutPoint(kCloneDestAddToken, p.h, p.v);
 }
 
@@ -416,7 +417,7 @@ void AttachClonePoints() {
     PublishAwaiting();
     Tools::CloningServices::set(&Services());
     EngineCloneHost::set(&EngineHost());
-    Neighbour<ICloneMapping>::set(&Corners());
+    Registered<ICloneMapping>::set(&Corners());
     BrushLib::VariantCloning::set(&VariantCloning());
     AttachCloneTokens();
 }
@@ -426,8 +427,9 @@ void DetachClonePoints() {
     if (Tools::CloningServices::isRegistered() && &Tools::CloningServices::get() == &Services())
         Tools::CloningServices::set(nullptr);
     if (EngineCloneHost::isRegistered() && &EngineCloneHost::get() == &EngineHost()) EngineCloneHost::set(nullptr);
-    if (Neighbour<ICloneMapping>::isRegistered() && &Neighbour<ICloneMapping>::get() == &Corners())
-        Neighbour<ICloneMapping>::set(nullptr);
+    if (Registered<ICloneMapping>::isRegistered() &&
+        &Registered<ICloneMapping>::get() == &Corners())
+        Registered<ICloneMapping>::set(nullptr);
     if (BrushLib::VariantCloning::isRegistered() && &BrushLib::VariantCloning::get() == &VariantCloning())
         BrushLib::VariantCloning::set(nullptr);
 }

@@ -44,7 +44,7 @@ bool PlayCloneSource(const CloneSourceName& line, const playback_state* state) {
         const char* own = document->file_name.GetUTF8();
         if (own == nullptr || line.name != own) continue;
         ::clone_source = document;
-        Neighbour<IMediaState>::get().clone_source_changed();
+        Registered<IMediaState>::get().clone_source_changed();
         Wet::impasto_new_clone();
         set_clone_src_cp_to_corners();
         clone_session().clone_movie = false;

@@ -44,20 +44,20 @@ void PlaySourcePoint(int16_t x, int16_t y, bool click) {
     add_clone_src_cp(Point{y, x});
     if (c != nullptr && ::clone_source != c) {
         ::clone_source = c;
-        Neighbour<IMediaState>::get().clone_source_changed();
+        Registered<IMediaState>::get().clone_source_changed();
         clone_points_changed();
     }
     clone_session().clone_movie = false;
     Wet::impasto_new_clone();
     if (Document::is_tracing_paper_on()) (void)Document::toggle_tracing_paper(false, false);
-    Neighbour<ICloneSourceServices>::get().redo_windows_menu();
+    Registered<ICloneSourceServices>::get().redo_windows_menu();
     PutPoint(nullptr, kCloneSourceAddToken, x, y);
 }
 
 void PlayDestPoint(int16_t x, int16_t y) {
     add_clone_dest_cp(Point{y, x});
     if (Document::is_tracing_paper_on()) (void)Document::toggle_tracing_paper(false, false);
-    Neighbour<ICloneSourceServices>::get().redo_windows_menu();
+    Registered<ICloneSourceServices>::get().redo_windows_menu();
     PutPoint(nullptr, kCloneDestAddToken, x, y);
 }
 
@@ -133,7 +133,7 @@ bool proc_clone_move(short request, session_channel* channel, token_header* head
         // point is touched.
         if (m.index < 0 || m.index > 3 || !std::isfinite(m.dx) || !std::isfinite(m.dy)) return false;
         if (!move_clone_point(m.is_source != 0, m.index, m.dx, m.dy)) return false;
-        Neighbour<ICloneSourceServices>::get().inval_all_buffers();
+        Registered<ICloneSourceServices>::get().inval_all_buffers();
         put_clone_move(nullptr, m.is_source, m.index, m.dx, m.dy);
         return true;
     }, request, channel, header, text);

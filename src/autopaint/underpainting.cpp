@@ -82,7 +82,7 @@ bool Underpainting::initSequenceOfEffects(bool showProgress, short code) {
     ::canvas* c = ::canvas::GetCanvasMainBuffer();
     if (c == nullptr || !c->pixel_db.valid()) return false;
 
-    const bool selected = Neighbour<ISelections>::get().is_selection_effect(c);
+    const bool selected = Registered<ISelections>::get().is_selection_effect(c);
     bool rectangle = false;
     const bool shown = selected && Selection::is_selection(c, &rectangle);
     plainArea = !selected || (shown && rectangle);

@@ -10,13 +10,13 @@
 #include "autopaint/underpainting_edge.h"
 #include "autopaint/underpainting_steps.h"
 #include "commands/command_table.h"
+#include "document/document_host.h"
 #include "effects/tonal/color_correction_effect.h"
 #include "effects/tonal/transfer_correction.h"
-#include "document/document_host.h"
 #include "picture/canvas.h"
-#include "picture/neighbour.h"
 #include "picture/undo_neighbour.h"
 #include "platform/core/main_thread.h"
+#include "platform/core/registered.h"
 
 namespace Zantiq::Orvella::Effects {
 
@@ -56,12 +56,12 @@ public:
     void attach() {
         if (mAttached) return;
         mAttached = true;
-        IUndoServices* previous = Neighbour<IUndoServices>::set(this);
+        IUndoServices* previous = Registered<IUndoServices>::set(this);
         before = previous == this ? nullptr : previous;
     }
     void detach() {
-        if (!mAttached || &Neighbour<IUndoServices>::get() != this) return;
-        Neighbour<IUndoServices>::set(before);
+        if (!mAttached || &Registered<IUndoServices>::get() != this) return;
+        Registered<IUndoServices>::set(before);
         before = nullptr;
         mAttached = false;
     }

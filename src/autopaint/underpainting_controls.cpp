@@ -17,8 +17,8 @@
 #include "document/edit_area.h"
 #include "picture/canvas.h"
 #include "picture/document_parts_neighbour.h"
-#include "picture/neighbour.h"
 #include "platform/core/main_thread.h"
+#include "platform/core/registered.h"
 
 #include <cmath>
 #include <cstdint>

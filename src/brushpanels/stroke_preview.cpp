@@ -17,9 +17,9 @@
 #include "picture/canvas.h"
 #include "picture/cruiser.h"
 #include "picture/layers_neighbour.h"
-#include "picture/neighbour.h"
 #include "picture/picture_create.h"
 #include "platform/classic/memory.h"
+#include "platform/core/registered.h"
 #include "platform/image/image_buffer.h"
 #include "platform/services/app_services.h"
 #include "platform/strings/string_conversions.h"
@@ -29,8 +29,8 @@
 #include "script/recorded_stroke.h"
 #include "script/stroke_driver.h"
 #include "script/stroke_target.h"
-#include "wet/liquid_ink_layer.h"
 #include "wet/digital_wet_commands.h"
+#include "wet/liquid_ink_layer.h"
 #include "wet/water_color_commands.h"
 #include "wet/water_color_layer.h"
 #include "wet/wet_services.h"
@@ -410,7 +410,7 @@ void StrokePreview::output_preview(Utility::ImageBuffer& buffer) const {
     if (buffer.pixels == nullptr) return;
     const int left = (mCanvas->width - width) / 2;
     const int top = (mCanvas->height - height) / 2;
-    ILayersModel& layers = Neighbour<ILayersModel>::get();
+    ILayersModel& layers = Registered<ILayersModel>::get();
     layers.composite_start();
     std::vector<unsigned int> row(static_cast<std::size_t>(width));
     for (int y = 0; y < height; ++y) {

@@ -12,7 +12,6 @@
 #include "picture/layer_bounds.h"
 #include "picture/layers_neighbour.h"
 #include "picture/masks_neighbour.h"
-#include "picture/neighbour.h"
 #include "picture/picture.h"
 #include "picture/picture_create.h"
 #include "picture/picture_fill.h"
@@ -23,9 +22,10 @@
 #include "picture/undo_neighbour.h"
 #include "picture/undo_records.h"
 #include "platform/core/main_thread.h"
+#include "platform/core/registered.h"
 #include "resources/alerts.h"
-#include "selection/selection_marquee.h"
 #include "script/session.h"
+#include "selection/selection_marquee.h"
 
 namespace Zantiq::Orvella::CanvasEdit {
 
@@ -67,14 +67,15 @@ public:
         mCanvas = c;
         if (c->selected_cruiser != nullptr) {
             mLayer = c->selected_cruiser;
-            Neighbour<ILayersModel>::get().set_floating_picture(c, nullptr, true, false);
+            Registered<ILayersModel>::get().set_floating_picture(c, nullptr, true, false);
         }
     }
     ~CAutoSelectCanvasHelper() {
         if (mCanvas == nullptr || mLayer == nullptr) return;
         bool present = false;
         ForAllLayers(&mCanvas->children, [&](cruiser* item) { present = present || item == mLayer; });
-        if (present) Neighbour<ILayersModel>::get().set_floating_picture(mCanvas, mLayer, true, false);
+        if (present)
+            Registered<ILayersModel>::get().set_floating_picture(mCanvas, mLayer, true, false);
     }
 
 private:
@@ -98,7 +99,7 @@ bool ResizeGroup(canvas* c, cruiser_group* group, const Margins& m, undo_stack_e
             if (auto* l = dynamic_cast<layer*>(item))
                 changed = LayerOps::resize_layer_by_margins(c, l, m, entry) || changed;
     }
-    Neighbour<ILayersModel>::get().compute_group_rect(group);
+    Registered<ILayersModel>::get().compute_group_rect(group);
     return changed;
 }
 
@@ -116,7 +117,7 @@ void RemoveLayersOutside(canvas* c) {
         if (r.right <= 0 || r.bottom <= 0 || r.left >= c->width || r.top >= c->height) outside.push_back(item);
     }
     if (outside.empty()) return;
-    ILayersModel& layers = Neighbour<ILayersModel>::get();
+    ILayersModel& layers = Registered<ILayersModel>::get();
     for (cruiser* item : outside) {
         layers.removeFromLayerView(item);
         add_undo_delete(item, nullptr);
@@ -179,14 +180,15 @@ bool do_canvas_size_on_background(canvas* c, const Margins& m, undo_stack_entry*
     c->PadLayoutGrid(m.top, m.left, m.bottom, m.right);
     translate_picture_contents(c, m.left, m.top, true, false, false);
     if (Document::EditArea* area = c->GetEditArea())
-        Neighbour<IDocumentWindows>::get().canvas_size_picture_translate(area, c, m.left, m.top, true, false, false);
+        Registered<IDocumentWindows>::get().canvas_size_picture_translate(area, c, m.left, m.top,
+                                                                          true, false, false);
     if (is_crop(m)) {
         if (entry != nullptr) RemoveLayersOutside(c);
         if (c->frisket_queue.next == nullptr || emptyqueue(&c->frisket_queue)) {
-            Neighbour<ISelections>::get().dirty_selection(nullptr);
+            Registered<ISelections>::get().dirty_selection(nullptr);
         } else {
             if (entry != nullptr) RemovePathSelectionsOutside(c, own);
-            Neighbour<IMasks>::get().change_friskets(c);
+            Registered<IMasks>::get().change_friskets(c);
         }
     }
     LayerOps::file_resize_records(records, entry);
@@ -197,7 +199,7 @@ bool do_canvas_size_on_background(canvas* c, const Margins& m, undo_stack_entry*
         // document around them changed.
         if (item->kind == kCruiserPlugin)
             if (auto* plugin_layer = dynamic_cast<cruiser_plugin*>(item))
-                Neighbour<IPluginHost>::get().pf_resize(plugin_layer, 0, 0, 0, 0);
+                Registered<IPluginHost>::get().pf_resize(plugin_layer, 0, 0, 0, 0);
     });
     return true;
 }
@@ -233,10 +235,11 @@ bool canvas_size_of(canvas* c, bool amounts_given, Margins m, bool deselect_laye
     else if (auto* l = dynamic_cast<layer*>(target))
         changed = LayerOps::resize_layer_by_margins(c, l, m, entry);
     if (changed && plugin_layer != nullptr) {
-        Neighbour<IPluginHost>::get().pf_resize(plugin_layer, m.top, m.left, m.bottom, m.right);
+        Registered<IPluginHost>::get().pf_resize(plugin_layer, m.top, m.left, m.bottom, m.right);
         if (Document::EditArea* area = c->GetEditArea()) {
             const Rect& r = plugin_layer->bounds;
-            Neighbour<IDocumentWindows>::get().invalidate(area, r.left, r.top, r.right - r.left, r.bottom - r.top);
+            Registered<IDocumentWindows>::get().invalidate(area, r.left, r.top, r.right - r.left,
+                                                           r.bottom - r.top);
         }
     }
     done_with_undo();
@@ -245,7 +248,7 @@ bool canvas_size_of(canvas* c, bool amounts_given, Margins m, bool deselect_laye
         undo(true);
         return false;
     }
-    IUndoServices& services = Neighbour<IUndoServices>::get();
+    IUndoServices& services = Registered<IUndoServices>::get();
     services.menu_update();
     RecordCanvasSize(m);
     ::update_void_dispatcher(kDocInfoCategory, false);

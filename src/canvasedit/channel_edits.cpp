@@ -217,7 +217,7 @@ bool feather_this_mask(mask_entry* entry, bool use_set_amount, bool selection) {
             Masks::derender_all_friskets(l);
             const Masks::FeatherResult r = Masks::feather_frisket_rendering(rect, amount, l, nullptr, true);
             if (close_edit_step(true, r == Masks::FeatherResult::done, false)) {
-                Neighbour<ISelections>::get().inval_floating_selection(c, l, nullptr);
+                Registered<ISelections>::get().inval_floating_selection(c, l, nullptr);
                 l->selection_bounds = rect;
                 l->has_mask_selection = true;
                 changed = true;
@@ -339,7 +339,7 @@ bool invert_this_mask(mask_entry* entry) {
         c->Invalidate(rect);
     } else {
         MaskCoversLayer(l);
-        Neighbour<ISelections>::get().inval_floating_selection(c, l, nullptr);
+        Registered<ISelections>::get().inval_floating_selection(c, l, nullptr);
     }
     RecordBare(kInvertMaskToken);
     Finish(c);
@@ -394,20 +394,20 @@ bool clear_this_mask(mask_entry* entry) {
         c->Invalidate();
     } else if (kind == mask_transparency) {
         mask_list_reset();
-        Neighbour<ILayersModel>::get().flo_reset(false);
-        Neighbour<ISelections>::get().inval_floating_selection(c, l, nullptr);
+        Registered<ILayersModel>::get().flo_reset(false);
+        Registered<ISelections>::get().inval_floating_selection(c, l, nullptr);
     } else {
-        Neighbour<IMasks>::get().fri_reset(false);
+        Registered<IMasks>::get().fri_reset(false);
         // Select None's own token is not recorded: the clear is one line.
         const bool recording = temp_suspend_broadcasting();
-        Neighbour<ISelections>::get().do_selection_none(c);
+        Registered<ISelections>::get().do_selection_none(c);
         temp_resume_broadcasting(recording);
         c->Invalidate();
     }
     if (opened) done_with_undo();
     RecordBare(kClearMaskToken);
     Masks::apply_drawing_mode(c, 0);
-    Neighbour<IMasks>::get().external_set_pencil(0);
+    Registered<IMasks>::get().external_set_pencil(0);
     Finish(c);
     return true;
 }

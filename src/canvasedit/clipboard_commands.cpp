@@ -28,12 +28,12 @@
 #include "picture/picture_fill.h"
 #include "picture/selections_neighbour.h"
 #include "picture/tile_store.h"
-#include "picture/neighbour.h"
 #include "picture/undo.h"
-#include "picture/undo_records.h"
 #include "picture/undo_entry.h"
 #include "picture/undo_neighbour.h"
+#include "picture/undo_records.h"
 #include "platform/core/main_thread.h"
+#include "platform/core/registered.h"
 #include "resources/alerts.h"
 #include "resources/string_lists.h"
 #include "script/session.h"
@@ -276,7 +276,7 @@ bool copy_merged() {
     clip->h = r.left;
     clip->v = r.top;
     std::vector<unsigned int> row(static_cast<size_t>(w)), mask(static_cast<size_t>(w));
-    ILayersModel& model = Neighbour<ILayersModel>::get();
+    ILayersModel& model = Registered<ILayersModel>::get();
     bool anySelected = false, ok = true;
     for (int i = 0; ok && i < h; ++i) {
         // The composite carries colours; the selection becomes the clip's
@@ -333,7 +333,7 @@ bool cut() {
                 done_with_undo();
                 recompute_mask_bounds(dynamic_cast<layer*>(item), false);
                 Rect area = t.rect;
-                Neighbour<ISelections>::get().inval_floating_selection(c, item, &area);
+                Registered<ISelections>::get().inval_floating_selection(c, item, &area);
                 c->changes = true;
                 done = true;
             }
@@ -341,12 +341,12 @@ bool cut() {
             if (!t.has_selection && item->kind == kCruiserImage) {
                 // A plain image layer is not cut whole.
             } else if (copy()) {
-                Neighbour<ISelections>::get().inval_floating_selection(c, item, nullptr);
+                Registered<ISelections>::get().inval_floating_selection(c, item, nullptr);
                 done = Selection::kill_floating_selection(c, item, true);
                 c->changes = true;
-                Neighbour<ILayersModel>::get().deselect_floater(c, false);
-                Neighbour<IMasks>::get().mask_list_reset();
-                Neighbour<ILayersModel>::get().flo_reset(true);
+                Registered<ILayersModel>::get().deselect_floater(c, false);
+                Registered<IMasks>::get().mask_list_reset();
+                Registered<ILayersModel>::get().flo_reset(true);
             }
         } else {
             // Pixels of the canvas or of an image layer.
@@ -364,9 +364,9 @@ bool cut() {
                 done_with_undo();
                 if (l && !paper) recompute_mask_bounds(l, false);
                 c->changes = true;
-                Neighbour<ISelections>::get().do_selection_none(c);
+                Registered<ISelections>::get().do_selection_none(c);
                 Rect area = t.rect;
-                Neighbour<ISelections>::get().inval_floating_selection(c, item, &area);
+                Registered<ISelections>::get().inval_floating_selection(c, item, &area);
                 done = true;
             }
         }
@@ -390,7 +390,7 @@ void clear(Document::EditArea* area, bool undoable) {
         const int channel = host.editedMaskKind(c);
         cruiser* item = t.layer_item;
         const auto clearWithoutSelection = [&] {
-            Neighbour<ISelections>::get().inval_floating_selection(c, item, nullptr);
+            Registered<ISelections>::get().inval_floating_selection(c, item, nullptr);
             recorded = true;
             if (item == nullptr || item->kind != kCruiserShape) return;
             const int tool = Tools::g_Tool().number();
@@ -417,7 +417,7 @@ void clear(Document::EditArea* area, bool undoable) {
                 else
                     (void)fill_picture_rect(c, &r, paper, false, true);
                 if (undoable) done_with_undo();
-                Neighbour<ISelections>::get().inval_floating_selection(c, c, &r);
+                Registered<ISelections>::get().inval_floating_selection(c, c, &r);
                 c->changes = true;
             }
         } else if (!IsPixelKind(item->kind)) {
@@ -438,7 +438,7 @@ void clear(Document::EditArea* area, bool undoable) {
                 }
                 if (undoable) done_with_undo();
                 Rect area = t.rect;
-                Neighbour<ISelections>::get().inval_floating_selection(c, l, &area);
+                Registered<ISelections>::get().inval_floating_selection(c, l, &area);
                 c->changes = true;
                 recorded = true;
             }
@@ -524,7 +524,7 @@ bool paste(bool at_position, short left, short top) {
         undo_layer_selection selectionBefore = layer_selection_of(c);
         copy->selected = true;
         Layers::name_this_layer(copy, c);
-        ILayersModel& model = Neighbour<ILayersModel>::get();
+        ILayersModel& model = Registered<ILayersModel>::get();
         LayerOps::CreateLayer insert(c, copy, c->selected_cruiser != nullptr);
         LayerOps::OrvellaLayersDataSource()->PerformOperation(insert);
         if (copy->link.next == nullptr) {
@@ -533,7 +533,7 @@ bool paste(bool at_position, short left, short top) {
             return false;
         }
         // A pasted plug-in layer belongs to the document it was pasted into.
-        Neighbour<IPluginHost>::get().assign_parent_pic(c, copy);
+        Registered<IPluginHost>::get().assign_parent_pic(c, copy);
         model.set_floating_picture(c, copy, true, true);
         if (copy->kind == kCruiserGroup) Layers::compute_group_rect(static_cast<cruiser_group*>(copy));
         model.add_delta_group(copy, short(target.left - copy->bounds.left), short(target.top - copy->bounds.top));
@@ -545,10 +545,10 @@ bool paste(bool at_position, short left, short top) {
                 entry->other_selection = std::move(selectionBefore);
             }
         done_with_undo();
-        Neighbour<ISelections>::get().inval_floating_selection(c, copy, nullptr);
-        Neighbour<ISelections>::get().do_selection_none(c);
+        Registered<ISelections>::get().inval_floating_selection(c, copy, nullptr);
+        Registered<ISelections>::get().do_selection_none(c);
         c->changes = true;
-        Neighbour<IMasks>::get().mask_list_reset();
+        Registered<IMasks>::get().mask_list_reset();
         model.flo_reset(true);
     }
     MenuRefresh();
@@ -664,7 +664,7 @@ class ClipboardUndoServices : public ForwardingUndoServices {
 public:
     // Registers these services in front of the ones registered now.
     void attach() {
-        IUndoServices* previous = Neighbour<IUndoServices>::set(this);
+        IUndoServices* previous = Registered<IUndoServices>::set(this);
         if (previous != this) before = previous;
     }
     void update_cut_copy_paste_state() override {

@@ -9,11 +9,11 @@
 #include "formats/foreign_files.h"
 #include "picture/color_engine.h"
 #include "picture/document_parts_neighbour.h"
-#include "picture/neighbour.h"
 #include "picture/picture.h"
 #include "picture/picture_create.h"
 #include "picture/tile_store.h"
 #include "platform/core/main_thread.h"
+#include "platform/core/registered.h"
 #include "resources/string_lists.h"
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -93,7 +93,7 @@ void scrap_holder::clear() {
 
 void scrap_holder::backup_color_settings(const ICMDocument* settings) {
     if (settings == nullptr) return;
-    IDocumentParts& parts = Neighbour<IDocumentParts>::get();
+    IDocumentParts& parts = Registered<IDocumentParts>::get();
     parts.delete_cm_document(color_settings);
     color_settings = parts.createNewCMDocument();
     if (color_settings) color_settings->copyProfileSettings(*settings);

@@ -147,8 +147,8 @@ crop_info* PrepareCropOrCancel(EditArea* area) {
         (void)stop_alert(kFrameStackCropAlert);
         return nullptr;
     }
-    Neighbour<ISelections>::get().do_selection_none(c);
-    Neighbour<ILayersModel>::get().deselect_floater(c, false);
+    Registered<ISelections>::get().do_selection_none(c);
+    Registered<ILayersModel>::get().deselect_floater(c, false);
     crop_info* info = assure_crop_info(c);
     if (info == nullptr) return nullptr;
     Document::CCursor::set_cursor(2);
@@ -298,8 +298,8 @@ short crop_tool_mouse_down(const DocEvent& event, float tolerance) {
     CropDrag& d = drag();
     d.freehand_mode = false;
     d.fixed_width = d.fixed_height = 0;
-    Neighbour<ISelections>::get().do_selection_none(c);
-    Neighbour<ILayersModel>::get().deselect_floater(c, false);
+    Registered<ISelections>::get().do_selection_none(c);
+    Registered<ILayersModel>::get().deselect_floater(c, false);
     crop_info* info = assure_crop_info(c);
     if (info == nullptr) return 1;
     d.loc = event.windowPoint.toPoint();

@@ -102,7 +102,7 @@ void CCropTool::OnTrackCursor(const DocEvent& event) {
 bool CCropTool::ChangePaletteState() {
     if (!CBaseAdjusterTool::ChangePaletteState()) return false;
     if (canvas* c = canvas::GetCanvasMainBuffer()) {
-        Neighbour<ISelections>::get().do_selection_none(c);
+        Registered<ISelections>::get().do_selection_none(c);
         c->has_mask_selection = false;
     }
     CanvasEdit::update_crop_info();

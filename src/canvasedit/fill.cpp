@@ -187,11 +187,11 @@ bool Fill(int16_t kind, bool preview, bool undo, const uint32_t* colour) {
     Rect shown = r;
     if (on_layer != nullptr) {
         OffsetRect(&shown, on_layer->h, on_layer->v);
-        Neighbour<ISelections>::get().inval_floating_selection(c, on_layer, &shown);
+        Registered<ISelections>::get().inval_floating_selection(c, on_layer, &shown);
     }
     inval_picture_rect(c, &shown);
     c->changes = true;
-    Neighbour<IUndoServices>::get().menu_update();
+    Registered<IUndoServices>::get().menu_update();
     return true;
 }
 
@@ -295,7 +295,7 @@ bool effect_fill_mask(picture* target, const Rect& r, double opacity, bool obey_
 
 void attach_fill() {
     static ProgramCloneSourceServices services;
-    Neighbour<ICloneSourceServices>::set(&services);
+    Registered<ICloneSourceServices>::set(&services);
     attach_command("MenuOther|Fill_Mode_Color", &FillSourceCommand<Selection::kFillWithColour>, &CMDNoDocumentUpdate);
     attach_command("MenuOther|Fill_Mode_Grad", &FillSourceCommand<Selection::kFillWithGradient>, &CMDNoDocumentUpdate);
     attach_command("MenuOther|Fill_Mode_CloneSource", &FillSourceCommand<Selection::kFillWithClone>,

@@ -183,7 +183,7 @@ void MirrorPoint(void* context, CFixedPoint2& p) {
 }
 
 void MirrorShape(canvas* c, cruiser* item, ShapeMirror& mirror) {
-    ISelections& selections = Neighbour<ISelections>::get();
+    ISelections& selections = Registered<ISelections>::get();
     selections.inval_floating_selection(c, item, nullptr);
     Shapes::transform_shape(item, &MirrorPoint, &mirror);
     selections.inval_floating_selection(c, item, nullptr);
@@ -217,7 +217,7 @@ void MirrorLayerMask(canvas* c, cruiser* d, const Rect& r, FlipAxis axis) {
 // its place; the duplicate is left in `made` (null when none could be made).
 FlipResult MirrorImageLayer(canvas* c, layer* l, FlipAxis axis, layer*& made) {
     made = nullptr;
-    ILayersModel& layers = Neighbour<ILayersModel>::get();
+    ILayersModel& layers = Registered<ILayersModel>::get();
     recompute_mask_bounds(l, false);
     Rect area = l->bounds;
     auto* d = dynamic_cast<layer*>(layers.duplicate_layer_blank(l, &area));
@@ -311,7 +311,7 @@ FlipResult MirrorImageLayer(canvas* c, layer* l, FlipAxis axis, layer*& made) {
 // mirrored in place, then moved by sum − (its two edges). The duplicates made
 // are collected in `made`.
 FlipResult MirrorAbout(canvas* c, cruiser* item, FlipAxis axis, int sum, std::vector<layer*>& made) {
-    ILayersModel& layers = Neighbour<ILayersModel>::get();
+    ILayersModel& layers = Registered<ILayersModel>::get();
     if (item->kind == kCruiserGroup) {
         auto* group = static_cast<cruiser_group*>(item);
         std::vector<cruiser*> members;
@@ -464,8 +464,8 @@ FlipResult flip_mask_rect(canvas* c, const Rect& given, FlipAxis axis) {
 FlipResult flip_floating_selection(cruiser* item, FlipAxis axis) {
     canvas* c = canvas::GetCanvasMainBuffer();
     if (c == nullptr || item == nullptr) return FlipResult::nothing;
-    ILayersModel& layers = Neighbour<ILayersModel>::get();
-    ISelections& selections = Neighbour<ISelections>::get();
+    ILayersModel& layers = Registered<ILayersModel>::get();
+    ISelections& selections = Registered<ISelections>::get();
     if (item->kind == kCruiserShape || is_group_of_all_shapes(item)) {
         Rect u{};
         if (!Shapes::calculate_union_floater_rect(&u)) return FlipResult::nothing;
@@ -516,8 +516,8 @@ FlipResult flip_floating_selection_canvas(cruiser* item, FlipAxis axis) {
     const FlipResult r = MirrorAbout(c, item, axis, Horizontal(axis) ? c->width : c->height, made);
     if (r == FlipResult::cancelled) return r;
     for (layer* d : made) {
-        if (current) Neighbour<ILayersModel>::get().set_floating_picture(c, d, false, true);
-        Neighbour<ISelections>::get().inval_floating_selection(c, d, nullptr);
+        if (current) Registered<ILayersModel>::get().set_floating_picture(c, d, false, true);
+        Registered<ISelections>::get().inval_floating_selection(c, d, nullptr);
     }
     return r;
 }

@@ -75,7 +75,7 @@ bool CommitReference(layer* l) {
 
 void MarkChanged(canvas* c) {
     c->changes = true;
-    IUndoServices& services = Neighbour<IUndoServices>::get();
+    IUndoServices& services = Registered<IUndoServices>::get();
     services.menu_update();
 }
 
@@ -83,7 +83,7 @@ void MarkChanged(canvas* c) {
 void FinishTarget(canvas* c, short code) {
     MarkChanged(c);
     rec_token(code);
-    Neighbour<IUndoServices>::get().thumbnails_dirty(c);
+    Registered<IUndoServices>::get().thumbnails_dirty(c);
 }
 
 // A cancel seen by a command: the kernel has undone the entry; the flag is
@@ -112,7 +112,7 @@ bool FlipTarget(FlipAxis axis) {
     // effect rectangle (the whole canvas without one).
     bool rectangle = false;
     const bool selected = Selection::is_selection(c, &rectangle);
-    (void)Neighbour<ISelections>::get().is_selection_effect(c);
+    (void)Registered<ISelections>::get().is_selection_effect(c);
     Rect area = selected ? c->effect_rect : whole;
     if (!SectRect(&area, &whole, &area)) area = Rect{0, 0, 0, 0};
     bool on_layer = c->selected_cruiser != nullptr;
@@ -180,7 +180,7 @@ bool FlipTarget(FlipAxis axis) {
         if (!aborted && first_shape != nullptr) (void)flip_floating_selection(first_shape, axis);
     }
     if (Cancelled()) return false;
-    Neighbour<ILayersModel>::get().layers_changed(c);
+    Registered<ILayersModel>::get().layers_changed(c);
     FinishTarget(c, code);
     return true;
 }
@@ -226,12 +226,12 @@ bool FlipDocument(FlipAxis axis, bool rotation) {
     c->FlipGoldenGrid(horizontal);
     c->FlipLayoutGrid(horizontal);
     if (!rotation || !horizontal) done_with_undo();
-    if (c->thumbnails) Neighbour<IDocumentParts>::get().empty_thumbnails(c->thumbnails);
+    if (c->thumbnails) Registered<IDocumentParts>::get().empty_thumbnails(c->thumbnails);
     c->changes = true;
-    IUndoServices& services = Neighbour<IUndoServices>::get();
+    IUndoServices& services = Registered<IUndoServices>::get();
     services.thumbnails_dirty(c);
     inval_picture_rect(c, nullptr);
-    Neighbour<ILayersModel>::get().layers_changed(c);
+    Registered<ILayersModel>::get().layers_changed(c);
     services.menu_update();
     if (!rotation) rec_token(horizontal ? kFlipCanvasHorizontalToken : kFlipCanvasVerticalToken);
     mask_list_reset();

@@ -70,7 +70,7 @@ void RecordGenerate(bool to_channel) {
 // Select None inside another command: its own token is not recorded.
 void SelectNoneQuietly(canvas* c) {
     const bool recording = temp_suspend_broadcasting();
-    Neighbour<ISelections>::get().do_selection_none(c);
+    Registered<ISelections>::get().do_selection_none(c);
     temp_resume_broadcasting(recording);
 }
 
@@ -184,7 +184,7 @@ bool gf_rect(canvas* c, picture* target, const Rect& rect, bool to_selection, Ge
     const uint32_t colour = source == kSourceColourDistance ? ChannelEditHost::get().main_colour() : 0u;
     std::shared_ptr<const IGrainRows> grain = source == kSourcePaper ? GrainSource::get().capture() : nullptr;
 
-    Neighbour<IDocumentWindows>::get().set_cursor(4);
+    Registered<IDocumentWindows>::get().set_cursor(4);
     wk_start(std::string("Channel Edits|GenerateProgress"));
     bool ok = true;
     const int height = rect.bottom - rect.top;
@@ -294,7 +294,7 @@ bool do_generate_mask(bool from_script) {
         Masks::derender_all_friskets(l);
         const bool done = gf_rect(c, l, rect, false, rows);
         if (!close_edit_step(opened, done, !aborted)) return false;
-        Neighbour<ISelections>::get().inval_floating_selection(c, l, nullptr);
+        Registered<ISelections>::get().inval_floating_selection(c, l, nullptr);
         l->selection_bounds = rect;
         l->has_mask_selection = true;
     } else if (channel) {
@@ -304,7 +304,8 @@ bool do_generate_mask(bool from_script) {
         const bool done = gf_rect(c, target, rect, false, rows);
         if (!close_edit_step(opened, done, !aborted)) return false;
         if (target == c) c->Invalidate();
-        else Neighbour<ISelections>::get().inval_floating_selection(c, target, nullptr);
+        else
+            Registered<ISelections>::get().inval_floating_selection(c, target, nullptr);
     } else {
         // The selection is current: the values go into a new channel, which
         // the undo step takes out again.
@@ -398,7 +399,7 @@ bool do_generate_selection(bool from_script) {
     c->selection_visible = false;
     c->has_path_selection = false;
     Masks::apply_drawing_mode(c, 2);
-    Neighbour<IMasks>::get().external_set_pencil(2);
+    Registered<IMasks>::get().external_set_pencil(2);
     Selection::dirty_selection(c, &rect);
     Selection::activate(c);
     c->Invalidate();

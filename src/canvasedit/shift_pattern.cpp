@@ -203,7 +203,7 @@ bool ShiftPlanes(canvas* c, int dx, int dy) {
 
 void RedrawShifted(canvas* c) {
     inval_picture_rect(c, nullptr);
-    Neighbour<ISelections>::get().inval_floating_selection(c, c, nullptr);
+    Registered<ISelections>::get().inval_floating_selection(c, c, nullptr);
 }
 
 // After the pixels moved: the path selections no longer match them and go;
@@ -211,13 +211,13 @@ void RedrawShifted(canvas* c) {
 void FinishPatternShift(canvas* c, int dx, int dy) {
     RedrawShifted(c);
     if (!emptyqueue(&c->frisket_queue)) Masks::delete_all_friskets(c);
-    Neighbour<ISelections>::get().dirty_selection(nullptr);
+    Registered<ISelections>::get().dirty_selection(nullptr);
     Rect& b = c->selection_bounds;
     b.top = std::max<int16_t>(b.top, 0);
     b.left = std::max<int16_t>(b.left, 0);
     b.bottom = std::min<int16_t>(b.bottom, c->height);
     b.right = std::min<int16_t>(b.right, c->width);
-    Neighbour<IMasks>::get().fri_reset(true);
+    Registered<IMasks>::get().fri_reset(true);
     c->changes = true;
     rec_shift_pattern(int16_t(dx), int16_t(dy));
     menu_update();

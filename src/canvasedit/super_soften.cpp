@@ -210,7 +210,7 @@ SoftenResult soften(Rect& rect, int32_t radius, bool wraps, const SuperSoftenArg
         stop_alert(kSoftenOutOfMemory);
         return SoftenResult::no_memory;
     }
-    Neighbour<IDocumentWindows>::get().set_cursor(4);
+    Registered<IDocumentWindows>::get().set_cursor(4);
 
     std::vector<SoftenPass> passes{{false, R1.top, R1.bottom, R2.left, R2.width(), plan.K1()},
                              {true, R2.left, R2.right, R2.top, R2.height(), plan.K1()}};

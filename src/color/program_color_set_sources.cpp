@@ -16,9 +16,9 @@ namespace {
 
 class ProgramColorSetSources : public IColorSetSources {
 public:
-    void compositeStart(canvas&) override { Neighbour<ILayersModel>::get().composite_start(); }
+    void compositeStart(canvas&) override { Registered<ILayersModel>::get().composite_start(); }
     bool compositeRow(canvas& document, int row, int left, int width, uint32_t* out) override {
-        return Neighbour<ILayersModel>::get().pb_get_composited(&document, row, left, width, out);
+        return Registered<ILayersModel>::get().pb_get_composited(&document, row, left, width, out);
     }
     bool selectionBounds(canvas& document, Rect& bounds) override {
         bool rectangle = false;

@@ -13,7 +13,7 @@
 #include "fileio/riff_parts.h"
 #include "picture/canvas.h"
 #include "picture/document_parts_neighbour.h"
-#include "picture/neighbour.h"
+#include "platform/core/registered.h"
 
 #include <vector>
 

@@ -239,7 +239,7 @@ void CMDDiffuseDigitalWaterColor(const CMDParams&) {
 }
 
 void CMDDeselectAllFloaters(const CMDParams&) {
-    if (canvas* doc = opDocument()) Neighbour<ILayersModel>::get().deselect_floater(doc, true);
+    if (canvas* doc = opDocument()) Registered<ILayersModel>::get().deselect_floater(doc, true);
 }
 
 void CMDDropFloaterWithMask(const CMDParams&) {
@@ -262,7 +262,7 @@ void CMDTightestEnclosingGroup(const CMDParams&) {
     canvas* doc = opDocument();
     cruiser* layer = doc ? doc->selected_cruiser : nullptr;
     if (!layer) return;
-    ILayersModel& model = Neighbour<ILayersModel>::get();
+    ILayersModel& model = Registered<ILayersModel>::get();
     cruiser* group = model.find_tightest_enclosing_group(doc, layer);
     // The document itself encloses a top-level layer: nothing stays selected.
     model.set_floating_picture(doc, group == doc ? nullptr : group, true, true);

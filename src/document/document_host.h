@@ -67,7 +67,7 @@ public:
     // A pending underpainting is committed before a document closes or
     // another becomes current; by default through the undo services, which
     // commit it before every undoable operation too.
-    virtual void applyUnderpainting() { Neighbour<IUndoServices>::get().ApplyUnderpainting(); }
+    virtual void applyUnderpainting() { Registered<IUndoServices>::get().ApplyUnderpainting(); }
     // A frame stack writes its current frame back, and ends its frame access
     // when it stops being current.
     virtual void saveCurrentFrame(canvas*) {}

@@ -174,7 +174,7 @@ bool make_edit_window(canvas* c, const std::string* frameString, bool activate) 
     c->UpdateWindowTitle();
     Documents().push_back(OpenDocument{c, std::move(window)});
     MenuWindows().push_back(w->GetEditArea());
-    Neighbour<ICloneSourceServices>::get().redo_windows_menu();
+    Registered<ICloneSourceServices>::get().redo_windows_menu();
     if (activate) make_buffer_active(c);
     zoom_to_fit(EditArea::GetCurrent(), false, true);
     return true;
@@ -184,23 +184,23 @@ void goto_buffer(canvas* c) {
     // A pending underpainting belongs to the document it was made on.
     canvas* losing = canvas::GetCanvasMainBuffer();
     if (c != losing) {
-        Neighbour<IUndoServices>::get().ApplyUnderpainting();
-        Neighbour<IDocumentParts>::get().document_activation(losing, c);
+        Registered<IUndoServices>::get().ApplyUnderpainting();
+        Registered<IDocumentParts>::get().document_activation(losing, c);
     }
     DocWindow* w = window_of(c);
     EditArea* area = w ? w->GetEditArea() : nullptr;
     EditArea::SetCurrent(area);
     canvas::SetCanvasMainBuffer(c);
-    Neighbour<IDocumentParts>::get().current_document_changed(c);
+    Registered<IDocumentParts>::get().current_document_changed(c);
     if (area) area->invalidate();
     update_zoom_menus();
     rot_angle_update_proc(false);
     DocumentHost::get().currentDocumentChanged(c);
     CloneSourcePanelFollow(c);
     // The grids' controls show the settings of the document now current.
-    Neighbour<ICompositionGrids>::get().update_golden_grid_controls(true);
-    Neighbour<ICompositionGrids>::get().update_layout_grid_controls(true);
-    Neighbour<ICloneSourceServices>::get().redo_windows_menu();
+    Registered<ICompositionGrids>::get().update_golden_grid_controls(true);
+    Registered<ICompositionGrids>::get().update_layout_grid_controls(true);
+    Registered<ICloneSourceServices>::get().redo_windows_menu();
     DocumentHost::get().menusChanged();
 }
 
@@ -333,7 +333,7 @@ void DocWindow::Dispose() {
     auto& menu = MenuWindows();
     menu.erase(std::remove(menu.begin(), menu.end(), area), menu.end());
     if (area != nullptr && area->IsCurrent()) EditArea::SetCurrent(nullptr);
-    Neighbour<ICloneSourceServices>::get().redo_windows_menu();
+    Registered<ICloneSourceServices>::get().redo_windows_menu();
     canvas* c = area ? area->GetCanvas() : nullptr;
     std::unique_ptr<DocWindow> self = TakeWindow(this);
     // A window the open documents don't hold belongs to whoever made it.

@@ -97,9 +97,13 @@ bool fillSelected(canvas* c, picture* target, Rect r, bool rectangle, uint32_t c
 
 } // namespace
 
-bool IEditCommandHost::createImpasto(canvas* c) { return Neighbour<IMediaState>::get().create_impasto(c); }
+bool IEditCommandHost::createImpasto(canvas* c) {
+    return Registered<IMediaState>::get().create_impasto(c);
+}
 
-void IEditCommandHost::recordImpastoToggle(bool on) { Neighbour<IMediaState>::get().record_impasto_toggle(on); }
+void IEditCommandHost::recordImpastoToggle(bool on) {
+    Registered<IMediaState>::get().record_impasto_toggle(on);
+}
 
 void IEditCommandHost::delayTicks(int ticks) {
     if (ticks > 0) std::this_thread::sleep_for(std::chrono::milliseconds(int64_t(ticks) * 1000 / 60));
@@ -135,7 +139,7 @@ bool do_pixel_delete(canvas* c, bool floatersOnly, bool oldScript) {
 
     cruiser* target = c->selected_cruiser;
     if (target != nullptr) {
-        const int kind = Neighbour<ILayersModel>::get().GetCruiserType(target);
+        const int kind = Registered<ILayersModel>::get().GetCruiserType(target);
         auto* l = dynamic_cast<layer*>(target);
         if (!isPixelLayerKind(kind) || l == nullptr) {
             // Not a layer of pixels: only floating layers can go.
@@ -176,7 +180,7 @@ void canvas_clear(canvas* c) {
     if (c == nullptr) return;
     IEditCommandHost& host = EditCommandHost::get();
     host.selectAll(c);
-    if (c->digital_wet != nullptr) Neighbour<IMediaState>::get().dry_all_digital_wet(c);
+    if (c->digital_wet != nullptr) Registered<IMediaState>::get().dry_all_digital_wet(c);
     Rect whole{0, 0, c->height, c->width};
     fill_picture_rect(c, &whole, c->paper_color, false, true);
     host.dropSelection(c);

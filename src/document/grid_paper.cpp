@@ -139,7 +139,7 @@ bool do_grid_paper(picture* target, const GridPaperArguments& a, Rect* r, bool r
     std::wstring title;
     GetIndexString(title, 1, 47);
     wk_start(title);
-    Neighbour<IDocumentWindows>::get().set_cursor(4);
+    Registered<IDocumentWindows>::get().set_cursor(4);
 
     const int w = LineWidth(a.thickness);
     const float x0 = float(target->h + left);

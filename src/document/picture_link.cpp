@@ -104,7 +104,7 @@ void DocumentWindowsLink::canvas_size_picture_translate(EditArea* area, picture*
 
 void InstallDocumentWindowsLink(bool install) {
     static DocumentWindowsLink link;
-    Neighbour<IDocumentWindows>::set(install ? &link : nullptr);
+    Registered<IDocumentWindows>::set(install ? &link : nullptr);
 }
 
 } // namespace Zantiq::Orvella::Document

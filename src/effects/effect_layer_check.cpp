@@ -4,8 +4,8 @@
 #include "canvasedit/flip_operations.h"
 #include "masks/channel_list.h"
 #include "picture/canvas.h"
-#include "picture/neighbour.h"
 #include "picture/selections_neighbour.h"
+#include "platform/core/registered.h"
 #include "platform/strings/string_table.h"
 #include "resources/alerts.h"
 
@@ -47,7 +47,7 @@ bool OfferCommit(cruiser* item) {
 bool check_effect_layer(canvas* c) {
     if (c == nullptr) return true;
     // Sets the canvas's effect rectangle as the effect will use it.
-    (void)Neighbour<ISelections>::get().is_selection_effect(c);
+    (void)Registered<ISelections>::get().is_selection_effect(c);
     const mask_entry* entry = c->current_mask;
     if (entry != nullptr && entry->type >= mask_channel && entry->type <= mask_layer_mask) return true;
     cruiser* item = c->selected_cruiser;

@@ -445,7 +445,7 @@ void copyResult(IPictureDatabase* result, IEffectArguments* args, uint32_t*& pre
 
 EffectRowProgress::EffectRowProgress(short title, short list) {
     constexpr int kBusyCursor = 4;
-    Neighbour<IDocumentWindows>::get().set_cursor(kBusyCursor);
+    Registered<IDocumentWindows>::get().set_cursor(kBusyCursor);
     std::wstring text;
     (void)GetIndexString(text, list, title);
     wk_start(text);

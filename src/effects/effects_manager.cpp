@@ -181,7 +181,7 @@ bool EffectsManager::createEffect(const std::string& name, IEffectArguments* arg
     dialogFlag = flag;
 
     maskTarget = EditedMask(c);
-    ISelections& selections = Neighbour<ISelections>::get();
+    ISelections& selections = Registered<ISelections>::get();
     const bool selected = selections.is_selection_effect(c);
     bool rectangle = false;
     const bool shown = selected && Selection::is_selection(c, &rectangle);
@@ -320,13 +320,14 @@ void EffectsManager::redraw() {
         l->cache_dirty = true;
     }
     Rect area = redrawRect;
-    Neighbour<ISelections>::get().inval_floating_selection(c, l != nullptr ? static_cast<cruiser*>(l) : c, &area);
+    Registered<ISelections>::get().inval_floating_selection(
+        c, l != nullptr ? static_cast<cruiser*>(l) : c, &area);
     area = redrawRect;
     inval_picture_rect(c, &area);
     // The panels' thumbnails follow every preview, and its cancel, as the
     // canvas does: the document's change mark may already be set, so it
     // would not tell them.
-    Neighbour<IDocumentParts>::get().thumbnails_changed(c);
+    Registered<IDocumentParts>::get().thumbnails_changed(c);
 }
 
 bool EffectRunCancel::requested() {

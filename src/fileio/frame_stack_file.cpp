@@ -402,7 +402,8 @@ bool store_frame_to_file(multiframe_file* file, int frame, canvas* c) {
     const bool written = write_frame_bands(file, frame, [&](int first, int count, uint8_t* stored) {
         for (int y = first; y < first + count; ++y) {
             if (y < rows)
-                got = composite ? Neighbour<ILayersModel>::get().pb_get_composited(c, y, 0, width, row.data())
+                got = composite ? Registered<ILayersModel>::get().pb_get_composited(c, y, 0, width,
+                                                                                    row.data())
                                 : tile_store::get_row(c->pixel_db.get(), y, 0, width, row.data());
             else
                 std::fill(row.begin(), row.end(), 0xFFFFFFFFu);

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "fileio/native_records.h"
-#include "picture/neighbour.h"
 #include "picture/picture.h"
+#include "platform/core/registered.h"
 
 class canvas;
 

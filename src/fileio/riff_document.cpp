@@ -269,19 +269,19 @@ bool write_RIFF(std::ostream& stream, canvas* c, const RiffWriteOptions& options
         return false;
     }
     std::vector<ChannelData> channels;
-    if (!Neighbour<INativeMasks>::get().channels(*c, channels, error)) return false;
+    if (!Registered<INativeMasks>::get().channels(*c, channels, error)) return false;
     for (const ChannelData& ch : channels)
         if (ch.rows != rows || ch.columns != columns || ch.values.size() != size_t(rows) * size_t(columns)) {
             error = "a channel of the document does not cover the canvas";
             return false;
         }
     std::vector<uint8_t> paths;
-    if (!Neighbour<INativePaths>::get().pack_paths(*c, paths, error)) return false;
+    if (!Registered<INativePaths>::get().pack_paths(*c, paths, error)) return false;
     LayerBlocksPlan layerBlocks = plan_layer_blocks(*c, error);
     if (!layerBlocks) return false;
     // Every main plane's lines are counted, then coded (stored only: once).
     FileProgress::setTotal((options.raw ? 1.0 : 2.0) * (double(rows) + layer_block_lines(*layerBlocks)));
-    const bool wet = c->wet_db.valid() && !Neighbour<INativeWet>::get().all_dry(*c);
+    const bool wet = c->wet_db.valid() && !Registered<INativeWet>::get().all_dry(*c);
     const bool depth = c->depth_db.valid();
     const int n = int(channels.size());
     const int depthChunk = kFirstChannelChunk + n + 1;
@@ -467,7 +467,7 @@ RiffReadResult open_RIFF(std::istream& stream, long length, const TKvoStringUTF8
     };
     if ((h.flags & kOlderWetBit) && !readOlderWetPlane(*block, *c, error)) return fail(error);
     if (!readInto(kWetChunk, c->wet_db, "wet plane")) return fail(error);
-    if (c->wet_db.valid()) Neighbour<INativeWet>::get().wet_plane_read(*c);
+    if (c->wet_db.valid()) Registered<INativeWet>::get().wet_plane_read(*c);
     std::vector<ChannelData> channels;
     if (!read_channels(*block, h.rows, h.columns, channels, error)) return fail(error);
     const int depthChunk = kFirstChannelChunk + int(channels.size()) + 1;
@@ -477,9 +477,11 @@ RiffReadResult open_RIFF(std::istream& stream, long length, const TKvoStringUTF8
         firstClone = depthChunk + 1;
     }
     if (h.version > 0x21FFF && !readCloneSources(*block, *c, firstClone, line, words, error)) return fail(error);
-    if (!Neighbour<INativeMasks>::get().add_channels(*c, *c, std::move(channels), error)) return fail(error);
-    if (std::vector<uint8_t> paths; block->read_resource(kPathsType, 0, paths) &&
-                                    !Neighbour<INativePaths>::get().unpack_paths(*c, *c, paths, error))
+    if (!Registered<INativeMasks>::get().add_channels(*c, *c, std::move(channels), error))
+        return fail(error);
+    if (std::vector<uint8_t> paths;
+        block->read_resource(kPathsType, 0, paths) &&
+        !Registered<INativePaths>::get().unpack_paths(*c, *c, paths, error))
         return fail(error);
     if (options.with_resources && !read_resources(*c, *block, result.warnings, error)) return fail(error);
     if (!c->clone_images.empty()) LoadCloneSourceList(*c);

@@ -188,7 +188,8 @@ bool writePixelLayer(std::ostream& stream, const PixelPlan& plan, bool raw, bool
     const int16_t kind = plan.as_image ? int16_t(kCruiserImage) : l.kind;
     const bool depth = l.depth_db.valid();
     // A liquid-ink layer's wet plane is its ink colour, always kept.
-    const bool wet = l.wet_db.valid() && (l.kind == kCruiserLiquidInk || !Neighbour<INativeWet>::get().all_dry(l));
+    const bool wet = l.wet_db.valid() &&
+                     (l.kind == kCruiserLiquidInk || !Registered<INativeWet>::get().all_dry(l));
     const int n = int(plan.channels.size());
     const int chunks = kLayerChunks + n + (depth ? 1 : 0);
     RiffWriter block(stream, rows, columns, kLayerKind, chunks, raw, -1);
@@ -442,7 +443,7 @@ struct LayerPlan {
 bool planMask(cruiser& item, LayerPlan& plan, std::string& error) {
     if (item.mask == nullptr) return true;
     LayerMaskData mask;
-    if (!Neighbour<INativeMasks>::get().get_layer_mask(item, mask, error)) return false;
+    if (!Registered<INativeMasks>::get().get_layer_mask(item, mask, error)) return false;
     plan.blocks.push_back([mask = std::move(mask)](std::ostream& s, bool raw, bool last, std::string& e) {
         return write_layer_mask(s, mask, raw, !last, e);
     });
@@ -455,10 +456,10 @@ bool planPixels(layer& l, int depth, bool as_image, const picture* source, Layer
     p.depth = depth;
     p.as_image = as_image;
     p.source = source;
-    if (!Neighbour<INativeMasks>::get().channels(l, p.channels, error)) return false;
-    if (!Neighbour<INativePaths>::get().pack_paths(l, p.paths, error)) return false;
+    if (!Registered<INativeMasks>::get().channels(l, p.channels, error)) return false;
+    if (!Registered<INativePaths>::get().pack_paths(l, p.paths, error)) return false;
     if (LiquidInkRecord ink; !as_image && l.kind == kCruiserLiquidInk &&
-                             Neighbour<INativeLiquidInk>::get().liquid_ink_record(l, ink))
+                             Registered<INativeLiquidInk>::get().liquid_ink_record(l, ink))
         pack_liquid_ink(ink, p.liquid_ink);
     const Rect r = blockRect(l);
     if (error = blockTooLarge("the layer " + quoted(l), r.bottom - r.top, r.right - r.left); !error.empty())
@@ -486,7 +487,7 @@ bool planItem(cruiser* item, int depth, LayerPlan& plan, std::string& error) {
         return planMask(*item, plan, error);
     case kCruiserShape: {
         ShapeRecord record;
-        if (!Neighbour<INativeShapes>::get().shape_record(*item, record, error)) return false;
+        if (!Registered<INativeShapes>::get().shape_record(*item, record, error)) return false;
         record.set_depth(depth); // where the shape stands now
         std::vector<uint8_t> bytes;
         if (!pack_shape(record, bytes, error)) return false;
@@ -500,7 +501,7 @@ bool planItem(cruiser* item, int depth, LayerPlan& plan, std::string& error) {
     }
     case kCruiserText: {
         TextRecord record;
-        if (!Neighbour<INativeText>::get().text_record(*item, record, error)) return false;
+        if (!Registered<INativeText>::get().text_record(*item, record, error)) return false;
         record.depth = depth;
         plan.blocks.push_back([item, record = std::move(record)](std::ostream& s, bool raw, bool last, std::string&) {
             writeHeaderOnly(s, *item, kTextBit, raw, last, [&](RiffWriter& b) {
@@ -519,7 +520,7 @@ bool planItem(cruiser* item, int depth, LayerPlan& plan, std::string& error) {
         if (p == nullptr) break;
         if (p->bounds.bottom <= p->bounds.top && p->bounds.right <= p->bounds.left) return true;
         PluginRecord record;
-        if (!Neighbour<INativePlugins>::get().plugin_record(*p, record, error)) return false;
+        if (!Registered<INativePlugins>::get().plugin_record(*p, record, error)) return false;
         auto* carried = dynamic_cast<layer*>(p->plugin_object);
         if (p->plugin_object != nullptr && carried == nullptr) {
             error = "the plug-in layer " + quoted(*p) + " carries something other than a picture";
@@ -799,7 +800,8 @@ bool LayerReader::readMask(RiffReader& block, std::string& error) {
     }
     LayerMaskData mask;
     if (!read_layer_mask(block, mask, error)) return false;
-    return Neighbour<INativeMasks>::get().attach_layer_mask(mCanvas, *mLastMade, std::move(mask), error);
+    return Registered<INativeMasks>::get().attach_layer_mask(mCanvas, *mLastMade, std::move(mask),
+                                                             error);
 }
 
 bool LayerReader::readShape(RiffReader& block, std::string& error) {
@@ -821,7 +823,7 @@ bool LayerReader::readShape(RiffReader& block, std::string& error) {
     size_t position = 0;
     if (!unpack_shape(mData.data(), mData.size(), position, record, error)) return false;
     const int depth = record.depth();
-    cruiser* s = Neighbour<INativeShapes>::get().make_shape(mCanvas, std::move(record), error);
+    cruiser* s = Registered<INativeShapes>::get().make_shape(mCanvas, std::move(record), error);
     if (s == nullptr) return false;
     // A shape made by the shapes area has its bounds from its record; a kept
     // one stands at the block's corner.
@@ -848,7 +850,8 @@ bool LayerReader::readText(RiffReader& block, std::string& error) {
     const int depth = record.depth;
     const std::string named = textLayerNamed(record.text, h);
     std::string leftOut;
-    cruiser* t = Neighbour<INativeText>::get().make_text(mCanvas, std::move(record), h.top, h.left, error, leftOut);
+    cruiser* t = Registered<INativeText>::get().make_text(mCanvas, std::move(record), h.top, h.left,
+                                                          error, leftOut);
     if (t == nullptr && error.empty() && !leftOut.empty()) {
         // The rest of the document is read; the layer's mask goes with it.
         mWarnings.push_back("the text layer " + named + " was left out: " + leftOut);
@@ -870,7 +873,7 @@ bool LayerReader::readPlugin(RiffReader& block, std::string& error) {
     }
     PluginRecord record;
     if (!unpack_plugin(mData.data(), mData.size(), record, error)) return false;
-    INativePlugins& plugins = Neighbour<INativePlugins>::get();
+    INativePlugins& plugins = Registered<INativePlugins>::get();
     cruiser_plugin* p = plugins.make_plugin(mCanvas);
     if (p == nullptr) {
         error = "no memory for a plug-in layer";
@@ -1003,15 +1006,16 @@ bool LayerReader::readPlanes(RiffReader& block, layer& l, std::string& error) {
         if (!read_plane(block, plane.db->get(), r.top - l.v, r.left - l.h, mLine, mWords, nullptr, false, error,
                         heights ? layer_height_from_file : nullptr))
             return false;
-        if (plane.chunk == kWetChunk) Neighbour<INativeWet>::get().wet_plane_read(l);
+        if (plane.chunk == kWetChunk) Registered<INativeWet>::get().wet_plane_read(l);
     }
-    Neighbour<INativeWet>::get().planes_read(l);
-    if (!Neighbour<INativeMasks>::get().add_channels(mCanvas, l, std::move(channels), error)) return false;
+    Registered<INativeWet>::get().planes_read(l);
+    if (!Registered<INativeMasks>::get().add_channels(mCanvas, l, std::move(channels), error))
+        return false;
     // Path selections count with their own code, whatever the item-mask bit
     // says: the writer stores them for every layer that has them.
     if (block.read_resource(kPathsType, 0, mData) && mData.size() >= 4 &&
         get_be32(mData.data()) == kPathsType)
-        return Neighbour<INativePaths>::get().unpack_paths(mCanvas, l, mData, error);
+        return Registered<INativePaths>::get().unpack_paths(mCanvas, l, mData, error);
     return true;
 }
 
@@ -1019,7 +1023,7 @@ bool LayerReader::readLiquidInk(RiffReader& block, layer& l, std::string& error)
     if (!block.read_resource(kLiquidInkType, 0, mData)) return true;
     LiquidInkRecord record;
     if (!unpack_liquid_ink(mData.data(), mData.size(), record, error)) return false;
-    Neighbour<INativeLiquidInk>::get().set_liquid_ink_record(l, std::move(record));
+    Registered<INativeLiquidInk>::get().set_liquid_ink_record(l, std::move(record));
     return true;
 }
 
@@ -1039,12 +1043,12 @@ layer* LayerReader::makePixelLayer(RiffReader& block, layer* into, std::string& 
     // A liquid-ink layer is the liquid-ink area's own kind, given its planes here.
     layer* ink = nullptr;
     if (into == nullptr && (h.flags & kLiquidInkBit)) {
-        ink = Neighbour<INativeLiquidInk>::get().make_liquid_ink(mCanvas, r);
+        ink = Registered<INativeLiquidInk>::get().make_liquid_ink(mCanvas, r);
         if (ink == nullptr) return noMemory();
     } else if (into == nullptr && (h.flags & kWaterColorBit)) {
         // A watercolour layer is the wet-media area's own kind with its own
         // planes; without that area, an image layer of its kind.
-        ink = Neighbour<INativeWet>::get().make_water_color(mCanvas, r);
+        ink = Registered<INativeWet>::get().make_water_color(mCanvas, r);
         if (ink != nullptr && !ink->pixel_db.valid()) {
             dispose_cruiser(ink);
             return noMemory();

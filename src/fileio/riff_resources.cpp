@@ -74,7 +74,7 @@ constexpr OwnedRecord kAfterWrap[] = {{kMosaicType, "", "mosaic tiles"},
 
 void writeOwned(canvas& c, RiffWriter& block, const OwnedRecord& owned) {
     std::vector<uint8_t> record;
-    if (!Neighbour<INativeDocumentRecords>::get().pack(c, owned.type, record)) return;
+    if (!Registered<INativeDocumentRecords>::get().pack(c, owned.type, record)) return;
     if ((owned.type == kImpastoType || owned.type == kAutoPaintType) && !swap_document_record(owned.type, record))
         return;
     block.add_resource(owned.type, 0, owned.name, record.data(), record.size());
@@ -107,7 +107,7 @@ void readOwned(canvas& c, RiffReader& block, uint32_t type, const char* what, st
     }
     if ((type == kImpastoType || type == kAutoPaintType) && !swap_document_record(type, record)) return;
     std::string note;
-    const bool kept = Neighbour<INativeDocumentRecords>::get().unpack_noted(c, type, record, note);
+    const bool kept = Registered<INativeDocumentRecords>::get().unpack_noted(c, type, record, note);
     if (!kept && note.empty())
         warnings.push_back(std::string("the document's ") + what +
                            (type == kImpastoType ? " was left out: a value in it is not a number or out of range, or"
@@ -126,7 +126,7 @@ void readOwned(canvas& c, RiffReader& block, uint32_t type, const char* what, st
 void readOwnedGuide(canvas& c, uint32_t type, const char* what, const std::vector<uint8_t>& record,
                     std::vector<std::string>& warnings) {
     std::string note;
-    const bool kept = Neighbour<INativeDocumentRecords>::get().unpack_noted(c, type, record, note);
+    const bool kept = Registered<INativeDocumentRecords>::get().unpack_noted(c, type, record, note);
     if (!kept && note.empty()) {
         (void)read_guide_record(c, type, record.data(), record.size());
         return;
@@ -202,7 +202,7 @@ TKvoStringUTF8 read_note(RiffReader& block) {
 }
 
 void write_resources(canvas& c, RiffWriter& block, bool preview) {
-    INativeDocumentRecords& owned = Neighbour<INativeDocumentRecords>::get();
+    INativeDocumentRecords& owned = Registered<INativeDocumentRecords>::get();
     std::vector<uint8_t> jpeg;
     if (preview && owned.pack(c, kPreviewType, jpeg))
         block.add_resource(kPreviewType, 0, "Composite", jpeg.data(), jpeg.size());

@@ -341,7 +341,7 @@ FilterStatus DiscFilters::apply_disc_filter(DiscFilterKind kind, const BaseImage
         if (!run.Load(area.top + y0 + i, column, n, ring[size_t(i)].data())) return FilterStatus::store_failed;
 
     if (!preview) {
-        Neighbour<IDocumentWindows>::get().set_cursor(kDiscBusyCursor);
+        Registered<IDocumentWindows>::get().set_cursor(kDiscBusyCursor);
         std::wstring title;
         (void)GetIndexString(title, kDiscTitleList, DiscProgressTitle(kind));
         wk_start(title);

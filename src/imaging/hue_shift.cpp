@@ -67,7 +67,7 @@ class HueShiftProgress {
 public:
     explicit HueShiftProgress(bool shown) : mShown(shown) {
         if (!mShown) return;
-        Neighbour<IDocumentWindows>::get().set_cursor(kHueWaitCursor);
+        Registered<IDocumentWindows>::get().set_cursor(kHueWaitCursor);
         std::wstring title;
         (void)GetIndexString(title, kHueProgressList, kHueProgressTitle);
         wk_start(title);
@@ -75,7 +75,7 @@ public:
     ~HueShiftProgress() {
         if (!mShown) return;
         wk_done();
-        Neighbour<IDocumentWindows>::get().set_cursor(kHueArrowCursor);
+        Registered<IDocumentWindows>::get().set_cursor(kHueArrowCursor);
     }
     HueShiftProgress(const HueShiftProgress&) = delete;
     HueShiftProgress& operator=(const HueShiftProgress&) = delete;

@@ -338,7 +338,7 @@ FilterStatus CPixelDatabase::imageEffectProcessor(int16_t operation, const BaseI
     const auto none = [](float) {};
     if (!CopyRect(args.target, second.get(), er, u, result.data(), none)) return FilterStatus::store_failed;
 
-    Neighbour<IDocumentWindows>::get().set_cursor(kBusyCursor);
+    Registered<IDocumentWindows>::get().set_cursor(kBusyCursor);
     std::wstring title;
     (void)GetIndexString(title, kProgressTitleList, kProgressTitleIndex);
     wk_start(title);

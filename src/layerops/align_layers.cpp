@@ -114,7 +114,7 @@ bool align_layers(canvas* c, short h_just, short v_just) {
     if (c == nullptr) return false;
     std::vector<AlignedItem> taking;
     int64_t all[4] = {0, 0, 0, 0};
-    IShapes& shapes = Neighbour<IShapes>::get();
+    IShapes& shapes = Registered<IShapes>::get();
     Layers::for_all_selected_floaters_on_canvas(c, [&](cruiser* item) {
         AlignedItem a{item, false, Rect{0, 0, 0, 0}, {0, 0, 0, 0}};
         if (item->kind == kCruiserShape) {
@@ -148,7 +148,7 @@ bool align_layers(canvas* c, short h_just, short v_just) {
                                floorPixel(all[3] + 0xFFFF)};
     const int64_t snapped[4] = {pixels[0] * 65536, pixels[1] * 65536, pixels[2] * 65536, pixels[3] * 65536};
     if (!init_operations_undo(kAlignToken, c) || newest_undo_entry(c) == nullptr) return false;
-    ILayersModel& model = Neighbour<ILayersModel>::get();
+    ILayersModel& model = Registered<ILayersModel>::get();
     for (const AlignedItem& a : taking) {
         if (a.exact) {
             // A shape moves exactly, in 16.16.

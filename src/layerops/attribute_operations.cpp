@@ -38,7 +38,8 @@ void ForItemAndMembers(cruiser* item, F&& apply) {
 void RedrawLayer(cruiser* item) {
     canvas* c = canvas::GetCanvasMainBuffer();
     if (c == nullptr || item == nullptr) return;
-    if (item->kind != kCruiserGroup) Neighbour<ISelections>::get().inval_floating_selection(c, item, nullptr);
+    if (item->kind != kCruiserGroup)
+        Registered<ISelections>::get().inval_floating_selection(c, item, nullptr);
     c->Invalidate();
 }
 
@@ -62,15 +63,15 @@ cruiser* first_selected_layer(canvas* c) {
 
 void redraw_selected_layers(canvas* c) {
     if (c == nullptr) return;
-    ISelections& selections = Neighbour<ISelections>::get();
+    ISelections& selections = Registered<ISelections>::get();
     Layers::for_all_selected_floaters_on_canvas(c, [&](cruiser* item) { selections.inval_floating_selection(c, item, nullptr); });
     c->Invalidate();
 }
 
 void refresh_layer_panels(bool full) {
-    Neighbour<IMasks>::get().mask_list_reset();
-    Neighbour<ILayersModel>::get().flo_reset(full);
-    Neighbour<IUndoServices>::get().menu_update();
+    Registered<IMasks>::get().mask_list_reset();
+    Registered<ILayersModel>::get().flo_reset(full);
+    Registered<IUndoServices>::get().menu_update();
 }
 
 // ---------------------------------------------------------------- visibility
@@ -100,12 +101,12 @@ OperationChangeDescription SetVisibility::operator()(LayersDataSource*) {
     } else {
         ForItemAndMembers(mItem, mVisible ? setVisible : setInvisible);
     }
-    Neighbour<IUndoServices>::get().thumbnails_dirty(mCanvas);
+    Registered<IUndoServices>::get().thumbnails_dirty(mCanvas);
     mCanvas->changes = true;
     rec_floater_list_attributes(mCanvas, mItem);
     if (mItem != mCanvas) RedrawLayer(mItem);
     refresh_layer_panels(false);
-    Neighbour<IUndoServices>::get().invalidate_navigator();
+    Registered<IUndoServices>::get().invalidate_navigator();
     return {Layers::kOperationDone, Layers::kChangeVisibility, wrapped, mVisible};
 }
 
@@ -138,15 +139,15 @@ OperationChangeDescription SetExpanded::operator()(LayersDataSource*) {
     cruiser* firstBefore = first_selected_layer(c);
     mItem->is_open = mOpen;
     if (!mOpen) Layers::compute_group_rect(group);
-    ILayersModel& model = Neighbour<ILayersModel>::get();
-    if (c && firstBefore != mItem && Neighbour<IUndoServices>::get().AcceptStateChange(842)) {
+    ILayersModel& model = Registered<ILayersModel>::get();
+    if (c && firstBefore != mItem && Registered<IUndoServices>::get().AcceptStateChange(842)) {
         model.deselect_floater(c, false);
         mItem->selected = true;
         if (firstBefore) c->selected = false;
     }
     cruiser* first = first_selected_layer(c);
     if (c && first) {
-        if (first != c && Neighbour<IUndoServices>::get().AcceptStateChange(842)) {
+        if (first != c && Registered<IUndoServices>::get().AcceptStateChange(842)) {
             model.set_floating_picture(c, first, true, true);
             LayerSelectionRecorder::get().record_layer_selection(c, true);
         }
@@ -169,8 +170,8 @@ OperationChangeDescription SetSelection::operator()(LayersDataSource* source) {
     source->Filter().AllowAll();
     source->Filter().Disallow(Layers::kChangeSelected);
     source->Filter().Disallow(Layers::kChangeSelectionExtended);
-    ILayersModel& model = Neighbour<ILayersModel>::get();
-    IUndoServices& services = Neighbour<IUndoServices>::get();
+    ILayersModel& model = Registered<ILayersModel>::get();
+    IUndoServices& services = Registered<IUndoServices>::get();
     if (mExtend && mItem != c) {
         mItem->selected = mSelect;
         RedrawLayer(mItem);

@@ -337,7 +337,7 @@ void DistortPathPoint(void* context, int32_t& x, int32_t& y) {
 
 void InvalidateDistorted(canvas* c, const Rect& area) {
     Rect r = area;
-    Neighbour<IDocumentWindows>::get().inval_back(c, nullptr, &r);
+    Registered<IDocumentWindows>::get().inval_back(c, nullptr, &r);
 }
 
 } // namespace
@@ -431,7 +431,7 @@ bool compute_distort(const DistortQuad& q, picture* source, picture* dest, bool 
         depthInto != nullptr ? Resample::plane_database(source, kPlaneDepth) : nullptr;
     std::unique_ptr<DistortCells> depthCells;
     if (depthPlane != nullptr) depthCells = std::make_unique<DistortCells>(source, depthPlane);
-    IDocumentWindows& windows = Neighbour<IDocumentWindows>::get();
+    IDocumentWindows& windows = Registered<IDocumentWindows>::get();
     windows.set_cursor(4);
     for (int y = dest->bounds.top; y < dest->bounds.bottom; ++y) {
         cells.Trim();
@@ -536,7 +536,7 @@ OperationChangeDescription DistortOperation::operator()(LayersDataSource*) {
     // A layer with impasto depth keeps it: the new layer gets a depth plane
     // of the same kind.
     if (old->depth_db.valid()) {
-        Neighbour<IMediaState>::get().create_impasto_db(made);
+        Registered<IMediaState>::get().create_impasto_db(made);
         if (!made->depth_db.valid())
             picture_database::new_database(made->depth_db, made, made->width, made->height, old->depth_db);
         if (!made->depth_db.valid()) {
@@ -560,7 +560,8 @@ OperationChangeDescription DistortOperation::operator()(LayersDataSource*) {
     }
     // The layer's path selections go through the same transform.
     if (old->frisket_queue.next != nullptr && !emptyqueue(&old->frisket_queue)) {
-        Neighbour<ISelections>::get().copy_frisket_queue(&old->frisket_queue, &made->frisket_queue);
+        Registered<ISelections>::get().copy_frisket_queue(&old->frisket_queue,
+                                                          &made->frisket_queue);
         PathDistortion d;
         d.q = &q;
         d.width = w;
@@ -585,7 +586,7 @@ OperationChangeDescription DistortOperation::operator()(LayersDataSource*) {
         stop_alert(kNoMemoryAlert);
         return {};
     }
-    ILayersModel& model = Neighbour<ILayersModel>::get();
+    ILayersModel& model = Registered<ILayersModel>::get();
     InvalidateDistorted(c, old->bounds);
     auto* parent = dynamic_cast<picture*>(static_cast<cruiser*>(Layers::containing_group_of(old)));
     insqueue(&old->link, &made->link);
@@ -609,7 +610,7 @@ OperationChangeDescription DistortOperation::operator()(LayersDataSource*) {
     model.set_floating_picture(c, made, true, false);
     InvalidateDistorted(c, made->bounds);
     c->changes = true;
-    Neighbour<IMasks>::get().mask_list_reset();
+    Registered<IMasks>::get().mask_list_reset();
     model.flo_reset(true);
     model.update_menus();
     done = true;
@@ -656,8 +657,8 @@ bool distort_selected_shapes(canvas* c, const DistortQuad& given) {
     d.width = all.right - all.left;
     d.height = all.bottom - all.top;
     if (!init_operations_undo(kDistortUndo, c)) return false;
-    IDocumentWindows& windows = Neighbour<IDocumentWindows>::get();
-    ILayersModel& model = Neighbour<ILayersModel>::get();
+    IDocumentWindows& windows = Registered<IDocumentWindows>::get();
+    ILayersModel& model = Registered<ILayersModel>::get();
     auto& companions = Registered<Resample::IRotationCompanions>::get();
     for (cruiser* item : chosen) {
         Rect before = item->bounds;

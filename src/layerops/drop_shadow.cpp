@@ -323,7 +323,7 @@ bool DropShadowMaker::shadow_of_layer(layer* l) {
     l->selected = false;
     const bool wasCurrent = mCanvas->selected_cruiser == l;
     queue* before = LastShadowRecord(newest_undo_entry(mCanvas));
-    ILayersModel& model = Neighbour<ILayersModel>::get();
+    ILayersModel& model = Registered<ILayersModel>::get();
     // The group stands where the layer stood; the layer moves into it above
     // its shadow.
     add_undo_insert(group, nullptr, mCanvas);
@@ -350,7 +350,7 @@ bool DropShadowMaker::shadow_of_layer(layer* l) {
 }
 
 bool DropShadowMaker::collapse_into_one(layer* l, cruiser_group* group, queue* before) {
-    ILayersModel& model = Neighbour<ILayersModel>::get();
+    ILayersModel& model = Registered<ILayersModel>::get();
     layer* merged = mMerge(group);
     if (merged != nullptr) {
         insqueue(group->link.prev, &merged->link);
@@ -393,7 +393,7 @@ std::vector<layer*> DropShadowMaker::commit_in_place(cruiser* item) {
     if (l != nullptr && item->kind == kCruiserImage && l->is_reference) {
         // A reference layer becomes a plain copy of its pixels that no
         // longer holds the source, in its place.
-        ILayersModel& model = Neighbour<ILayersModel>::get();
+        ILayersModel& model = Registered<ILayersModel>::get();
         Rect area = l->bounds;
         auto* copy = dynamic_cast<layer*>(model.duplicate_cruiser(l, &area));
         if (copy == nullptr) {
@@ -471,7 +471,7 @@ bool DropShadowMaker::run(cruiser* item) {
     }
     if (!init_operations_undo(kDropShadowToken, mCanvas)) return false;
     if (undo_stack_entry* entry = newest_undo_entry(mCanvas)) name_undo_after_item(entry, kDropShadowItem);
-    ILayersModel& model = Neighbour<ILayersModel>::get();
+    ILayersModel& model = Registered<ILayersModel>::get();
     const bool wasCurrent = mCanvas->selected_cruiser == item;
     bool made = false;
     if (item->kind == kCruiserGroup) {
@@ -528,7 +528,7 @@ bool create_drop_shadow_now() {
 
 bool do_create_drop_shadow() {
     // Wet watercolour settles into its layer before anything is looked at.
-    Neighbour<ILatticeWatercolor>::get().Finalize(true, false);
+    Registered<ILatticeWatercolor>::get().Finalize(true, false);
     canvas* c = canvas::GetCanvasMainBuffer();
     if (c == nullptr || c->selected_cruiser == nullptr) return false;
     if (DropShadowHost::get().run_dialog(kDropShadowLayout) != 1) return false;

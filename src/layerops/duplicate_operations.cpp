@@ -14,11 +14,11 @@
 #include "picture/canvas.h"
 #include "picture/document_windows_neighbour.h"
 #include "picture/layers_neighbour.h"
-#include "picture/neighbour.h"
 #include "picture/selections_neighbour.h"
 #include "picture/undo.h"
 #include "picture/undo_entry.h"
 #include "picture/undo_records.h"
+#include "platform/core/registered.h"
 #include "script/script_out.h"
 #include "script/script_parsers.h"
 #include "script/session.h"
@@ -50,8 +50,8 @@ OperationChangeDescription DuplicateSelectedFloater::operator()(LayersDataSource
     Layers::for_all_selected_floaters_on_canvas(mCanvas, [&](cruiser* item) { selected.push_back(item); });
     if (selected.empty()) return {};
     if (!init_operations_undo(kDuplicateToken, mCanvas) || newest_undo_entry(mCanvas) == nullptr) return {};
-    ILayersModel& model = Neighbour<ILayersModel>::get();
-    ISelections& selections = Neighbour<ISelections>::get();
+    ILayersModel& model = Registered<ILayersModel>::get();
+    ISelections& selections = Registered<ISelections>::get();
     for (cruiser* item : selected) {
         cruiser* copy = Layers::duplicate_cruiser(nullptr, item, &item->bounds);
         if (copy == nullptr) {
@@ -85,7 +85,7 @@ bool duplicate_selected_floater() {
     DuplicateSelectedFloater duplicate(canvas::GetCanvasMainBuffer());
     OrvellaLayersDataSource()->PerformOperation(duplicate);
     if (!duplicate.succeeded()) return false;
-    Neighbour<ILayersModel>::get().flo_reset(true);
+    Registered<ILayersModel>::get().flo_reset(true);
     PutDuplicate(nullptr);
     return true;
 }
@@ -97,7 +97,7 @@ constexpr short kDragCopyOperation = 39;
 // Copies the selected members of a list from the bottom up; false when a
 // copy could not be made (the walk stops there).
 bool CopySelectedMembers(cruiser_group* source, canvas* target, int& made) {
-    ILayersModel& model = Neighbour<ILayersModel>::get();
+    ILayersModel& model = Registered<ILayersModel>::get();
     for (queue* link = source->children.next; link != &source->children; link = link->next) {
         cruiser* member = cruiser::FromLink(link);
         if (member->kind == kCruiserGroup && member->is_open) {
@@ -113,7 +113,7 @@ bool CopySelectedMembers(cruiser_group* source, canvas* target, int& made) {
         if (copy == nullptr) return false;
         insqueue(target->children.prev, &copy->link);
         // A plug-in layer among the copies now belongs to the other document.
-        Neighbour<IPluginHost>::get().assign_parent_pic(target, copy);
+        Registered<IPluginHost>::get().assign_parent_pic(target, copy);
         model.set_floating_picture(target, copy, true, true);
         if (copy->kind == kCruiserGroup) Layers::compute_group_rect(static_cast<cruiser_group*>(copy));
         model.add_delta_group(copy, short(member->bounds.left - copy->bounds.left),
@@ -126,7 +126,7 @@ bool CopySelectedMembers(cruiser_group* source, canvas* target, int& made) {
         done_with_undo();
         model.RunCreateRawLayer(target, copy);
         Rect area = member->bounds;
-        Neighbour<IDocumentWindows>::get().inval_back(target, member, &area);
+        Registered<IDocumentWindows>::get().inval_back(target, member, &area);
         ++made;
     }
     return true;
@@ -137,7 +137,7 @@ bool CopySelectedMembers(cruiser_group* source, canvas* target, int& made) {
 int copy_all_selected_floaters(cruiser_group* source, canvas* target) {
     if (source == nullptr || target == nullptr || source == target) return 0;
     if (target->selected_cruiser) {
-        Neighbour<ILayersModel>::get().deselect_floater(target, true);
+        Registered<ILayersModel>::get().deselect_floater(target, true);
         Layers::deselect_all_floating_selections(target);
     }
     target->floating_flag1 = target->floating_flag2 = false;

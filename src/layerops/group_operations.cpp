@@ -43,7 +43,9 @@ int RowIndexIn(cruiser_group* container, cruiser* item) {
     return index.index == IndexOfCruiser::NotFound ? 0 : index.index;
 }
 
-void RedrawItem(canvas* c, cruiser* item) { Neighbour<ISelections>::get().inval_floating_selection(c, item, nullptr); }
+void RedrawItem(canvas* c, cruiser* item) {
+    Registered<ISelections>::get().inval_floating_selection(c, item, nullptr);
+}
 
 // Dissolves one selected group during the walk of Ungroup.
 struct UngroupOne {
@@ -68,7 +70,7 @@ struct UngroupOne {
         const int index = RowIndexIn(container, group);
         DataBinding::GroupItem* parentItem = container == c ? nullptr : GroupItemFor(container);
         queue* anchor = &group->link;
-        ILayersModel& model = Neighbour<ILayersModel>::get();
+        ILayersModel& model = Registered<ILayersModel>::get();
         while (!emptyqueue(&group->children)) {
             cruiser* member = cruiser::FromLink(group->children.next);
             auto* record = new (std::nothrow) undo_moved_layer;
@@ -101,7 +103,7 @@ struct UngroupOne {
         group->link.next = group->link.prev = nullptr;
         removeFromLayerView(group);
         Panel().DisposeWrapperForCruiser(group);
-        Neighbour<IUndoServices>::get().thumbnails_dirty(c);
+        Registered<IUndoServices>::get().thumbnails_dirty(c);
         c->changes = true;
         return true;
     }
@@ -142,7 +144,7 @@ OperationChangeDescription Group::operator()(LayersDataSource* source) {
         return {};
     }
     insqueue(above->prev, &group->link);
-    cruiser_group* holder = Neighbour<ILayersModel>::get().find_tightest_enclosing_group(c, group);
+    cruiser_group* holder = Registered<ILayersModel>::get().find_tightest_enclosing_group(c, group);
     group->in_group = holder != nullptr && holder != c;
     DataBinding::GroupItem* parentItem = holder && holder != c ? GroupItemFor(holder) : nullptr;
     if (undo_stack_entry* entry = newest_undo_entry(c)) {
@@ -163,13 +165,14 @@ OperationChangeDescription Group::operator()(LayersDataSource* source) {
                                       static_cast<unsigned long>(insertion)));
     int row = 0;
     for (cruiser* item : selected.layers) {
-        if (item->link.next == nullptr || Neighbour<ILayersModel>::get().find_tightest_enclosing_group(c, item) != group)
+        if (item->link.next == nullptr ||
+            Registered<ILayersModel>::get().find_tightest_enclosing_group(c, item) != group)
             continue;
         MoveCruiser(item, group, row++);
         if (LayerListItem* wrapped = Panel().WrapperForExistingCruiser(item)) wrapped->SetParent(GroupItemFor(group));
     }
     c->floating_flag1 = c->floating_flag2 = false;
-    Neighbour<ILayersModel>::get().set_floating_picture(c, group, true, true);
+    Registered<ILayersModel>::get().set_floating_picture(c, group, true, true);
     RedrawItem(c, group);
     c->changes = true;
     c->Invalidate();

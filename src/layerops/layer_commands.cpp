@@ -149,7 +149,7 @@ bool external_set_item_mask(canvas* c, short value) {
     l->mask_protect = value != 0;
     l->mask_inverted = value == 1;
     done_with_undo();
-    Neighbour<ISelections>::get().inval_floating_selection(c, l, nullptr);
+    Registered<ISelections>::get().inval_floating_selection(c, l, nullptr);
     c->changes = true;
     Script::PutToken(kMaskingLine, nullptr, MaskingLine{int16_t(value + 1), true});
     return true;
@@ -170,8 +170,8 @@ bool drop_all_btn_proc() {
     Layers::for_all_floaters_including_group(c, [&](cruiser* item) { locked |= (item->flags & kCruiserLocked) != 0; });
     const bool dropped = !locked && Selection::drop_all(c, true);
     if (!locked) {
-        Neighbour<IMasks>::get().mask_list_reset();
-        Neighbour<ILayersModel>::get().flo_reset(true);
+        Registered<IMasks>::get().mask_list_reset();
+        Registered<ILayersModel>::get().flo_reset(true);
     }
     rec_token(kDropAllToken);
     return dropped;
@@ -239,7 +239,7 @@ bool general_commit() {
 void LayerSwitches::set_display_item_marquee(bool on) {
     mMarquee = on;
     if (canvas* c = canvas::GetCanvasMainBuffer(); c && c->selected_cruiser) {
-        ISelections& selections = Neighbour<ISelections>::get();
+        ISelections& selections = Registered<ISelections>::get();
         Layers::for_all_selected_floaters_on_canvas(
             c, [&](cruiser* item) { selections.inval_floating_selection(c, item, nullptr); });
     }
@@ -275,19 +275,19 @@ bool delete_empty_text_floater(canvas* c) {
     if (t == nullptr || t->kind != kCruiserText || !TextLayers::get().is_empty(static_cast<text_cruiser*>(t)))
         return false;
     if (!init_operations_undo(kDeleteEmptyTextOperation, c) || newest_undo_entry(c) == nullptr) return false;
-    cruiser* outer = Neighbour<ILayersModel>::get().outermost_enclosing_group(c, t);
+    cruiser* outer = Registered<ILayersModel>::get().outermost_enclosing_group(c, t);
     // The entry's change record keeps the layer (and unlinks it).
     add_undo_delete(t, nullptr);
     done_with_undo();
     cruiser* top = emptyqueue(&c->children) ? nullptr : cruiser::FromLink(c->children.prev);
-    Neighbour<ILayersModel>::get().set_floating_picture(c, top, true, true);
+    Registered<ILayersModel>::get().set_floating_picture(c, top, true, true);
     if (outer && outer->kind == kCruiserGroup) Layers::compute_group_rect(static_cast<cruiser_group*>(outer));
     removeFromLayerView(t);
     Panel().DisposeWrapperForCruiser(t);
     c->changes = true;
-    Neighbour<IMasks>::get().mask_list_reset();
-    Neighbour<ILayersModel>::get().flo_reset(true);
-    Neighbour<IUndoServices>::get().menu_update();
+    Registered<IMasks>::get().mask_list_reset();
+    Registered<ILayersModel>::get().flo_reset(true);
+    Registered<IUndoServices>::get().menu_update();
     return true;
 }
 
@@ -309,7 +309,7 @@ bool restore_layer_path_selections() {
     paths.restore(l);
     l->has_path_selection = true;
     l->has_mask_selection = false;
-    Neighbour<ISelections>::get().inval_floating_selection(c, l, nullptr);
+    Registered<ISelections>::get().inval_floating_selection(c, l, nullptr);
     done_with_undo();
     c->changes = true;
     put_token(nullptr, kRestorePathsToken, 0);

@@ -74,7 +74,7 @@ void ReplayLayerOpacity(undo_change& r, undo_replay&) {
     l->opacity = uint16_t(r.dh);
     r.dh = int16_t(now);
     if (canvas* c = canvas::GetCanvasMainBuffer()) {
-        Neighbour<ISelections>::get().inval_floating_selection(c, l, nullptr);
+        Registered<ISelections>::get().inval_floating_selection(c, l, nullptr);
         c->changes = true;
         if (c->selected_cruiser == l) Controls().show_opacity(l->opacity);
     }
@@ -170,7 +170,7 @@ bool LayerControls::apply_opacity(int value) {
         if (!init_operations_undo(kOpacityOperation, c)) return false;
         undo_stack_entry* entry = newest_undo_entry(c);
         if (entry == nullptr) return false;
-        ISelections& selections = Neighbour<ISelections>::get();
+        ISelections& selections = Registered<ISelections>::get();
         for (::layer* l : changing) {
             auto* record = new (std::nothrow) undo_change{};
             if (record == nullptr) {
@@ -222,7 +222,7 @@ void LayerControls::refeather(picture* p, int value) {
     p->feather = value;
     LayerPaths::get().feather_path_selections(p, value);
     if (canvas* c = canvas::GetCanvasMainBuffer()) {
-        Neighbour<ISelections>::get().inval_floating_selection(c, p, nullptr);
+        Registered<ISelections>::get().inval_floating_selection(c, p, nullptr);
         c->changes = true;
     }
 }
@@ -241,12 +241,12 @@ bool ChangeSelectedShapes(canvas* c, short code, Differs&& differs, Change&& cha
     if (!init_other_undo(c, undo_op::shape_attributes, code, false) ||
         newest_undo_entry(c) == nullptr)
         return false;
-    ISelections& selections = Neighbour<ISelections>::get();
+    ISelections& selections = Registered<ISelections>::get();
     for (shape* s : changing) {
         add_shape_attr_swap(s);
         selections.inval_floating_selection(c, s, nullptr);
         change(s);
-        Neighbour<IShapes>::get().shape_bounds(s);
+        Registered<IShapes>::get().shape_bounds(s);
         selections.inval_floating_selection(c, s, nullptr);
     }
     done_with_undo();
@@ -288,7 +288,7 @@ bool apply_shape_fill(bool on) {
         return false;
     const int16_t value = on ? 1 : 0;
     put_token(nullptr, kShapeFillToken, 0, &value, 2, 1);
-    Neighbour<IUndoServices>::get().menu_update();
+    Registered<IUndoServices>::get().menu_update();
     return true;
 }
 

@@ -15,11 +15,11 @@
 #include "picture/canvas.h"
 #include "picture/layers_neighbour.h"
 #include "picture/masks_neighbour.h"
-#include "picture/neighbour.h"
 #include "picture/picture_create.h"
 #include "picture/tile_store.h"
 #include "picture/undo.h"
 #include "picture/undo_records.h"
+#include "platform/core/registered.h"
 #include "script/builtin_vocabulary.h"
 #include "script/script_list.h"
 #include "script/script_out.h"
@@ -223,7 +223,7 @@ bool in_a_selection(canvas* c, Point pt, bool* rectangle) {
 
 void select_floater(canvas* c, cruiser* item, bool toggle, bool record) {
     if (c == nullptr) return;
-    ILayersModel& model = Neighbour<ILayersModel>::get();
+    ILayersModel& model = Registered<ILayersModel>::get();
     if (item == nullptr) {
         model.deselect_floater(c, false);
         Layers::deselect_all_floating_selections(c);
@@ -246,7 +246,7 @@ void select_floater(canvas* c, cruiser* item, bool toggle, bool record) {
         item->selected = true;
     }
     if (record && item) LayerSelectionRecorder::get().record_layer_selection(c, false);
-    Neighbour<IMasks>::get().mask_list_reset();
+    Registered<IMasks>::get().mask_list_reset();
     model.flo_reset(true);
 }
 
@@ -263,7 +263,7 @@ namespace {
 // the layer is the current one.
 bool LayerMaskSelected(canvas* c, cruiser* item) {
     if (item == nullptr || item->mask == nullptr) return false;
-    if (Neighbour<ICanvasDisplay>::get().layer_mask_is_current(c, item)) return true;
+    if (Registered<ICanvasDisplay>::get().layer_mask_is_current(c, item)) return true;
     return item == c->selected_cruiser && c->current_mask != nullptr && c->current_mask == get_floater_layer_mask(c);
 }
 
@@ -355,7 +355,7 @@ void LayerDrag::restore_group_states() {
 }
 
 void LayerDrag::end() {
-    Neighbour<IPluginHost>::get().set_drag_delta(0, 0);
+    Registered<IPluginHost>::get().set_drag_delta(0, 0);
     if (mCanvas != nullptr && mBrokeAway) mCanvas->Invalidate(UniteBounds(mShown, mOriginal));
     restore_group_states();
     mActive = false;
@@ -436,7 +436,7 @@ void LayerDrag::move(Point pt) {
     mDeltaH = int16_t(h - mAnchor.h);
     mDeltaV = int16_t(v - mAnchor.v);
     // Lenses among the dragged layers show what lies beneath their new place.
-    Neighbour<IPluginHost>::get().set_drag_delta(mDeltaH, mDeltaV);
+    Registered<IPluginHost>::get().set_drag_delta(mDeltaH, mDeltaV);
     // The display draws the dragged layers at the new offset: the places
     // they were and now are are drawn again.
     const Rect now = Moved(mOriginal, mDeltaH, mDeltaV);
@@ -449,7 +449,7 @@ bool LayerDrag::release() {
     const bool was_active = mActive;
     // The layers are drawn where they stand again before they move.
     mDeltaH = mDeltaV = 0;
-    Neighbour<IPluginHost>::get().set_drag_delta(0, 0);
+    Registered<IPluginHost>::get().set_drag_delta(0, 0);
     mMoving.clear();
     const bool moved = was_active && (dh != 0 || dv != 0) && Selection::move_selected_layers(mCanvas, dh, dv);
     if (moved) Selection::rec_float_delta_move(dh, dv);

@@ -50,10 +50,10 @@ constexpr short kUndoNotOpenedAlert = 249;
 // After the layer changed size: what it covered (`before`) and covers is
 // redrawn, the group around it takes its new bounds, the document is changed.
 void AfterLayerResize(canvas* c, ::layer* l, Rect before) {
-    ILayersModel& layers = Neighbour<ILayersModel>::get();
+    ILayersModel& layers = Registered<ILayersModel>::get();
     if (cruiser* g = layers.outermost_enclosing_group(c, l); g && g->kind == kCruiserGroup)
         layers.compute_group_rect(static_cast<cruiser_group*>(g));
-    ISelections& selections = Neighbour<ISelections>::get();
+    ISelections& selections = Registered<ISelections>::get();
     selections.inval_floating_selection(c, l, nullptr);
     selections.inval_floating_selection(c, l, &before);
     c->changes = true;
@@ -208,7 +208,7 @@ picture_data_swap* prepare_resized_picture(picture* p, const LayerMargins& m, co
         return nullptr;
     }
     if (p->digital_wet != nullptr && p->wet_db.valid())
-        record->wet = Neighbour<IMediaState>::get().copy_digital_wet(p->digital_wet);
+        record->wet = Registered<IMediaState>::get().copy_digital_wet(p->digital_wet);
     return record;
 }
 
@@ -216,7 +216,7 @@ picture_data_swap* prepare_resized_mask(picture* owner, void* mask, const LayerM
                                         undo_stack_entry* entry) {
     int width = 0, height = 0;
     if (owner == nullptr || !resized_size(owner->width, owner->height, m, width, height)) return nullptr;
-    picture_database* db = Neighbour<IChannels>::get().mask_database(mask);
+    picture_database* db = Registered<IChannels>::get().mask_database(mask);
     if (db == nullptr || !db->valid()) return nullptr;
     picture_data_swap* record = NewRecord(owner);
     if (record == nullptr) return nullptr;
@@ -266,7 +266,7 @@ bool resize_fits_memory(const picture* p, int width, int height) {
     unsigned long long needed = 0;
     for (const ResizedPlane& plane : kResizedPlanes)
         if ((p->*plane.live).valid()) needed += pixels * 4;
-    IChannels& channels = Neighbour<IChannels>::get();
+    IChannels& channels = Registered<IChannels>::get();
     for (queue* q = p->user_masks.next; q != nullptr && q != &p->user_masks; q = q->next) {
         picture_database* db = channels.mask_database(channels.user_mask_from_link(q));
         if (db != nullptr && db->valid()) needed += (unsigned long long)((width + 3) / 4) * 4 * height;
@@ -285,7 +285,7 @@ bool prepare_resized_with_channels(picture* p, const LayerMargins& m, const uint
     picture_data_swap* own = mayMake() ? prepare_resized_picture(p, m, pixel_fill, entry) : nullptr;
     if (own == nullptr) return false;
     out.push_back(own);
-    IChannels& channels = Neighbour<IChannels>::get();
+    IChannels& channels = Registered<IChannels>::get();
     for (queue* q = p->user_masks.next; q != nullptr && q != &p->user_masks; q = q->next) {
         user_mask* channel = channels.user_mask_from_link(q);
         picture_database* db = channel ? channels.mask_database(channel) : nullptr;
@@ -350,8 +350,8 @@ bool trim_proc(canvas* c, cruiser* item, undo_stack_entry* entry) {
     for (queue* q = group->children.next; q != nullptr && q != &group->children; q = q->next)
         changed = trim_proc(c, cruiser::FromLink(q), entry) || changed;
     if (changed) {
-        Neighbour<ILayersModel>::get().compute_group_rect(group);
-        Neighbour<ISelections>::get().inval_floating_selection(c, item, nullptr);
+        Registered<ILayersModel>::get().compute_group_rect(group);
+        Registered<ISelections>::get().inval_floating_selection(c, item, nullptr);
     }
     return changed;
 }

@@ -173,7 +173,7 @@ canvas* MainCanvas() { return canvas::GetCanvasMainBuffer(); }
 
 // Moves a layer directly above another, in the other's list, with undo.
 void MoveAbove(canvas* c, cruiser* item, cruiser* target) {
-    ILayersModel& model = Neighbour<ILayersModel>::get();
+    ILayersModel& model = Registered<ILayersModel>::get();
     if (!init_other_undo(c, undo_op::layer_order, kMoveToken, false)) return;
     if (undo_stack_entry* entry = newest_undo_entry(c)) {
         entry->layer_ = item;
@@ -188,7 +188,7 @@ void MoveAbove(canvas* c, cruiser* item, cruiser* target) {
         Layers::compute_group_rect(static_cast<cruiser_group*>(after));
     c->changes = true;
     c->Invalidate();
-    Neighbour<IUndoServices>::get().menu_update();
+    Registered<IUndoServices>::get().menu_update();
     Report({Layers::kOperationDone, Layers::kChangeAll});
 }
 
@@ -427,7 +427,7 @@ bool PlayAttributes(const AttributesLine& l) {
     }
     temp_resume_broadcasting(suspended);
     c->changes = true;
-    Neighbour<IUndoServices>::get().menu_update();
+    Registered<IUndoServices>::get().menu_update();
     Script::PutToken(kAttributesLine, nullptr, l);
     return true;
 }

@@ -94,7 +94,7 @@ public:
     void DeselectAll() override {
         canvas* c = main();
         if (c == nullptr) return;
-        ILayersModel& model = Neighbour<ILayersModel>::get();
+        ILayersModel& model = Registered<ILayersModel>::get();
         model.deselect_floater(c, false);
         model.set_floating_picture(c, nullptr, true, true);
     }
@@ -116,7 +116,7 @@ public:
             c->floating_flag2 = l->mask_protect;
             c->floating_flag1 = l->mask_inverted;
         }
-        Neighbour<ILayersModel>::get().set_floating_picture(c, chosen, false, true);
+        Registered<ILayersModel>::get().set_floating_picture(c, chosen, false, true);
     }
     void Select(layer item) override {
         if (cruiser* c = asCruiser(item)) c->selected = true;

@@ -24,7 +24,8 @@ namespace {
 using namespace Codes;
 
 cruiser_group* ContainerOf(canvas* c, cruiser* item) {
-    cruiser_group* container = Neighbour<ILayersModel>::get().find_tightest_enclosing_group(c, item);
+    cruiser_group* container =
+        Registered<ILayersModel>::get().find_tightest_enclosing_group(c, item);
     return container ? container : Layers::containing_group_of(item);
 }
 
@@ -50,7 +51,7 @@ struct DeleteFloater {
 void remove_layer_into_undo(canvas* c, cruiser* item) {
     if (c == nullptr || item == nullptr || item->link.next == nullptr) return;
     cruiser* next = find_next_floater(c, item);
-    cruiser* outer = Neighbour<ILayersModel>::get().outermost_enclosing_group(c, item);
+    cruiser* outer = Registered<ILayersModel>::get().outermost_enclosing_group(c, item);
     cruiser_group* container = ContainerOf(c, item);
     auto* parent = dynamic_cast<picture*>(static_cast<cruiser*>(container));
     // The entry's change record keeps the layer (and unlinks it).
@@ -100,7 +101,7 @@ OperationChangeDescription CreateLayer::operator()(LayersDataSource* source) {
         } else {
             index = IndexOfQueueItem(&mCanvas->children, mItem);
         }
-        Neighbour<ILayersModel>::get().deselect_floater(mCanvas, false);
+        Registered<ILayersModel>::get().deselect_floater(mCanvas, false);
     }
     return {Layers::kOperationDone, Layers::kChangeInserted, static_cast<ILayerListItem*>(wrapped), index};
 }
@@ -131,11 +132,11 @@ OperationChangeDescription DeleteLayer::operator()(LayersDataSource* source) {
         NotifySelectionChanged notify(main, selected, false);
         source->PerformOperation(notify);
     }
-    Neighbour<IUndoServices>::get().thumbnails_dirty(mCanvas);
+    Registered<IUndoServices>::get().thumbnails_dirty(mCanvas);
     mCanvas->changes = true;
     refresh_layer_panels(true);
     temp_resume_broadcasting(recording);
-    Neighbour<IUndoServices>::get().invalidate_navigator();
+    Registered<IUndoServices>::get().invalidate_navigator();
     rec_token_and_flags(kDeleteToken, 1);
     return {Layers::kOperationDone, Layers::kChangeAll};
 }
@@ -149,7 +150,7 @@ OperationChangeDescription MoveLayers::operator()(LayersDataSource* source) {
     LayerListItem* moved = mRequest->SourceItems()[0];
     cruiser* item = moved ? static_cast<cruiser*>(*moved) : nullptr;
     if (item == nullptr || item->link.next == nullptr) return {};
-    ILayersModel& model = Neighbour<ILayersModel>::get();
+    ILayersModel& model = Registered<ILayersModel>::get();
     cruiser* outerBefore = model.outermost_enclosing_group(mCanvas, item);
     DataBinding::GroupItem* destinationItem = mRequest->Destination();
     cruiser_group* destination = destinationItem ? static_cast<cruiser_group*>(*destinationItem) : nullptr;

@@ -119,10 +119,10 @@ bool OpenCompositeUndo(canvas* c, layer* l) {
 }
 
 void Changed(canvas* c, layer* l, short category, short value) {
-    Neighbour<ISelections>::get().inval_floating_selection(c, l, nullptr);
+    Registered<ISelections>::get().inval_floating_selection(c, l, nullptr);
     c->changes = true;
     c->Invalidate();
-    IUndoServices& services = Neighbour<IUndoServices>::get();
+    IUndoServices& services = Registered<IUndoServices>::get();
     services.update_short_dispatcher(category, value, false);
     services.invalidate_navigator();
     services.thumbnails_dirty(c);

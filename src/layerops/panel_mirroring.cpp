@@ -47,7 +47,7 @@ OperationChangeDescription LayerMaskOperation::operator()(LayersDataSource*) {
         mItem->mask = nullptr;
         mCanvas->Invalidate();
         mCanvas->changes = true;
-        Neighbour<IMasks>::get().mask_list_reset();
+        Registered<IMasks>::get().mask_list_reset();
         result = Layers::kOperationDone;
         break;
     case MaskAction::report:

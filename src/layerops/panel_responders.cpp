@@ -181,7 +181,7 @@ OperationChangeDescription SetNameAndAttributes::applyAttributes() {
     }
     const auto* picture = dynamic_cast<const layer*>(mItem);
     // The screen shows the layer where it was and where it goes.
-    ISelections& selections = Neighbour<ISelections>::get();
+    ISelections& selections = Registered<ISelections>::get();
     const auto redraw = [&] {
         if (dv != 0 || dh != 0) selections.inval_floating_selection(mCanvas, mItem, nullptr);
     };

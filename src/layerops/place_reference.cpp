@@ -82,7 +82,7 @@ int32_t PlaceTrunc(double v) {
 // The database of an image's first channel, or null when it has none.
 IPictureDatabase* FirstChannel(canvas* image) {
     if (image->user_masks.next == nullptr || emptyqueue(&image->user_masks)) return nullptr;
-    IChannels& channels = Neighbour<IChannels>::get();
+    IChannels& channels = Registered<IChannels>::get();
     picture_database* db =
         channels.mask_database(channels.user_mask_from_link(image->user_masks.next));
     return db != nullptr && db->valid() ? db->get() : nullptr;
@@ -105,7 +105,7 @@ layer* LoneLayerOverHidden(canvas* image) {
 layer* FlattenPlacedImage(canvas* image) {
     layer* into = Layers::create_layer_from_canvas(image);
     if (into == nullptr) return nullptr;
-    ILayersModel& model = Neighbour<ILayersModel>::get();
+    ILayersModel& model = Registered<ILayersModel>::get();
     const size_t width = size_t(std::max<int>(image->width, 1));
     std::vector<unsigned int> row(width);
     std::vector<uint8_t> channel(width);
@@ -193,9 +193,10 @@ bool PlacedColour(layer* source, uint32_t width, uint32_t height, const std::vec
     const size_t slash = path.find_last_of('/');
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     ICMTransform* convert = nullptr;
-    if (!Neighbour<IDocumentParts>::get().placing_picture_colour(
-            canvas::GetCanvasMainBuffer(), icc.empty() ? nullptr : icc.data(), (unsigned long)icc.size(),
-            std::wstring(TKvoStringUTF8(name.c_str())), interactive, &convert)) {
+    if (!Registered<IDocumentParts>::get().placing_picture_colour(
+            canvas::GetCanvasMainBuffer(), icc.empty() ? nullptr : icc.data(),
+            (unsigned long)icc.size(), std::wstring(TKvoStringUTF8(name.c_str())), interactive,
+            &convert)) {
         error = "its colour profile question was cancelled";
         return false;
     }
@@ -424,9 +425,9 @@ layer* do_place(const ref_trans& t, layer* source, bool retain, const std::strin
         dispose_cruiser(ref);
         return nullptr;
     }
-    ILayersModel& model = Neighbour<ILayersModel>::get();
+    ILayersModel& model = Registered<ILayersModel>::get();
     if (c->selected_cruiser != nullptr && GetCruiserType(c->selected_cruiser) == 9)
-        Neighbour<ISelections>::get().drop_all(c, false, false);
+        Registered<ISelections>::get().drop_all(c, false, false);
     ref->name = TKvoStringUTF8(PlacedName(source).c_str());
     ref->mask_protect = true;
     insqueue(c->children.prev, &ref->link);
@@ -444,11 +445,11 @@ layer* do_place(const ref_trans& t, layer* source, bool retain, const std::strin
     c->floating_flag2 = true;
     c->floating_flag1 = false;
     Rect area = ref->bounds;
-    Neighbour<IDocumentWindows>::get().inval_back(c, nullptr, &area);
+    Registered<IDocumentWindows>::get().inval_back(c, nullptr, &area);
     c->changes = true;
     if (record) rec_place(path, ref->reference_transform, retain);
     (void)Tools::set_tool(kPlaceAdjusterTool);
-    Neighbour<IMasks>::get().mask_list_reset();
+    Registered<IMasks>::get().mask_list_reset();
     model.flo_reset(true);
     model.update_menus();
     return ref;

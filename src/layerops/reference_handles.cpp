@@ -60,7 +60,7 @@ void StoreDraggedForwards(ref_trans& stored, ref_trans t) {
 
 void InvalidateLayer(canvas* c, const Rect& area) {
     Rect r = area;
-    Neighbour<IDocumentWindows>::get().inval_back(c, nullptr, &r);
+    Registered<IDocumentWindows>::get().inval_back(c, nullptr, &r);
 }
 
 } // namespace
@@ -111,7 +111,7 @@ Rect reference_handles_area(const canvas* c, const cruiser* item) {
 void invalidate_reference_handles(canvas* c, const Rect& area) {
     if (c == nullptr || area.right <= area.left || area.bottom <= area.top) return;
     Rect r = area;
-    Neighbour<IDocumentWindows>::get().inval_back(c, nullptr, &r);
+    Registered<IDocumentWindows>::get().inval_back(c, nullptr, &r);
 }
 
 bool ReferenceHandleDrag::press(canvas* c, Kind kind, short handle, const int32_t point[2],

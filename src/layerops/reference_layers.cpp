@@ -93,7 +93,7 @@ void PlaceReferenceOn(layer* l, const Rect& r) {
 
 void InvalidateReference(canvas* c, const Rect& area) {
     Rect r = area;
-    Neighbour<IDocumentWindows>::get().inval_back(c, nullptr, &r);
+    Registered<IDocumentWindows>::get().inval_back(c, nullptr, &r);
 }
 
 // The current layer's masking settings as the document keeps them: masking
@@ -119,8 +119,8 @@ void ExchangePlane(picture* a, picture* b, picture_database picture::*plane) {
 // source's whole picture.
 void RenewOutline(layer* l) {
     picture* source = l->reference_source;
-    ISelections& selections = Neighbour<ISelections>::get();
-    IMasks& masks = Neighbour<IMasks>::get();
+    ISelections& selections = Registered<ISelections>::get();
+    IMasks& masks = Registered<IMasks>::get();
     if (l->frisket_queue.next == nullptr) initqueue(&l->frisket_queue);
     if (!emptyqueue(&l->frisket_queue)) selections.free_frisket_queue(&l->frisket_queue);
     const ref_trans t = l->reference_transform;
@@ -265,7 +265,7 @@ layer* create_reference(picture* source, const ref_trans& t, bool retain) {
     // owning it (the layer lets go of it when it ends).
     l->mask = source->mask;
     if (HasDepth(source)) {
-        Neighbour<IMediaState>::get().create_impasto_db(l);
+        Registered<IMediaState>::get().create_impasto_db(l);
         if (!HasDepth(l)) {
             l->mask = nullptr;
             l->reference_source = nullptr;
@@ -294,7 +294,7 @@ void render_reference(layer* l) {
     if (interpolation != 0 && interpolation != 1) return;
     const int width = l->bounds.right - l->bounds.left;
     if (width <= 0) return;
-    IDocumentWindows& windows = Neighbour<IDocumentWindows>::get();
+    IDocumentWindows& windows = Registered<IDocumentWindows>::get();
     windows.set_cursor(4);
     std::vector<unsigned int> row(size_t(width), 0u);
     const ref_trans& t = l->reference_transform;
@@ -357,7 +357,7 @@ void redo_reference(layer* l) {
     layer* p = MakePictureFor(l->reference_source, l->reference_transform, r);
     if (p == nullptr) return;
     if (HasDepth(l)) {
-        Neighbour<IMediaState>::get().create_impasto_db(p);
+        Registered<IMediaState>::get().create_impasto_db(p);
         if (!HasDepth(p)) {
             dispose_picture(p);
             return;
@@ -386,7 +386,7 @@ OperationChangeDescription CreateReferenceFromFloater::operator()(LayersDataSour
     // Wet digital watercolour is dried first: the source never changes after.
     if (current->digital_wet != nullptr) {
         bool ask = false;
-        Neighbour<IMediaState>::get().dry_digital_wet_dialog(current, ask, false);
+        Registered<IMediaState>::get().dry_digital_wet_dialog(current, ask, false);
     }
     const ref_trans identity{ToFixed(current->bounds.left),
                              ToFixed(current->bounds.top),
@@ -408,7 +408,7 @@ OperationChangeDescription CreateReferenceFromFloater::operator()(LayersDataSour
         dispose_cruiser(ref);
         return {};
     }
-    ILayersModel& model = Neighbour<ILayersModel>::get();
+    ILayersModel& model = Registered<ILayersModel>::get();
     auto* parent =
         dynamic_cast<picture*>(static_cast<cruiser*>(Layers::containing_group_of(current)));
     ++current->use_count;
@@ -437,7 +437,7 @@ OperationChangeDescription CreateReferenceFromFloater::operator()(LayersDataSour
     InvalidateReference(c, ref->bounds);
     c->changes = true;
     rec_free_transform();
-    Neighbour<IMasks>::get().mask_list_reset();
+    Registered<IMasks>::get().mask_list_reset();
     model.flo_reset(true);
     model.update_menus();
     return {Layers::kOperationDone, Layers::kChangeAll};
@@ -450,7 +450,7 @@ OperationChangeDescription CreateFloaterFromReference::operator()(LayersDataSour
     if (c == nullptr || ref == nullptr || ref->kind == kCruiserGroup ||
         ref->kind == kCruiserShape || !ref->is_reference || ref->link.next == nullptr)
         return {};
-    ILayersModel& model = Neighbour<ILayersModel>::get();
+    ILayersModel& model = Registered<ILayersModel>::get();
     Rect area = ref->bounds;
     auto* copy = AsReferenceLayer(model.duplicate_cruiser(ref, &area));
     if (copy == nullptr) return {};
@@ -462,7 +462,7 @@ OperationChangeDescription CreateFloaterFromReference::operator()(LayersDataSour
     copy->reference_source = nullptr;
     copy->is_reference = false;
     // The plain layer keeps a mask of its own, over the whole canvas.
-    IMasks& masks = Neighbour<IMasks>::get();
+    IMasks& masks = Registered<IMasks>::get();
     if (ref->mask != nullptr && masks.copy_layer_mask(ref, copy))
         masks.layer_mask_cover_oversize(copy, Rect{0, 0, c->height, c->width}, true);
     if (!init_operations_undo(kCommitTransformUndo, c)) {
@@ -485,7 +485,7 @@ OperationChangeDescription CreateFloaterFromReference::operator()(LayersDataSour
     InvalidateReference(c, copy->bounds);
     c->changes = true;
     rec_commit_transform();
-    Neighbour<IMasks>::get().mask_list_reset();
+    Registered<IMasks>::get().mask_list_reset();
     model.flo_reset(true);
     model.update_menus();
     return {Layers::kOperationDone, Layers::kChangeAll};
@@ -528,7 +528,7 @@ ref_trans& duplicate_transform() {
 
 void attach_reference_layers() {
     static ReferenceLayers references;
-    Neighbour<IReferenceLayers>::set(&references);
+    Registered<IReferenceLayers>::set(&references);
 }
 
 } // namespace Zantiq::Orvella::LayerOps

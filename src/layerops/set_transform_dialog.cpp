@@ -65,7 +65,7 @@ bool SetTransformDialog::run(const TransformDialogRunner& runDialog) {
     canvas* c = canvas::GetCanvasMainBuffer();
     if (c == nullptr || !runDialog || !is_reference_with_source(c->selected_cruiser)) return false;
     auto* l = static_cast<layer*>(c->selected_cruiser);
-    Neighbour<IDocumentWindows>::get().set_cursor(-1);
+    Registered<IDocumentWindows>::get().set_cursor(-1);
     const Rect s = l->reference_source->bounds;
     const standard_xform now = transform_to_standard_xform(l->reference_transform);
     bool found = false;

@@ -365,11 +365,11 @@ layer* collapse_group(LayersModel& model, cruiser_group* group, short method, sh
     model.DisposeWrapperForCruiser(group);
     if (c->selected_cruiser == group) c->set_selected_cruiser(nullptr);
     model.set_floating_picture(c, l, true, true);
-    Neighbour<IMasks>::get().mask_list_reset();
+    Registered<IMasks>::get().mask_list_reset();
     model.flo_reset(true);
     model.layers_changed(c);
     model.update_menus();
-    Neighbour<ISelections>::get().inval_floating_selection(c, l, nullptr);
+    Registered<ISelections>::get().inval_floating_selection(c, l, nullptr);
     return l;
 }
 

@@ -85,13 +85,13 @@ bool RowCompositor::pb_get_composited_bitmap_preview(canvas* c, uint32_t* bitmap
         width > kMaxSpan || rect.bottom - rect.top != rows || rect.right - rect.left != width ||
         (previewed != nullptr && preview == nullptr))
         return false;
-    const uint32_t background = Neighbour<IDocumentWindows>::get().window_background_color();
+    const uint32_t background = Registered<IDocumentWindows>::get().window_background_color();
     std::fill(bitmap, bitmap + size_t(rows) * size_t(width), background);
     const Rect part{std::max<int16_t>(rect.top, 0), std::max<int16_t>(rect.left, 0),
                     std::min<int16_t>(rect.bottom, c->height), std::min<int16_t>(rect.right, c->width)};
     if (part.top >= part.bottom || part.left >= part.right) return true;
-    ICanvasDisplay& svc = Neighbour<ICanvasDisplay>::get();
-    ILayersModel& model = Neighbour<ILayersModel>::get();
+    ICanvasDisplay& svc = Registered<ICanvasDisplay>::get();
+    ILayersModel& model = Registered<ILayersModel>::get();
     // While a layer mask is being edited the effect works on the mask, and
     // the previewed layer shows the preview as it is.
     const bool mask_edit = previewed != nullptr && svc.layer_mask_is_current(c, previewed);

@@ -124,7 +124,8 @@ cruiser* CopyPictureLayer(layer* target, layer* src, int dh, int dv, Words words
     if (src->selection_bounds.right > src->selection_bounds.left)
         copy->selection_bounds = Moved(src->selection_bounds, dh, dv);
     if (src->frisket_queue.next && !emptyqueue(&src->frisket_queue))
-        Neighbour<ISelections>::get().copy_frisket_queue(&src->frisket_queue, &copy->frisket_queue);
+        Registered<ISelections>::get().copy_frisket_queue(&src->frisket_queue,
+                                                          &copy->frisket_queue);
     copy->has_path_selection = src->has_path_selection;
     if (src->kind == kCruiserWaterColor) copy->composite_method = 1;
     if (src->kind == kCruiserLiquidInk) LiquidInkLayerMaker::get().copy_settings(*src, *copy);
@@ -244,7 +245,7 @@ layer* create_layer_from_canvas(canvas* c) {
     copy->opacity = 0;
     if (c->selection_bounds.right > c->selection_bounds.left) copy->selection_bounds = c->selection_bounds;
     if (c->frisket_queue.next && !emptyqueue(&c->frisket_queue))
-        Neighbour<ISelections>::get().copy_frisket_queue(&c->frisket_queue, &copy->frisket_queue);
+        Registered<ISelections>::get().copy_frisket_queue(&c->frisket_queue, &copy->frisket_queue);
     if (!c->note.IsEmpty()) copy->note = c->note;
     copy->bounds = c->bounds;
     copy->name = c->name;

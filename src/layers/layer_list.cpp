@@ -55,13 +55,13 @@ void change_float_item(canvas* c, cruiser* item, const TKvoStringUTF8& name, int
                                                item->kind == kCruiserLiquidInk);
     const bool new_method = takes_method && l->composite_method != method;
     if (dv != 0 || dh != 0 || new_method) {
-        ISelections& selections = Neighbour<ISelections>::get();
+        ISelections& selections = Registered<ISelections>::get();
         selections.inval_floating_selection(c, item, nullptr);
-        Neighbour<ILayersModel>::get().add_delta_group(item, dh, dv);
+        Registered<ILayersModel>::get().add_delta_group(item, dh, dv);
         selections.inval_floating_selection(c, item, nullptr);
         if (new_method) l->composite_method = method;
     }
-    Neighbour<IUndoServices>::get().update_void_dispatcher(kFloaterListUpdate, false);
+    Registered<IUndoServices>::get().update_void_dispatcher(kFloaterListUpdate, false);
     if (c) c->changes = true;
 }
 

@@ -31,7 +31,7 @@ picture* CreateLMCache(cruiser* item) {
     cache->h = int16_t(item->bounds.left - cache->frame_h);
     cache->v = int16_t(item->bounds.top - cache->frame_v);
     cache->bounds = item->bounds;
-    if (c->depth_db.valid()) Neighbour<IMediaState>::get().create_impasto_db(cache);
+    if (c->depth_db.valid()) Registered<IMediaState>::get().create_impasto_db(cache);
     if (!collapse_proc(item, cache, false)) {
         // A cache missing part of the item would show wrong pixels: none.
         item->view_mask = view_mask;

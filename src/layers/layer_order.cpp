@@ -100,9 +100,9 @@ bool move_in_stack(canvas* c, StackMove move) {
     remqueue(&item->link);
     insqueue(after, &item->link);
     done_with_undo();
-    ILayersModel& model = Neighbour<ILayersModel>::get();
+    ILayersModel& model = Registered<ILayersModel>::get();
     model.set_floating_picture(c, item, true, true);
-    Neighbour<ISelections>::get().inval_floating_selection(c, item, nullptr);
+    Registered<ISelections>::get().inval_floating_selection(c, item, nullptr);
     model.redo_flo_list();
     c->changes = true;
     rec_token_and_flags(token, move == StackMove::front || move == StackMove::forward ? 1 : 0);

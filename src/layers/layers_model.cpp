@@ -43,17 +43,17 @@ std::unique_ptr<LayersModel>& InstalledSlot() {
 
 void LayersModel::set_floating_picture(canvas* c, cruiser* item, bool deselect_previous, bool finalize_wet) {
     if (c == nullptr) return;
-    if (!Neighbour<IUndoServices>::get().AcceptStateChange(842)) return;
+    if (!Registered<IUndoServices>::get().AcceptStateChange(842)) return;
     cruiser* old = c->selected_cruiser;
     if (item != old && finalize_wet) {
         // The running watercolour settles into its layer before another is current.
-        Neighbour<ILatticeWatercolor>::get().Finalize(true, false);
+        Registered<ILatticeWatercolor>::get().Finalize(true, false);
         old = c->selected_cruiser;
     }
     if (c->undo_in_progress == 0 && !script_playback().playback_suspend_broadcasting && old != nullptr &&
         item != old && GetCruiserType(old) == 9) {
         // A floating selection inside a layer goes down onto it first.
-        if (Neighbour<ISelections>::get().drop_floater_on_layer(c, old, false)) {
+        if (Registered<ISelections>::get().drop_floater_on_layer(c, old, false)) {
             removeFromLayerView(old);
             DisposeWrapperForCruiser(old);
         }
@@ -202,7 +202,7 @@ bool composite_init() {
         if (!made->rows().init()) return false;
         slot = std::move(made);
     }
-    Neighbour<ILayersModel>::set(slot.get());
+    Registered<ILayersModel>::set(slot.get());
     register_layer_undo_kinds(undo_kinds(), undo_record_kinds());
     attach_layer_order_script_handlers();
     attach_layer_create_tokens();
@@ -214,7 +214,7 @@ LayersModel* installed_model() { return InstalledSlot().get(); }
 // ---------------------------------------------------------------- layer objects and selection
 
 cruiser_group* make_empty_cruiser_group() {
-    IDocumentWindows& windows = Neighbour<IDocumentWindows>::get();
+    IDocumentWindows& windows = Registered<IDocumentWindows>::get();
     windows.set_cursor(4);
     auto* group = new cruiser_group;
     group->kind = kCruiserGroup;

@@ -50,7 +50,7 @@ int set_buffer_alpha(uint32_t* span, uint8_t value, int length) {
 void apply_picture_wet_paint(picture* p, int row, int column, int count, uint32_t* pixels,
                              uint32_t* scratch) {
     if (p->digital_wet == nullptr) return;
-    ICanvasDisplay& svc = Neighbour<ICanvasDisplay>::get();
+    ICanvasDisplay& svc = Registered<ICanvasDisplay>::get();
     Rect wet;
     if (!svc.wet_rect(p, wet)) return;
     const bool layerRule = !p->document_canvas;
@@ -67,7 +67,7 @@ void apply_picture_wet_paint(picture* p, int row, int column, int count, uint32_
 // The layer mask: the window's tiles of mask bytes, 240 rows of 960.
 void apply_layer_mask(cruiser* item, picture* p, int row, int column, int count, uint32_t* pixels,
                       picture* companion) {
-    ICanvasDisplay& svc = Neighbour<ICanvasDisplay>::get();
+    ICanvasDisplay& svc = Registered<ICanvasDisplay>::get();
     if (item == nullptr || p == nullptr || !svc.layer_mask_in_use(item)) return;
     // One row of mask values when the masks area serves rows; else the tiles.
     thread_local std::vector<uint8_t> values;
@@ -159,7 +159,7 @@ bool RowCompositor::pb_get_composited(canvas* c, int row, int column, int length
 bool RowCompositor::pb_get_composited_extended(canvas* c, int row, int column, int length,
                                                uint32_t* out) {
     if (c == nullptr || out == nullptr || !ready() || length < 0 || length > kMaxSpan) return false;
-    const uint32_t background = Neighbour<IDocumentWindows>::get().window_background_color();
+    const uint32_t background = Registered<IDocumentWindows>::get().window_background_color();
     if (row < 0 || row >= c->height || column >= c->width || column + length <= 0) {
         std::fill(out, out + length, background);
         return true;
@@ -194,7 +194,7 @@ bool RowCompositor::composite(canvas* c, int row, int column, int length, uint32
         auto* companion = dynamic_cast<picture*>(cruiser::FromLink(first));
         if (companion && !(c->flags & kCruiserHidden) &&
             ReadRow(companion->pixel_db, row - companion->v, column - companion->h, length, mItem2)) {
-            Neighbour<ICanvasDisplay>::get().float_combine_setup(companion, false, false);
+            Registered<ICanvasDisplay>::get().float_combine_setup(companion, false, false);
             IRIP::SetCombineCoordinates(column, row);
             if (RIPCombineProc proc = IRIP::GetFloatCombineProc()) proc(out, mItem2, short(length));
         }
@@ -222,7 +222,7 @@ bool RowCompositor::composite(canvas* c, int row, int column, int length, uint32
 bool RowCompositor::composite_item(cruiser* item, cruiser* companion, int row,
                                    int column, int length, uint32_t* out, span_state& s) {
     if (item->flags & kCruiserHidden) return true;
-    ICanvasDisplay& svc = Neighbour<ICanvasDisplay>::get();
+    ICanvasDisplay& svc = Registered<ICanvasDisplay>::get();
     cruiser* shown = item;
     // A vector or plug-in layer with a layer mask in use is drawn through its
     // layer-mask cache, as the window draws it.
@@ -248,7 +248,7 @@ bool RowCompositor::composite_item(cruiser* item, cruiser* companion, int row,
 bool RowCompositor::composite_pixels(cruiser* item, picture* p, picture* companion, int row,
                                      int column, int offset, int count, uint32_t* out,
                                      span_state& s) {
-    ICanvasDisplay& svc = Neighbour<ICanvasDisplay>::get();
+    ICanvasDisplay& svc = Registered<ICanvasDisplay>::get();
     const int sourceRow = row - p->v, sourceColumn = column + offset - p->h;
     if (!ReadRow(p->pixel_db, sourceRow, sourceColumn, count, mItem)) return false;
     // The stroke companion is merged into the layer's row first.
@@ -265,7 +265,7 @@ bool RowCompositor::composite_pixels(cruiser* item, picture* p, picture* compani
     }
     if (item->kind == kCruiserLiquidInk) s.liquid_ink = true;
     if (s.masks) apply_layer_mask(item, p, sourceRow, sourceColumn, count, mItem, companion);
-    Neighbour<ILayersModel>::get().float_combine_setup(p, s.keep_alpha, s.no_view_mask);
+    Registered<ILayersModel>::get().float_combine_setup(p, s.keep_alpha, s.no_view_mask);
     IRIP::SetCombineCoordinates(column + offset, row);
     RIPCombineProc proc = IRIP::GetFloatCombineProc();
     if (proc == nullptr) return false;
@@ -277,7 +277,7 @@ bool RowCompositor::composite_pixels(cruiser* item, picture* p, picture* compani
 void RowCompositor::composite_vector(cruiser* item, int row, int column, int length, uint32_t* out,
                                      span_state&) {
     if (!Intersects(item->bounds, row, column, length)) return;
-    ICanvasDisplay& svc = Neighbour<ICanvasDisplay>::get();
+    ICanvasDisplay& svc = Registered<ICanvasDisplay>::get();
     // A one-row buffer whose pixel (0, 0) is canvas (column, row).
     COffsetAffine2D map;
     map.Translate(CFixedVector2(-column * 65536, -row * 65536));
@@ -297,7 +297,7 @@ bool RowCompositor::depth_row(canvas* c, int row, int column, int length, uint32
 
 const CEmap* RowCompositor::lighting(canvas* c) const {
     if (c == nullptr || !c->impasto_enabled || !c->depth_db.valid()) return nullptr;
-    const CEmap* record = Neighbour<ICanvasDisplay>::get().impasto_lighting(c);
+    const CEmap* record = Registered<ICanvasDisplay>::get().impasto_lighting(c);
     return record ? record : &default_emap();
 }
 

@@ -63,7 +63,7 @@ bool InDocument(canvas* c, cruiser* item) {
 void KeepALayerChosen(canvas* c, std::initializer_list<cruiser*> choices) {
     for (cruiser* item : choices) {
         if (!InDocument(c, item)) continue;
-        ILayersModel& layers = Neighbour<ILayersModel>::get();
+        ILayersModel& layers = Registered<ILayersModel>::get();
         layers.set_floating_picture(c, item, true, true);
         if (c->selected_cruiser == item && !item->selected) {
             item->selected = true;
@@ -89,7 +89,7 @@ void ExchangeLayerSelection(undo_stack_entry& e, canvas* c, undo_layer_selection
     const auto present = [&](cruiser* item) {
         return item != nullptr && std::find(inDocument.begin(), inDocument.end(), item) != inDocument.end();
     };
-    ILayersModel& layers = Neighbour<ILayersModel>::get();
+    ILayersModel& layers = Registered<ILayersModel>::get();
     cruiser* current = e.other_selection.current;
     if (current == nullptr || present(current)) layers.set_floating_picture(c, current, true, true);
     for (cruiser* item : inDocument) item->selected = false;
@@ -104,7 +104,7 @@ void ExchangeLayerSelection(undo_stack_entry& e, canvas* c, undo_layer_selection
 void TakeAddedLayerOut(undo_stack_entry& e, const undo_step& step) {
     if (e.op == undo_op::selection_floated) undo_pixel_exchange(e, step);
     canvas* c = e.canvas_;
-    ILayersModel& layers = Neighbour<ILayersModel>::get();
+    ILayersModel& layers = Registered<ILayersModel>::get();
     cruiser* added = e.predecessor;
     if (added == nullptr || added->link.next == nullptr) return;
     cruiser* group = layers.outermost_enclosing_group(c, added);
@@ -135,7 +135,7 @@ void TakeAddedLayerOut(undo_stack_entry& e, const undo_step& step) {
     if (e.op == undo_op::floated_selection_removed && !c->frisket_drawing &&
         (c->has_path_selection || c->has_mask_selection)) {
         if (c->selection_visible) c->selection_rect = c->selection_bounds;
-        Neighbour<IMasks>::get().external_set_pencil(2);
+        Registered<IMasks>::get().external_set_pencil(2);
     }
 }
 
@@ -144,7 +144,7 @@ void PutLayerBack(undo_stack_entry& e, const undo_step& step) {
     if (e.op == undo_op::floated_selection_removed) undo_pixel_exchange(e, step);
     if (e.layer_ == nullptr || e.place == nullptr) return;
     canvas* c = e.canvas_;
-    ILayersModel& layers = Neighbour<ILayersModel>::get();
+    ILayersModel& layers = Registered<ILayersModel>::get();
     undo_layer_selection before = e.other_selection.kept ? layer_selection_of(c) : undo_layer_selection{};
     c->floating_flag2 = e.saved_protect;
     c->floating_flag1 = e.saved_inverted;
@@ -166,7 +166,7 @@ void MoveLayerBack(undo_stack_entry& e, const undo_step&) {
     remqueue(&e.layer_->link);
     insqueue(e.place, &e.layer_->link);
     e.place = before;
-    Neighbour<ILayersModel>::get().redo_flo_list();
+    Registered<ILayersModel>::get().redo_flo_list();
 }
 
 // Layer replaced: `predecessor` is in the document, `layer_` out of it: they change places.
@@ -174,7 +174,7 @@ void ExchangeReplacedLayer(undo_stack_entry& e, const undo_step&) {
     cruiser* in = e.predecessor;
     if (in == nullptr || e.layer_ == nullptr || in->link.next == nullptr) return;
     canvas* c = e.canvas_;
-    ILayersModel& layers = Neighbour<ILayersModel>::get();
+    ILayersModel& layers = Registered<ILayersModel>::get();
     queue* at = in->link.prev;
     UnlinkLayer(in);
     LinkLayerAfter(at, e.layer_);
@@ -191,7 +191,7 @@ void ExchangeReplacedLayer(undo_stack_entry& e, const undo_step&) {
 void ExchangeDroppedLayers(undo_stack_entry& e, const undo_step& step) {
     undo_pixel_exchange(e, step);
     canvas* c = e.canvas_;
-    ILayersModel& layers = Neighbour<ILayersModel>::get();
+    ILayersModel& layers = Registered<ILayersModel>::get();
     layers.deselect_floater(c, false);
     if (e.op == undo_op::layers_dropped_undone) {
         for (queue* q = e.moved_layers.next; q != &e.moved_layers; q = q->next) {
@@ -225,7 +225,7 @@ void ExchangeDroppedLayers(undo_stack_entry& e, const undo_step& step) {
 // Ungrouping and grouping: each member goes back to the
 // place it came from and remembers the one it leaves.
 void ExchangeGrouping(undo_stack_entry& e, const undo_step&) {
-    ILayersModel& layers = Neighbour<ILayersModel>::get();
+    ILayersModel& layers = Registered<ILayersModel>::get();
     canvas* c = e.canvas_;
     cruiser* current = c ? c->selected_cruiser : nullptr;
     undo_layer_selection before = e.other_selection.kept ? layer_selection_of(c) : undo_layer_selection{};
@@ -274,7 +274,7 @@ void ExchangeGrouping(undo_stack_entry& e, const undo_step&) {
 void ExchangeLayerOptions(undo_stack_entry& e, const undo_step&) {
     cruiser* l = e.predecessor;
     if (l == nullptr) return;
-    ILayersModel& layers = Neighbour<ILayersModel>::get();
+    ILayersModel& layers = Registered<ILayersModel>::get();
     // The offset (vertical in saved_height, horizontal in saved_width) is
     // negated at every step, and the layer moves by it with its members.
     e.saved_height = int16_t(-e.saved_height);
@@ -300,7 +300,7 @@ void ExchangeLayerOptions(undo_stack_entry& e, const undo_step&) {
     }
     RecomputeIfGroup(layers, l);
     if (e.canvas_) RecomputeIfGroup(layers, layers.outermost_enclosing_group(e.canvas_, l));
-    Neighbour<IMasks>::get().mask_list_reset();
+    Registered<IMasks>::get().mask_list_reset();
     layers.flo_reset(true);
 }
 
@@ -314,8 +314,8 @@ void ExchangeItemMask(undo_stack_entry& e, const undo_step&) {
     l->mask_inverted = e.saved_value2 != 0;
     e.saved_value = protect;
     e.saved_value2 = inverted;
-    Neighbour<IUndoServices>::get().update_short_dispatcher(
-        194, Neighbour<ILayersModel>::get().get_item_mask_value(), false);
+    Registered<IUndoServices>::get().update_short_dispatcher(
+        194, Registered<ILayersModel>::get().get_item_mask_value(), false);
 }
 
 void ExchangeOpacity(undo_stack_entry& e, const undo_step&) {
@@ -324,13 +324,13 @@ void ExchangeOpacity(undo_stack_entry& e, const undo_step&) {
     const int16_t opacity = int16_t(l->opacity);
     l->opacity = uint16_t(e.saved_value);
     e.saved_value = opacity;
-    Neighbour<ILayersModel>::get().set_floater_opacity(l->opacity);
+    Registered<ILayersModel>::get().set_floater_opacity(l->opacity);
 }
 
 void ExchangeFeather(undo_stack_entry& e, const undo_step&) {
     auto* l = dynamic_cast<layer*>(e.predecessor);
     if (l == nullptr) return;
-    ILayersModel& layers = Neighbour<ILayersModel>::get();
+    ILayersModel& layers = Registered<ILayersModel>::get();
     std::swap(l->feather, e.saved_int);
     layers.set_floater_feather(l->feather);
     layers.new_feather_value(l, layers.floater_feather(), false);
@@ -339,8 +339,8 @@ void ExchangeFeather(undo_stack_entry& e, const undo_step&) {
 void ExchangeCompositeMethods(undo_stack_entry& e, const undo_step&) {
     auto* l = dynamic_cast<layer*>(e.predecessor);
     if (l == nullptr) return;
-    ILayersModel& layers = Neighbour<ILayersModel>::get();
-    IUndoServices& services = Neighbour<IUndoServices>::get();
+    ILayersModel& layers = Registered<ILayersModel>::get();
+    IUndoServices& services = Registered<IUndoServices>::get();
     std::swap(l->composite_method, e.saved_value);
     if (layers.SetAlgorithm(l->composite_method))
         services.update_short_dispatcher(187, l->composite_method, false);
@@ -394,7 +394,7 @@ void ReplayMoved(undo_change& r, undo_replay&) {
 }
 
 void ReplayTranslated(undo_change& r, undo_replay& replay) {
-    ILayersModel& layers = Neighbour<ILayersModel>::get();
+    ILayersModel& layers = Registered<ILayersModel>::get();
     if (replay.backwards)
         layers.translate_floater(r.object, short(-r.dh), short(-r.dv), r.mask_rect);
     else
@@ -402,7 +402,7 @@ void ReplayTranslated(undo_change& r, undo_replay& replay) {
 }
 
 void ReplayGroupBounds(undo_change& r, undo_replay&) {
-    Neighbour<ILayersModel>::get().compute_group_rect(static_cast<cruiser_group*>(r.object));
+    Registered<ILayersModel>::get().compute_group_rect(static_cast<cruiser_group*>(r.object));
 }
 
 // A deleted layer belongs to its record. A plug-in layer whose plug-in
@@ -431,7 +431,7 @@ void ReplayReference(undo_change& r, undo_replay&) {
     std::swap(l->reference_option, ref.option);
     std::swap(l->reference_mode, ref.mode);
     std::swap(l->reference_aux, ref.aux);
-    Neighbour<IReferenceLayers>::get().redo_reference(l);
+    Registered<IReferenceLayers>::get().redo_reference(l);
 }
 
 void FreeReference(undo_change* record) { delete static_cast<undo_change_reference*>(record); }

@@ -163,7 +163,7 @@ void finish_paths(canvas* c, bool undo_open) {
     c->changes = true;
     if (undo_open) done_with_undo();
     rec_frisket_selection(true);
-    Neighbour<IMasks>::get().fri_reset(true);
+    Registered<IMasks>::get().fri_reset(true);
 }
 
 // Recomputes the bounds of the selected closed groups.
@@ -483,7 +483,7 @@ void sel_trans(canvas* c, short dx, short dy) {
     r.bottom = std::min<int16_t>(r.bottom, c->height);
     r.right = std::min<int16_t>(r.right, c->width);
     Selection::set_marquee_state(c, false);
-    Neighbour<IMasks>::get().invalidate_marquee(c, nullptr);
+    Registered<IMasks>::get().invalidate_marquee(c, nullptr);
     const bool open = save_selection_undo(c, nullptr, kUndoScalePaths);
     if (!Selection::translate_selection(c, dx, dy)) {
         if (open) done_with_undo();

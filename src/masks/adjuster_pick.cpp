@@ -357,7 +357,7 @@ void pickstart(EditArea* area, bool shift) {
     set_frisket_hotspot_display(area, false);
     fri_deselect_all_friskets();
     menu_update();
-    Neighbour<IMasks>::get().fri_reset(true);
+    Registered<IMasks>::get().fri_reset(true);
 }
 
 void frisket_dragsel_entry(const DocEvent& event, int phase, CTool&) {
@@ -426,7 +426,7 @@ void frisket_dragsel_entry(const DocEvent& event, int phase, CTool&) {
         canvas* main = canvas::GetCanvasMainBuffer();
         if (main != nullptr) pick(&main->frisket_queue);
         set_frisket_hotspot_display(area, true);
-        Neighbour<IMasks>::get().fri_reset(true);
+        Registered<IMasks>::get().fri_reset(true);
     }
     menu_update();
 }
@@ -450,7 +450,7 @@ void frisket_pick_thenTrans(const DocEvent& event, CTool& tool) {
     }
     set_frisket_hotspot_display(area, true);
     menu_update();
-    Neighbour<IMasks>::get().fri_reset(true);
+    Registered<IMasks>::get().fri_reset(true);
     if (!shift) tool.ReplaceToolDuringMouseDown(event, kAdjustMovePaths);
 }
 

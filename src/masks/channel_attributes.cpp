@@ -16,20 +16,20 @@
 #include "masks/channel_list.h"
 #include "masks/channel_view.h"
 #include "picture/canvas.h"
-#include "picture/neighbour.h"
 #include "picture/picture.h"
 #include "picture/picture_fill.h"
 #include "picture/tile_store.h"
 #include "picture/undo.h"
 #include "picture/undo_masks.h"
+#include "platform/core/registered.h"
 #include "resources/alerts.h"
 #include "resources/common_routines.h"
 #include "script/script_list.h"
 #include "script/script_out.h"
 #include "script/script_parsers.h"
 #include "script/session.h"
-#include "script/token_descriptor.h"
 #include "script/session_channel.h"
+#include "script/token_descriptor.h"
 #include "script/vocabulary.h"
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -126,7 +126,7 @@ Attributes AttributesOf(mask_entry* e) {
         a.color = e->mask->color;
         a.opacity = int16_t(e->mask->opacity);
         a.enabled =
-            Neighbour<IChannels>::get().layer_mask_flag(static_cast<layer_mask*>(e->mask)) ? 1 : 0;
+            Registered<IChannels>::get().layer_mask_flag(static_cast<layer_mask*>(e->mask)) ? 1 : 0;
     }
     return a;
 }
@@ -141,7 +141,7 @@ bool OpenAttributesUndo(canvas* c, user_mask* mask, bool layer_mask_entry,
     }
     undo_stack_entry* e = newest_undo_entry(c);
     if (e == nullptr) return false;
-    IChannels& channels = Neighbour<IChannels>::get();
+    IChannels& channels = Registered<IChannels>::get();
     e->canvas_ = c;
     e->saved_mask_parameters = channels.mask_parameters(mask);
     if (name != nullptr) e->saved_mask_parameters.name = *name;

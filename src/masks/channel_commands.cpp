@@ -16,11 +16,11 @@
 #include "masks/channel_list.h"
 #include "masks/channel_view.h"
 #include "picture/canvas.h"
-#include "picture/neighbour.h"
 #include "picture/picture.h"
 #include "picture/picture_fill.h"
 #include "picture/undo.h"
 #include "picture/undo_masks.h"
+#include "platform/core/registered.h"
 #include "resources/alerts.h"
 #include "resources/common_routines.h"
 #include "script/builtin_vocabulary.h"
@@ -28,8 +28,8 @@
 #include "script/script_out.h"
 #include "script/script_parsers.h"
 #include "script/session.h"
-#include "script/token_descriptor.h"
 #include "script/session_channel.h"
+#include "script/token_descriptor.h"
 #include "script/vocabulary.h"
 
 namespace Masks = Zantiq::Orvella::Masks;
@@ -322,11 +322,11 @@ void do_duplicate_mask(bool new_channel, mask_entry* destination) {
         if (destination->type == mask_layer_mask) {
             e->layer_mask_target = to;
             e->saved_mask_flag =
-                Neighbour<IChannels>::get().layer_mask_flag(static_cast<layer_mask*>(to));
+                Registered<IChannels>::get().layer_mask_flag(static_cast<layer_mask*>(to));
         } else {
             e->mask_target = to;
         }
-        e->saved_mask_parameters = Neighbour<IChannels>::get().mask_parameters(to);
+        e->saved_mask_parameters = Registered<IChannels>::get().mask_parameters(to);
     }
 
     // Where the values come from and go to: equal rectangles, the

@@ -10,7 +10,7 @@
 
 #include "picture/canvas.h"
 #include "platform/classic/quickdraw.h"
-#include "picture/neighbour.h"
+#include "platform/core/registered.h"
 #include "resources/alerts.h"
 #include "resources/string_lists.h"
 #include "rip/picture_database.h"

@@ -142,9 +142,9 @@ public:
 void install_channels() {
     static ChannelMasks masks;
     static ChannelsForUndo channels;
-    Neighbour<IMasks>::set(&masks);
-    Neighbour<IChannels>::set(&channels);
-    Neighbour<FileIO::INativeMasks>::set(&NativeChannels::instance());
+    Registered<IMasks>::set(&masks);
+    Registered<IChannels>::set(&channels);
+    Registered<FileIO::INativeMasks>::set(&NativeChannels::instance());
     attach_channel_scripts(true);
     install_channel_display();
 }

@@ -220,7 +220,7 @@ bool selcm_rect(const ColourRangeTables& tables, canvas* c, picture* target, con
     IPictureDatabase* channel_db = where == Destination::channel ? c->current_mask->mask->database.get() : nullptr;
     const int dv = on_layer ? target->v : 0, dh = on_layer ? target->h : 0;
 
-    Neighbour<IDocumentWindows>::get().set_cursor(4);
+    Registered<IDocumentWindows>::get().set_cursor(4);
     wk_start(std::string("Colour Select Dialog|Progress"));
     float progress = 0.0f;
     const float step = 1.0f / float(area.bottom - area.top);

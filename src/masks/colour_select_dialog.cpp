@@ -47,7 +47,9 @@ constexpr int kArrowCursor = -1;
 constexpr int kDrawInsideSelection = 2;
 constexpr int kPickCursor = 204;
 
-void ArrowCursor() { Neighbour<IDocumentWindows>::get().set_cursor(kArrowCursor); }
+void ArrowCursor() {
+    Registered<IDocumentWindows>::get().set_cursor(kArrowCursor);
+}
 
 std::wstring TitleOf(bool select) {
     bool found = false;
@@ -295,7 +297,7 @@ void ColourSelectDialog::do_change() {
         }
         Selection::set_marquee_state(mCanvas, false);
         (void)Selection::clear_selection(mCanvas);
-        Neighbour<IMasks>::get().external_set_pencil(kDrawInsideSelection);
+        Registered<IMasks>::get().external_set_pencil(kDrawInsideSelection);
     }
     if (tables.has_tables()) {
         (void)selcm_rect(tables, mCanvas, mTarget, mTargetArea, mSelectMode);
@@ -386,12 +388,12 @@ public:
     }
 
     bool mouseDown(const Zantiq::Orvella::Document::DocEvent& event) override {
-        Neighbour<IDocumentWindows>::get().set_cursor(kPickCursor);
+        Registered<IDocumentWindows>::get().set_cursor(kPickCursor);
         if (event.GetCanvas() == mDialog.document()) (void)mDialog.pick_at(event.picturePoint.h, event.picturePoint.v);
         return true;
     }
     bool mouseMove(const Zantiq::Orvella::Document::DocEvent&) override {
-        Neighbour<IDocumentWindows>::get().set_cursor(kPickCursor);
+        Registered<IDocumentWindows>::get().set_cursor(kPickCursor);
         return true;
     }
     bool mouseUp(const Zantiq::Orvella::Document::DocEvent&) override { return true; }

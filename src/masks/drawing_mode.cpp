@@ -147,7 +147,7 @@ void frisket_clear_btn_proc() {
         show_mode();
         put_draw_mode(nullptr, kDrawAnywhere);
     }
-    Neighbour<IMasks>::get().fri_reset(true);
+    Registered<IMasks>::get().fri_reset(true);
     menu_update();
 }
 

@@ -11,9 +11,9 @@
 
 #include "picture/canvas.h"
 #include "picture/layer_bounds.h"
-#include "picture/neighbour.h"
 #include "picture/picture.h"
 #include "picture/undo_masks.h"
+#include "platform/core/registered.h"
 #include "platform/strings/kvo_string.h"
 #include "resources/alerts.h"
 #include "resources/progress.h"
@@ -323,7 +323,7 @@ FeatherResult feather_frisket_rendering(Rect& rect, int32_t radius, picture* pic
 
 FeatherResult feather_user_mask(canvas* c, Rect& rect, int32_t radius) {
     if (c == nullptr || c->current_mask == nullptr) return FeatherResult::done;
-    IChannels& channels = Neighbour<IChannels>::get();
+    IChannels& channels = Registered<IChannels>::get();
     const int kind = channels.mask_entry_kind(c->current_mask);
     if (kind != 2 && kind != 3 && kind != 4) return FeatherResult::done;
     picture_database* db = channels.mask_database(channels.mask_entry_mask(c->current_mask));

@@ -89,7 +89,7 @@ void select_all_friskets(picture* p) {
     for_each_frisket(&p->frisket_queue, [](frisket* f) { f->flags |= FRI_SELECTED; });
     if (hot_spots) Selection::PathSelections::get().set_frisket_hotspot_display(main, true);
     if (on_main) {
-        Neighbour<IMasks>::get().fri_reset(true);
+        Registered<IMasks>::get().fri_reset(true);
         menu_update();
     }
 }
@@ -380,7 +380,7 @@ void kill_set(canvas* c) {
     menu_update();
     rec_frisket_selection(true);
     if (rendered) change_friskets(c);
-    Neighbour<IMasks>::get().fri_reset(true);
+    Registered<IMasks>::get().fri_reset(true);
     menu_update();
 }
 
@@ -410,7 +410,7 @@ bool force_floating_frisket(canvas* c, cruiser* item) {
     f->point_count = 4;
     frisket_bounds(f);
     f->name = next_frisket_name();
-    IDocumentWindows& windows = Neighbour<IDocumentWindows>::get();
+    IDocumentWindows& windows = Registered<IDocumentWindows>::get();
     windows.set_cursor(4);
     Rect out;
     (void)render_frisket(l, f, nullptr, false, out);

@@ -186,7 +186,7 @@ int relax_frisket(frisket* f) {
 
 void relax_set(canvas* c) {
     if (c == nullptr || c != canvas::GetCanvasMainBuffer() || !Selection::are_selected_friskets(c)) return;
-    IDocumentWindows& windows = Neighbour<IDocumentWindows>::get();
+    IDocumentWindows& windows = Registered<IDocumentWindows>::get();
     windows.set_cursor(4);
     // The path adjuster's hot spots would stand at the old outlines.
     const bool hot_spots = Selection::SelectionViews::get().current_tool() == Selection::kToolPathAdjuster;
@@ -203,7 +203,7 @@ void relax_set(canvas* c) {
     change_friskets(c);
     windows.set_cursor(-1);
     rec_frisket_selection(true);
-    Neighbour<IMasks>::get().fri_reset(true);
+    Registered<IMasks>::get().fri_reset(true);
     menu_update();
 }
 

@@ -127,11 +127,11 @@ void render_frisket_queue(picture* pic, queue* q, Rect& out) {
     bool first = true;
     RenderFailures failures;
     if (pic != nullptr && q != nullptr) {
-        Neighbour<IDocumentWindows>::get().set_cursor(4);
+        Registered<IDocumentWindows>::get().set_cursor(4);
         canvas* c = dynamic_cast<canvas*>(pic);
         const bool main = c != nullptr && c == canvas::GetCanvasMainBuffer();
         if (c != nullptr) {
-            if (main) Neighbour<IMasks>::get().invalidate_marquee(c, nullptr);
+            if (main) Registered<IMasks>::get().invalidate_marquee(c, nullptr);
             for_each_rendered(q, [&](frisket* f) {
                 Rect r;
                 failures.note(render_frisket_and_feather(pic, f, r));
@@ -146,8 +146,8 @@ void render_frisket_queue(picture* pic, queue* q, Rect& out) {
                 c->selection_bounds = bounds;
                 c->has_path_selection = true;
                 c->has_mask_selection = false;
-                Neighbour<IMasks>::get().invalidate_marquee(c, nullptr);
-                Neighbour<IMasks>::get().trace_marquee(c, c);
+                Registered<IMasks>::get().invalidate_marquee(c, nullptr);
+                Registered<IMasks>::get().trace_marquee(c, c);
             }
         } else {
             int32_t radius = 0;
@@ -195,7 +195,7 @@ bool clear_friskets(picture* pic, Rect& r, bool with_progress) {
     r.bottom = std::min<short>(r.bottom, pic->height);
     r.right = std::min<short>(r.right, pic->width);
     if (r.left >= r.right || r.top >= r.bottom) return true;
-    Neighbour<IDocumentWindows>::get().set_cursor(4);
+    Registered<IDocumentWindows>::get().set_cursor(4);
     const int n = r.right - r.left;
     const std::vector<unsigned int> unselected(static_cast<size_t>(n), 0xFF000000u);
     if (with_progress) {
@@ -234,7 +234,7 @@ void change_friskets(canvas* c) {
     c->has_mask_selection = false;
     c->changes = true;
     c->Invalidate(c->selection_bounds);
-    Neighbour<IDocumentWindows>::get().set_cursor(-1);
+    Registered<IDocumentWindows>::get().set_cursor(-1);
 }
 
 } // namespace Zantiq::Orvella::Masks

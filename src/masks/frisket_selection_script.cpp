@@ -447,7 +447,7 @@ bool play_selection(session_channel* channel, token_header* first) {
     c->Invalidate(c->selection_bounds);
     if (undo_open) done_with_undo();
     rec_frisket_selection((header->flags & kCreateUndo) != 0);
-    Neighbour<IMasks>::get().fri_reset(true);
+    Registered<IMasks>::get().fri_reset(true);
     return true;
 }
 

@@ -215,7 +215,7 @@ bool play_incremental(const IncrementalLine& l) {
     }
     apply_outline(c, f, l.op);
     if (undo_open) done_with_undo();
-    Neighbour<IMasks>::get().fri_reset(true);
+    Registered<IMasks>::get().fri_reset(true);
     menu_update();
     return true;
 }
@@ -266,7 +266,7 @@ bool select_outline(canvas* c, frisket* f, short op, bool antialias, short undo_
     handle_rec_incremental_frisket_selection(bytes, nullptr, op, antialias ? 1 : 0, true);
     apply_outline(c, f, op);
     done_with_undo();
-    Neighbour<IMasks>::get().fri_reset(true);
+    Registered<IMasks>::get().fri_reset(true);
     menu_update();
     return true;
 }

@@ -289,7 +289,8 @@ bool layer_mask::Resample(float sx, float sy) {
     }
     resize_vars from{database.get(), 0, int16_t(w), 0, 0, false};
     resize_vars to{made.get(), 0, int16_t(nw), 0, 0, false};
-    if (!Neighbour<IResampling>::get().resizepic(h, w, nh, nw, &getmaskscan, &from, &putmaskscan, &to) ||
+    if (!Registered<IResampling>::get().resizepic(h, w, nh, nw, &getmaskscan, &from, &putmaskscan,
+                                                  &to) ||
         from.failed || to.failed) {
         Drop(made);
         return false;

@@ -287,7 +287,9 @@ void blur_map_cube(uint8_t* cells) {
         for (int h = 0; h < 64; ++h) box_blur_line(cells + 2048 * s + h, 64, 32, line);
 }
 
-void wand_cursor(int number) { Neighbour<IDocumentWindows>::get().set_cursor(number); }
+void wand_cursor(int number) {
+    Registered<IDocumentWindows>::get().set_cursor(number);
+}
 
 } // namespace
 
@@ -518,7 +520,7 @@ wand_outcome wand_search_and_select(canvas* c, picture* pic, bool contiguous) {
     wand_cursor(kWandArrowCursor);
     c->Invalidate(found);
     Selection::dirty_selection(c, nullptr);
-    Neighbour<IMasks>::get().mask_list_reset();
+    Registered<IMasks>::get().mask_list_reset();
     Selection::set_marquee_state(c, true);
     Selection::activate(c);
     Selection::delete_all_path_selections(c);
@@ -527,8 +529,8 @@ wand_outcome wand_search_and_select(canvas* c, picture* pic, bool contiguous) {
     c->changes = true;
     // The window follows at once: the new selection and its marquee.
     if (Zantiq::Orvella::Document::EditArea* area = c->GetEditArea())
-        Neighbour<IDocumentWindows>::get().invalidate(area);
-    Neighbour<IUndoServices>::get().menu_update();
+        Registered<IDocumentWindows>::get().invalidate(area);
+    Registered<IUndoServices>::get().menu_update();
     return wand_outcome::selected;
 }
 

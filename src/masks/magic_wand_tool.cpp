@@ -76,14 +76,14 @@ void CMagicWandTool::OnMouseDown(const DocEvent& event) {
         limitDrag_ = wand_down(event);
         busy = limitDrag_;
         limitRect = Rect{0, 0, 0, 0};
-        Neighbour<IUndoServices>::get().update_cut_copy_paste_state();
+        Registered<IUndoServices>::get().update_cut_copy_paste_state();
         return;
     default:
         selectionStyle = action;
         busy = true;
         wandClick = true;
         Masks::magic_wand_mouse_process(event, selectionStyle, true, 1);
-        Neighbour<IUndoServices>::get().update_cut_copy_paste_state();
+        Registered<IUndoServices>::get().update_cut_copy_paste_state();
         return;
     }
 }
@@ -274,7 +274,7 @@ void CMagicWandTool::DrawOverlay(Document::IOverlayContext& context, EditArea& a
 bool CMagicWandTool::ChangePaletteState() {
     if (!CBaseAdjusterTool::ChangePaletteState()) return false;
     if (canvas* c = canvas::GetCanvasMainBuffer()) {
-        Neighbour<ISelections>::get().do_selection_none(c);
+        Registered<ISelections>::get().do_selection_none(c);
         c->selection_visible = false;
     }
     Masks::reset_wand_internals();

@@ -67,7 +67,7 @@ bool any_restorable(queue* q) {
 void feather_layer_paths(picture* p, int32_t feather) {
     if (p == nullptr) return;
     set_feather(&p->frisket_queue, feather);
-    Neighbour<IMasks>::get().render_frisket_queue(p, &p->frisket_queue, nullptr);
+    Registered<IMasks>::get().render_frisket_queue(p, &p->frisket_queue, nullptr);
 }
 
 bool layer_paths_restorable(picture* p) {
@@ -84,7 +84,7 @@ void restore_layer_paths(picture* p) {
     // The whole layer, in the layer's own coordinates.
     Rect whole{0, 0, short(p->height), short(p->width)};
     if (!clear_friskets(p, whole, false)) stop_alert(kOutOfMemoryAlert);
-    Neighbour<IMasks>::get().render_frisket_queue(p, &p->frisket_queue, nullptr);
+    Registered<IMasks>::get().render_frisket_queue(p, &p->frisket_queue, nullptr);
 }
 
 } // namespace Zantiq::Orvella::Masks

@@ -71,7 +71,7 @@ bool combine_selected_paths(int16_t mode) {
     });
     redraw_changed_paths(c, undo_open);
     rec_frisket_selection(true);
-    Neighbour<IMasks>::get().fri_reset(true);
+    Registered<IMasks>::get().fri_reset(true);
     return true;
 }
 

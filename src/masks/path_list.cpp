@@ -160,6 +160,6 @@ frisket* fri_outermost_enclosing_group(frisket* f) {
 
 void redo_fri_list(canvas& document) {
     if (!emptyqueue(&document.frisket_queue) || document.has_mask_selection) return;
-    Neighbour<IMasks>::get().external_set_pencil(0);
+    Registered<IMasks>::get().external_set_pencil(0);
     Zantiq::Orvella::Selection::set_marquee_state(&document, false);
 }

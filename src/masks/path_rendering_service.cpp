@@ -117,7 +117,7 @@ MaskSelectionTracer& selection_tracer() {
 
 void install_path_rendering() {
     static PathRenderingMasks masks(nullptr);
-    if (&Neighbour<IMasks>::get() != &masks) masks.set_rest(Neighbour<IMasks>::set(&masks));
+    if (&Registered<IMasks>::get() != &masks) masks.set_rest(Registered<IMasks>::set(&masks));
     Selection::SelectionTracer::set(&selection_tracer());
 }
 

@@ -69,7 +69,7 @@ void PathSelections::set_frisket_hotspot_display(canvas* c, bool show) {
 
 bool paths_init() {
     Selection::PathSelections::set(&PathSelections::instance());
-    Neighbour<FileIO::INativePaths>::set(&NativePaths::instance());
+    Registered<FileIO::INativePaths>::set(&NativePaths::instance());
     attach_path_body_script(true);
     attach_selection_library_scripts(true);
     attach_frisket_selection_script(true);

@@ -218,9 +218,9 @@ bool convert_friskets_to_shapes() {
     done_with_undo();
     if (fbez_data_loss()) stop_alert(kNoMemoryAlert);
     if (!made.empty()) {
-        Neighbour<IMasks>::get().fri_reset(true);
-        Neighbour<IMasks>::get().mask_list_reset();
-        Neighbour<ILayersModel>::get().flo_reset(true);
+        Registered<IMasks>::get().fri_reset(true);
+        Registered<IMasks>::get().mask_list_reset();
+        Registered<ILayersModel>::get().flo_reset(true);
     }
     menu_update();
     temp_resume_broadcasting(recording);

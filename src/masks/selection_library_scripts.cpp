@@ -233,7 +233,7 @@ bool place_packed_selection(canvas* c, const uint8_t* bytes, size_t length, cons
     c->Invalidate(old_area);
     c->Invalidate(Rect{short(area.top - 4), short(area.left - 4), short(area.bottom + 4), short(area.right + 4)});
     if (undo_open) done_with_undo();
-    Neighbour<IMasks>::get().fri_reset(true);
+    Registered<IMasks>::get().fri_reset(true);
     return true;
 }
 

@@ -209,7 +209,9 @@ bool TileWalk(picture* pic, user_mask* channel, Rect region, Direction direction
 
 // ---------------------------------------------------------------- helpers
 
-IUndoServices& UndoServices() { return Neighbour<IUndoServices>::get(); }
+IUndoServices& UndoServices() {
+    return Registered<IUndoServices>::get();
+}
 
 bool IsMainCanvas(const canvas* c) { return c != nullptr && c == canvas::GetCanvasMainBuffer(); }
 

@@ -113,12 +113,12 @@ void convert_shapes_to_selections() {
         for (shape* s : SelectedShapes(c))
             if (!IsClosedShape(s) || !shape_to_selection(c, s, kShapeAdds, true, false)) incomplete = true;
         Layers::deselect_all_floating_selections(c);
-        Neighbour<ILayersModel>::get().set_floating_picture(c, nullptr, false, false);
+        Registered<ILayersModel>::get().set_floating_picture(c, nullptr, false, false);
         c->set_selected_cruiser(nullptr);
         Selection::set_marquee_state(c, true);
         frisket_draw_select(kConvertedDrawMode);
-        Neighbour<IMasks>::get().mask_list_reset();
-        Neighbour<ILayersModel>::get().flo_reset(true);
+        Registered<IMasks>::get().mask_list_reset();
+        Registered<ILayersModel>::get().flo_reset(true);
         change_friskets(c);
         done_with_undo();
         menu_update();

@@ -91,7 +91,7 @@ frisket* FillSelection(shape* s) {
 // panel told, the enclosing group's rectangle kept and recomputed), or
 // disposed of.
 void RemoveShape(canvas* c, shape* s, bool keep_for_undo) {
-    ILayersModel& model = Neighbour<ILayersModel>::get();
+    ILayersModel& model = Registered<ILayersModel>::get();
     cruiser_group* container = Layers::containing_group_of(s);
     cruiser* outer = model.outermost_enclosing_group(c, s);
     auto* group = outer != nullptr && outer->kind == kCruiserGroup ? static_cast<cruiser_group*>(outer) : nullptr;

@@ -104,7 +104,7 @@ void reset_magic_wand() {
         (void)Selection::do_selection_remove(c);
         // The window follows at once: the marquee and the selection go.
         if (Zantiq::Orvella::Document::EditArea* area = c->GetEditArea())
-            Neighbour<IDocumentWindows>::get().invalidate(area);
+            Registered<IDocumentWindows>::get().invalidate(area);
     }
     reset_wand_internals();
 }

@@ -82,7 +82,7 @@ void widen_selected(canvas* c, short mode, bool warn, bool* undo_open) {
 void rerender(canvas* c, bool undo_open) {
     redraw_changed_paths(c, undo_open);
     rec_frisket_selection(true);
-    Neighbour<IMasks>::get().fri_reset(true);
+    Registered<IMasks>::get().fri_reset(true);
 }
 
 } // namespace
@@ -100,7 +100,7 @@ void redraw_changed_paths(canvas* c, bool undo_open) {
     c->has_mask_selection = false;
     c->changes = true;
     c->Invalidate(c->selection_bounds);
-    Neighbour<IDocumentWindows>::get().set_cursor(-1);
+    Registered<IDocumentWindows>::get().set_cursor(-1);
     if (undo_open) done_with_undo();
 }
 

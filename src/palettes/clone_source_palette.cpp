@@ -159,7 +159,7 @@ void SourceImagePalette::updateToBuffer(canvas& document) {
         SwitchCloneSource(document, false);
         if (picked != nullptr && clone_source != picked) {
             clone_source = picked;
-            Neighbour<IMediaState>::get().clone_source_changed();
+            Registered<IMediaState>::get().clone_source_changed();
         }
     }
     updatePalette(&document, true);
@@ -308,7 +308,7 @@ void SourceImagePalette::onSourceTypeChanged(const IDataSource* source) {
     }
     if (type != kCloneSourcePattern && c != nullptr) return;
     if (mPointToPoint) leavePointToPoint();
-    IMediaState& media = Neighbour<IMediaState>::get();
+    IMediaState& media = Registered<IMediaState>::get();
     picture* pattern = media.InstallCurrentPattern();
     if (pattern == nullptr) return;
     if (c != nullptr && c->clone_prefs.image_source) SwitchCloneSource(*c, false);
@@ -341,7 +341,7 @@ void SourceImagePalette::onTracingOpacityAmountChanged(const IDataSource* source
     c->clone_prefs.tracing_weight = Clamp01(1.0f - m_opacity.getValue());
     // The edit area traces with the new weight.
     if (Document::EditArea* area = Document::EditArea::GetFromWindow(c->getWindow())) area->tracingOpacity = c->clone_prefs.tracing_weight;
-    Neighbour<ICloneSourceServices>::get().inval_all_buffers();
+    Registered<ICloneSourceServices>::get().inval_all_buffers();
     Palettes::CloneSourceCloning::get().update_frames_for_tracing_paper();
     c->Invalidate();
 }
@@ -404,11 +404,11 @@ bool Palettes::ICloneSourceCloning::can_use_tracing_paper(canvas* c) {
     if (c == nullptr) c = CurrentDocument();
     if (c == nullptr || clone_source == nullptr) return false;
     if (c->clone_picture != nullptr && clone_source == c->clone_picture) return true;
-    return clone_source != Neighbour<IMediaState>::get().GetCurrentPatternFromLibrary();
+    return clone_source != Registered<IMediaState>::get().GetCurrentPatternFromLibrary();
 }
 
 void Palettes::ICloneSourceCloning::CloneUsingCanvas(canvas* source) {
-    Neighbour<ICloneReferenceWindows>::get().CloneUsingCanvas(source, nullptr);
+    Registered<ICloneReferenceWindows>::get().CloneUsingCanvas(source, nullptr);
 }
 
 namespace {
@@ -583,7 +583,8 @@ void InitializeCloneSourcePanel() {
 
 void FinalizeCloneSourcePanel() {
     PanelCloneSourceServices& services = Services();
-    if (&Neighbour<ICloneSourceServices>::get() == &services) Neighbour<ICloneSourceServices>::set(services.before);
+    if (&Registered<ICloneSourceServices>::get() == &services)
+        Registered<ICloneSourceServices>::set(services.before);
     services.before = nullptr;
     if (CloneSourcePanel::isRegistered() && &CloneSourcePanel::get() == &Neighbours()) CloneSourcePanel::set(nullptr);
     if (SourceImagePalette* panel = SourceImagePalette::Existing()) panel->Finalize();

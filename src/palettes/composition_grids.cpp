@@ -789,7 +789,7 @@ constexpr short kGridActionLast = 800;
 
 void AttachCompositionGrids() {
     ORVELLA_ASSERT_MAIN_THREAD();
-    Neighbour<ICompositionGrids>::set(&compositionGridsModule());
+    Registered<ICompositionGrids>::set(&compositionGridsModule());
     using Commands::PaletteCall;
     Commands::PaletteActions& a = Commands::PaletteActions::instance();
     a.attach(776, [](const PaletteCall& call) {

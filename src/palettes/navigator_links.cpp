@@ -9,9 +9,9 @@
 #include "commands/command_table.h"
 #include "commands/control_groups.h"
 #include "document/document_host.h"
-#include "picture/neighbour.h"
 #include "picture/undo_neighbour.h"
 #include "platform/core/main_thread.h"
+#include "platform/core/registered.h"
 #include "shapes/point_selection.h"
 #include "tools/tool.h"
 #include "tools/tool_numbers.h"
@@ -107,7 +107,8 @@ class NavigatorUndoServices final : public ForwardingUndoServices {
 public:
     // As a Forwarder's: in front, and following the services registered before.
     bool inFront() const {
-        return Neighbour<IUndoServices>::isRegistered() && &Neighbour<IUndoServices>::get() == this;
+        return Registered<IUndoServices>::isRegistered() &&
+               &Registered<IUndoServices>::get() == this;
     }
     void follow(IUndoServices* previous) { before = previous == this ? before : previous; }
 
@@ -211,7 +212,7 @@ void InitializeNavigator() {
     static NavigatorLinks* const links = new NavigatorLinks;
     // Again after someone else registered in front: in front once more.
     if (!links->host.inFront()) links->host.follow(Document::DocumentHost::set(&links->host));
-    if (!links->undo.inFront()) links->undo.follow(Neighbour<IUndoServices>::set(&links->undo));
+    if (!links->undo.inFront()) links->undo.follow(Registered<IUndoServices>::set(&links->undo));
     if (!links->rects.inFront())
         links->rects.follow(Registered<Commands::IControlGroupNeighbours>::set(&links->rects));
     if (!links->points.inFront()) links->points.follow(Shapes::ShapePointReadout::set(&links->points));

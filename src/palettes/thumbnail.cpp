@@ -163,7 +163,7 @@ void CThumbnail::SetCheckerPixels(int row, const Cells& cells, uint32_t* line) {
 
 void CDocumentThumbnail::CompositeLine(int row, int x0, int count, uint32_t* line) {
     if (mCanvas == nullptr) return;
-    ILayersModel& model = Neighbour<ILayersModel>::get();
+    ILayersModel& model = Registered<ILayersModel>::get();
     model.composite_start();
     for (int done = 0; done < count;) {
         const int n = std::min(count - done, Layers::kMaxSpan);
@@ -243,14 +243,14 @@ void CTextThumbnail::CombineLayerData(int row, int x0, int count, int, int, int 
     COffsetAffine2D map;
     map.Translate(CFixedVector2(-first * 65536, -row * 65536));
     const Rect all{0, 0, 1, int16_t(length)};
-    Neighbour<ICanvasDisplay>::get().render_text(t->text, map, line + offset, 1, length, all);
+    Registered<ICanvasDisplay>::get().render_text(t->text, map, line + offset, 1, length, all);
 }
 
 void CShapeThumbnail::CombineLayerData(int row, int x0, int, int, int, int length, int offset, uint32_t* line) {
     auto* s = dynamic_cast<shape*>(mLayer);
     if (s == nullptr) return;
     const int first = x0 + offset;
-    ICanvasDisplay& display = Neighbour<ICanvasDisplay>::get();
+    ICanvasDisplay& display = Registered<ICanvasDisplay>::get();
     Layers::RowCompositor* rows = Rows();
     // A rendered fill or stroke layer is laid over as it is; otherwise the
     // vector is drawn, at full opacity for the duration.

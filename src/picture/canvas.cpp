@@ -39,7 +39,7 @@ void CChangesBool::setChangeStatus(bool value, bool silently) {
     if (was != value) mOwner->UpdateWindowTitle();
     if (!value) return;
     if (!silently && IsCloneReferenceCanvas(*mOwner)) (void)CloneSourceReferenceModifiedWarningDialog(*mOwner);
-    Neighbour<IDocumentParts>::get().thumbnails_changed(mOwner);
+    Registered<IDocumentParts>::get().thumbnails_changed(mOwner);
 }
 
 canvas::canvas(bool colour_managed) : changes(this) {
@@ -52,14 +52,14 @@ canvas::canvas(bool colour_managed) : changes(this) {
     current_undo_list = &undo_queue;
     current_redo_list = &redo_queue;
     update_transforms();
-    IDocumentParts& parts = Neighbour<IDocumentParts>::get();
+    IDocumentParts& parts = Registered<IDocumentParts>::get();
     autopaint = parts.CreateAutoPaintingSettings();
     file_type = parts.new_file_type();
     if (colour_managed) cm_document = parts.createNewCMDocument();
 }
 
 canvas::~canvas() {
-    IDocumentParts& parts = Neighbour<IDocumentParts>::get();
+    IDocumentParts& parts = Registered<IDocumentParts>::get();
     parts.delete_autopaint_settings(autopaint);
     autopaint = nullptr;
     if (main_drawing_buffer == this) main_drawing_buffer = nullptr;
@@ -72,18 +72,18 @@ canvas::~canvas() {
         if (clone_picture) clone_picture->Dispose();
         clone_picture = nullptr;
         destroy_ghost_info(this);
-        Neighbour<ISelections>::get().destroy_wand_info(this);
+        Registered<ISelections>::get().destroy_wand_info(this);
         parts.destroy_crop_info(this);
         dispose_undo_queue(&undo_queue, false);
         dispose_undo_queue(&redo_queue, true);
         parts.free_mosaic(this);
-        Neighbour<IMasks>::get().cleanup_edges(this);
+        Registered<IMasks>::get().cleanup_edges(this);
         // The channel list goes while this is still a canvas (the picture's
         // own destructor sees a picture only).
-        Neighbour<IMasks>::get().dispose_mask_params(this);
+        Registered<IMasks>::get().dispose_mask_params(this);
         parts.delete_thumbnails(thumbnails);
         thumbnails = nullptr;
-        Neighbour<ISelections>::get().delete_frisket_backup(selection_backup);
+        Registered<ISelections>::get().delete_frisket_backup(selection_backup);
         selection_backup = nullptr;
         parts.delete_file_type(file_type);
         file_type = nullptr;
@@ -125,7 +125,7 @@ void DisposeLayerTree(queue* members) {
         cruiser* item = cruiser::FromLink(first);
         if (auto* holder = dynamic_cast<cruiser_group*>(item)) DisposeLayerTree(&holder->children);
         // The layers panel lets go of the layer's row first.
-        Neighbour<ILayersModel>::get().DisposeWrapperForCruiser(item);
+        Registered<ILayersModel>::get().DisposeWrapperForCruiser(item);
         dispose_cruiser(item);
     }
 }
@@ -141,7 +141,7 @@ void canvas::Dispose() {
     }
     picture::Dispose();
     // Only the pointer is passed on: the canvas may be gone by now.
-    Neighbour<ILayersModel>::get().RunClear(self);
+    Registered<ILayersModel>::get().RunClear(self);
 }
 
 bool canvas::GetFloatingOrSelected() const {
@@ -151,13 +151,13 @@ bool canvas::GetFloatingOrSelected() const {
 
 Zantiq::Orvella::Document::EditArea* canvas::GetEditArea() const {
     if (window == nullptr) return nullptr;
-    return Neighbour<IDocumentWindows>::get().GetEditArea(window);
+    return Registered<IDocumentWindows>::get().GetEditArea(window);
 }
 
 void canvas::UpdateWindowTitle() {
-    if (auto* area = GetEditArea()) Neighbour<IDocumentWindows>::get().UpdateWindowTitle(area);
+    if (auto* area = GetEditArea()) Registered<IDocumentWindows>::get().UpdateWindowTitle(area);
     // The Window menu lists documents by name.
-    Neighbour<ICloneSourceServices>::get().redo_windows_menu();
+    Registered<ICloneSourceServices>::get().redo_windows_menu();
 }
 
 void canvas::keep_display_levels(bool on) {
@@ -173,23 +173,23 @@ std::unique_ptr<display_pyramid> canvas::exchange_display_levels(std::unique_ptr
 }
 
 void canvas::Invalidate() {
-    if (auto* area = GetEditArea()) Neighbour<IDocumentWindows>::get().invalidate(area);
+    if (auto* area = GetEditArea()) Registered<IDocumentWindows>::get().invalidate(area);
 }
 
 void canvas::Invalidate(const Rect& r) {
     if (auto* area = GetEditArea())
-        Neighbour<IDocumentWindows>::get().invalidate(area, r.left, r.top, r.right - r.left,
-                                                      r.bottom - r.top);
+        Registered<IDocumentWindows>::get().invalidate(area, r.left, r.top, r.right - r.left,
+                                                       r.bottom - r.top);
 }
 
 void canvas::set_selected_cruiser(cruiser* c) {
     selected_cruiser = c;
-    selected_cruiser_type = Neighbour<ILayersModel>::get().GetCruiserType(c);
+    selected_cruiser_type = Registered<ILayersModel>::get().GetCruiserType(c);
 }
 
 void canvas::SnapToGrid(Point* window_point, int* fixed, int* fixed_copy) {
     transforms.window_point_to_picture_fixed(window_point, fixed);
-    Neighbour<IDocumentWindows>::get().snap_point_to_grid(fixed);
+    Registered<IDocumentWindows>::get().snap_point_to_grid(fixed);
     if (fixed_copy) {
         fixed_copy[0] = fixed[0];
         fixed_copy[1] = fixed[1];
@@ -225,7 +225,7 @@ void canvas::setFullPathPOSIX(const TKvoStringUTF8& path) {
 
 TKvoStringUTF8 canvas::getWindowFrameString() const {
     if (window == nullptr) return TKvoStringUTF8("0,0,0,0");
-    const Rect frame = Neighbour<IDocumentWindows>::get().getContentFrame(window);
+    const Rect frame = Registered<IDocumentWindows>::get().getContentFrame(window);
     char text[64];
     std::snprintf(text, sizeof text, "%d %d %d %d", frame.left, frame.top, frame.right,
                   frame.bottom);
@@ -248,7 +248,7 @@ Rect canvas::decodeWindowFrameString(TKvoStringUTF8 text) const {
 }
 
 canvas* canvas::duplicate() {
-    IDocumentParts& parts = Neighbour<IDocumentParts>::get();
+    IDocumentParts& parts = Registered<IDocumentParts>::get();
     std::stringstream stream(std::ios::in | std::ios::out | std::ios::binary);
     if (parts.write_RIFF(&stream, this, true, false) != 0) return nullptr;
     stream.seekg(0);
@@ -256,13 +256,13 @@ canvas* canvas::duplicate() {
 }
 
 void canvas::setPaperFrom(const Zantiq::Orvella::Content::Paper& from) {
-    IDocumentParts& parts = Neighbour<IDocumentParts>::get();
+    IDocumentParts& parts = Registered<IDocumentParts>::get();
     paper = parts.copy_paper(paper, from);
     paper_id = parts.paper_id(from);
 }
 
 void canvas::setFlowMapFrom(const Zantiq::Orvella::Content::FlowMap& from) {
-    flow_map_id = Neighbour<IDocumentParts>::get().flow_map_id(from);
+    flow_map_id = Registered<IDocumentParts>::get().flow_map_id(from);
 }
 
 namespace {

@@ -50,7 +50,7 @@ void ConvertItem(cruiser* item, ICMTransform* transform) {
         if (auto* p = dynamic_cast<picture*>(item)) {
             if (p->document_canvas && p->digital_wet) {
                 bool answer = false;
-                Neighbour<IMediaState>::get().dry_digital_wet_dialog(p, answer, false);
+                Registered<IMediaState>::get().dry_digital_wet_dialog(p, answer, false);
             }
             convertPicture(p, transform);
         }
@@ -80,7 +80,7 @@ void convertPath(shape* s, ICMTransform* transform) {
 
 void convertText(text_cruiser* t, ICMTransform* transform) {
     if (t == nullptr || t->text == nullptr) return;
-    IMediaState& media = Neighbour<IMediaState>::get();
+    IMediaState& media = Registered<IMediaState>::get();
     uint32_t colours[2];
     if (!media.text_colors(t->text, colours)) return;
     ConvertPair(transform, colours[0], colours[1]);
@@ -104,13 +104,13 @@ short convertColorUsingTransform(cruiser_group*, cruiser* item, short, short, in
 
 int canvas::ConvertToProfile(ICMProfile* target, unsigned int cmm, unsigned int intent,
                              bool flatten) {
-    ICMTransform* transform = Neighbour<IDocumentParts>::get().createICMTransform();
+    ICMTransform* transform = Registered<IDocumentParts>::get().createICMTransform();
     if (transform == nullptr) return 0;
     const ICMProfile* current = cm_document ? cm_document->getCurrentProfile() : nullptr;
     int converted = 0;
     if (target && current && transform->buildConvertTransform(*current, *target, cmm, intent)) {
         g_pTransform = transform;
-        if (flatten) Neighbour<ISelections>::get().drop_all(this, true, true);
+        if (flatten) Registered<ISelections>::get().drop_all(this, true, true);
         WalkDeep(this, [](cruiser_group* parent, cruiser* item) {
             convertColorUsingTransform(parent, item, 1, 0, nullptr);
         });
@@ -127,16 +127,16 @@ int canvas::ConvertToProfile(ICMProfile* target, unsigned int cmm, unsigned int 
 
 void canvas::OnColorManagementChanged() {
     if (cm_document) cm_document->rebuildTransform(kAnyMonitor);
-    Neighbour<IDocumentParts>::get().thumbnails_changed(this);
+    Registered<IDocumentParts>::get().thumbnails_changed(this);
     if (auto* area = GetEditArea()) {
-        IDocumentWindows& windows = Neighbour<IDocumentWindows>::get();
+        IDocumentWindows& windows = Registered<IDocumentWindows>::get();
         windows.invalidate(area);
         windows.UpdateWindowTitle(area);
     }
 }
 
 unsigned int canvas::getBackgroundColor() {
-    unsigned int colour = Neighbour<IDocumentWindows>::get().window_background_color();
+    unsigned int colour = Registered<IDocumentWindows>::get().window_background_color();
     if (cm_document && cm_document->enabled())
         if (ICMTransform* display = cm_document->getCurrentTransform(kAnyMonitor))
             display->applyRows(&colour, 4, 1, 1);
@@ -144,10 +144,10 @@ unsigned int canvas::getBackgroundColor() {
 }
 
 canvas* canvas::getPreview(int size) {
-    canvas* preview = Neighbour<IDocumentParts>::get().GetCanvasPreview(short(size), this);
+    canvas* preview = Registered<IDocumentParts>::get().GetCanvasPreview(short(size), this);
     if (preview == nullptr) return nullptr;
     if (preview->cm_document && preview->cm_document->embedProfile())
-        (void)Neighbour<IDocumentParts>::get().convert_to_default_rgb(preview);
+        (void)Registered<IDocumentParts>::get().convert_to_default_rgb(preview);
     return preview;
 }
 
@@ -163,7 +163,7 @@ NativePicture* canvas::CreateNativePicture(int w, int h) {
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
-    ILayersModel& layers = Neighbour<ILayersModel>::get();
+    ILayersModel& layers = Registered<ILayersModel>::get();
     for (int row = 0; row < h; ++row)
         if (!layers.pb_get_composited(this, top + row, left, w, pixels.data() + size_t(row) * w))
             return nullptr;
@@ -172,7 +172,7 @@ NativePicture* canvas::CreateNativePicture(int w, int h) {
 
 NativePicture* canvas::makeIconFromSelection(int w, int h) {
     if (w < 1 || h < 1) return nullptr;
-    if (!Neighbour<ISelections>::get().is_selection_effect(this)) return nullptr;
+    if (!Registered<ISelections>::get().is_selection_effect(this)) return nullptr;
     std::vector<unsigned int> pixels;
     try {
         pixels.resize(size_t(w) * size_t(h));
@@ -183,7 +183,7 @@ NativePicture* canvas::makeIconFromSelection(int w, int h) {
     const int stepV = FixRatio(int16_t(s.bottom - s.top), int16_t(h));
     const int stepH = FixRatio(int16_t(s.right - s.left), int16_t(w));
     const int radius = stepV / 3;
-    IResampling& sampling = Neighbour<IResampling>::get();
+    IResampling& sampling = Registered<IResampling>::get();
     for (int r = 0; r < h; ++r) {
         const int y = s.top * 65536 + r * stepV;
         for (int k = 0; k < w; ++k) {
@@ -208,5 +208,5 @@ void qt_set_frame_stack(multiframe_file* file) {
     if (c == nullptr) return;
     c->frame_stack = file;
     c->is_frame_stack = true;
-    Neighbour<IDocumentParts>::get().attach_frame_stack(file, c);
+    Registered<IDocumentParts>::get().attach_frame_stack(file, c);
 }

@@ -33,7 +33,7 @@ namespace display_scratch = Zantiq::Orvella::Picture::display_scratch;
 const CEmap* ICanvasDisplay::impasto_lighting(canvas* c) { return c ? c->impasto : nullptr; }
 
 void ICanvasDisplay::float_combine_setup(cruiser* item, bool, bool) {
-    Neighbour<ILayersModel>::get().float_combine_setup(item, false, false);
+    Registered<ILayersModel>::get().float_combine_setup(item, false, false);
 }
 
 int display_team_size(int wanted) {
@@ -149,10 +149,10 @@ void CollectItems(queue* list, bool hiddenParent, std::vector<walk_item>& out) {
 
 class display_walk {
 public:
-    display_walk(const display_frame& frame, canvas* cv, picture* pic, uint32_t* buffer, const Rect& window,
-                 CanvasTransforms& view, bool hq)
+    display_walk(const display_frame& frame, canvas* cv, picture* pic, uint32_t* buffer,
+                 const Rect& window, CanvasTransforms& view, bool hq)
         : frame(frame), cv(cv), pic(pic), buffer(buffer), window(window), view(view), hq(hq),
-          svc(Neighbour<ICanvasDisplay>::get()), zoom(cv->zoom > 0 ? cv->zoom : 65536),
+          svc(Registered<ICanvasDisplay>::get()), zoom(cv->zoom > 0 ? cv->zoom : 65536),
           threshold(display_neighbour_threshold(zoom)), thread(omp_get_thread_num()),
           target(buffer), targetRect(window) {}
 
@@ -746,7 +746,7 @@ int LevelOfView(const CanvasTransforms& view) {
 // the colour-correction preview, channel and mask views, a stroke companion, wet paint, layer
 // masks, a drag, shapes or text, nor layers other than plain image layers.
 bool LevelSources(canvas* cv, std::vector<display_pyramid::source>& sources, uint64_t& hash) {
-    ICanvasDisplay& svc = Neighbour<ICanvasDisplay>::get();
+    ICanvasDisplay& svc = Registered<ICanvasDisplay>::get();
     if ((cv->flags & (kCruiserHidden | kCruiserCompanion)) || cv->digital_wet || cv->frame_stack) return false;
     if (svc.view_flags(cv).on || svc.is_layer_mask_visible(cv) || svc.visible_user_mask(cv)) return false;
     if (!cv->pixel_db.valid()) return false;
@@ -776,7 +776,8 @@ bool LevelSources(canvas* cv, std::vector<display_pyramid::source>& sources, uin
         if (item->kind != kCruiserImage || l == nullptr || entry.companion || l->digital_wet ||
             svc.layer_mask_in_use(item) || svc.layer_mask_visible(item) || svc.is_dragging(cv, item))
             return false;
-        if (!l->bounds_dirty) Neighbour<IMasks>::get().layer_mask_cover_oversize(item, canvasBounds, false);
+        if (!l->bounds_dirty)
+            Registered<IMasks>::get().layer_mask_cover_oversize(item, canvasBounds, false);
         mix(uint64_t(uint16_t(l->h)) << 48 | uint64_t(uint16_t(l->v)) << 32 | uint64_t(l->opacity) << 16 |
             uint16_t(l->composite_method));
         mix(uint64_t(uint16_t(l->bounds.top)) << 48 | uint64_t(uint16_t(l->bounds.left)) << 32 |
@@ -855,7 +856,8 @@ bool ImageFromLevels(canvas* cv, uint32_t* buffer, const Rect& area, CanvasTrans
             return false;
         }
     }
-    const uint32_t background = uint32_t(Neighbour<IDocumentWindows>::get().window_background_color());
+    const uint32_t background =
+        uint32_t(Registered<IDocumentWindows>::get().window_background_color());
     walk.ForBands(true, [&](display_walk& band) {
         if (!keep_buffer) {
             const Rect& r = band.targetRect;
@@ -872,7 +874,7 @@ bool ImageFromLevels(canvas* cv, uint32_t* buffer, const Rect& area, CanvasTrans
 bool canvas::Image(uint32_t* buffer, Rect& area, CanvasTransforms& view, bool keep_buffer,
                    picture* pic, bool high_quality) {
     if (buffer == nullptr || pic == nullptr) return keep_buffer;
-    ICanvasDisplay& svc = Neighbour<ICanvasDisplay>::get();
+    ICanvasDisplay& svc = Registered<ICanvasDisplay>::get();
     const bool picHidden = (pic->flags & kCruiserHidden) != 0;
 
     // A movie's earlier frames go over the canvas once it is drawn, on every
@@ -924,7 +926,7 @@ bool canvas::Image(uint32_t* buffer, Rect& area, CanvasTransforms& view, bool ke
     // 3. Background: filled by the bands with the picture's tiles where the picture shows.
     if (!keep_buffer && width > 0 && height > 0) {
         runs.fill = true;
-        runs.fill_value = uint32_t(Neighbour<IDocumentWindows>::get().window_background_color());
+        runs.fill_value = uint32_t(Registered<IDocumentWindows>::get().window_background_color());
     }
     if (width <= 0 || height <= 0 || !walk.PictureRect()) {
         runs.compose();
@@ -955,7 +957,7 @@ bool canvas::Image(uint32_t* buffer, Rect& area, CanvasTransforms& view, bool ke
         if (!drawn) {
             auto* l = dynamic_cast<layer*>(item);
             if (IsPixelLayer(item) && !(l && l->bounds_dirty))
-                Neighbour<IMasks>::get().layer_mask_cover_oversize(item, canvasBounds, false);
+                Registered<IMasks>::get().layer_mask_cover_oversize(item, canvasBounds, false);
             continue;
         }
         if ((item->flags & kCruiserHidden) || entry.hiddenGroup) continue;
@@ -1006,7 +1008,7 @@ bool canvas::Image(uint32_t* buffer, Rect& area, CanvasTransforms& view, bool ke
             svc.set_mask_selected(item, maskShown && item == selected_cruiser);
         auto* l = dynamic_cast<layer*>(item);
         if (!(l && l->bounds_dirty))
-            Neighbour<IMasks>::get().layer_mask_cover_oversize(item, canvasBounds, false);
+            Registered<IMasks>::get().layer_mask_cover_oversize(item, canvasBounds, false);
         const int h = item->h + delta.h, v = item->v + delta.v;
         if (!showMask && !oldSelected && !svc.layer_mask_in_use(asPicture) &&
             display_walk::BandsPossible(asPicture, entry.companion)) {
@@ -1031,7 +1033,7 @@ bool canvas::ImageDepth(uint32_t* buffer, Rect& area, CanvasTransforms& view, bo
                         picture* pic, bool high_quality) {
     (void)high_quality; // heights are always sampled nearest
     if (buffer == nullptr || pic == nullptr) return keep_buffer;
-    ICanvasDisplay& svc = Neighbour<ICanvasDisplay>::get();
+    ICanvasDisplay& svc = Registered<ICanvasDisplay>::get();
     const int width = area.right - area.left, height = area.bottom - area.top;
     if (!EnsureRunBuffer(std::max(960, 2 * width))) return true;
     const display_frame frame = take_display_frame();
@@ -1086,7 +1088,7 @@ bool ShadeFromBand(canvas* c, uint32_t* buffer, const Rect& window, const COffse
     const int bandWidth = bandRect.right - bandRect.left, bandHeight = bandRect.bottom - bandRect.top;
     const Rect visible{0, 0, int16_t(bandHeight), int16_t(bandWidth)};
     // The canvas's lighting (null: the default); it does not change while the blocks read it.
-    const CEmap* lighting = Neighbour<ICanvasDisplay>::get().impasto_lighting(c);
+    const CEmap* lighting = Registered<ICanvasDisplay>::get().impasto_lighting(c);
     const display_frame frame = take_display_frame();
     // The window's rows in blocks shared out among the workers: each block starts where the rows
     // before it leave the walk (the rasteriser steps a row by c, d), so the pixels are those of

@@ -1,9 +1,9 @@
 // The brush engine's clone mapping, as the embedded clone sources steer it.
 // The headless default does nothing and answers "none"; the neighbour
-// registers its own (Neighbour<I>::set).
+// registers its own (Registered<I>::set).
 #pragma once
 
-#include "picture/neighbour.h"
+#include "platform/core/registered.h"
 
 class picture;
 

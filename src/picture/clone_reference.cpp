@@ -27,11 +27,13 @@ namespace {
 constexpr int kRefTileSide = 240;
 constexpr int kRefWindowOffset = 40;
 
-ICloneReferenceWindows& RefWindows() { return Neighbour<ICloneReferenceWindows>::get(); }
+ICloneReferenceWindows& RefWindows() {
+    return Registered<ICloneReferenceWindows>::get();
+}
 
 // The owner's window frame moved 40 pixels right and down.
 Rect NextToWindow(const canvas& c) {
-    Rect frame = Neighbour<IDocumentWindows>::get().getContentFrame(c.window);
+    Rect frame = Registered<IDocumentWindows>::get().getContentFrame(c.window);
     return {int16_t(frame.top + kRefWindowOffset), int16_t(frame.left + kRefWindowOffset),
             int16_t(frame.bottom + kRefWindowOffset), int16_t(frame.right + kRefWindowOffset)};
 }
@@ -134,7 +136,7 @@ void CloneReferenceRememberWindow(canvas& c) {
     int left = 0, top = 0, width = 0, height = 0;
     if (!RefWindows().window_bounds(ref, left, top, width, height)) return;
     Point origin = {int16_t(top), int16_t(left)};
-    Neighbour<IDocumentWindows>::get().LocalToGlobal(ref->window, &origin);
+    Registered<IDocumentWindows>::get().LocalToGlobal(ref->window, &origin);
     CloneReferenceStoredBounds = {origin.v, origin.h, int16_t(origin.v + height),
                                   int16_t(origin.h + width)};
 }
@@ -196,10 +198,10 @@ bool CloneReferenceSync(canvas& c) {
     if (answer == kCloneRefReplace || answer == kCloneRefKeepAsNew)
         RefWindows().CloneUsingCanvas(ref, nullptr);
     if (answer == kCloneRefCancelled) return false;
-    Neighbour<ISelections>::get().do_selection_remove(ref);
-    Neighbour<ISelections>::get().drop_all(ref, false, false);
-    Neighbour<IMediaState>::get().dry_all_digital_wet(ref);
-    Neighbour<IMediaState>::get().clear_impasto(ref, false);
+    Registered<ISelections>::get().do_selection_remove(ref);
+    Registered<ISelections>::get().drop_all(ref, false, false);
+    Registered<IMediaState>::get().dry_all_digital_wet(ref);
+    Registered<IMediaState>::get().clear_impasto(ref, false);
     ref->dispose_undo_redo();
     CloneSourceReferenceLoad(c);
     ref->clone_reference_warned = false;
@@ -207,7 +209,7 @@ bool CloneReferenceSync(canvas& c) {
 }
 
 int16_t CloneSourceReferenceModifiedWarningDialog(canvas& c) {
-    IUserInterface& ui = Neighbour<IUserInterface>::get();
+    IUserInterface& ui = Registered<IUserInterface>::get();
     if (ui.feature_enabled("AutoPaintingPresets") || RefWindows().do_not_warn() ||
         !IsCloneReferenceCanvas(c) || c.clone_reference_warned)
         return 0;

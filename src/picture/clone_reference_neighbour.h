@@ -1,12 +1,12 @@
 // The document windows, dialogs and preferences the clone reference document
 // works through. The headless default does nothing and answers "none"; the
-// neighbour registers its own (Neighbour<I>::set).
+// neighbour registers its own (Registered<I>::set).
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-#include "picture/neighbour.h"
+#include "platform/core/registered.h"
 #include "platform/strings/kvo_string.h"
 
 class canvas;

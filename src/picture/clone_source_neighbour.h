@@ -1,13 +1,13 @@
 // What the embedded clone sources and the clone reference document ask of the
 // panels, the thumbnails and the document services around them. The headless
 // default does nothing and answers "none"; the neighbour registers its own
-// (Neighbour<I>::set).
+// (Registered<I>::set).
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-#include "picture/neighbour.h"
+#include "platform/core/registered.h"
 #include "platform/strings/kvo_string.h"
 
 class canvas;

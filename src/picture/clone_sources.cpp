@@ -30,10 +30,14 @@ using Zantiq::Orvella::Utility::ImageBuffer;
 
 namespace {
 
-ICloneSourceServices& Services() { return Neighbour<ICloneSourceServices>::get(); }
+ICloneSourceServices& Services() {
+    return Registered<ICloneSourceServices>::get();
+}
 
 // Tells what shows the clone source that it changed.
-void SourceChanged() { Neighbour<IMediaState>::get().clone_source_changed(); }
+void SourceChanged() {
+    Registered<IMediaState>::get().clone_source_changed();
+}
 
 // Names compare byte for byte: exact and case-sensitive.
 bool SameName(const TKvoStringUTF8& a, const TKvoStringUTF8& b) {
@@ -52,7 +56,7 @@ picture* MakeClonePicture(canvas& c) {
 
 // The pattern library's current pattern becomes the clone source, if any.
 void PatternAsSource() {
-    IMediaState& media = Neighbour<IMediaState>::get();
+    IMediaState& media = Registered<IMediaState>::get();
     if (picture* pattern = media.GetCurrentPatternFromLibrary()) media.set_clone_to_pattern(pattern);
 }
 
@@ -89,9 +93,10 @@ void RebuildCurrent(canvas& c, bool redraw) {
 // Removes the selection, drops floating objects, dries wet paint and clears
 // impasto of a document about to be taken as an image.
 void PrepareSource(canvas* source, bool record) {
-    Neighbour<ISelections>::get().do_selection_remove(source);
-    if (!emptyqueue(&source->children)) Neighbour<ISelections>::get().drop_all(source, record, false);
-    IMediaState& media = Neighbour<IMediaState>::get();
+    Registered<ISelections>::get().do_selection_remove(source);
+    if (!emptyqueue(&source->children))
+        Registered<ISelections>::get().drop_all(source, record, false);
+    IMediaState& media = Registered<IMediaState>::get();
     media.dry_all_digital_wet(source);
     media.clear_impasto(source, record);
 }
@@ -269,12 +274,12 @@ void UpdateEmbeddedCloneSource(canvas& c) {
     ICloneSourceServices& services = Services();
     if (image->icon == nullptr && p->document_canvas)
         image->icon = services.thumbnail(static_cast<canvas*>(p), 128);
-    if (Neighbour<IUserInterface>::get().feature_enabled("LargeCloneSourcePreview") &&
+    if (Registered<IUserInterface>::get().feature_enabled("LargeCloneSourcePreview") &&
         image->preview == nullptr && p->document_canvas) {
         image->preview = services.thumbnail(static_cast<canvas*>(p), 256);
         if (image->preview) services.set_autopaint_preview(*image->preview);
     }
-    Neighbour<ICloneMapping>::get().set_source_points_to_corners(p);
+    Registered<ICloneMapping>::get().set_source_points_to_corners(p);
     c.clone_update_pending = false;
     clone_source = p;
     SourceChanged();
@@ -365,7 +370,7 @@ void SwitchCloneSource(canvas& c, bool use_image) {
     if (use_image) {
         if (c.clone_picture == nullptr) {
             if (clone_source != nullptr) return;
-            IMediaState& media = Neighbour<IMediaState>::get();
+            IMediaState& media = Registered<IMediaState>::get();
             if (picture* pattern = media.GetCurrentPatternFromLibrary()) {
                 media.set_clone_to_pattern(pattern);
                 services.enableImageSourceUI(false);
@@ -379,7 +384,7 @@ void SwitchCloneSource(canvas& c, bool use_image) {
         services.set_panel_flag("enable-tracing-paper", true);
         services.set_panel_flag("enable-delete-source", true);
         c.clone_prefs.image_source = true;
-        Neighbour<ICloneMapping>::get().set_source_points_to_corners(c.clone_picture);
+        Registered<ICloneMapping>::get().set_source_points_to_corners(c.clone_picture);
     } else {
         clone_source = nullptr;
         if (c.clone_prefs.image_source) services.setImageSourceUI(false);
@@ -396,7 +401,7 @@ void RemoveCurrentCloneSource(canvas& c, bool ask) {
     if (canvas::GetCanvasMainBuffer() == nullptr) return;
     CloneSourceImage* image = CloneSourceImageFind(c);
     if (image == nullptr) return;
-    IUserInterface& ui = Neighbour<IUserInterface>::get();
+    IUserInterface& ui = Registered<IUserInterface>::get();
     if (ask && !ui.feature_enabled("AutoPaintingPresets")) {
         // A dialog that can't be made lets the removal go on.
         if (ui.run_modal("Delete Source Image") == 0) return;

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "picture/guide_overlay.h"
-#include "picture/neighbour.h"
+#include "platform/core/registered.h"
 
 class canvas;
 

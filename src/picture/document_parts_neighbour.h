@@ -1,14 +1,14 @@
 // The document-wide objects of other subsystems (files, colour management,
 // thumbnails, auto-painting, papers, crop, mosaics) that a canvas holds but a
 // neighbour makes. The headless default does nothing and answers "none"; the
-// neighbour registers its own (Neighbour<I>::set).
+// neighbour registers its own (Registered<I>::set).
 #pragma once
 
 #include <cstdint>
 #include <iosfwd>
 #include <string>
 
-#include "picture/neighbour.h"
+#include "platform/core/registered.h"
 #include "platform/strings/kvo_string.h"
 
 class canvas;

@@ -1,12 +1,12 @@
 // What the picture model asks of the document window, the edit area, the
 // cursors and the tools. The headless default does nothing and answers "none";
-// the neighbour registers its own (Neighbour<I>::set).
+// the neighbour registers its own (Registered<I>::set).
 #pragma once
 
 #include <cstdint>
 
-#include "picture/neighbour.h"
 #include "platform/classic/mac_types.h"
+#include "platform/core/registered.h"
 
 class canvas;
 class cruiser;

@@ -206,9 +206,9 @@ void enumerate_grid_lines(const canvas& area, guide_draw_context& context,
             }
         }
     }
-    IGuideTools& tools = Neighbour<IGuideTools>::get();
-    if (Neighbour<IUserInterface>::get().feature_enabled("Zezezuzi-UI")) return;
-    ICompositionGrids& grids = Neighbour<ICompositionGrids>::get();
+    IGuideTools& tools = Registered<IGuideTools>::get();
+    if (Registered<IUserInterface>::get().feature_enabled("Zezezuzi-UI")) return;
+    ICompositionGrids& grids = Registered<ICompositionGrids>::get();
     if (area.layout_grid_enabled) grids.draw_layout_grid(area, context, render_line_proc_prgrid);
     if (area.golden_grid_enabled) grids.draw_golden_grid(area, context, render_line_proc_prgrid);
     if (area.symmetry.planesVisibility) draw_symmetry_planes(area, context, render_line_proc_prgrid);
@@ -386,7 +386,7 @@ double GuideFullAngle(double x, double y) {
 void draw_perspective_guides(const canvas& area, guide_draw_context& context,
                              guide_line_proc proc) {
     const PerspectiveGuidesData& data = area.perspective_guides;
-    IGuideTools& tools = Neighbour<IGuideTools>::get();
+    IGuideTools& tools = Registered<IGuideTools>::get();
     perspective_pick pick;
     const bool tool = tools.perspective_tool_current(pick);
     if (!tool) pick = {};

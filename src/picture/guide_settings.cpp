@@ -293,7 +293,7 @@ void canvas::PadGoldenGrid(short top, short left, short bottom, short right) {
     ResizeGoldenGrid(top, left, bottom, right);
     const int16_t oldW = int16_t(width - left - right), oldH = int16_t(height - top - bottom);
     PadGridLocation(golden_grid, top, left, oldW, oldH, width, height);
-    Neighbour<ICompositionGrids>::get().update_golden_grid_controls(true);
+    Registered<ICompositionGrids>::get().update_golden_grid_controls(true);
 }
 
 void canvas::PadLayoutGrid(short top, short left, short bottom, short right) {
@@ -301,20 +301,20 @@ void canvas::PadLayoutGrid(short top, short left, short bottom, short right) {
     ResizeLayoutGrid(top, left, bottom, right);
     const int16_t oldW = int16_t(width - left - right), oldH = int16_t(height - top - bottom);
     PadGridLocation(layout_grid, top, left, oldW, oldH, width, height);
-    Neighbour<ICompositionGrids>::get().update_layout_grid_controls(true);
+    Registered<ICompositionGrids>::get().update_layout_grid_controls(true);
 }
 
 void canvas::FlipGoldenGrid(bool horizontal) {
     if (!golden_grid_enabled) return;
     FlipGridLocation(golden_grid, horizontal);
     golden_grid.orientation = flip_golden_orientation(golden_grid.orientation, horizontal);
-    Neighbour<ICompositionGrids>::get().update_golden_grid_controls(true);
+    Registered<ICompositionGrids>::get().update_golden_grid_controls(true);
 }
 
 void canvas::FlipLayoutGrid(bool horizontal) {
     if (!layout_grid_enabled) return;
     FlipGridLocation(layout_grid, horizontal);
-    Neighbour<ICompositionGrids>::get().update_layout_grid_controls(true);
+    Registered<ICompositionGrids>::get().update_layout_grid_controls(true);
 }
 
 namespace {
@@ -346,7 +346,7 @@ void canvas::RotateGoldenGrid(double angle, short old_width, short old_height) {
     else
         golden_grid.size = KeepLength(golden_grid.size, int16_t(width - 2 * dx), width);
     golden_grid.angle = normalize_guide_angle(golden_grid.angle + angle);
-    Neighbour<ICompositionGrids>::get().update_golden_grid_controls(true);
+    Registered<ICompositionGrids>::get().update_golden_grid_controls(true);
 }
 
 void canvas::RotateLayoutGrid(double angle, short old_width, short old_height) {
@@ -356,7 +356,7 @@ void canvas::RotateLayoutGrid(double angle, short old_width, short old_height) {
                    width, height, dx, dy);
     KeepLayoutSizes(layout_grid, int16_t(width - 2 * dx), int16_t(height - 2 * dy), width, height);
     layout_grid.angle = normalize_guide_angle(layout_grid.angle + angle);
-    Neighbour<ICompositionGrids>::get().update_layout_grid_controls(true);
+    Registered<ICompositionGrids>::get().update_layout_grid_controls(true);
 }
 
 // ---------------------------------------------------------------- stored form

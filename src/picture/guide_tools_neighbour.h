@@ -1,12 +1,12 @@
 // What the picture model asks of the perspective guides tool.
 // The headless default does nothing and answers "none"; the neighbour
-// registers its own (Neighbour<I>::set).
+// registers its own (Registered<I>::set).
 #pragma once
 
 #include <cstdint>
 
 #include "picture/guide_overlay.h"
-#include "picture/neighbour.h"
+#include "platform/core/registered.h"
 
 class canvas;
 

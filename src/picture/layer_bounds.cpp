@@ -119,7 +119,7 @@ void recompute_mask_bounds(layer* l, bool mask_cover_done) {
     if (l == nullptr || !BoundsKindApplies(l) || l->document_canvas) return;
     if (l->kind == kCruiserImage && l->is_floating && l->is_reference) return;
     canvas* c = canvas::GetCanvasMainBuffer();
-    IMasks& masks = Neighbour<IMasks>::get();
+    IMasks& masks = Registered<IMasks>::get();
     if (!mask_cover_done && c) masks.layer_mask_cover_oversize(l, c->bounds, false);
 
     Rect result{};
@@ -155,7 +155,7 @@ void recompute_mask_bounds(layer* l, bool mask_cover_done) {
     if (!EqualRect(&old, &result) && c && c->selection_visible) {
         Rect both;
         UnionRect(&old, &result, &both);
-        Neighbour<IDocumentWindows>::get().inval_back(c, nullptr, &both);
+        Registered<IDocumentWindows>::get().inval_back(c, nullptr, &both);
     }
     if (c) masks.layer_mask_cover_oversize(l, c->bounds, false);
     l->bounds_dirty = false;
@@ -212,7 +212,7 @@ void NormalizeBorder(layer* l, int canvasHeight, int canvasWidth) {
         l->frame_h = int16_t(l->frame_h + dh);
         l->frame_v = int16_t(l->frame_v + dv);
         int offset[2] = {dh * 65536, dv * 65536};
-        Neighbour<IMasks>::get().translate_frisket_queue(&l->frisket_queue, offset);
+        Registered<IMasks>::get().translate_frisket_queue(&l->frisket_queue, offset);
         if (!EmptyRect(&l->selection_bounds))
             OffsetRect(&l->selection_bounds, int16_t(dh), int16_t(dv));
     }

@@ -1,11 +1,11 @@
 // The layers model and the layer operations as the picture model reaches them:
 // the layer list, the current layer and the layers panel. The headless default
 // does nothing and answers "none"; the neighbour registers its own
-// (Neighbour<I>::set).
+// (Registered<I>::set).
 #pragma once
 
-#include "picture/neighbour.h"
 #include "platform/classic/mac_types.h"
+#include "platform/core/registered.h"
 
 class canvas;
 class cruiser;

@@ -1,13 +1,13 @@
 // What the picture model asks of the channels, masks and path selections. The
 // headless default does nothing and answers "none"; the neighbour registers
-// its own (Neighbour<I>::set).
+// its own (Registered<I>::set).
 #pragma once
 
 #include <cstdint>
 #include <functional>
 
-#include "picture/neighbour.h"
 #include "platform/classic/mac_types.h"
+#include "platform/core/registered.h"
 #include "platform/strings/kvo_string.h"
 
 class canvas;

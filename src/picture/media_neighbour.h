@@ -2,12 +2,12 @@
 // text records, plug-in layers, the pattern clone source): the
 // picture model holds it and hands it back to its maker. The headless default
 // does nothing and answers "none"; the neighbour registers its own
-// (Neighbour<I>::set).
+// (Registered<I>::set).
 #pragma once
 
 #include <cstdint>
 
-#include "picture/neighbour.h"
+#include "platform/core/registered.h"
 
 class canvas;
 class picture;
@@ -86,22 +86,22 @@ public:
     // Puts the decorator on top of what is registered, once: a decorator
     // already in the chain (a second start in one process) stays where it is.
     static void install(ForwardingMediaState& decorator) {
-        IMediaState* top = &Neighbour<IMediaState>::get();
+        IMediaState* top = &Registered<IMediaState>::get();
         for (IMediaState* at = top; at != nullptr;) {
             if (at == &decorator) return;
             auto* forwarding = dynamic_cast<ForwardingMediaState*>(at);
             at = forwarding ? forwarding->before : nullptr;
         }
         decorator.before = top;
-        Neighbour<IMediaState>::set(&decorator);
+        Registered<IMediaState>::set(&decorator);
     }
     // Makes `base` what the decorators registered so far hand on to, under
     // them (registered alone when there are none).
     static void install_base(IMediaState& base) {
-        IMediaState* top = &Neighbour<IMediaState>::get();
+        IMediaState* top = &Registered<IMediaState>::get();
         auto* last = dynamic_cast<ForwardingMediaState*>(top);
         if (last == nullptr) {
-            Neighbour<IMediaState>::set(&base);
+            Registered<IMediaState>::set(&base);
             return;
         }
         while (auto* below = dynamic_cast<ForwardingMediaState*>(last->before)) last = below;

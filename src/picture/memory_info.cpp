@@ -50,7 +50,7 @@ public:
     void onSourceChanged(const IDataSource*) override {
         canvas* c = canvas::GetCanvasMainBuffer();
         if (c == nullptr) return;
-        if (auto* area = c->GetEditArea()) Neighbour<IDocumentWindows>::get().draw_picture(area);
+        if (auto* area = c->GetEditArea()) Registered<IDocumentWindows>::get().draw_picture(area);
     }
 };
 
@@ -106,7 +106,7 @@ bool memory_info() {
     DataSource<std::wstring> locked("Memory-Info-Dialog-Locked-Tiles", report.locked_tiles, false);
     DataSource<std::wstring> free_tiles("Memory-Info-Dialog-Free-Tiles", report.free_tiles, false);
     DataSource<std::wstring> heap("Memory-Info-Dialog-Free-Heap", report.free_heap, false);
-    return Neighbour<IUserInterface>::get().run_dialog("Memory Info");
+    return Registered<IUserInterface>::get().run_dialog("Memory Info");
 }
 
 void set_display_samplers(const display_samplers& samplers) { gSamplers = samplers; }

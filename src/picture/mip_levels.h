@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "picture/neighbour.h"
+#include "platform/core/registered.h"
 
 class picture;
 struct Rect;
@@ -41,7 +41,7 @@ public:
     // coordinates; null: all of them) touches.
     virtual bool update(IMip* /*mip*/, const Rect* /*changed*/) { return false; }
 };
-using MipBuilder = Neighbour<IMipBuilder>;
+using MipBuilder = Registered<IMipBuilder>;
 
 // Gives a pattern picture its pyramid (made on first use and kept in the
 // picture) over the whole picture, plainly averaged; false when none could

@@ -22,7 +22,7 @@ void IDocumentParts::destroy_crop_info(canvas* c) {
 }
 
 void IDocumentParts::free_mosaic(canvas* c) {
-    if (c != nullptr) Neighbour<IMosaicEffect>::get().free_canvas_mosaic(c);
+    if (c != nullptr) Registered<IMosaicEffect>::get().free_canvas_mosaic(c);
 }
 
 namespace {
@@ -30,7 +30,8 @@ namespace {
 // The registered front of the document parts' chain; null while the headless
 // default answers.
 IDocumentParts* DocumentPartsFront() {
-    return Neighbour<IDocumentParts>::isRegistered() ? &Neighbour<IDocumentParts>::get() : nullptr;
+    return Registered<IDocumentParts>::isRegistered() ? &Registered<IDocumentParts>::get()
+                                                      : nullptr;
 }
 
 } // namespace
@@ -46,7 +47,7 @@ void JoinDocumentParts(ForwardingDocumentParts& parts) {
 void LeaveDocumentParts(ForwardingDocumentParts& parts) {
     IDocumentParts* p = DocumentPartsFront();
     if (p == &parts) {
-        Neighbour<IDocumentParts>::set(parts.before);
+        Registered<IDocumentParts>::set(parts.before);
         parts.before = nullptr;
         return;
     }

@@ -39,7 +39,7 @@ picture::~picture() {
     if (main_drawing_picture == this) main_drawing_picture = nullptr;
     if (clone_source == this) {
         clone_source = nullptr;
-        IMediaState& media = Neighbour<IMediaState>::get();
+        IMediaState& media = Registered<IMediaState>::get();
         if (picture* pattern = media.GetCurrentPatternFromLibrary())
             if (pattern != this) media.set_clone_to_pattern(pattern);
     }
@@ -49,9 +49,10 @@ picture::~picture() {
     // handles then read an empty plane.
     for (picture_database* db : {&water_db, &wet_db, &marker_db, &depth_db, &pixel_db})
         db->dispose();
-    Neighbour<IMasks>::get().dispose_mask_params(this);
-    if (!emptyqueue(&frisket_queue)) Neighbour<ISelections>::get().free_frisket_queue(&frisket_queue);
-    if (digital_wet) Neighbour<IMediaState>::get().delete_digital_wet(digital_wet);
+    Registered<IMasks>::get().dispose_mask_params(this);
+    if (!emptyqueue(&frisket_queue))
+        Registered<ISelections>::get().free_frisket_queue(&frisket_queue);
+    if (digital_wet) Registered<IMediaState>::get().delete_digital_wet(digital_wet);
     digital_wet = nullptr;
     for (picture_database* db : {&marker_db, &wet_db, &depth_db, &water_db, &pixel_db})
         db->release();
@@ -99,11 +100,11 @@ bool layer::borrows_source_mask() const {
 
 void layer::setPrivate() {
     is_private = true;
-    Neighbour<ILayersModel>::get().RunPrivateChanged(this);
+    Registered<ILayersModel>::get().RunPrivateChanged(this);
 }
 
 bool layer::Commit() {
-    ILayersModel& layers = Neighbour<ILayersModel>::get();
+    ILayersModel& layers = Registered<ILayersModel>::get();
     Rect area = bounds;
     cruiser* copy = layers.duplicate_cruiser(this, &area);
     if (copy == nullptr) {
@@ -123,9 +124,9 @@ bool layer::Commit() {
         insqueue(before, &copy->link);
     }
     layers.RunCreateRawLayer(doc, copy);
-    Neighbour<IDocumentWindows>::get().inval_back(doc, nullptr, &area);
+    Registered<IDocumentWindows>::get().inval_back(doc, nullptr, &area);
     layers.set_floating_picture(doc, copy, false, false);
-    Neighbour<IMasks>::get().mask_list_reset();
+    Registered<IMasks>::get().mask_list_reset();
     layers.redo_flo_list();
     layers.update_menus();
     return true;
@@ -133,7 +134,7 @@ bool layer::Commit() {
 
 cruiser_plugin::~cruiser_plugin() {
     if (plugin_instance) {
-        Neighbour<IMediaState>::get().release_plugin(
+        Registered<IMediaState>::get().release_plugin(
             plugin_instance, (plugin_flags & kPluginLens) != 0,
             (plugin_flags & (kPluginLens | kPluginHoldsUse)) != 0);
         plugin_instance = nullptr;
@@ -164,7 +165,7 @@ shape::~shape() {
 text_cruiser::text_cruiser() { kind = kCruiserText; }
 
 text_cruiser::~text_cruiser() {
-    if (text) Neighbour<IMediaState>::get().delete_text(text);
+    if (text) Registered<IMediaState>::get().delete_text(text);
     text = nullptr;
 }
 

@@ -25,7 +25,7 @@ constexpr int kWaitCursor = 4;
 constexpr int kArrowCursor = -1;
 
 void ShowCursor(bool asked, int number) {
-    if (asked) Neighbour<IDocumentWindows>::get().set_cursor(number);
+    if (asked) Registered<IDocumentWindows>::get().set_cursor(number);
 }
 
 // A new colour plane of width by height at `fill` for `owner`.
@@ -45,7 +45,7 @@ void SetSize(picture* p, int height, int width) {
 void MakeSelectionChannel(canvas* c) {
     TKvoStringUTF8 name;
     GetIndexString(name, 400, 22);
-    IMasks& masks = Neighbour<IMasks>::get();
+    IMasks& masks = Registered<IMasks>::get();
     mask_entry* entry = masks.new_mask(c, c, 0, name);
     c->current_mask = entry;
     masks.select_mask(c, entry, false);
@@ -55,7 +55,7 @@ void MakeSelectionChannel(canvas* c) {
 void SetUpScrap(layer* l, int height, int width, unsigned int fill) {
     SetSize(l, height, width);
     if (!emptyqueue(&l->frisket_queue))
-        Neighbour<ISelections>::get().free_frisket_queue(&l->frisket_queue);
+        Registered<ISelections>::get().free_frisket_queue(&l->frisket_queue);
     initqueue(&l->frisket_queue);
     initqueue(&l->children);
     initqueue(&l->user_masks);
@@ -119,7 +119,7 @@ canvas* make_picture_givendb(short height, short width, const TKvoStringUTF8& pa
     c->floating_flag1 = c->floating_flag2 = false;
     c->frame_values[0] = c->frame_values[1] = 0;
     c->resolution = 72.0f;
-    const int16_t units = Neighbour<IDocumentWindows>::get().preferred_units();
+    const int16_t units = Registered<IDocumentWindows>::get().preferred_units();
     c->width_units = units;
     c->height_units = units;
     c->resolution_units = 1;
@@ -137,9 +137,9 @@ canvas* make_picture_givendb(short height, short width, const TKvoStringUTF8& pa
 
     c->marquee_state_ptr = nullptr;
     c->channel_view_ptr = nullptr;
-    Neighbour<IMasks>::get().init_edges(c);
+    Registered<IMasks>::get().init_edges(c);
     MakeSelectionChannel(c);
-    c->thumbnails = Neighbour<IDocumentParts>::get().CreateThumbnailContainer();
+    c->thumbnails = Registered<IDocumentParts>::get().CreateThumbnailContainer();
     c->selection_backup = nullptr;
 
     display_scratch::ensure();
@@ -209,13 +209,13 @@ canvas* revert_picture(short height, short width, bool reset) {
     dispose_undo_queue(&c->undo_queue, false);
     dispose_undo_queue(&c->redo_queue, true);
     const bool resized = width != c->width || height != c->height;
-    IMasks& masks = Neighbour<IMasks>::get();
-    ISelections& selections = Neighbour<ISelections>::get();
+    IMasks& masks = Registered<IMasks>::get();
+    ISelections& selections = Registered<ISelections>::get();
     if (reset || resized) {
         c->has_path_selection = false;
         if (!emptyqueue(&c->frisket_queue)) selections.free_frisket_queue(&c->frisket_queue);
         initqueue(&c->frisket_queue);
-        Neighbour<ILayersModel>::get().set_floating_picture(c, nullptr, true, true);
+        Registered<ILayersModel>::get().set_floating_picture(c, nullptr, true, true);
         c->set_selected_cruiser(nullptr);
         while (!emptyqueue(&c->children)) {
             queue* first = c->children.next;
@@ -234,21 +234,21 @@ canvas* revert_picture(short height, short width, bool reset) {
             stop_alert(73);
             return nullptr;
         }
-        Neighbour<IDocumentWindows>::get().set_cursor(kWaitCursor);
+        Registered<IDocumentWindows>::get().set_cursor(kWaitCursor);
         IPictureDatabase* db = c->pixel_db.get();
         const int rows = (height + kTileSize - 1) / kTileSize - tile_store::tiles_down(db);
         const int columns = (width + kTileSize - 1) / kTileSize - tile_store::tiles_across(db);
         if ((rows != 0 || columns != 0) && !tile_store::resize(db, 0, 0, rows, columns)) {
-            Neighbour<IDocumentWindows>::get().set_cursor(kArrowCursor);
+            Registered<IDocumentWindows>::get().set_cursor(kArrowCursor);
             stop_alert(73);
             return nullptr;
         }
         if (c->depth_db.valid()) {
             c->depth_db.dispose();
-            Neighbour<IMediaState>::get().create_impasto_db(c);
+            Registered<IMediaState>::get().create_impasto_db(c);
         }
         SetSize(c, height, width);
-        Neighbour<IDocumentWindows>::get().zoom_window(c->zoom, c->GetEditArea());
+        Registered<IDocumentWindows>::get().zoom_window(c->zoom, c->GetEditArea());
     }
     if (reset || resized) {
         c->channel_counter = 1;

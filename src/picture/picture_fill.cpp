@@ -48,7 +48,7 @@ bool fill_picture_rect(picture* p, Rect* r, unsigned int colour, bool whole_pixe
     auto buffer = RunBuffer(width);
     if (!buffer) return false;
     bool written = true;
-    Neighbour<IDocumentWindows>::get().set_cursor(4);
+    Registered<IDocumentWindows>::get().set_cursor(4);
     if (progress) {
         unsigned char title[256] = {0};
         GetIndexString(title, 1, 47);
@@ -148,17 +148,17 @@ bool blit_pd(Rect* source_rect, int dest_h, int dest_v, unsigned int bit_mask, p
 
 void gray_border(picture* p) {
     if (p == nullptr) return;
-    const uint32_t colour = Neighbour<IDocumentWindows>::get().window_background_color();
+    const uint32_t colour = Registered<IDocumentWindows>::get().window_background_color();
     tile_store::fill_extra(p->pixel_db.get(), p->width, p->height, colour | 0xFF000000u);
 }
 
 void inval_picture_rect(canvas* c, Rect* r) {
-    Neighbour<IDocumentWindows>::get().inval_back(c, nullptr, r);
+    Registered<IDocumentWindows>::get().inval_back(c, nullptr, r);
 }
 
 void convert_to_global(canvas* c, Point* point) {
     if (point == nullptr || c == nullptr || c->window == nullptr) return;
-    Neighbour<IDocumentWindows>::get().LocalToGlobal(c->window, point);
+    Registered<IDocumentWindows>::get().LocalToGlobal(c->window, point);
 }
 
 void adjust_rect_for_areaav(Rect& r, int zoom) {
@@ -207,5 +207,5 @@ void set_ghost_switch(canvas* c, int on) {
 void draw_ghosts(canvas* c) {
     if (c == nullptr) return;
     if (ghost_switch(c) == 0) return;
-    if (auto* area = c->GetEditArea()) Neighbour<IDocumentWindows>::get().DrawOverlay(area);
+    if (auto* area = c->GetEditArea()) Registered<IDocumentWindows>::get().DrawOverlay(area);
 }

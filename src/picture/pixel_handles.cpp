@@ -196,8 +196,8 @@ char** resize_pic(char** block, short height, short width) {
     if (fresh == nullptr) return nullptr;
     RowCursor from = {block, old, 0};
     RowCursor to = {fresh, {height, width}, 0};
-    if (!Neighbour<IResampling>::get().resizepic(old.height, old.width, height, width, GetPicScan,
-                                                 &from, PutPicScan, &to)) {
+    if (!Registered<IResampling>::get().resizepic(old.height, old.width, height, width, GetPicScan,
+                                                  &from, PutPicScan, &to)) {
         DisposeHandle(fresh);
         return nullptr;
     }
@@ -422,4 +422,6 @@ void pic_to_CPicture(char** block, CPicture& view) {
     view.valid = 1;
 }
 
-unsigned int GetBackgroundColor() { return Neighbour<IUserInterface>::get().GetBackgroundColor(); }
+unsigned int GetBackgroundColor() {
+    return Registered<IUserInterface>::get().GetBackgroundColor();
+}

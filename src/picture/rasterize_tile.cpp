@@ -742,7 +742,8 @@ display_frame take_display_frame() {
     std::memcpy(frame.transfer.data(), gTransfer.tables, frame.transfer.size());
     frame.cached_reduction = sZoomFactorCached;
     frame.use_sse = g_useSSE;
-    frame.area_averaging = sAreaAveraging.getValue() && !Neighbour<ICanvasDisplay>::get().autopainting_running();
+    frame.area_averaging =
+        sAreaAveraging.getValue() && !Registered<ICanvasDisplay>::get().autopainting_running();
     return frame;
 }
 

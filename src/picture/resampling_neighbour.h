@@ -1,11 +1,11 @@
 // What the picture model asks of the picture sampling and resampling. The
 // headless default does nothing and answers "none"; the neighbour registers
-// its own (Neighbour<I>::set).
+// its own (Registered<I>::set).
 #pragma once
 
 #include <cstdint>
 
-#include "picture/neighbour.h"
+#include "platform/core/registered.h"
 
 class picture;
 

@@ -1,10 +1,10 @@
 // What the picture model asks of the selections, seed fill and magic wand. The
 // headless default does nothing and answers "none"; the neighbour registers
-// its own (Neighbour<I>::set).
+// its own (Registered<I>::set).
 #pragma once
 
-#include "picture/neighbour.h"
 #include "platform/classic/mac_types.h"
+#include "platform/core/registered.h"
 
 class canvas;
 class cruiser;

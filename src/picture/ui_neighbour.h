@@ -1,12 +1,12 @@
 // What the picture model asks of the user-interface framework: its dialogs,
 // features and background colour. The headless default does nothing and
-// answers "none"; the neighbour registers its own (Neighbour<I>::set).
+// answers "none"; the neighbour registers its own (Registered<I>::set).
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-#include "picture/neighbour.h"
+#include "platform/core/registered.h"
 
 // The user-interface framework: its dialogs and its background colour.
 class IUserInterface {

@@ -30,13 +30,13 @@ void translate_picture_contents(picture* p, short dx, short dy, bool is_canvas, 
     if (p == nullptr) return;
     if (dx != 0 || dy != 0) {
         if (is_canvas && !leave_layers) {
-            ILayersModel& layers = Neighbour<ILayersModel>::get();
+            ILayersModel& layers = Registered<ILayersModel>::get();
             for (queue* q = p->children.next; q != nullptr && q != &p->children; q = q->next)
                 layers.add_delta_group(cruiser::FromLink(q), dx, dy);
         }
         if (!leave_friskets && p->frisket_queue.next != nullptr && !emptyqueue(&p->frisket_queue)) {
             int offset[2] = {dx * 65536, dy * 65536};
-            Neighbour<IMasks>::get().translate_frisket_queue(&p->frisket_queue, offset);
+            Registered<IMasks>::get().translate_frisket_queue(&p->frisket_queue, offset);
         }
     }
     p->selection_bounds = OffsetClipped(p->selection_bounds, dx, dy, p->height, p->width);
@@ -69,15 +69,15 @@ bool KeepsFriskets(const picture_data_swap* record) {
 void ExchangeCanvasExtras(canvas* c, picture* p, picture_data_swap* record, bool friskets) {
     if (record->has_golden_grid) {
         std::swap(c->golden_grid, record->golden_grid);
-        Neighbour<ICompositionGrids>::get().update_golden_grid_controls(true);
+        Registered<ICompositionGrids>::get().update_golden_grid_controls(true);
     }
     if (record->has_layout_grid) {
         std::swap(c->layout_grid, record->layout_grid);
-        Neighbour<ICompositionGrids>::get().update_layout_grid_controls(true);
+        Registered<ICompositionGrids>::get().update_layout_grid_controls(true);
     }
     if (!KeepsFriskets(record)) return;
     if (friskets) undo_swap_queue_contents(&record->friskets, &p->frisket_queue);
-    Neighbour<IMasks>::get().change_friskets(p);
+    Registered<IMasks>::get().change_friskets(p);
 }
 
 // Canvas size, rotation and flip: whole pictures change places with the saved ones.
@@ -110,17 +110,17 @@ void ExchangeCanvasRecords(undo_stack_entry& e, const undo_step& step) {
             translate_picture_contents(p, record->dh, record->dv, record->is_canvas, false, false);
         // What the view shows of the picture moves by the negated offset.
         if (auto* area = c->GetEditArea())
-            Neighbour<IDocumentWindows>::get().canvas_size_picture_translate(
+            Registered<IDocumentWindows>::get().canvas_size_picture_translate(
                 area, p, record->dh, record->dv, record->is_canvas, e.op == undo_op::rotation,
                 e.op == undo_op::rotation);
         if (record->is_canvas) ExchangeCanvasExtras(c, p, record, !crop_friskets);
     }
     if (c->has_mask_selection)
-        Neighbour<ISelections>::get().dirty_selection(nullptr);
+        Registered<ISelections>::get().dirty_selection(nullptr);
     else
-        Neighbour<IMasks>::get().render_frisket_queue(c, &c->frisket_queue, &c->selection_bounds);
-    if (c->thumbnails) Neighbour<IDocumentParts>::get().empty_thumbnails(c->thumbnails);
-    IUndoServices& services = Neighbour<IUndoServices>::get();
+        Registered<IMasks>::get().render_frisket_queue(c, &c->frisket_queue, &c->selection_bounds);
+    if (c->thumbnails) Registered<IDocumentParts>::get().empty_thumbnails(c->thumbnails);
+    IUndoServices& services = Registered<IUndoServices>::get();
     services.update_void_dispatcher(361, false);
     services.navigator_update_dimensions();
     undo_redraw = Rect{0, 0, c->height, c->width};
@@ -135,7 +135,7 @@ void ExchangeResampledCanvas(canvas* c, picture_data_swap* record) {
         undo_swap_queue_contents(mine, theirs);
     }
     if (auto* area = c->GetEditArea()) {
-        IDocumentWindows& windows = Neighbour<IDocumentWindows>::get();
+        IDocumentWindows& windows = Registered<IDocumentWindows>::get();
         int32_t view[2];
         windows.view_position(area, view);
         windows.set_view_position(area, record->view_h, record->view_v);
@@ -163,17 +163,17 @@ void ExchangeResampled(undo_stack_entry& e, const undo_step& step) {
         undo_swap_queue_contents(&p->frisket_queue, &record->friskets);
     }
     e.ExchangeShapeOutlines(step.undoing);
-    ILayersModel& layers = Neighbour<ILayersModel>::get();
+    ILayersModel& layers = Registered<ILayersModel>::get();
     for (queue* q = c->children.next; q != &c->children; q = q->next)
         if (cruiser* item = cruiser::FromLink(q); item->kind == kCruiserGroup)
             layers.compute_group_rect(static_cast<cruiser_group*>(item));
     const double resolution = c->resolution;
     c->resolution = float(e.saved_resolution);
     e.saved_resolution = resolution;
-    Neighbour<IMasks>::get().mask_list_reset();
-    IUndoServices& services = Neighbour<IUndoServices>::get();
+    Registered<IMasks>::get().mask_list_reset();
+    IUndoServices& services = Registered<IUndoServices>::get();
     if (auto* area = c->GetEditArea()) {
-        IDocumentWindows& windows = Neighbour<IDocumentWindows>::get();
+        IDocumentWindows& windows = Registered<IDocumentWindows>::get();
         windows.invalidate(area);
         if (windows.full_screen(area)) {
             windows.zoom_window(c->zoom, area);

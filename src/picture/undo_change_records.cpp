@@ -2,11 +2,11 @@
 // backwards or forwards, and the adders of the change records of layer
 // structure and reference layers (the layers model registers their handlers).
 #include "picture/canvas.h"
-#include "picture/neighbour.h"
 #include "picture/undo_entry.h"
 #include "picture/undo_kinds.h"
 #include "picture/undo_masks.h"
 #include "picture/undo_records.h"
+#include "platform/core/registered.h"
 
 namespace {
 
@@ -70,7 +70,7 @@ void add_undo_trans(cruiser* item, short dh, short dv) {
     record->dv = dv;
     record->mask_rect = Rect{0, 0, 0, 0};
     if (item->mask)
-        if (const Rect* bounds = Neighbour<IChannels>::get().layer_mask_bounds(item->mask))
+        if (const Rect* bounds = Registered<IChannels>::get().layer_mask_bounds(item->mask))
             record->mask_rect = *bounds;
 }
 

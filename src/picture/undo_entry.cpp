@@ -58,7 +58,7 @@ void undo_stack_entry::clean() {
     saved_plane2 = saved_plane3 = saved_plane4 = saved_plane5 = false;
     lbm_water = lbm_pigment = lbm_oil = false;
     lbm_layer = nullptr;
-    new_oil_layer = Neighbour<ILatticeWatercolor>::get().IsNewOilLayer();
+    new_oil_layer = Registered<ILatticeWatercolor>::get().IsNewOilLayer();
     temp_file_open = false;
     op = undo_op::none;
     name_code = 0;
@@ -126,7 +126,7 @@ undo_stack_entry::~undo_stack_entry() {
     if (const undo_kind_handler* kind = undo_kinds().find(op); kind && kind->dispose)
         kind->dispose(*this);
     if (undo_list_ready(friskets)) {
-        if (!emptyqueue(&friskets)) Neighbour<ISelections>::get().free_frisket_queue(&friskets);
+        if (!emptyqueue(&friskets)) Registered<ISelections>::get().free_frisket_queue(&friskets);
         friskets.next = friskets.prev = nullptr;
     }
     if (undo_list_ready(saved_layers))
@@ -162,7 +162,7 @@ undo_stack_entry::~undo_stack_entry() {
     FreeShapeRecords();
     EmptyRect(saved_selection_rect);
     if (detached_layer_mask) {
-        Neighbour<IMasks>::get().dispose_layer_mask(detached_layer_mask);
+        Registered<IMasks>::get().dispose_layer_mask(detached_layer_mask);
         detached_layer_mask = nullptr;
     }
     canvas_ = nullptr;
@@ -241,8 +241,8 @@ void dispose_picture_data_swaps(picture_data_swap* record) {
     record->depth_db.dispose();
     record->wet_db.dispose();
     if (record->friskets.next && !emptyqueue(&record->friskets))
-        Neighbour<ISelections>::get().free_frisket_queue(&record->friskets);
+        Registered<ISelections>::get().free_frisket_queue(&record->friskets);
     free_mosaic_lists(&record->mosaic_tiles, &record->mosaic_attributes);
-    if (record->wet) Neighbour<IMediaState>::get().delete_digital_wet(record->wet);
+    if (record->wet) Registered<IMediaState>::get().delete_digital_wet(record->wet);
     delete record;
 }

@@ -46,8 +46,8 @@ undo_refresh Classify(base_undo_stack_entry* e) {
 }
 
 void RefreshAfterStep(canvas* c, undo_refresh kind) {
-    IUndoServices& services = Neighbour<IUndoServices>::get();
-    if (kind == undo_refresh::layers) Neighbour<ILayersModel>::get().layers_changed(c);
+    IUndoServices& services = Registered<IUndoServices>::get();
+    if (kind == undo_refresh::layers) Registered<ILayersModel>::get().layers_changed(c);
     if (kind == undo_refresh::canvas_pixels) services.thumbnails_dirty(c);
     update_save_undo_redo_state();
     services.update_cut_copy_paste_state();
@@ -98,7 +98,7 @@ bool save_state() { return SaveState().getValue(); }
 
 void undo_stack_entry::undo(bool dispose, queue* to, queue* swap_queue, bool* deferred_finalize,
                             bool record) {
-    Neighbour<ITextLayers>::get().text_undo_hook(this, false);
+    Registered<ITextLayers>::get().text_undo_hook(this, false);
     if (canvas_)
         undo_redraw = Rect{0, 0, canvas_->height, canvas_->width};
     undo_redo_inner(true, swap_queue, deferred_finalize);
@@ -116,8 +116,8 @@ void undo_stack_entry::undo(bool dispose, queue* to, queue* swap_queue, bool* de
     }
     canvas* c = canvas_;
     ShowExchanged();
-    Neighbour<IUndoServices>::get().menu_update();
-    if (record) Neighbour<IUndoServices>::get().rec_token(35);
+    Registered<IUndoServices>::get().menu_update();
+    if (record) Registered<IUndoServices>::get().rec_token(35);
     if (to) MoveTo(this, to);
     if (c) c->clone_update_pending = true;
 }
@@ -132,24 +132,24 @@ void undo_stack_entry::ShowExchanged() {
     if (do_pf_rerender && c->selected_cruiser) {
         cruiser* selected = c->selected_cruiser;
         offset_undo_redraw(undo_redraw, -selected->h, -selected->v);
-        if (plugin) Neighbour<IPluginHost>::get().pf_render(plugin, &undo_redraw);
+        if (plugin) Registered<IPluginHost>::get().pf_render(plugin, &undo_redraw);
     } else if (target == c && c->GetEditArea() != nullptr) {
         c->Invalidate(undo_redraw);
     } else if (target == c) {
         // No window shows the document (a script plays): the layers above,
         // lenses among them, still hear of the area that changed.
-        Neighbour<IDocumentWindows>::get().inval_back(c, nullptr, &undo_redraw);
+        Registered<IDocumentWindows>::get().inval_back(c, nullptr, &undo_redraw);
     } else {
-        Neighbour<IDocumentWindows>::get().inval_back(c, target, &undo_redraw);
+        Registered<IDocumentWindows>::get().inval_back(c, target, &undo_redraw);
     }
     if (target && target != c) recompute_mask_bounds(static_cast<layer*>(target), false);
     c->changes = true;
-    Neighbour<IUndoServices>::get().inval_marquee_bits();
+    Registered<IUndoServices>::get().inval_marquee_bits();
 }
 
 void undo_stack_entry::redo(queue* to, queue* swap_queue, bool* deferred_finalize) {
     if (to) MoveTo(this, to);
-    Neighbour<ITextLayers>::get().text_undo_hook(this, true);
+    Registered<ITextLayers>::get().text_undo_hook(this, true);
     if (canvas_)
         undo_redraw = Rect{0, 0, canvas_->height, canvas_->width};
     undo_redo_inner(false, swap_queue, deferred_finalize);
@@ -162,14 +162,14 @@ void undo_stack_entry::redo(queue* to, queue* swap_queue, bool* deferred_finaliz
     step_refused = false;
     canvas* c = canvas_;
     ShowExchanged();
-    Neighbour<IUndoServices>::get().menu_update();
-    Neighbour<IUndoServices>::get().rec_token(154);
+    Registered<IUndoServices>::get().menu_update();
+    Registered<IUndoServices>::get().rec_token(154);
     if (c) c->clone_update_pending = true;
 }
 
 void undo_stack_entry::undo_redo_inner(bool undoing, queue* swap_queue, bool* deferred_finalize) {
     if (!lbm_water) lattice_finalize();
-    Neighbour<IDocumentWindows>::get().set_cursor(4);
+    Registered<IDocumentWindows>::get().set_cursor(4);
     if (canvas_ == nullptr) return;
     if (const undo_kind_handler* kind = undo_kinds().find(op); kind && kind->exchange)
         kind->exchange(*this, undo_step{undoing, swap_queue, deferred_finalize});
@@ -226,7 +226,7 @@ base_undo_stack_entry* TakeFront(queue* q) {
 
 void undo(bool dispose, bool) {
     canvas* c = canvas::GetCanvasMainBuffer();
-    IUndoServices& services = Neighbour<IUndoServices>::get();
+    IUndoServices& services = Registered<IUndoServices>::get();
     if (c == nullptr) {
         gLastResult = 1;
         return;
@@ -260,7 +260,7 @@ void undo(bool dispose, bool) {
 
 void redo() {
     canvas* c = canvas::GetCanvasMainBuffer();
-    IUndoServices& services = Neighbour<IUndoServices>::get();
+    IUndoServices& services = Registered<IUndoServices>::get();
     if (c == nullptr) {
         gLastResult = 1;
         return;
@@ -294,7 +294,7 @@ void redo() {
 
 bool check_last_undo(undo_op op, short name_code) {
     undo_errors_in_operation = 0;
-    Neighbour<IUndoServices>::get().ApplyUnderpainting();
+    Registered<IUndoServices>::get().ApplyUnderpainting();
     canvas* c = canvas::GetCanvasMainBuffer();
     if (c == nullptr) return false;
     base_undo_stack_entry* newest = nullptr;
@@ -349,8 +349,8 @@ bool revert_to_undo_checkpoint(void* checkpoint) {
         e->undo_redo_inner(true, nullptr, nullptr);
         delete e;
     }
-    Neighbour<ILayersModel>::get().layers_changed(c);
-    Neighbour<IDocumentWindows>::get().inval_back(c, nullptr, nullptr);
+    Registered<ILayersModel>::get().layers_changed(c);
+    Registered<IDocumentWindows>::get().inval_back(c, nullptr, nullptr);
     update_save_undo_redo_state();
     --c->undo_in_progress;
     return true;

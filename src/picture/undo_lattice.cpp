@@ -7,16 +7,20 @@
 #include <mutex>
 
 #include "picture/canvas.h"
-#include "picture/neighbour.h"
 #include "picture/tile_store.h"
 #include "picture/undo.h"
+#include "platform/core/registered.h"
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace {
 
-ILatticeWatercolor& Engine() { return Neighbour<ILatticeWatercolor>::get(); }
-ILatticeBrush& Brush() { return Neighbour<ILatticeBrush>::get(); }
+ILatticeWatercolor& Engine() {
+    return Registered<ILatticeWatercolor>::get();
+}
+ILatticeBrush& Brush() {
+    return Registered<ILatticeBrush>::get();
+}
 
 // A lattice database of the layer's size, filled with 0 over the value range
 // 0 to 0.

@@ -35,7 +35,9 @@ void IChannels::attach_layer_mask(cruiser* item, layer_mask* mask) {
 
 namespace {
 
-IChannels& ChannelsNeighbour() { return Neighbour<IChannels>::get(); }
+IChannels& ChannelsNeighbour() {
+    return Registered<IChannels>::get();
+}
 
 // Values of an 8-bit mask row held in 32-bit words.
 int PackedMaskWords(int values) { return (values + 3) / 4; }
@@ -213,7 +215,7 @@ void TakeAddedChannelOut(undo_stack_entry& e, const undo_step&) {
     e.removed_channel = added;
     // A shown channel that goes changes what the canvas shows.
     e.canvas_->Invalidate();
-    Neighbour<IMasks>::get().mask_list_reset();
+    Registered<IMasks>::get().mask_list_reset();
     e.op = undo_op::channel_deleted;
 }
 
@@ -232,7 +234,7 @@ void PutChannelBack(undo_stack_entry& e, const undo_step&) {
     e.channel_predecessor = removed;
     e.removed_channel = nullptr;
     e.canvas_->Invalidate();
-    Neighbour<IMasks>::get().mask_list_reset();
+    Registered<IMasks>::get().mask_list_reset();
     e.op = undo_op::channel_added;
 }
 
@@ -261,14 +263,14 @@ void ExchangeChannelAttributes(undo_stack_entry& e, const undo_step&) {
         if (db && db->valid() && !tile_store::invert_mask(db->get(), c->height, c->width))
             ++undo_errors_in_operation;
     }
-    Neighbour<IMasks>::get().mask_list_reset();
+    Registered<IMasks>::get().mask_list_reset();
 }
 
 // After a layer-mask kind: the layers panel is told, the lists refreshed.
 void NotifyLayerMask(undo_stack_entry& e) {
     ChannelsNeighbour().LayerMaskOperation(e.canvas_, e.layer_, 2);
-    Neighbour<IMasks>::get().mask_list_reset();
-    Neighbour<ILayersModel>::get().flo_reset(true);
+    Registered<IMasks>::get().mask_list_reset();
+    Registered<ILayersModel>::get().flo_reset(true);
 }
 
 // Layer masks added, deleted, made from the layer's transparency and that
@@ -292,7 +294,7 @@ void ExchangeLayerMask(undo_stack_entry& e, const undo_step&) {
         // The mask detached by the undo is replaced by a new one made from
         // the layer's transparency; the entry lets go of the old one.
         if (e.detached_layer_mask) {
-            Neighbour<IMasks>::get().dispose_layer_mask(e.detached_layer_mask);
+            Registered<IMasks>::get().dispose_layer_mask(e.detached_layer_mask);
             e.detached_layer_mask = nullptr;
         }
         channels.new_layer_mask_from_trans(e.layer_);
@@ -300,7 +302,8 @@ void ExchangeLayerMask(undo_stack_entry& e, const undo_step&) {
         break;
     case undo_op::layer_mask_from_transparency:
         channels.apply_layer_mask(e.layer_);
-        if (e.detached_layer_mask) Neighbour<IMasks>::get().dispose_layer_mask(e.detached_layer_mask);
+        if (e.detached_layer_mask)
+            Registered<IMasks>::get().dispose_layer_mask(e.detached_layer_mask);
         e.detached_layer_mask = channels.detach_layer_mask(e.layer_);
         paired = undo_op::layer_mask_from_transparency_undone;
         break;
@@ -351,8 +354,8 @@ void ExchangeAppliedLayerMask(undo_stack_entry& e, const undo_step&) {
     Rect r = l->bounds;
     inval_picture_rect(c, &r);
     c->changes = true;
-    Neighbour<IMasks>::get().mask_list_reset();
-    Neighbour<ILayersModel>::get().flo_reset(true);
+    Registered<IMasks>::get().mask_list_reset();
+    Registered<ILayersModel>::get().flo_reset(true);
 }
 
 // A removed channel belongs to the entry while it is out of the list.

@@ -8,9 +8,9 @@
 #include <utility>
 
 #include "picture/canvas.h"
-#include "picture/neighbour.h"
 #include "picture/undo.h"
 #include "picture/undo_kinds.h"
+#include "platform/core/registered.h"
 #include "resources/common_routines.h"
 
 namespace {
@@ -48,7 +48,7 @@ class MosaicArea {
 public:
     void add(mosaic_tile* tile) {
         int32_t b[4];
-        Neighbour<IMosaicEffect>::get().tile_bounds(tile, b);
+        Registered<IMosaicEffect>::get().tile_bounds(tile, b);
         if (!mAny) {
             for (int i = 0; i < 4; ++i) mBounds[i] = b[i];
             mAny = true;
@@ -57,7 +57,7 @@ public:
         }
     }
     void rerender(canvas* c) {
-        if (mAny) Neighbour<IMosaicEffect>::get().rerender_mosaic_rect(c, mBounds, false);
+        if (mAny) Registered<IMosaicEffect>::get().rerender_mosaic_rect(c, mBounds, false);
     }
 
 private:
@@ -82,7 +82,7 @@ void add_undo_mosaic_erased(mosaic_tile* tile) {
 void add_undo_mosaic_colour(mosaic_tile* tile) {
     undo_stack_entry* entry = tile ? newest_undo_entry(canvas::GetCanvasMainBuffer()) : nullptr;
     if (entry == nullptr) return;
-    const uint32_t colour = Neighbour<IMosaicEffect>::get().tile_color(tile);
+    const uint32_t colour = Registered<IMosaicEffect>::get().tile_color(tile);
     auto* node = new (std::nothrow) undo_mosaic_colour_node{{nullptr, nullptr}, tile, colour};
     if (node) AppendMosaicNode(&entry->mosaic_colours, &node->link);
 }
@@ -125,7 +125,7 @@ void PutErasedTilesBack(undo_stack_entry& e, const undo_step&) {
 // that a tile recoloured twice ends with the right one of its colours.
 void ExchangeTileColours(undo_stack_entry& e, const undo_step& step) {
     if (!undo_list_ready(e.mosaic_colours)) return;
-    IMosaicEffect& mosaic = Neighbour<IMosaicEffect>::get();
+    IMosaicEffect& mosaic = Registered<IMosaicEffect>::get();
     MosaicArea area;
     auto exchange = [&](queue* q) {
         auto* node = reinterpret_cast<undo_mosaic_colour_node*>(q);
@@ -149,13 +149,13 @@ void ExchangeGroutColour(undo_stack_entry& e, const undo_step&) {
     c->paper_color = uint32_t(e.saved_int);
     e.saved_int = int32_t(grout);
     int32_t whole[4] = {0, 0, int32_t(c->width) * 65536, int32_t(c->height) * 65536};
-    Neighbour<IMosaicEffect>::get().rerender_mosaic_rect(c, whole, true);
+    Registered<IMosaicEffect>::get().rerender_mosaic_rect(c, whole, true);
 }
 
 // While it is mosaic_tiles_erased the entry owns the erased tiles, which are out of the document.
 void DisposeErasedTiles(undo_stack_entry& e) {
     if (!undo_list_ready(e.mosaic_tiles)) return;
-    IMosaicEffect& mosaic = Neighbour<IMosaicEffect>::get();
+    IMosaicEffect& mosaic = Registered<IMosaicEffect>::get();
     for (queue* q = e.mosaic_tiles.next; q != &e.mosaic_tiles; q = q->next) {
         auto* node = reinterpret_cast<undo_mosaic_tile_node*>(q);
         if (node->tile) mosaic.free_mosaic_tile(node->tile);
@@ -181,7 +181,7 @@ void undo_stack_entry::FreeMosaicNodes() {
 }
 
 void free_mosaic_lists(queue* tiles, queue* attributes) {
-    IMosaicEffect& mosaic = Neighbour<IMosaicEffect>::get();
+    IMosaicEffect& mosaic = Registered<IMosaicEffect>::get();
     if (tiles && undo_list_ready(*tiles))
         while (!emptyqueue(tiles)) {
             queue* first = tiles->next;

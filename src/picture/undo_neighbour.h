@@ -1,11 +1,11 @@
 // What undo and redo ask of the tools, the recorder, the underpainting
 // palette, the thumbnails and the menus. The headless default does nothing and
-// answers "none"; the neighbour registers its own (Neighbour<I>::set).
+// answers "none"; the neighbour registers its own (Registered<I>::set).
 #pragma once
 
 #include <cstdint>
 
-#include "picture/neighbour.h"
+#include "platform/core/registered.h"
 
 class canvas;
 

@@ -23,7 +23,7 @@ bool IsEmptyRect(const Rect& r) { return r.top >= r.bottom || r.left >= r.right;
 // mask owner's database, exchange their saved tiles with the entry's.
 void ExchangeSavedTiles(undo_stack_entry& e, const undo_step& step) {
     canvas* c = e.canvas_;
-    int32_t* last = Neighbour<IUndoServices>::get().rubberlast();
+    int32_t* last = Registered<IUndoServices>::get().rubberlast();
     std::swap(e.saved_rubberlast[0], last[0]);
     std::swap(e.saved_rubberlast[1], last[1]);
     undo_redraw_none(undo_redraw);
@@ -38,10 +38,10 @@ void ExchangeSavedTiles(undo_stack_entry& e, const undo_step& step) {
         if (emptyqueue(&c->frisket_queue)) {
             c->has_path_selection = false;
             c->has_mask_selection = true;
-            Neighbour<ISelections>::get().dirty_selection(&c->selection_bounds);
+            Registered<ISelections>::get().dirty_selection(&c->selection_bounds);
         }
         const bool shown = c->frisket_shown;
-        Neighbour<IMasks>::get().external_set_pencil(e.saved_pencil != 0 ? 2 : 0);
+        Registered<IMasks>::get().external_set_pencil(e.saved_pencil != 0 ? 2 : 0);
         if (e.saved_pencil == 0) c->frisket_shown = false;
         e.saved_pencil = shown ? 1 : 0;
         const bool visible = c->selection_visible;
@@ -95,7 +95,7 @@ void ExchangeSavedLayer(undo_stack_entry& e, const undo_step& step) {
     std::swap(e.saved_origin_h, target->h);
     std::swap(e.saved_origin_v, target->v);
     std::swap(e.saved_bounds, target->bounds);
-    ILayersModel& layers = Neighbour<ILayersModel>::get();
+    ILayersModel& layers = Registered<ILayersModel>::get();
     if (cruiser* g = layers.outermost_enclosing_group(c, target); g && g->kind == kCruiserGroup)
         layers.compute_group_rect(static_cast<cruiser_group*>(g));
     lattice_after_exchange(&e, step.undoing, finalize, step.deferred_finalize);
@@ -162,7 +162,7 @@ void undo_stack_entry::undo_friskets(bool trace, bool store) {
     canvas* c = canvas_;
     picture* at = target ? target : c;
     if (c == nullptr || at == nullptr) return;
-    IMasks& masks = Neighbour<IMasks>::get();
+    IMasks& masks = Registered<IMasks>::get();
     const int16_t kept_visible = saved_value2, kept_pencil = saved_pencil;
     if (store) {
         saved_value2 = c->selection_visible ? 1 : 0;

@@ -71,7 +71,7 @@ void ExchangePluginPlanes(undo_change_plugin_pictures* r, picture* l, PluginReco
     if (e.predecessor) e.predecessor->bounds = l->bounds;
     if (cruiser* g = undo_outermost_enclosing_group(c, l); g && g->kind == kCruiserGroup)
         if (auto* group = dynamic_cast<cruiser_group*>(g))
-            Neighbour<ILayersModel>::get().compute_group_rect(group);
+            Registered<ILayersModel>::get().compute_group_rect(group);
 }
 
 void ReplayPluginPictures(undo_change& record, undo_replay& replay) {
@@ -113,7 +113,7 @@ void ReplayPluginState(undo_change& record, undo_replay& replay) {
         if (auto* p = dynamic_cast<cruiser_plugin*>(r->object)) std::swap(p->plugin_data, r->swap_data);
     if (r->rerender) do_pf_rerender = true;
     if (r->private_data || r->swap_data)
-        Neighbour<IPluginHost>::get().pf_private_undo(r, !replay.backwards);
+        Registered<IPluginHost>::get().pf_private_undo(r, !replay.backwards);
 }
 
 void FreePluginState(undo_change* record) {

@@ -86,7 +86,7 @@ cruiser* undo_outermost_enclosing_group(cruiser_group* root, cruiser* object) {
 
 cruiser* undo_stack_entry::get_outmost_closed_enclosing_group(cruiser* item) {
     if (item == nullptr || canvas_ == nullptr) return item;
-    ILayersModel& layers = Neighbour<ILayersModel>::get();
+    ILayersModel& layers = Registered<ILayersModel>::get();
     cruiser* outermost = item;
     cruiser* at = item;
     for (;;) {
@@ -101,7 +101,7 @@ cruiser* undo_stack_entry::get_outmost_closed_enclosing_group(cruiser* item) {
 // ---------------------------------------------------------------- replay
 
 void undo_stack_entry::ReplayChanges(bool backwards) {
-    ILayersModel& layers = Neighbour<ILayersModel>::get();
+    ILayersModel& layers = Registered<ILayersModel>::get();
     canvas* c = canvas_;
     undo_replay replay{*this, backwards};
 
@@ -154,7 +154,7 @@ void undo_stack_entry::ReplayChanges(bool backwards) {
     if (old && old->kind == kCruiserGroup)
         if (auto* group = dynamic_cast<cruiser_group*>(old)) layers.compute_group_rect(group);
     layers.flo_reset(true);
-    Neighbour<IMasks>::get().mask_list_reset();
+    Registered<IMasks>::get().mask_list_reset();
     layers.flo_reset(true);
     if (undo_list_ready(friskets)) undo_friskets(mask_mode, true);
 }

@@ -35,7 +35,7 @@ bool CopiesAtOnce(short code) { return code == 72 || code == 185; }
 // Layer types whose pixels the floating savers save.
 bool SavesPixels(cruiser* l) {
     if (l == nullptr) return false;
-    const int kind = Neighbour<ILayersModel>::get().GetCruiserType(l);
+    const int kind = Registered<ILayersModel>::get().GetCruiserType(l);
     return kind == 0 || kind == 4 || kind == 5;
 }
 
@@ -55,10 +55,10 @@ void CloseOperation(canvas* c) {
 // Steps 1 to 4 of every opener. False when the canvas's undo is suspended.
 bool OpeningSteps(canvas* c, short code, bool drop_floating) {
     if (drop_floating && !IsFloatingSelectionCode(code)) {
-        ILayersModel& layers = Neighbour<ILayersModel>::get();
+        ILayersModel& layers = Registered<ILayersModel>::get();
         cruiser* selected = c->selected_cruiser;
         if (selected && layers.GetCruiserType(selected) == 9 &&
-            Neighbour<ISelections>::get().drop_floater_on_layer(c, selected, false)) {
+            Registered<ISelections>::get().drop_floater_on_layer(c, selected, false)) {
             layers.removeFromLayerView(selected);
             layers.DisposeWrapperForCruiser(selected);
         }
@@ -168,7 +168,7 @@ bool undo_stack_entry::init_stack_entry(canvas* c, queue* list, bool mask, short
     target = c;
     saved_bounds = c->bounds;
     mask_mode = mask;
-    const int32_t* last = Neighbour<IUndoServices>::get().rubberlast();
+    const int32_t* last = Registered<IUndoServices>::get().rubberlast();
     saved_rubberlast[0] = last[0];
     saved_rubberlast[1] = last[1];
     floating = painted = false;
@@ -392,7 +392,7 @@ void group_undo_stack_entry::done_with_undo() {
 
 void done_with_undo() {
     undo_errors_in_operation = 0;
-    Neighbour<IUndoServices>::get().ApplyUnderpainting();
+    Registered<IUndoServices>::get().ApplyUnderpainting();
     canvas* c = canvas::GetCanvasMainBuffer();
     if (c == nullptr) return;
     base_undo_stack_entry* newest = nullptr;
@@ -402,7 +402,7 @@ void done_with_undo() {
     }
     if (newest) {
         newest->done_with_undo();
-        Neighbour<IUndoServices>::get().invalidate_navigator();
+        Registered<IUndoServices>::get().invalidate_navigator();
     }
 }
 
@@ -434,13 +434,13 @@ void save_frisket_undo(canvas* c) {
     picture* source = entry->floating ? static_cast<picture*>(
                                             dynamic_cast<layer*>(c->selected_cruiser))
                                       : c;
-    ISelections& selections = Neighbour<ISelections>::get();
+    ISelections& selections = Registered<ISelections>::get();
     if (entry->friskets.next != nullptr && entry->friskets.prev != nullptr) {
         if (!emptyqueue(&entry->friskets)) selections.free_frisket_queue(&entry->friskets);
     }
     initqueue(&entry->friskets);
     if (source) {
-        const int type = source == c ? 0 : Neighbour<ILayersModel>::get().GetCruiserType(source);
+        const int type = source == c ? 0 : Registered<ILayersModel>::get().GetCruiserType(source);
         if (type == 0 || type == 4) selections.copy_frisket_queue(&source->frisket_queue, &entry->friskets);
     }
     entry->saved_frisket_rect = c->selection_bounds;
@@ -548,7 +548,7 @@ bool initialize_transform_undo(canvas* c, const std::vector<std::pair<cruiser*, 
     bool saved = true;
     for (const auto& [item, unused] : layers) {
         (void)unused;
-        Neighbour<ILayersModel>::get().set_floating_picture(c, item, true, true);
+        Registered<ILayersModel>::get().set_floating_picture(c, item, true, true);
         cruiser* selected = c->selected_cruiser;
         if (SavesPixels(selected) && dynamic_cast<layer*>(selected))
             saved = save_floating_for_undo(c, selected, nullptr, code) && saved;
@@ -589,7 +589,7 @@ bool save_flip_undo(canvas* c) {
     record->picture_ = c;
     record->saved_height = c->height;
     record->saved_width = c->width;
-    Neighbour<IDocumentWindows>::get().set_cursor(4);
+    Registered<IDocumentWindows>::get().set_cursor(4);
 
     // Copies of the planes, row by row; the canvas keeps its own until all
     // copies are made, so a failure changes nothing.
@@ -628,9 +628,10 @@ bool save_flip_undo(canvas* c) {
         *plane.live = *plane.copy;
         *plane.copy = keep;
     }
-    if (c->digital_wet) record->wet = Neighbour<IMediaState>::get().copy_digital_wet(c->digital_wet);
+    if (c->digital_wet)
+        record->wet = Registered<IMediaState>::get().copy_digital_wet(c->digital_wet);
     if (!emptyqueue(&c->frisket_queue))
-        Neighbour<ISelections>::get().copy_frisket_queue(&c->frisket_queue, &record->friskets);
+        Registered<ISelections>::get().copy_frisket_queue(&c->frisket_queue, &record->friskets);
     record->has_golden_grid = c->golden_grid_enabled;
     if (record->has_golden_grid) record->golden_grid = c->golden_grid;
     record->has_layout_grid = c->layout_grid_enabled;

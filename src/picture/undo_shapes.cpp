@@ -47,7 +47,7 @@ void ExchangeShapeAttributeRecord(shape_attr_swap* r) {
     std::swap(s->stroke_opacity, r->stroke_opacity);
     std::swap(s->cap_join, r->cap_join);
     std::swap(s->name, r->name);
-    Neighbour<IShapes>::get().shape_bounds(s);
+    Registered<IShapes>::get().shape_bounds(s);
 }
 
 // Kind 32. The records are oldest first. A shape recorded twice must get its
@@ -55,8 +55,8 @@ void ExchangeShapeAttributeRecord(shape_attr_swap* r) {
 // newest record and redo from the oldest.
 void ExchangeShapeAttributes(undo_stack_entry& e, const undo_step& step) {
     exchange_shape_attribute_records(e, step.undoing);
-    Neighbour<IMasks>::get().mask_list_reset();
-    Neighbour<ILayersModel>::get().flo_reset(true);
+    Registered<IMasks>::get().mask_list_reset();
+    Registered<ILayersModel>::get().flo_reset(true);
 }
 
 // A shape moved: it moves by the recorded offset, negated backwards.
@@ -64,8 +64,8 @@ void ReplayShapeTranslated(undo_change& r, undo_replay& replay) {
     auto* s = dynamic_cast<shape*>(r.object);
     if (s == nullptr) return;
     auto& f = static_cast<undo_change_fixed&>(r);
-    Neighbour<IShapes>::get().shape_trans_fixed(s, replay.backwards ? -f.fixed_dh : f.fixed_dh,
-                                                replay.backwards ? -f.fixed_dv : f.fixed_dv);
+    Registered<IShapes>::get().shape_trans_fixed(s, replay.backwards ? -f.fixed_dh : f.fixed_dh,
+                                                 replay.backwards ? -f.fixed_dv : f.fixed_dv);
 }
 
 void FreeShapeTranslated(undo_change* record) { delete static_cast<undo_change_fixed*>(record); }

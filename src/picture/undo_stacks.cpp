@@ -262,9 +262,9 @@ void canvas::finalizeMetaUndo(bool commit) {
 
 void canvas::SilentDeselectAndDropAllAndDryDigitalWet(canvas* c, bool flag) {
     if (c == nullptr) return;
-    Neighbour<ISelections>::get().do_selection_remove(c);
-    if (!emptyqueue(&c->children)) Neighbour<ISelections>::get().drop_all(c, flag, false);
-    IMediaState& media = Neighbour<IMediaState>::get();
+    Registered<ISelections>::get().do_selection_remove(c);
+    if (!emptyqueue(&c->children)) Registered<ISelections>::get().drop_all(c, flag, false);
+    IMediaState& media = Registered<IMediaState>::get();
     if (c->digital_wet) media.dry_all_digital_wet(c);
     media.clear_impasto(c, flag);
 }

@@ -2,8 +2,8 @@
 // the change records of text put into or taken out of a layer (types 9 and
 // 10) and of its parameters (11, 12), their adders, replay and freeing.
 #include "picture/undo_kinds.h"
-#include "picture/neighbour.h"
 #include "picture/undo_records.h"
+#include "platform/core/registered.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ void AddTextRecord(undo_change_type type, cruiser* text_layer, short position, s
 // record; nothing is recorded when either cannot be made.
 void AddTextParametersRecord(undo_change_type type, cruiser* text_layer) {
     if (undo_records_entry(nullptr) == nullptr) return;
-    ITextLayers& text = Neighbour<ITextLayers>::get();
+    ITextLayers& text = Registered<ITextLayers>::get();
     auto* t = dynamic_cast<text_cruiser*>(text_layer);
     const bool curve = type == undo_change_type::text_curve_parameters;
     void* saved = curve ? text.save_text_curve_parameters(t) : text.save_text_parameters(t);
@@ -46,7 +46,7 @@ void ReplayTextInserted(undo_change& record, undo_replay&) {
     if (t->text == nullptr) return;
     const auto length = short(t->text->Length());
     if (auto* layer_text = dynamic_cast<text_cruiser*>(t->object)) {
-        ITextLayers& text = Neighbour<ITextLayers>::get();
+        ITextLayers& text = Registered<ITextLayers>::get();
         text.SetSelection(layer_text, t->position, short(t->position + length));
         text.DeleteSelection(layer_text);
         text.update_text_layer_name(layer_text);
@@ -60,7 +60,7 @@ void ReplayTextDeleted(undo_change& record, undo_replay&) {
     auto* t = static_cast<undo_change_text*>(&record);
     if (t->text == nullptr) return;
     if (auto* layer_text = dynamic_cast<text_cruiser*>(t->object)) {
-        ITextLayers& text = Neighbour<ITextLayers>::get();
+        ITextLayers& text = Registered<ITextLayers>::get();
         text.SetCaretPos(layer_text, t->position);
         const unsigned long length = t->text->Length();
         for (unsigned long i = 0; i < length; ++i)
@@ -82,7 +82,7 @@ void ReplayTextParameters(undo_change& record, undo_replay&) {
     auto* layer_text = dynamic_cast<text_cruiser*>(record.object);
     void* saved = static_cast<undo_change_text_parameters&>(record).saved;
     if (layer_text == nullptr || saved == nullptr) return;
-    ITextLayers& text = Neighbour<ITextLayers>::get();
+    ITextLayers& text = Registered<ITextLayers>::get();
     if (record.type == undo_change_type::text_parameters)
         text.swap_text_parameters(layer_text, saved);
     else
@@ -93,7 +93,7 @@ void ReplayTextParameters(undo_change& record, undo_replay&) {
 void FreeTextParameters(undo_change* record) {
     auto* r = static_cast<undo_change_text_parameters*>(record);
     if (r->saved) {
-        ITextLayers& text = Neighbour<ITextLayers>::get();
+        ITextLayers& text = Registered<ITextLayers>::get();
         if (r->type == undo_change_type::text_parameters)
             text.free_text_parameters(r->saved);
         else

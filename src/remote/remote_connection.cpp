@@ -247,7 +247,8 @@ void RemoteConnection::announcementChanged() {
     // told beyond the page; the first outcome shows on the page alone.
     const bool wasAnnounced = !mAnnouncePending && mAnnounceError.empty() && !mAnnouncedName.empty();
     if (wasAnnounced && !problem.empty())
-        App::Missing<App::IShellReporter>().report("The remote connection is no longer announced: " + problem);
+        Registered<App::IShellReporter>::get().report(
+            "The remote connection is no longer announced: " + problem);
     mAnnouncePending = pending;
     mAnnounceError = problem;
     mAnnouncedName = name;

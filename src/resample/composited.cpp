@@ -46,7 +46,7 @@ bool composite_list(queue* list, cruiser* floater, int x, int y, unsigned int* t
             continue;
         unsigned int layer_top[2] = {n.t0, n.t1};
         unsigned int layer_bottom[2] = {n.b0, n.b1};
-        Neighbour<ILayersModel>::get().float_combine_setup(item, false, false);
+        Registered<ILayersModel>::get().float_combine_setup(item, false, false);
         if (RIPCombineProc proc = IRIP::GetFloatCombineProc()) {
             proc(top, layer_top, 2);
             proc(bottom, layer_bottom, 2);

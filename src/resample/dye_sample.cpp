@@ -51,7 +51,7 @@ public:
         unsigned int below = load_pixel_composited_below_floater(stroke_.document, p_,
                                                                  short(h + p_->h), short(v + p_->v));
         unsigned int over = w;
-        Neighbour<ILayersModel>::get().float_combine_setup(p_, false, false);
+        Registered<ILayersModel>::get().float_combine_setup(p_, false, false);
         if (RIPCombineProc proc = IRIP::GetFloatCombineProc()) proc(&below, &over, 1);
         return below;
     }

@@ -110,7 +110,7 @@ void move_selected_shape_points(canvas* c, IRotationCompanions::PointMove move, 
     std::vector<cruiser*> chosen;
     for (cruiser* item : selected_items(c))
         if (item->kind == kCruiserShape) chosen.push_back(item);
-    IDocumentWindows& windows = Neighbour<IDocumentWindows>::get();
+    IDocumentWindows& windows = Registered<IDocumentWindows>::get();
     IRotationCompanions& companions = Registered<IRotationCompanions>::get();
     for (cruiser* item : chosen) {
         Rect before = item->bounds;
@@ -122,7 +122,7 @@ void move_selected_shape_points(canvas* c, IRotationCompanions::PointMove move, 
 }
 
 void replace_with_transformed(canvas* c, layer* old, layer* made) {
-    ILayersModel& model = Neighbour<ILayersModel>::get();
+    ILayersModel& model = Registered<ILayersModel>::get();
     auto* parent = dynamic_cast<picture*>(static_cast<cruiser*>(ParentOf(c, old)));
     insqueue(&old->link, &made->link);
     made->in_group = old->in_group;
@@ -147,17 +147,17 @@ void replace_with_transformed(canvas* c, layer* old, layer* made) {
     model.RunCreateRawLayer(c, made);
     made->selected = true;
     model.set_floating_picture(c, made, true, false);
-    Neighbour<IMasks>::get().layer_mask_cover_oversize(made, c->bounds, false);
+    Registered<IMasks>::get().layer_mask_cover_oversize(made, c->bounds, false);
     Rect r = made->bounds;
-    Neighbour<IDocumentWindows>::get().inval_back(c, nullptr, &r);
+    Registered<IDocumentWindows>::get().inval_back(c, nullptr, &r);
 }
 
 void finish_layer_transform(canvas* c) {
     if (c == nullptr) return;
     c->changes = true;
-    ILayersModel& model = Neighbour<ILayersModel>::get();
+    ILayersModel& model = Registered<ILayersModel>::get();
     model.layers_changed(c);
-    Neighbour<IMasks>::get().mask_list_reset();
+    Registered<IMasks>::get().mask_list_reset();
     model.update_menus();
     model.flo_reset(true);
 }

@@ -178,7 +178,7 @@ uint32_t load_pixel_composited(canvas* c, short h, short v) {
     int x = h, y = v;
     Resample::wrap_coord(*c, x, y);
     unsigned int word = 0;
-    if (!Neighbour<ILayersModel>::get().pb_get_composited(c, y, x, 1, &word)) {
+    if (!Registered<ILayersModel>::get().pb_get_composited(c, y, x, 1, &word)) {
         word = load_pixel(c, h, v);
     }
     return word & 0x00FFFFFFu;
@@ -188,7 +188,7 @@ namespace {
 
 // One item's word laid over `word` with the item's settings, neither flag on.
 void composite_over(cruiser* item, unsigned int& word, unsigned int over) {
-    Neighbour<ILayersModel>::get().float_combine_setup(item, false, false);
+    Registered<ILayersModel>::get().float_combine_setup(item, false, false);
     if (RIPCombineProc proc = IRIP::GetFloatCombineProc()) proc(&word, &over, 1);
 }
 
@@ -244,7 +244,7 @@ uint32_t load_pixel_composited_below_floater(canvas* c, cruiser* floater, short 
     // The layers model's composite below the layer (wet paint and the
     // surface light included); without it, the plain layers here.
     unsigned int word = 0;
-    if (Neighbour<ILayersModel>::get().pb_get_composited_below_floater(c, floater, y, x, 1, &word))
+    if (Registered<ILayersModel>::get().pb_get_composited_below_floater(c, floater, y, x, 1, &word))
         return word & 0x00FFFFFFu;
     word = load_pixel(c, short(x), short(y));
     composite_point_below(&c->children, floater, x, y, word);

@@ -44,7 +44,7 @@ bool ResampleService::load_averaged_pixel(picture* p, short column, short row, i
 
 void install(bool sse2) {
     static ResampleService service;
-    Neighbour<IResampling>::set(&service);
+    Registered<IResampling>::set(&service);
     (void)cubic_tables(); // built before the first sample
     select_texture_map_procs(sse2);
     // Pattern and nozzle pictures get their pyramids through the picture model.

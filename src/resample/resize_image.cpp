@@ -9,14 +9,14 @@
 #include "picture/document_windows_neighbour.h"
 #include "picture/layers_neighbour.h"
 #include "picture/masks_neighbour.h"
-#include "picture/neighbour.h"
-#include "picture/selections_neighbour.h"
 #include "picture/picture.h"
 #include "picture/picture_create.h"
+#include "picture/selections_neighbour.h"
 #include "picture/undo.h"
 #include "picture/undo_entry.h"
 #include "picture/undo_mosaic.h"
 #include "picture/undo_records.h"
+#include "platform/core/registered.h"
 #include "resample/resizepic.h"
 #include "resources/alerts.h"
 #include "rip/picture_database.h"
@@ -129,7 +129,7 @@ picture_data_swap* resize_planes(picture* p, double scale, undo_stack_entry* ent
     // Undo puts the view back where it was before the resize.
     if (auto* document = dynamic_cast<canvas*>(p); document && document->GetEditArea()) {
         int32_t centre[2] = {0, 0};
-        Neighbour<IDocumentWindows>::get().view_position(document->GetEditArea(), centre);
+        Registered<IDocumentWindows>::get().view_position(document->GetEditArea(), centre);
         record->view_h = centre[0];
         record->view_v = centre[1];
     }
@@ -161,12 +161,13 @@ picture_data_swap* resize_planes(picture* p, double scale, undo_stack_entry* ent
     // The path selections scale with the pixels; the record keeps them as
     // they were for undo, which exchanges the two lists.
     if (p->frisket_queue.next != nullptr && !emptyqueue(&p->frisket_queue)) {
-        Neighbour<ISelections>::get().copy_frisket_queue(&p->frisket_queue, &record->friskets);
-        Neighbour<IMasks>::get().scale_frisket_queue(&p->frisket_queue, int32_t(std::trunc(scale * 65536 + 0.5)));
+        Registered<ISelections>::get().copy_frisket_queue(&p->frisket_queue, &record->friskets);
+        Registered<IMasks>::get().scale_frisket_queue(&p->frisket_queue,
+                                                      int32_t(std::trunc(scale * 65536 + 0.5)));
     }
     // The mosaic follows the canvas; the record keeps it as it was.
     if (auto* document = dynamic_cast<canvas*>(p); document && !emptyqueue(&document->mosaic_tiles)) {
-        IMosaicEffect& mosaic = Neighbour<IMosaicEffect>::get();
+        IMosaicEffect& mosaic = Registered<IMosaicEffect>::get();
         (void)mosaic.copy_mosaic_lists(document, &record->mosaic_tiles, &record->mosaic_attributes);
         mosaic.resize_mosaic_tiles(document, old_h, old_w, new_h, new_w);
     }
@@ -221,7 +222,7 @@ void resize_list(queue* list, double scale) {
         } else if (item->kind == kCruiserGroup) {
             auto* group = static_cast<cruiser_group*>(item);
             resize_list(&group->children, scale);
-            Neighbour<ILayersModel>::get().compute_group_rect(group);
+            Registered<ILayersModel>::get().compute_group_rect(group);
         } else if (item->kind == kCruiserPlugin) {
             // A plug-in layer's base picture takes the new size with it, and
             // its plug-in is told afterwards.
@@ -229,7 +230,7 @@ void resize_list(queue* list, double scale) {
             if (auto* base = dynamic_cast<picture*>(layer->plugin_object); base && !resize_image(base, scale, false))
                 break;
             if (!resize_image(layer, scale, false)) break;
-            Neighbour<IPluginHost>::get().pf_resize(layer, 0, 0, 0, 0);
+            Registered<IPluginHost>::get().pf_resize(layer, 0, 0, 0, 0);
         } else if (Resample::is_layer_kind(item->kind)) {
             if (!resize_image(static_cast<picture*>(item), scale, false)) break;
         }
@@ -242,9 +243,9 @@ bool resize_image(picture* p, double scale, bool no_undo) {
     if (p == nullptr) return false;
     canvas* main = canvas::GetCanvasMainBuffer();
     undo_stack_entry* entry = !no_undo && main ? newest_undo_entry(main) : nullptr;
-    Neighbour<IDocumentWindows>::get().set_cursor(4);
+    Registered<IDocumentWindows>::get().set_cursor(4);
     picture_data_swap* record = Resample::resize_planes(p, scale, entry);
-    Neighbour<IDocumentWindows>::get().set_cursor(-1);
+    Registered<IDocumentWindows>::get().set_cursor(-1);
     if (record == nullptr) return false;
     // A canvas takes its new bounds first: the plug-ins of its layers render
     // from it as they are told their new size.
@@ -271,7 +272,7 @@ namespace {
 void windowFollowsResize(canvas* c, double scale) {
     Zantiq::Orvella::Document::EditArea* area = c->GetEditArea();
     if (area == nullptr) return;
-    IDocumentWindows& windows = Neighbour<IDocumentWindows>::get();
+    IDocumentWindows& windows = Registered<IDocumentWindows>::get();
     int32_t centre[2] = {0, 0};
     windows.view_position(area, centre);
     windows.set_view_position(area, int32_t(std::lround(centre[0] * scale)), int32_t(std::lround(centre[1] * scale)));
@@ -296,7 +297,7 @@ void scale_path_selection_bounds(canvas* c, double scale) {
     const int top = std::max(down(r.top) - 2, 0), left = std::max(down(r.left) - 2, 0);
     const int bottom = std::min(up(r.bottom) + 2, int(c->height)), right = std::min(up(r.right) + 2, int(c->width));
     r = Rect{int16_t(top), int16_t(left), int16_t(bottom), int16_t(right)};
-    if (c->has_path_selection) Neighbour<IMasks>::get().change_friskets(c);
+    if (c->has_path_selection) Registered<IMasks>::get().change_friskets(c);
 }
 
 } // namespace

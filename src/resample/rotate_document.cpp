@@ -47,7 +47,7 @@ struct TurnInHand {
 
 void InvalidateTurned(canvas* c, cruiser* item) {
     Rect r = item->bounds;
-    Neighbour<IDocumentWindows>::get().inval_back(c, nullptr, &r);
+    Registered<IDocumentWindows>::get().inval_back(c, nullptr, &r);
 }
 
 bool TurnItem(TurnInHand& s, cruiser* item);
@@ -91,7 +91,7 @@ void TurnGroup(TurnInHand& s, cruiser_group* group) {
     for (queue* q = group->children.next; q != nullptr && q != &group->children; q = q->next)
         members.push_back(cruiser::FromLink(q));
     for (cruiser* item : members) (void)TurnItem(s, item);
-    ILayersModel& model = Neighbour<ILayersModel>::get();
+    ILayersModel& model = Registered<ILayersModel>::get();
     model.compute_group_rect(group);
     model.set_floating_picture(s.c, group, true, true);
     InvalidateTurned(s.c, group);
@@ -113,7 +113,7 @@ bool TurnItem(TurnInHand& s, cruiser* item) {
 // failed.
 bool TurnCanvas(TurnInHand& s, undo_stack_entry* entry) {
     canvas* c = s.c;
-    Neighbour<IDocumentWindows>::get().inval_back(c, nullptr, nullptr);
+    Registered<IDocumentWindows>::get().inval_back(c, nullptr, nullptr);
     RotationGeometry g;
     picture* turned = rotate_picture(c, s.degrees * kTurnPi / 180.0, true, &g);
     if (turned == nullptr) return false;
@@ -172,17 +172,17 @@ bool TurnCanvas(TurnInHand& s, undo_stack_entry* entry) {
     dispose_picture(turned);
     insqueue(entry->data_swaps.prev, &record->link);
     c->changes = true;
-    if (record->keeps_friskets) Neighbour<IMasks>::get().change_friskets(c);
+    if (record->keeps_friskets) Registered<IMasks>::get().change_friskets(c);
     const double radians = s.degrees * kTurnPi / 180.0;
     c->RotateGoldenGrid(radians, short(old_w), short(old_h));
     c->RotateLayoutGrid(radians, short(old_w), short(old_h));
     if (auto* area = c->GetEditArea())
-        Neighbour<IDocumentWindows>::get().canvas_size_picture_translate(area, c, record->dh, record->dv, true, false,
-                                                                          true);
+        Registered<IDocumentWindows>::get().canvas_size_picture_translate(
+            area, c, record->dh, record->dv, true, false, true);
     s.grow_x = record->dh;
     s.grow_y = record->dv;
-    Neighbour<IUndoServices>::get().menu_update();
-    Neighbour<IDocumentWindows>::get().inval_back(c, nullptr, nullptr);
+    Registered<IUndoServices>::get().menu_update();
+    Registered<IDocumentWindows>::get().inval_back(c, nullptr, nullptr);
     return true;
 }
 
@@ -295,11 +295,11 @@ bool do_rotate_document(double degrees, bool interactive) {
         top.push_back(cruiser::FromLink(q));
     for (cruiser* item : top) (void)TurnItem(s, item);
     done_with_undo();
-    if (c->thumbnails) Neighbour<IDocumentParts>::get().empty_thumbnails(c->thumbnails);
+    if (c->thumbnails) Registered<IDocumentParts>::get().empty_thumbnails(c->thumbnails);
     if (c->GetEditArea() != nullptr) c->clone_update_pending = true;
-    ILayersModel& model = Neighbour<ILayersModel>::get();
+    ILayersModel& model = Registered<ILayersModel>::get();
     model.layers_changed(c);
-    Neighbour<IMasks>::get().mask_list_reset();
+    Registered<IMasks>::get().mask_list_reset();
     model.flo_reset(true);
     model.update_menus();
     record_rotation_line(kRotateCanvasLineToken, degrees);

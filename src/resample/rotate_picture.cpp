@@ -97,7 +97,7 @@ PixelStatus put_fresh_line(IPictureDatabase* to, bool along_row, int row, int co
 bool add_aux_planes(picture* source, picture* to, int width, int height) {
     for (const RotatedPlane& plane : kRotatedPlanes) {
         if (plane.db == &picture::pixel_db || !(source->*plane.db).valid()) continue;
-        if (plane.depth) Neighbour<IMediaState>::get().create_impasto_db(to);
+        if (plane.depth) Registered<IMediaState>::get().create_impasto_db(to);
         picture_database& fresh = to->*plane.db;
         if (!fresh.valid())
             picture_database::new_database(fresh, to, short(width), short(height), source->*plane.db);
@@ -313,14 +313,15 @@ picture* rotate_picture(picture* source, double angle, bool, RotationGeometry* g
         return failed();
     }
     if (source->digital_wet != nullptr)
-        result->digital_wet = Neighbour<IMediaState>::get().copy_digital_wet(source->digital_wet);
+        result->digital_wet = Registered<IMediaState>::get().copy_digital_wet(source->digital_wet);
 
     // Finishing: centres, path selections, selection rectangle, bounds,
     // layer mask and channels.
     g.center_x = result->frame_h * 65536 + W2 * 32768;
     g.center_y = result->frame_v * 65536 + H2 * 32768;
     if (!emptyqueue(&source->frisket_queue)) {
-        Neighbour<ISelections>::get().copy_frisket_queue(&source->frisket_queue, &result->frisket_queue);
+        Registered<ISelections>::get().copy_frisket_queue(&source->frisket_queue,
+                                                          &result->frisket_queue);
         Registered<IRotationCompanions>::get().rotate_friskets(&result->frisket_queue, g);
         result->has_path_selection = source->has_path_selection;
         result->frisket_draw_mode = source->frisket_draw_mode;

@@ -99,7 +99,7 @@ bool ScaleItem(ScaleInHand& s, cruiser* item);
 bool ScaleLayer(ScaleInHand& s, layer* old) {
     canvas* c = s.c;
     Rect was = old->bounds;
-    Neighbour<IDocumentWindows>::get().inval_back(c, nullptr, &was);
+    Registered<IDocumentWindows>::get().inval_back(c, nullptr, &was);
     layer* made = scale_picture(old, s.xf, s.yf);
     if (made == nullptr) return false;
     const auto centre = [](int a, int b) { return ((int64_t(a) + b) << 16) / 2; };
@@ -126,11 +126,11 @@ void ScaleGroup(ScaleInHand& s, cruiser_group* group) {
     for (queue* q = group->children.next; q != nullptr && q != &group->children; q = q->next)
         members.push_back(cruiser::FromLink(q));
     for (cruiser* item : members) (void)ScaleItem(s, item);
-    ILayersModel& model = Neighbour<ILayersModel>::get();
+    ILayersModel& model = Registered<ILayersModel>::get();
     model.compute_group_rect(group);
     model.set_floating_picture(s.c, group, true, true);
     Rect r = group->bounds;
-    Neighbour<IDocumentWindows>::get().inval_back(s.c, nullptr, &r);
+    Registered<IDocumentWindows>::get().inval_back(s.c, nullptr, &r);
 }
 
 bool ScaleItem(ScaleInHand& s, cruiser* item) {
@@ -171,7 +171,7 @@ layer* scale_picture(layer* source, double xf, double yf) {
     made->h = int16_t(r.left - made->frame_h);
     made->v = int16_t(r.top - made->frame_v);
     if (source->depth_db.valid()) {
-        Neighbour<IMediaState>::get().create_impasto_db(made);
+        Registered<IMediaState>::get().create_impasto_db(made);
         if (!made->depth_db.valid())
             picture_database::new_database(made->depth_db, made, made->width, made->height, source->depth_db);
         if (!made->depth_db.valid()) return fail(kScaleNoMemoryAlert);
@@ -207,12 +207,13 @@ layer* scale_picture(layer* source, double xf, double yf) {
     wk_done();
     if (!ok) return fail(kScaleFailedAlert);
     if (source->digital_wet != nullptr)
-        made->digital_wet = Neighbour<IMediaState>::get().copy_digital_wet(source->digital_wet);
+        made->digital_wet = Registered<IMediaState>::get().copy_digital_wet(source->digital_wet);
     made->bounds = r;
     made->selection_rect = Rect{to.top, to.left, int16_t(to.top + H2), int16_t(to.left + W2)};
     made->selection_bounds = r;
     if (source->frisket_queue.next != nullptr && !emptyqueue(&source->frisket_queue)) {
-        Neighbour<ISelections>::get().copy_frisket_queue(&source->frisket_queue, &made->frisket_queue);
+        Registered<ISelections>::get().copy_frisket_queue(&source->frisket_queue,
+                                                          &made->frisket_queue);
         const int32_t old_centre[2] = {col0 * 65536 + W * 32768, row0 * 65536 + H * 32768};
         const int32_t new_centre[2] = {to.left * 65536 + W2 * 32768, to.top * 65536 + H2 * 32768};
         Registered<IRotationCompanions>::get().scale_friskets(&made->frisket_queue, old_centre,

@@ -9,7 +9,6 @@
 #include "content/library.h"
 #include "content/types/look_items.h"
 #include "picture/canvas.h"
-#include "picture/neighbour.h"
 #include "picture/selections_neighbour.h"
 #include "platform/core/main_thread.h"
 #include "platform/core/registered.h"
@@ -20,8 +19,8 @@
 #include "script/recording.h"
 #include "script/script_in.h"
 #include "script/script_out.h"
-#include "script/session.h"
 #include "script/script_state.h"
+#include "script/session.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -99,7 +98,7 @@ bool StoredLookBytes(LibraryItem& look, std::vector<unsigned char>& bytes, std::
 // The icon made from the document's selection, when it has one that does not
 // cover the whole canvas.
 void TakeSelectionIcon(LibraryItem& look, canvas* document) {
-    if (!document || !Neighbour<ISelections>::get().is_selection_effect(document)) return;
+    if (!document || !Registered<ISelections>::get().is_selection_effect(document)) return;
     std::unique_ptr<Utility::NativePicture> picture(document->makeIconFromSelection(64, 64));
     unsigned char* jpeg = nullptr;
     unsigned long size = 0;

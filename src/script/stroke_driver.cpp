@@ -15,17 +15,17 @@
 #include "picture/clone_reference.h"
 #include "picture/clone_source_panel.h"
 #include "picture/clone_sources.h"
-#include "picture/neighbour.h"
 #include "picture/paint_surface.h"
 #include "picture/undo.h"
 #include "picture/undo_records.h"
 #include "platform/classic/events.h"
+#include "platform/core/registered.h"
 #include "resources/alerts.h"
 #include "script/recorded_stroke.h"
-#include "script/stroke_target.h"
-#include "script/temporal_buddy.h"
-#include "script/stroke_tokens.h"
 #include "script/script_state.h"
+#include "script/stroke_target.h"
+#include "script/stroke_tokens.h"
+#include "script/temporal_buddy.h"
 
 stroke_driver_state g_stroke;
 
@@ -215,7 +215,7 @@ cruiser_plugin* g_locked_layer = nullptr;
 
 void unlock_plugin_layer_after_stroke() {
     cruiser_plugin* layer = std::exchange(g_locked_layer, nullptr);
-    if (layer != nullptr) Neighbour<IPluginHost>::get().pf_unlock(layer);
+    if (layer != nullptr) Registered<IPluginHost>::get().pf_unlock(layer);
 }
 
 // A stroke on a plug-in layer keeps the layer's plug-in locked until it ends.
@@ -225,7 +225,7 @@ void lock_plugin_layer_for_stroke(picture* target) {
     auto* layer = dynamic_cast<cruiser_plugin*>(target);
     if (layer == nullptr) return;
     g_locked_layer = layer;
-    Neighbour<IPluginHost>::get().pf_lock(layer);
+    Registered<IPluginHost>::get().pf_lock(layer);
 }
 
 } // namespace

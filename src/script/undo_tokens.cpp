@@ -44,7 +44,7 @@ void attach_undo_recorder() {
     script_library_state& state = script_state();
     ScriptUndoRecorder& recorder = state.services.held<ScriptUndoRecorder>();
     IUndoServices* before = register_service<IUndoServices>(state, recorder);
-    if (before && before != &recorder) Neighbour<IUndoServices>::set(before);
+    if (before && before != &recorder) Registered<IUndoServices>::set(before);
 }
 
 bool proc_undo(short request, session_channel* channel, token_header* header, char** text, bool) {

@@ -71,7 +71,7 @@ bool CompositeLayer(canvas* c, picture* p) {
 // Takes a layer out of the tree; with an entry, the entry keeps it with the
 // place it goes back after.
 void RemoveLayer(canvas* c, cruiser* item, undo_stack_entry* entry) {
-    ILayersModel& model = Neighbour<ILayersModel>::get();
+    ILayersModel& model = Registered<ILayersModel>::get();
     if (c->selected_cruiser == item) model.set_floating_picture(c, nullptr, true, true);
     if (entry) {
         auto* node = new undo_moved_layer{{nullptr, nullptr}, item, item->link.prev};
@@ -124,7 +124,7 @@ bool DropItems(canvas* c, const std::vector<cruiser*>& items, bool undo, short c
             if (area.bottom > area.top) background_undo_save(c, &area, false);
         }
     }
-    Neighbour<ILayersModel>::get().deselect_floater(c, false);
+    Registered<ILayersModel>::get().deselect_floater(c, false);
     bool all_dropped = true;
     for (cruiser* item : items) {
         const bool hidden = (item->flags & kCruiserHidden) != 0;
@@ -138,11 +138,11 @@ bool DropItems(canvas* c, const std::vector<cruiser*>& items, bool undo, short c
     }
     if (undo) done_with_undo();
     // The panel and the view show the canvas without the dropped layers.
-    ILayersModel& model = Neighbour<ILayersModel>::get();
+    ILayersModel& model = Registered<ILayersModel>::get();
     model.layers_changed(c);
     model.flo_reset(true);
     temp_resume_broadcasting(suspended);
-    Neighbour<IUndoServices>::get().menu_update();
+    Registered<IUndoServices>::get().menu_update();
     if (!all_dropped) stop_alert(11);
     return all_dropped;
 }
@@ -201,7 +201,7 @@ bool imprint_floating_selection_mask(canvas* c) { return Imprint(c, true); }
 bool kill_floating_selection(canvas* c, cruiser* item, bool undo) {
     if (c == nullptr || item == nullptr || item->link.next == nullptr) return false;
     if (item->kind == kCruiserGroup && item->is_open) return false;
-    ILayersModel& model = Neighbour<ILayersModel>::get();
+    ILayersModel& model = Registered<ILayersModel>::get();
     cruiser* outermost = model.outermost_enclosing_group(c, item);
     if (undo) {
         if (!init_other_undo(c, undo_op::layer_removed, kKillToken, false)) return false;
@@ -216,7 +216,7 @@ bool kill_floating_selection(canvas* c, cruiser* item, bool undo) {
     if (auto* group = dynamic_cast<cruiser_group*>(outermost); group && group->kind == kCruiserGroup)
         model.compute_group_rect(group);
     c->floating_flag1 = c->floating_flag2 = false;
-    Neighbour<IDocumentWindows>::get().inval_back(c, nullptr, &item->bounds);
+    Registered<IDocumentWindows>::get().inval_back(c, nullptr, &item->bounds);
     model.redo_flo_list();
     c->changes = true;
     if (undo) {

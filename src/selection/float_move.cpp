@@ -80,8 +80,8 @@ bool move_selected_layers(canvas* c, int16_t dh, int16_t dv, bool join) {
     const bool joining = join && newest != nullptr && newest->op == undo_op::layer_structure &&
                          newest->name_code == kMoveUndo;
     if (!joining && (!init_operations_undo(kMoveUndo, c) || newest_undo_entry(c) == nullptr)) return false;
-    ILayersModel& model = Neighbour<ILayersModel>::get();
-    ISelections& selections = Neighbour<ISelections>::get();
+    ILayersModel& model = Registered<ILayersModel>::get();
+    ISelections& selections = Registered<ISelections>::get();
     for (cruiser* item : moved) {
         selections.inval_floating_selection(c, item, nullptr);
         add_undo_trans(item, dh, dv);
@@ -93,9 +93,9 @@ bool move_selected_layers(canvas* c, int16_t dh, int16_t dv, bool join) {
     done_with_undo();
     c->changes = true;
     c->Invalidate();
-    Neighbour<IMasks>::get().mask_list_reset();
+    Registered<IMasks>::get().mask_list_reset();
     model.flo_reset(true);
-    Neighbour<IUndoServices>::get().menu_update();
+    Registered<IUndoServices>::get().menu_update();
     return true;
 }
 

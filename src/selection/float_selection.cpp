@@ -80,7 +80,8 @@ bool LiftRows(canvas* c, layer* l, const Rect& r, bool masked) {
 }
 
 void DisposeNewLayer(canvas* c, layer* l) {
-    if (c->selected_cruiser == l) Neighbour<ILayersModel>::get().set_floating_picture(c, nullptr, true, true);
+    if (c->selected_cruiser == l)
+        Registered<ILayersModel>::get().set_floating_picture(c, nullptr, true, true);
     if (l->link.next) {
         remqueue(&l->link);
         l->link.next = l->link.prev = nullptr;
@@ -145,7 +146,7 @@ layer* float_selection(canvas* c, bool copy, bool undo) {
     append_cruiser(&c->children, l);
     c->floating_flag2 = true;
     c->floating_flag1 = false;
-    Neighbour<ILayersModel>::get().set_floating_picture(c, l, true, true);
+    Registered<ILayersModel>::get().set_floating_picture(c, l, true, true);
     temp_resume_broadcasting(suspended);
     if (undo) done_with_undo();
     FloatPayload p;
@@ -157,10 +158,10 @@ layer* float_selection(canvas* c, bool copy, bool undo) {
     p.bottom = recorded.bottom;
     p.right = recorded.right;
     Zantiq::Orvella::Script::PutToken(kFloatLine, nullptr, p);
-    ILayersModel& model = Neighbour<ILayersModel>::get();
+    ILayersModel& model = Registered<ILayersModel>::get();
     model.redo_flo_list();
     model.flo_reset(true);
-    Neighbour<IUndoServices>::get().menu_update();
+    Registered<IUndoServices>::get().menu_update();
     return l;
 }
 
@@ -185,7 +186,7 @@ bool ReplayFloat(const FloatPayload& p) {
         activate(c);
         c->frisket_draw_mode = false;
     }
-    Neighbour<ILayersModel>::get().deselect_floater(c, false);
+    Registered<ILayersModel>::get().deselect_floater(c, false);
     if (float_selection(c, p.option != 0, true) != nullptr) return true;
     if (standIn) {
         c->selection_rect = oldRect;

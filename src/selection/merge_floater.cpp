@@ -72,7 +72,7 @@ bool drop_floater_on_layer(canvas* c, cruiser* floater, bool keep) {
     OffsetRect(&area, short(-l->h), short(-l->v));
     const Rect own{0, 0, l->height, l->width};
     if (!SectRect(&area, &own, &area)) area = Rect{0, 0, 0, 0};
-    Neighbour<IDocumentWindows>::get().inval_back(c, nullptr, &f->bounds);
+    Registered<IDocumentWindows>::get().inval_back(c, nullptr, &f->bounds);
     if (!init_floating_undo(c, l, false, 89, nullptr, false)) {
         stop_alert(249);
         return false;
@@ -111,14 +111,14 @@ bool drop_floater_on_layer(canvas* c, cruiser* floater, bool keep) {
         insqueue(e->moved_layers.prev, &node->link);
         remqueue(&f->link);
         insqueue(e->saved_layers.prev, &f->link);
-        ILayersModel& model = Neighbour<ILayersModel>::get();
+        ILayersModel& model = Registered<ILayersModel>::get();
         c->set_selected_cruiser(nullptr);
         model.set_floating_picture(c, l, true, true);
         model.flo_reset(true);
     }
     done_with_undo();
     c->changes = true;
-    Neighbour<IUndoServices>::get().menu_update();
+    Registered<IUndoServices>::get().menu_update();
     return true;
 }
 

@@ -50,7 +50,9 @@ constexpr int kPlainCursor = 0, kTrackingCursor = 2, kFillCursor = 4, kBusyCurso
 constexpr int32_t kSettingMax = 255 << 16;
 constexpr int kLimitSlack = 15; // a drag at most this wide and high fills without a limit
 
-void set_cursor(int number) { Neighbour<IDocumentWindows>::get().set_cursor(number); }
+void set_cursor(int number) {
+    Registered<IDocumentWindows>::get().set_cursor(number);
+}
 
 int16_t rounded(int32_t fixed) { return int16_t((int64_t(fixed) + 0x8000) >> 16); }
 
@@ -62,7 +64,7 @@ bool preserve_transparency() {
 // itself is edited.
 int current_channel_kind(canvas* c) {
     if (c == nullptr || c->current_mask == nullptr) return 0;
-    const int kind = Neighbour<IChannels>::get().mask_entry_kind(c->current_mask);
+    const int kind = Registered<IChannels>::get().mask_entry_kind(c->current_mask);
     return kind >= 2 && kind <= 4 ? kind : 0;
 }
 
@@ -491,7 +493,7 @@ bool fillmain(int x, int y) {
         c->changes = true;
         if (target != c && !preserve)
             if (auto* l = dynamic_cast<layer*>(target)) recompute_mask_bounds(l, false);
-        Neighbour<IUndoServices>::get().menu_update();
+        Registered<IUndoServices>::get().menu_update();
     }
     set_cursor(kPlainCursor);
     return true;

@@ -116,7 +116,7 @@ bool make_rect_selection(canvas* c, const Rect& r, int16_t mode, bool save_undo)
         c->selection_visible = false;
     }
     rec_rect_selection(r, mode, Selections::instance().antialias());
-    Neighbour<IUndoServices>::get().menu_update();
+    Registered<IUndoServices>::get().menu_update();
     return true;
 }
 
@@ -155,7 +155,7 @@ bool select_layer_transparency(canvas* c, picture* l, int16_t mode, bool save_un
     c->selection_visible = false;
     if (save_undo) done_with_undo();
     c->changes = true;
-    Neighbour<IUndoServices>::get().menu_update();
+    Registered<IUndoServices>::get().menu_update();
     return ok;
 }
 

@@ -9,8 +9,8 @@
 #include "picture/undo.h"
 #include "picture/undo_masks.h"
 #include "platform/classic/quickdraw.h"
+#include "platform/core/registered.h"
 #include "utility/color_mix.h"
-#include "picture/neighbour.h"
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
@@ -42,7 +42,7 @@ uint32_t PictureRegionSource::picture_pixel(int x, int y) {
 ChannelTarget current_channel(canvas* c) {
     ChannelTarget t;
     if (c == nullptr || c->current_mask == nullptr) return t;
-    IChannels& channels = Neighbour<IChannels>::get();
+    IChannels& channels = Registered<IChannels>::get();
     const int kind = channels.mask_entry_kind(c->current_mask);
     if (kind != kMaskEntryChannel && kind != kMaskEntryLayerChannel && kind != kMaskEntryLayerMask) return t;
     t.kind = kind;

@@ -67,7 +67,7 @@ bool fill_picture_rect_mask(canvas* c, picture* target, const Rect& r, uint32_t 
     const int width = area.right - area.left;
     std::vector<unsigned int> row(static_cast<size_t>(width)), old(static_cast<size_t>(width)),
         selected(static_cast<size_t>(width));
-    Neighbour<IDocumentWindows>::get().set_cursor(4);
+    Registered<IDocumentWindows>::get().set_cursor(4);
     const bool on_canvas = target == c;
     for (int y = area.top; y < area.bottom; ++y) {
         if (!tile_store::get_row(target->pixel_db.get(), y, area.left, width, row.data())) return false;
@@ -88,7 +88,7 @@ bool fill_picture_rect_mask(canvas* c, picture* target, const Rect& r, uint32_t 
         }
         if (!tile_store::put_row(target->pixel_db.get(), y, area.left, width, row.data())) return false;
     }
-    Neighbour<IDocumentWindows>::get().set_cursor(-1);
+    Registered<IDocumentWindows>::get().set_cursor(-1);
     c->changes = true;
     return true;
 }

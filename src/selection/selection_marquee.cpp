@@ -41,9 +41,9 @@ void InvalidateScreen(canvas* c, const Rect& r, int by) {
     const int64_t zoom = c->zoom > 0 ? c->zoom : 0x10000;
     const int grow = zoom >= 0x10000 ? by : int(std::min<int64_t>((int64_t(by) * 0x10000 + zoom - 1) / zoom, 4096));
     const Rect picture_rect = Grown(r, grow);
-    Neighbour<IDocumentWindows>::get().invalidate(area, picture_rect.left, picture_rect.top,
-                                                  picture_rect.right - picture_rect.left,
-                                                  picture_rect.bottom - picture_rect.top);
+    Registered<IDocumentWindows>::get().invalidate(area, picture_rect.left, picture_rect.top,
+                                                   picture_rect.right - picture_rect.left,
+                                                   picture_rect.bottom - picture_rect.top);
 }
 
 void RefreshScreenRect(canvas* c) {
@@ -67,10 +67,12 @@ bool is_floating(const canvas* c) { return IsDocument(c) && c->selected_cruiser 
 selection_effect_target selection_effect(canvas* c, bool keep_floating) {
     selection_effect_target out;
     if (!IsDocument(c)) return out;
-    Neighbour<ILatticeWatercolor>::get().Finalize(true, false);
+    Registered<ILatticeWatercolor>::get().Finalize(true, false);
     // The kind of the current channel entry: 0 the composite, 2 or 3 a
     // channel, 4 a layer mask; -1 for none.
-    const int channel = c->current_mask != nullptr ? Neighbour<IChannels>::get().mask_entry_kind(c->current_mask) : -1;
+    const int channel = c->current_mask != nullptr
+                            ? Registered<IChannels>::get().mask_entry_kind(c->current_mask)
+                            : -1;
     const bool active = c->frisket_shown;
     const bool masked = c->has_mask_selection || are_rendered_friskets(c);
     cruiser* current = channel == 2 ? nullptr : c->selected_cruiser;
@@ -79,7 +81,8 @@ selection_effect_target selection_effect(canvas* c, bool keep_floating) {
         if (!keep_floating && current->kind == kCruiserImage) {
             auto* holder = static_cast<cruiser_group*>(current);
             cruiser* item = emptyqueue(&holder->children) ? current : cruiser::FromLink(holder->children.prev);
-            if (Neighbour<ISelections>::get().drop_floater_on_layer(c, item, false) && item == current)
+            if (Registered<ISelections>::get().drop_floater_on_layer(c, item, false) &&
+                item == current)
                 current = c->selected_cruiser;
         }
         if (current == nullptr) return selection_effect(c, true);
@@ -155,7 +158,7 @@ void set_marquee_state(canvas* c, bool show) {
         // No traced edges yet (the canvas starts with an empty list): trace
         // the whole mask.
         if (c->edges.next == nullptr || emptyqueue(&c->edges)) {
-            if (c->edges.next == nullptr) Neighbour<IMasks>::get().init_edges(c);
+            if (c->edges.next == nullptr) Registered<IMasks>::get().init_edges(c);
             if (c->edges.next == nullptr) initqueue(&c->edges);
             dirty_selection(c, nullptr);
         }

@@ -121,7 +121,7 @@ bool ReplayDeselect(const TwoKeywords& line) {
     const bool old = played && played->script_version < kSplitDeselectVersion;
     const bool sel_none = line.second;
     if (old || sel_none) deselect_step(c);
-    if (old || !sel_none) Neighbour<ILayersModel>::get().deselect_floater(c, true);
+    if (old || !sel_none) Registered<ILayersModel>::get().deselect_floater(c, true);
     return true;
 }
 

@@ -5,11 +5,11 @@
 
 #include "picture/canvas.h"
 #include "picture/masks_neighbour.h"
-#include "picture/neighbour.h"
 #include "picture/paint_surface.h"
 #include "picture/tile_store.h"
 #include "picture/undo_neighbour.h"
 #include "platform/classic/quickdraw.h"
+#include "platform/core/registered.h"
 #include "script/session.h"
 #include "selection/selection_marquee.h"
 
@@ -21,7 +21,9 @@ namespace {
 
 bool EmptyArea(const Rect& r) { return r.bottom <= r.top || r.right <= r.left; }
 
-void MenuUpdate() { Neighbour<IUndoServices>::get().menu_update(); }
+void MenuUpdate() {
+    Registered<IUndoServices>::get().menu_update();
+}
 
 } // namespace
 
@@ -131,7 +133,7 @@ void dirty_selection(canvas* c, const Rect* r) {
         c->has_mask_selection = false;
     }
     // The marquee follows the mask: its edges are traced again.
-    IMasks& masks = Neighbour<IMasks>::get();
+    IMasks& masks = Registered<IMasks>::get();
     masks.invalidate_marquee(c, nullptr);
     masks.trace_marquee(c, c);
 }

@@ -112,10 +112,10 @@ bool CopySelection(canvas* c, picture_database& mask, queue& friskets) {
         return false;
     }
     if (friskets.next != nullptr && friskets.prev != nullptr && !emptyqueue(&friskets))
-        Neighbour<ISelections>::get().free_frisket_queue(&friskets);
+        Registered<ISelections>::get().free_frisket_queue(&friskets);
     initqueue(&friskets);
     if (c->frisket_queue.next != nullptr && !emptyqueue(&c->frisket_queue))
-        Neighbour<ISelections>::get().copy_frisket_queue(&c->frisket_queue, &friskets);
+        Registered<ISelections>::get().copy_frisket_queue(&c->frisket_queue, &friskets);
     return true;
 }
 
@@ -137,8 +137,8 @@ bool ExchangeWholeSelection(canvas* c, IPictureDatabase* mask, int32_t& flags, R
     // selection or an inversion deletes them).
     if (friskets.next != nullptr && friskets.prev != nullptr) undo_swap_queue_contents(&friskets, &c->frisket_queue);
     // The mask changed places: the marquee is traced again when next drawn.
-    Neighbour<IMasks>::get().invalidate_marquee(c, nullptr);
-    Neighbour<IUndoServices>::get().menu_update();
+    Registered<IMasks>::get().invalidate_marquee(c, nullptr);
+    Registered<IUndoServices>::get().menu_update();
     return true;
 }
 
@@ -149,7 +149,7 @@ void ExchangeSelectionState(undo_stack_entry& e, const undo_step&) {
         // An entry of the path selections and the rectangle alone.
         e.undo_friskets(false, true);
         undo_exchange_selection_rect(c, e.saved_selection_rect);
-        if (c->GetEditArea()) Neighbour<IMasks>::get().redo_fri_list();
+        if (c->GetEditArea()) Registered<IMasks>::get().redo_fri_list();
         return;
     }
     if (!ExchangeWholeSelection(c, e.saved_layer_mask_db.get(), e.saved_int, e.saved_selection_rect,
@@ -180,13 +180,13 @@ void ReplayKeptSelection(undo_change& record, undo_replay& replay) {
         ++undo_errors_in_operation;
         return;
     }
-    if (c->GetEditArea()) Neighbour<IMasks>::get().redo_fri_list();
+    if (c->GetEditArea()) Registered<IMasks>::get().redo_fri_list();
 }
 
 void FreeKeptSelection(undo_change* record) {
     auto* kept = static_cast<kept_selection_change*>(record);
     if (kept->friskets.next != nullptr && kept->friskets.prev != nullptr && !emptyqueue(&kept->friskets))
-        Neighbour<ISelections>::get().free_frisket_queue(&kept->friskets);
+        Registered<ISelections>::get().free_frisket_queue(&kept->friskets);
     kept->mask.dispose();
     delete kept;
 }

@@ -26,7 +26,7 @@ Selections& Selections::instance() {
 
 void Selections::set_antialias(bool on) {
     mAntialias = on;
-    Neighbour<IUndoServices>::get().update_short_dispatcher(295, on ? 1 : 0, false);
+    Registered<IUndoServices>::get().update_short_dispatcher(295, on ? 1 : 0, false);
 }
 
 void Selections::delete_frisket_backup(frisket_backup* backup) { delete backup; }
@@ -77,7 +77,7 @@ void Selections::inval_floating_selection(canvas* c, cruiser* item, Rect* r) {
 }
 
 bool selection_init() {
-    Neighbour<ISelections>::set(&Selections::instance());
+    Registered<ISelections>::set(&Selections::instance());
     register_selection_undo_kind();
     attach_selection_script_handlers();
     return true;

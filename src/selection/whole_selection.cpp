@@ -42,7 +42,7 @@ bool invert_selection(canvas* c, bool undo_and_record) {
         done_with_undo();
         rec_token(279);
     }
-    Neighbour<IUndoServices>::get().menu_update();
+    Registered<IUndoServices>::get().menu_update();
     return true;
 }
 
@@ -50,7 +50,7 @@ bool do_selection_all(canvas* c) {
     if (c == nullptr) return false;
     // The rectangle deselects the old selection inside its own undo entry.
     const bool made = make_rect_selection(c, whole_canvas(c), kNew, true);
-    Neighbour<IUndoServices>::get().update_cut_copy_paste_state();
+    Registered<IUndoServices>::get().update_cut_copy_paste_state();
     return made;
 }
 
@@ -59,7 +59,7 @@ bool do_selection_remove(canvas* c) {
     const bool had = is_selection(c);
     bool removed = false;
     if (had && open_selection_undo(c, 327)) {
-        Neighbour<IUndoServices>::get().ApplyUnderpainting();
+        Registered<IUndoServices>::get().ApplyUnderpainting();
         frisket_backup* const old_backup = c->selection_backup;
         const bool draw_mode = c->frisket_draw_mode, shown = c->frisket_shown;
         const uint8_t marquee = c->marquee_state;
@@ -68,14 +68,14 @@ bool do_selection_remove(canvas* c) {
         c->frisket_shown = false;
         c->marquee_state = 0;
         if (clear_selection(c)) {
-            Neighbour<ISelections>::get().delete_frisket_backup(old_backup);
+            Registered<ISelections>::get().delete_frisket_backup(old_backup);
             done_with_undo();
             rec_token(327);
             removed = true;
         } else {
             // The mask could not be cleared: the selection, its backup and
             // the history stay as they were.
-            Neighbour<ISelections>::get().delete_frisket_backup(c->selection_backup);
+            Registered<ISelections>::get().delete_frisket_backup(c->selection_backup);
             c->selection_backup = old_backup;
             c->frisket_draw_mode = draw_mode;
             c->frisket_shown = shown;
@@ -83,14 +83,14 @@ bool do_selection_remove(canvas* c) {
             cancel_selection_undo(c);
         }
     }
-    Neighbour<IUndoServices>::get().update_cut_copy_paste_state();
+    Registered<IUndoServices>::get().update_cut_copy_paste_state();
     return removed;
 }
 
 bool do_selection_reselect(canvas* c) {
     if (c == nullptr || c->selection_backup == nullptr) return false;
     if (!open_selection_undo(c, 328)) return false;
-    Neighbour<IUndoServices>::get().ApplyUnderpainting();
+    Registered<IUndoServices>::get().ApplyUnderpainting();
     if (!c->selection_backup->restore()) {
         // The mask could not be written back: nothing changed.
         cancel_selection_undo(c);
@@ -102,7 +102,7 @@ bool do_selection_reselect(canvas* c) {
         activate(c);
         rec_token(328);
     }
-    Neighbour<IUndoServices>::get().menu_update();
+    Registered<IUndoServices>::get().menu_update();
     return true;
 }
 

@@ -95,7 +95,7 @@ void record_from_shape(const shape& s, FileIO::ShapeRecord& record) {
 
 void install_native_shapes() {
     static NativeShapes shapes;
-    Neighbour<FileIO::INativeShapes>::set(&shapes);
+    Registered<FileIO::INativeShapes>::set(&shapes);
 }
 
 } // namespace Zantiq::Orvella::Shapes

@@ -452,7 +452,7 @@ bool delete_last_shapes_point(EditArea*) {
     inval_shape_with_wings(owner);
     if (!init_operations_undo(kDeleteBackToken, c)) return false;
     if (n == 1) {
-        ILayersModel& model = Neighbour<ILayersModel>::get();
+        ILayersModel& model = Registered<ILayersModel>::get();
         model.removeFromLayerView(s);
         add_undo_delete(s, nullptr);
         model.DisposeWrapperForCruiser(s);
@@ -488,14 +488,14 @@ bool delete_last_shapes_point(EditArea*) {
 void redo_floating_picture_after_delete() {
     canvas* c = canvas::GetCanvasMainBuffer();
     if (c == nullptr) return;
-    ILayersModel& model = Neighbour<ILayersModel>::get();
+    ILayersModel& model = Registered<ILayersModel>::get();
     cruiser* next = nullptr;
     walk_layers_deep(c, [&](cruiser* item) {
         if (item->selected) next = item;
         return next == nullptr;
     });
     model.set_floating_picture(c, next, true, true);
-    Neighbour<IMasks>::get().mask_list_reset();
+    Registered<IMasks>::get().mask_list_reset();
     model.flo_reset(true);
     model.update_menus();
 }
@@ -676,7 +676,7 @@ curve_move_result curve_move_between(const CFixedPoint2& from, const CFixedPoint
     inval_shape_with_wings(pick.layer);
     rec_curve_move(from, to);
     c->changes = true;
-    Neighbour<ILayersModel>::get().update_menus();
+    Registered<ILayersModel>::get().update_menus();
     return curve_move_result::kMoved;
 }
 

@@ -178,7 +178,7 @@ void PenStartBounds(PenGesture& g, const CFixedPoint2* points, int count) {
 
 void PenSelectAndCommit(canvas* c, shape* s) {
     shape_bounds(s);
-    Neighbour<ISelections>::get().inval_floating_selection(c, s, nullptr);
+    Registered<ISelections>::get().inval_floating_selection(c, s, nullptr);
     c->changes = true;
     Ops::select_floater(c, s, false, false);
 }
@@ -215,15 +215,16 @@ shape* PenChooseShape(canvas* c, const CFixedPoint2& point) {
 }
 
 void PenRemoveSelection(canvas* c, bool force_deselect) {
-    Neighbour<ISelections>::get().do_selection_none(c);
-    if (force_deselect || c->selected_cruiser != nullptr) Neighbour<ILayersModel>::get().deselect_floater(c, force_deselect);
+    Registered<ISelections>::get().do_selection_none(c);
+    if (force_deselect || c->selected_cruiser != nullptr)
+        Registered<ILayersModel>::get().deselect_floater(c, force_deselect);
 }
 
 void PenClearForPress(canvas* c, shape* s) {
-    Neighbour<ISelections>::get().do_selection_none(c);
-    Neighbour<ILayersModel>::get().deselect_floater(c, false);
+    Registered<ISelections>::get().do_selection_none(c);
+    Registered<ILayersModel>::get().deselect_floater(c, false);
     clear_all_selected_bits(c);
-    Neighbour<ISelections>::get().inval_floating_selection(c, s, nullptr);
+    Registered<ISelections>::get().inval_floating_selection(c, s, nullptr);
 }
 
 // ---- the overlay
@@ -363,7 +364,7 @@ public:
         put_dig_point(g.up);
         canvas* c = g.target;
         shape* s = g.path;
-        ILayersModel& model = Neighbour<ILayersModel>::get();
+        ILayersModel& model = Registered<ILayersModel>::get();
         int n = 0;
         control_point* r = PenPoints(s, n);
         bool recorded = true;
@@ -371,7 +372,7 @@ public:
         case PenGesture::kNewShape:
             s->flags |= kShapePathOpen;
             recorded = PenAppendAnchor(s, g.down, g.up);
-            Neighbour<IMasks>::get().mask_list_reset();
+            Registered<IMasks>::get().mask_list_reset();
             model.flo_reset(true);
             PenSelectAndCommit(c, s);
             break;
@@ -524,7 +525,7 @@ shape* pen_new_shape(canvas* c) {
         (void)stop_alert(249);
         return nullptr;
     }
-    ILayersModel& model = Neighbour<ILayersModel>::get();
+    ILayersModel& model = Registered<ILayersModel>::get();
     if (!init_operations_undo(kPenNewShapeUndo, c)) {
         // Without its undo step the new layer does not stay.
         model.removeFromLayerView(s);
@@ -539,7 +540,7 @@ shape* pen_new_shape(canvas* c) {
     PenApplyFillAndStroke(s, 0x1, 0x2);
     shape_bounds(s);
     add_undo_insert(s, nullptr, c);
-    Neighbour<IMasks>::get().mask_list_reset();
+    Registered<IMasks>::get().mask_list_reset();
     model.flo_reset(true);
     return s;
 }
@@ -569,7 +570,7 @@ bool script_pen_tool(const CFixedPoint2& press, const CFixedPoint2& release) {
         done_with_undo();
         temp_resume_broadcasting(recording);
         rec_shape_dig(press, release);
-        Neighbour<ILayersModel>::get().update_menus();
+        Registered<ILayersModel>::get().update_menus();
         return true;
     };
     int n = 0;
@@ -622,8 +623,8 @@ bool script_pen_tool(const CFixedPoint2& press, const CFixedPoint2& release) {
     }
     r[n] = r[0];
     if (n == 1) {
-        Neighbour<IMasks>::get().mask_list_reset();
-        Neighbour<ILayersModel>::get().flo_reset(true);
+        Registered<IMasks>::get().mask_list_reset();
+        Registered<ILayersModel>::get().flo_reset(true);
     }
     return finish();
 }

@@ -83,7 +83,7 @@ bool EditAnySelectedIn(shape* s) {
 }
 
 void EditDeleteLayer(canvas* c, cruiser* item) {
-    ILayersModel& model = Neighbour<ILayersModel>::get();
+    ILayersModel& model = Registered<ILayersModel>::get();
     if (c != nullptr) c->Invalidate(item->bounds);
     model.removeFromLayerView(item);
     add_undo_delete(item, nullptr);
@@ -301,7 +301,7 @@ bool EditPlanCut(shape* s, shape* owner, bool top_level, shape_allocator allocat
 }
 
 void EditApplyCut(canvas* c, cut_plan& p) {
-    ILayersModel& model = Neighbour<ILayersModel>::get();
+    ILayersModel& model = Registered<ILayersModel>::get();
     inval_shape_with_wings(p.owner);
     add_shape_data_swap(p.target);
     if (p.emptied) {
@@ -373,7 +373,7 @@ bool update_cp_bounds(cruiser_group* group, int depth) {
             auto* g = static_cast<cruiser_group*>(item);
             if (update_cp_bounds(g, depth + 1)) {
                 changed = true;
-                if (depth == 0) Neighbour<ILayersModel>::get().compute_group_rect(g);
+                if (depth == 0) Registered<ILayersModel>::get().compute_group_rect(g);
             }
         }
     }
@@ -399,7 +399,7 @@ void move_control_points(EditArea* area, const CFixedVector2& delta) {
     (void)update_cp_bounds(c, 0);
     pick_inval();
     c->changes = true;
-    Neighbour<ILayersModel>::get().update_menus();
+    Registered<ILayersModel>::get().update_menus();
 }
 
 bool nudge_control_points(EditArea* area, const CFixedVector2& delta) {
@@ -448,7 +448,7 @@ bool EditKillSelected(bool sever, shape_allocator allocate, bool own_step) {
         EditFreePlans(plans);
         return false;
     }
-    ILayersModel& model = Neighbour<ILayersModel>::get();
+    ILayersModel& model = Registered<ILayersModel>::get();
     std::vector<cruiser_group*> changed_groups;
     auto note_change = [&](const placed_shape& p) {
         if (p.parent != c) changed_groups.push_back(p.parent);
@@ -596,8 +596,8 @@ int control_point_sub(EditArea* area, const CFixedPoint2& point) {
     done_with_undo();
     rec_control_point_sub(point);
     redo_floating_picture_after_delete();
-    Neighbour<IMasks>::get().mask_list_reset();
-    Neighbour<ILayersModel>::get().flo_reset(true);
+    Registered<IMasks>::get().mask_list_reset();
+    Registered<ILayersModel>::get().flo_reset(true);
     return 0;
 }
 

@@ -346,13 +346,13 @@ void control_point_shape_selection_scan() {
             return true;
         });
         if (st.cpss_change) {
-            ILayersModel& model = Neighbour<ILayersModel>::get();
+            ILayersModel& model = Registered<ILayersModel>::get();
             // The current layer stays when it is still selected; otherwise
             // the first selected layer (or none) becomes current.
             cruiser* current = c->selected_cruiser;
             if (current == nullptr || !current->selected) model.set_floating_picture(c, first_selected, true, true);
             model.update_menus();
-            Neighbour<IMasks>::get().mask_list_reset();
+            Registered<IMasks>::get().mask_list_reset();
             model.flo_reset(true);
         }
     }

@@ -126,7 +126,7 @@ void FindContinuation(qc_state& st, canvas* c) {
 
 // A shape layer made and not yet kept: out of the layer list again.
 void DiscardShape(shape* s) {
-    ILayersModel& model = Neighbour<ILayersModel>::get();
+    ILayersModel& model = Registered<ILayersModel>::get();
     model.removeFromLayerView(s);
     if (s->link.next != nullptr) remqueue(&s->link);
     s->link.next = s->link.prev = nullptr;
@@ -157,15 +157,15 @@ shape* MakePathShape(canvas* c, const std::vector<control_point>& records, bool 
     QcRecords(s)[n] = QcRecords(s)[0];
     shape_bounds(s);
     inval_shape_with_wings(s);
-    Neighbour<IMasks>::get().mask_list_reset();
-    Neighbour<ILayersModel>::get().flo_reset(true);
+    Registered<IMasks>::get().mask_list_reset();
+    Registered<ILayersModel>::get().flo_reset(true);
     return s;
 }
 
 void RemoveSelectionQuietly(canvas* c) {
     const bool recording = temp_suspend_broadcasting();
-    Neighbour<ILayersModel>::get().deselect_floater(c, false);
-    Neighbour<ISelections>::get().do_selection_none(c);
+    Registered<ILayersModel>::get().deselect_floater(c, false);
+    Registered<ISelections>::get().do_selection_none(c);
     temp_resume_broadcasting(recording);
     clear_all_selected_bits(c);
 }
@@ -255,8 +255,8 @@ void EndGesture(qc_state& st) {
 // the selection (one undo step) and the selected control points.
 void TooFewPoints(canvas* c) {
     if (c == nullptr) return;
-    if (c->selected_cruiser != nullptr) Neighbour<ILayersModel>::get().deselect_floater(c, true);
-    ISelections& selections = Neighbour<ISelections>::get();
+    if (c->selected_cruiser != nullptr) Registered<ILayersModel>::get().deselect_floater(c, true);
+    ISelections& selections = Registered<ISelections>::get();
     if (selections.is_selection(c)) {
         const bool saved = !c->undo_suspended && save_selection_undo(c, nullptr, kQuickCurveDeselectUndo);
         selections.do_selection_none(c);
@@ -369,7 +369,7 @@ void quick_curve_down_start(const DocEvent& event) {
     canvas* c = st.area->GetCanvas();
     // A floating selection over an image layer goes into that layer first.
     if (c != nullptr && c->selected_cruiser != nullptr && c->selected_cruiser->kind == kCruiserImage)
-        (void)Neighbour<ISelections>::get().drop_floater_on_layer(c, c->selected_cruiser, false);
+        (void)Registered<ISelections>::get().drop_floater_on_layer(c, c->selected_cruiser, false);
     qc_sample first;
     first.x = int32_t(uint32_t(event.windowPoint.h) << 16);
     first.y = int32_t(uint32_t(event.windowPoint.v) << 16);
@@ -747,12 +747,12 @@ bool PlayData(const std::string& bytes) {
     first->in_group = false;
     first->selected = false;
     insqueue(c->children.prev, &first->link);
-    Neighbour<ILayersModel>::get().RunCreateRawLayer(c, first);
+    Registered<ILayersModel>::get().RunCreateRawLayer(c, first);
     shape* result = AttachQuickCurve(area, first, st.cont, st.reverse, st.loc);
     if (result != nullptr) inval_shape_with_wings(result);
     control_point_shape_selection_scan();
-    Neighbour<IMasks>::get().mask_list_reset();
-    Neighbour<ILayersModel>::get().flo_reset(true);
+    Registered<IMasks>::get().mask_list_reset();
+    Registered<ILayersModel>::get().flo_reset(true);
     menu_update();
     return true;
 }

@@ -400,7 +400,8 @@ public:
 private:
     bool group_list(cruiser* container) {
         return mIn.each_listed('(', ')', members(container), [this](cruiser* item) {
-            if (mApply) Neighbour<ISelections>::get().inval_floating_selection(mDocument, item, nullptr);
+            if (mApply)
+                Registered<ISelections>::get().inval_floating_selection(mDocument, item, nullptr);
             if (!mIn.eat('*') && mApply) item->selected = true;
             if (Layers::is_container(item)) {
                 if (mIn.peek() == '(' && !group_list(item)) return false;
@@ -506,7 +507,7 @@ public:
 
 private:
     bool group_list(cruiser* container) {
-        ILayersModel& model = Neighbour<ILayersModel>::get();
+        ILayersModel& model = Registered<ILayersModel>::get();
         return mIn.each_listed('(', ')', members(container), [this, &model](cruiser* item) {
             if (!mIn.eat('*') && mApply) {
                 item->selected = true;
@@ -533,7 +534,7 @@ private:
         // that one stays selected all the same.
         cruiser* before = mDocument->selected_cruiser;
         const bool kept = before != nullptr && before != item && before->selected;
-        Neighbour<ILayersModel>::get().set_floating_picture(mDocument, item, true, true);
+        Registered<ILayersModel>::get().set_floating_picture(mDocument, item, true, true);
         if (kept) before->selected = true;
         auto* l = dynamic_cast<layer*>(item);
         const bool carries = l != nullptr && (item->kind == kCruiserImage || item->kind == kCruiserWaterColor);
@@ -649,17 +650,17 @@ bool interpret_item_selection_path(canvas* document, std::string_view text, bool
     ItemReader check(document, text, all_cpts, false);
     check.read();
     if (!check.in().report()) return false;
-    ILayersModel& model = Neighbour<ILayersModel>::get();
+    ILayersModel& model = Registered<ILayersModel>::get();
     // No layer stays current unless the path names it: a path that selects
     // none leaves the canvas current, as choosing its row does.
     Layers::deselect_all_floating_selections(document);
     model.set_floating_picture(document, nullptr, false, true);
     if (all_cpts) clear_point_selection_of_document(document);
     ItemReader(document, text, all_cpts, true).read();
-    Neighbour<IMasks>::get().mask_list_reset();
+    Registered<IMasks>::get().mask_list_reset();
     model.flo_reset(true);
     model.layers_changed(document);
-    Neighbour<IUndoServices>::get().menu_update();
+    Registered<IUndoServices>::get().menu_update();
     return true;
 }
 

@@ -101,7 +101,7 @@ bool path_request(const Script::TokenDescriptor<PathLine>& line, Play play, shor
 
 void make_no_layer_current() {
     if (canvas* c = canvas::GetCanvasMainBuffer())
-        Neighbour<ILayersModel>::get().set_floating_picture(c, nullptr, false, true);
+        Registered<ILayersModel>::get().set_floating_picture(c, nullptr, false, true);
 }
 
 } // namespace path_scripts

@@ -241,8 +241,8 @@ void write_shapes_settings(const unsigned char* in) {
     if (in == nullptr) return;
     std::memmove(shapes_preferences(), in, kShapePrefsBytes);
     (void)save_shape_prefs();
-    Neighbour<IMasks>::get().mask_list_reset();
-    Neighbour<ILayersModel>::get().flo_reset(true);
+    Registered<IMasks>::get().mask_list_reset();
+    Registered<ILayersModel>::get().flo_reset(true);
     host().menu_update();
 }
 

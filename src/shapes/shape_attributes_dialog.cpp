@@ -224,8 +224,8 @@ void ShapeAttributesDialog::onOK() {
     } else {
         if (canvas* c = canvas::GetCanvasMainBuffer()) c->changes = true;
         rec_set_shape_attributes(mChanged);
-        Neighbour<IMasks>::get().mask_list_reset();
-        Neighbour<ILayersModel>::get().flo_reset(true);
+        Registered<IMasks>::get().mask_list_reset();
+        Registered<ILayersModel>::get().flo_reset(true);
         ShapeAttributesHost::get().menu_update();
     }
     delete this;

@@ -506,7 +506,7 @@ void tween_cruisers(cruiser* s, cruiser* e, int32_t w1, int32_t w2, int16_t colo
     const std::vector<cruiser*> ms = members(children_of(s)), me = members(children_of(e));
     if (s->kind == kCruiserGroup) {
         for (size_t i = 0; i < std::min(ms.size(), me.size()); ++i) tween_cruisers(ms[i], me[i], w1, w2, color_space);
-        Neighbour<ILayersModel>::get().compute_group_rect(static_cast<cruiser_group*>(s));
+        Registered<ILayersModel>::get().compute_group_rect(static_cast<cruiser_group*>(s));
         return;
     }
     if (s->kind != kCruiserShape) return;
@@ -624,7 +624,7 @@ cruiser_group* tween(cruiser* a, cruiser* b, canvas* c) {
         group->in_group = b->in_group;
         insqueue(b->link.prev, &group->link);
     }
-    ILayersModel& model = Neighbour<ILayersModel>::get();
+    ILayersModel& model = Registered<ILayersModel>::get();
     model.RunCreateRawLayer(c, group);
     for (cruiser* m : members(&group->children)) model.RunCreateRawLayer(c, m);
     return group;
@@ -636,8 +636,8 @@ bool tweenproc(canvas* c) {
     const std::vector<visited> items = visit_selection(c);
     if (items.size() < 2) return false;
     if (!init_operations_undo(kBlendToken, c)) return false;
-    ILayersModel& model = Neighbour<ILayersModel>::get();
-    ISelections& selections = Neighbour<ISelections>::get();
+    ILayersModel& model = Registered<ILayersModel>::get();
+    ISelections& selections = Registered<ISelections>::get();
     size_t made = 0;
     for (size_t k = 0; k + 1 < items.size(); ++k) {
         Rect bounds = items[k].item->bounds;
@@ -662,7 +662,7 @@ bool tweenproc(canvas* c) {
     }
     done_with_undo();
     c->changes = true;
-    Neighbour<IMasks>::get().mask_list_reset();
+    Registered<IMasks>::get().mask_list_reset();
     model.flo_reset(true);
     menu_update();
     return made > 0;

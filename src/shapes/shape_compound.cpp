@@ -56,8 +56,8 @@ int64_t BoundsHeight(const shape* s) {
 
 void FinishPathEdit(canvas* c) {
     c->changes = true;
-    Neighbour<IMasks>::get().mask_list_reset();
-    Neighbour<ILayersModel>::get().flo_reset(true);
+    Registered<IMasks>::get().mask_list_reset();
+    Registered<ILayersModel>::get().flo_reset(true);
     menu_update();
 }
 
@@ -128,7 +128,7 @@ bool AppendPath(shape* a, shape* b) {
 }
 
 void DeleteJoinedLayer(canvas* c, shape* s) {
-    ILayersModel& model = Neighbour<ILayersModel>::get();
+    ILayersModel& model = Registered<ILayersModel>::get();
     auto* parent = dynamic_cast<picture*>(static_cast<cruiser*>(Layers::containing_group_of(s)));
     if (c->selected_cruiser == s) c->set_selected_cruiser(nullptr);
     model.removeFromLayerView(s);
@@ -166,7 +166,7 @@ bool make_compound(canvas* c) {
     inval_shape_with_wings(outer);
     inval_shape_with_wings(member);
     add_undo_move(member);
-    ILayersModel& model = Neighbour<ILayersModel>::get();
+    ILayersModel& model = Registered<ILayersModel>::get();
     if (c->selected_cruiser == member) c->set_selected_cruiser(nullptr);
     model.removeFromLayerView(member);
     model.DisposeWrapperForCruiser(member);
@@ -194,7 +194,7 @@ bool release_compound(canvas* c) {
     auto* s = static_cast<shape*>(SelectedCompoundLayers(c)[0]);
     if (!init_operations_undo(kReleaseCompoundToken, c) || newest_undo_entry(c) == nullptr) return false;
     inval_shape_with_wings(s);
-    ILayersModel& model = Neighbour<ILayersModel>::get();
+    ILayersModel& model = Registered<ILayersModel>::get();
     while (!emptyqueue(&s->children)) {
         auto* member = static_cast<shape*>(cruiser::FromLink(s->children.next));
         add_undo_move(member);

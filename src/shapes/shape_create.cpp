@@ -242,8 +242,8 @@ shape* make_shape(canvas* c, const Rect* rect, int16_t kind, int n, int32_t flag
 Ops::OperationChangeDescription CreateShape::operator()(Ops::LayersDataSource* source) {
     ORVELLA_ASSERT_MAIN_THREAD();
     mMade = nullptr;
-    ILayersModel& model = Neighbour<ILayersModel>::get();
-    IUndoServices& undo = Neighbour<IUndoServices>::get();
+    ILayersModel& model = Registered<ILayersModel>::get();
+    IUndoServices& undo = Registered<IUndoServices>::get();
     if (mCanvas == nullptr) return {};
     const int n = mKind == kShapeRectangle || mKind == kShapeOval ? 4 : 0;
     shape* s = make_shape(mCanvas, mRect, mKind, n, -1);
@@ -275,9 +275,9 @@ Ops::OperationChangeDescription CreateShape::operator()(Ops::LayersDataSource* s
     Ops::select_floater(mCanvas, s, false, false);
     mCanvas->changes = true;
     undo.menu_update();
-    Neighbour<IMasks>::get().mask_list_reset();
+    Registered<IMasks>::get().mask_list_reset();
     model.flo_reset(true);
-    Neighbour<ISelections>::get().inval_floating_selection(mCanvas, s, nullptr);
+    Registered<ISelections>::get().inval_floating_selection(mCanvas, s, nullptr);
     Zantiq::Orvella::Document::CCursor::set_cursor(-1);
     undo.menu_update();
     return {Layers::kOperationDone, Layers::kChangeInserted,

@@ -29,7 +29,8 @@ bool SetColour(cruiser* layer, bool stroke) {
     const shape& defaults = shape_defaults();
     (stroke ? s->stroke_color : s->fill_color) = stroke ? defaults.stroke_color : defaults.fill_color;
     if ((s->flags & (stroke ? kCruiserHasStroke : kCruiserHasFill)) != 0)
-        Neighbour<ISelections>::get().inval_floating_selection(canvas::GetCanvasMainBuffer(), s, nullptr);
+        Registered<ISelections>::get().inval_floating_selection(canvas::GetCanvasMainBuffer(), s,
+                                                                nullptr);
     return true;
 }
 

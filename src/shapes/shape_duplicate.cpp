@@ -63,7 +63,7 @@ std::vector<cruiser*> LayersToDuplicate(canvas* c) {
 // when it is not copied (a plug-in layer, or no memory).
 cruiser* DuplicateOne(canvas* c, cruiser* item) {
     if (item->kind == kCruiserPlugin) return nullptr;
-    ISelections& selections = Neighbour<ISelections>::get();
+    ISelections& selections = Registered<ISelections>::get();
     selections.inval_floating_selection(c, item, nullptr);
     cruiser* copy = Layers::duplicate_cruiser(nullptr, item, nullptr);
     if (copy == nullptr) return nullptr;
@@ -72,7 +72,7 @@ cruiser* DuplicateOne(canvas* c, cruiser* item) {
     copy->in_group = item->in_group;
     auto* parent = dynamic_cast<picture*>(static_cast<cruiser*>(Layers::containing_group_of(item)));
     add_undo_insert(copy, parent, c);
-    Neighbour<ILayersModel>::get().RunCreateRawLayer(c, copy);
+    Registered<ILayersModel>::get().RunCreateRawLayer(c, copy);
     // The transform turns about the source's centre and moves by its offset.
     ref_trans t = Ops::duplicate_transform();
     const int32_t cx = int32_t((int64_t(item->bounds.left) + item->bounds.right) * 32768);
@@ -140,7 +140,7 @@ void transform_cruiser(cruiser* item, const ref_trans& t) {
         auto* g = static_cast<cruiser_group*>(item);
         for (queue* q = g->children.next; q != nullptr && q != &g->children; q = q->next)
             transform_cruiser(cruiser::FromLink(q), t);
-        Neighbour<ILayersModel>::get().compute_group_rect(g);
+        Registered<ILayersModel>::get().compute_group_rect(g);
     }
 }
 
@@ -149,8 +149,8 @@ int duplicate_shapes() {
     if (c == nullptr) return 0;
     DuplicateShape operation(c);
     Ops::OrvellaLayersDataSource()->PerformOperation(operation);
-    Neighbour<IMasks>::get().mask_list_reset();
-    Neighbour<ILayersModel>::get().flo_reset(true);
+    Registered<IMasks>::get().mask_list_reset();
+    Registered<ILayersModel>::get().flo_reset(true);
     // Nothing copied, nothing to replay.
     if (operation.copies() > 0) rec_duplicate();
     menu_update();

@@ -97,7 +97,9 @@ CFixedVector2 GestureSum(const CFixedVector2& a, const CFixedVector2& b) {
     return CFixedVector2(int32_t(uint32_t(a.x) + uint32_t(b.x)), int32_t(uint32_t(a.y) + uint32_t(b.y)));
 }
 
-void GestureMenus() { Neighbour<ILayersModel>::get().update_menus(); }
+void GestureMenus() {
+    Registered<ILayersModel>::get().update_menus();
+}
 
 void SetGestureCursor(int number) { Tools::ToolEnvironment::get().SetCursor(number); }
 

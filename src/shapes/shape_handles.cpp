@@ -239,11 +239,12 @@ void HandleRelease(handle_drag_state& d) {
         done_with_undo();
         dispose_undo_stack_entry(entry);
     }
-    for (cruiser_group* g : d.groups) Neighbour<ILayersModel>::get().compute_group_rect(g);
+    for (cruiser_group* g : d.groups)
+        Registered<ILayersModel>::get().compute_group_rect(g);
     canvas* c = d.c;
     d.clear();
     Layers::for_all_selected_floaters_on_canvas(c, [](cruiser* item) { shape_inval_proc(item); });
-    Neighbour<ILayersModel>::get().update_menus();
+    Registered<ILayersModel>::get().update_menus();
 }
 
 // Whether the move goes on: an unchanged window point is ignored.
@@ -533,7 +534,8 @@ bool HandleReplay(const handle_transform& t, short undo) {
         transform_shape_from_original(n.s, n.copy, t);
         shape_bounds(n.s);
     }
-    for (cruiser_group* g : d.groups) Neighbour<ILayersModel>::get().compute_group_rect(g);
+    for (cruiser_group* g : d.groups)
+        Registered<ILayersModel>::get().compute_group_rect(g);
     d.clear();
     d.c = nullptr;
     if (any) {
@@ -544,7 +546,7 @@ bool HandleReplay(const handle_transform& t, short undo) {
         dispose_undo_stack_entry(entry);
     }
     Layers::for_all_selected_floaters_on_canvas(c, [](cruiser* item) { shape_inval_proc(item); });
-    Neighbour<ILayersModel>::get().update_menus();
+    Registered<ILayersModel>::get().update_menus();
     return any;
 }
 

@@ -329,7 +329,7 @@ fixed_bounds shape_wing_rect(shape* s) {
     if (s == nullptr) return b;
     s->cache_dirty = true;
     if (canvas::main_buffer != nullptr && canvas::main_buffer->thumbnails != nullptr)
-        Neighbour<IDocumentParts>::get().thumbnails_changed(canvas::main_buffer);
+        Registered<IDocumentParts>::get().thumbnails_changed(canvas::main_buffer);
     shape_procs table;
     std_shape_procs(&table, kWalkVertices);
     table.context = &b;
@@ -445,7 +445,7 @@ void transform_shape(cruiser* item, point_transform transform, void* context) {
         add_undo_group_bounds(group);
         for (queue* q = group->children.next; q != nullptr && q != &group->children; q = q->next)
             transform_shape(cruiser::FromLink(q), transform, context);
-        Neighbour<ILayersModel>::get().compute_group_rect(group);
+        Registered<ILayersModel>::get().compute_group_rect(group);
     } else if (item->kind == kCruiserShape) {
         TransformOneShape(static_cast<shape*>(item), transform, context);
     }
@@ -565,7 +565,7 @@ public:
 
 void install_shape_paths() {
     static ShapePaths paths;
-    Neighbour<IShapes>::set(&paths);
+    Registered<IShapes>::set(&paths);
 }
 
 bool shape_contains_point(shape* s, const CFixedPoint2& point) {

@@ -384,7 +384,7 @@ bool ShapeToImageLayer(shape* s) {
         c->set_selected_cruiser(result);
     }
     view.layers_changed(c);
-    Neighbour<ISelections>::get().inval_floating_selection(c, result, nullptr);
+    Registered<ISelections>::get().inval_floating_selection(c, result, nullptr);
     return true;
 }
 

@@ -94,7 +94,7 @@ void MoveOut(canvas* c, shape* top, shape* member) {
     insqueue(&top->link, &member->link);
     member->in_group = top->in_group;
     member->selected = false;
-    Neighbour<ILayersModel>::get().RunCreateRawLayer(c, member);
+    Registered<ILayersModel>::get().RunCreateRawLayer(c, member);
 }
 
 // An open path split at anchor `at`: the shape keeps anchors 0 to `at`, a
@@ -117,7 +117,7 @@ bool SplitOpen(canvas* c, shape* s, int at) {
     SetHandleSize(s->points, Size((at + 2) * shape::kControlPointBytes));
     insqueue(&s->link, &tail->link);
     add_undo_insert(tail, nullptr, c);
-    Neighbour<ILayersModel>::get().RunCreateRawLayer(c, tail);
+    Registered<ILayersModel>::get().RunCreateRawLayer(c, tail);
     shape_bounds(s);
     shape_bounds(tail);
     inval_shape_with_wings(tail);
@@ -215,8 +215,8 @@ bool scissors_up() {
     done_with_undo();
     inval_shape_with_wings(top);
     c->changes = true;
-    Neighbour<IMasks>::get().mask_list_reset();
-    Neighbour<ILayersModel>::get().flo_reset(true);
+    Registered<IMasks>::get().mask_list_reset();
+    Registered<ILayersModel>::get().flo_reset(true);
     menu_update();
     return cut;
 }

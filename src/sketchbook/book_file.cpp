@@ -4,7 +4,7 @@
 #include "formats/foreign_files.h"
 #include "picture/canvas.h"
 #include "picture/layers_neighbour.h"
-#include "picture/neighbour.h"
+#include "platform/core/registered.h"
 #include "sketchbook/book_places.h"
 #include "sketchbook/sketchbook_host.h"
 
@@ -117,7 +117,7 @@ bool scaledComposite(canvas* document, int side, Formats::PictureDescription& ou
     out.rgba.assign(size_t(pw) * size_t(ph) * 4, 0);
     std::vector<unsigned int> row(static_cast<size_t>(w));
     std::vector<unsigned int> picked(static_cast<size_t>(pw));
-    ILayersModel& layers = Neighbour<ILayersModel>::get();
+    ILayersModel& layers = Registered<ILayersModel>::get();
     // Preview pixel k shows the page pixel nearest k steps from the page's
     // first, the positions summed step by step.
     const double step = 1.0 / scale;

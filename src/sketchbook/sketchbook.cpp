@@ -10,7 +10,7 @@
 #include "palettes/picture_file_canvas.h"
 #include "picture/canvas.h"
 #include "picture/layers_neighbour.h"
-#include "picture/neighbour.h"
+#include "platform/core/registered.h"
 #include "platform/strings/string_table.h"
 #include "sketchbook/book_pdf.h"
 #include "sketchbook/book_places.h"
@@ -86,7 +86,7 @@ bool writePictureExport(canvas* document, const std::string& path, Formats::File
     picture.width = uint32_t(document->width);
     picture.height = uint32_t(document->height);
     picture.resolution = document->resolution > 0 ? document->resolution : 72.0;
-    ILayersModel& layers = Neighbour<ILayersModel>::get();
+    ILayersModel& layers = Registered<ILayersModel>::get();
     std::vector<unsigned int> row(picture.width);
     bool unreadable = false;
     Formats::WriteOptions options;

@@ -7,8 +7,8 @@
 #include "picture/canvas.h"
 #include "picture/cruiser.h"
 #include "picture/layers_neighbour.h"
-#include "picture/neighbour.h"
 #include "picture/picture.h"
+#include "platform/core/registered.h"
 #include "text/character.h"
 #include "text/text_placement.h"
 #include "text/text_shapes.h"
@@ -44,7 +44,7 @@ std::string CodeUnitUTF8(uint16_t c) {
 // the main document, its name ending in the character.
 void AddGlyphLayer(shape* made, cruiser_group* group, uint16_t code) {
     if (group != nullptr) insqueue(&group->children, &made->link);
-    Neighbour<ILayersModel>::get().RunCreateRawLayer(canvas::GetCanvasMainBuffer(), made);
+    Registered<ILayersModel>::get().RunCreateRawLayer(canvas::GetCanvasMainBuffer(), made);
     made->name = std::string(made->name.GetUTF8()) + CodeUnitUTF8(code);
 }
 

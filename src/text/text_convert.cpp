@@ -115,7 +115,8 @@ void ReplaceInList(canvas* c, cruiser* old, const std::vector<cruiser*>& made) {
         c->set_selected_cruiser(made.back());
     }
     view.layers_changed(c);
-    for (cruiser* item : made) Neighbour<ISelections>::get().inval_floating_selection(c, item, nullptr);
+    for (cruiser* item : made)
+        Registered<ISelections>::get().inval_floating_selection(c, item, nullptr);
 }
 
 text_cruiser* CurrentText(canvas* c) {
@@ -296,7 +297,7 @@ bool text_to_layers(text_cruiser* t, bool own_step) {
         member->document_canvas = false;
         append_cruiser(&group->children, member);
     }
-    Neighbour<ILayersModel>::get().compute_group_rect(group);
+    Registered<ILayersModel>::get().compute_group_rect(group);
     ReplaceInList(c, t, {group});
     // Kept only as a step of its own, where the document has layer groups;
     // otherwise merged into one layer named after the text.

@@ -15,7 +15,6 @@
 #include "picture/canvas.h"
 #include "picture/layers_neighbour.h"
 #include "picture/masks_neighbour.h"
-#include "picture/neighbour.h"
 #include "picture/picture.h"
 #include "picture/selections_neighbour.h"
 #include "picture/undo.h"
@@ -107,9 +106,9 @@ bool PlayTextCreate(const TextPoint& p) {
 // the layer panels, the menus.
 void AfterLayersChanged(canvas* c) {
     c->changes = true;
-    Neighbour<IMasks>::get().mask_list_reset();
-    Neighbour<ILayersModel>::get().flo_reset(true);
-    Neighbour<IUndoServices>::get().menu_update();
+    Registered<IMasks>::get().mask_list_reset();
+    Registered<ILayersModel>::get().flo_reset(true);
+    Registered<IUndoServices>::get().menu_update();
 }
 
 bool PlayDeleteTextCharacter(const RemovedShapes& r) {
@@ -124,13 +123,13 @@ bool PlayDeleteTextCharacter(const RemovedShapes& r) {
         stop_alert(kOutOfMemoryAlert);
         return StopLayerLine();
     }
-    ILayersModel& model = Neighbour<ILayersModel>::get();
+    ILayersModel& model = Registered<ILayersModel>::get();
     for (int i = 0; i < r.n && !emptyqueue(&c->children); ++i) {
         cruiser* top = cruiser::FromLink(c->children.prev);
         if (auto* s = dynamic_cast<shape*>(top))
             Shapes::inval_shape_with_wings(s);
         else
-            Neighbour<ISelections>::get().inval_floating_selection(c, top, nullptr);
+            Registered<ISelections>::get().inval_floating_selection(c, top, nullptr);
         if (c->selected_cruiser == top) c->set_selected_cruiser(nullptr);
         // The record keeps the layer (and unlinks it) for undo.
         add_undo_delete(top, nullptr);
@@ -214,10 +213,10 @@ bool PlayTypedShapes(const std::string& bytes) {
         insqueue(c->children.prev, &last->link);
         add_undo_insert(last, nullptr, c);
         view.item_inserted(c, last, 0);
-        Neighbour<ISelections>::get().inval_floating_selection(c, last, nullptr);
+        Registered<ISelections>::get().inval_floating_selection(c, last, nullptr);
     }
     done_with_undo();
-    Neighbour<ILayersModel>::get().set_floating_picture(c, last, true, true);
+    Registered<ILayersModel>::get().set_floating_picture(c, last, true, true);
     view.layers_changed(c);
     AfterLayersChanged(c);
     return true;

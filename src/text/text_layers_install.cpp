@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "canvasedit/clipboard_holder.h"
 #include "fileio/native_content.h"
 #include "layerops/layer_commands.h"
 #include "layerops/layer_picking.h"
@@ -20,15 +21,14 @@
 #include "picture/canvas.h"
 #include "picture/display_services.h"
 #include "picture/document_parts_neighbour.h"
-#include "picture/neighbour.h"
 #include "picture/picture.h"
 #include "picture/undo_records.h"
 #include "platform/classic/memory.h"
+#include "platform/core/registered.h"
 #include "platform/strings/kvo_string.h"
 #include "platform/strings/text_encoding.h"
 #include "shapekernel/float_affine.h"
 #include "shapes/shape_paths.h"
-#include "canvasedit/clipboard_holder.h"
 #include "text/text_compositing_install.h"
 #include "text/text_controls.h"
 #include "text/text_convert.h"
@@ -293,7 +293,7 @@ public:
     void thumbnails_dirty(cruiser* item) override {
         auto* t = dynamic_cast<text_cruiser*>(item);
         if (t != nullptr && t->text != nullptr && t->text->ownerCanvas != nullptr)
-            Neighbour<IDocumentParts>::get().thumbnails_changed(t->text->ownerCanvas);
+            Registered<IDocumentParts>::get().thumbnails_changed(t->text->ownerCanvas);
     }
     uint32_t double_click_ticks() override { return Zantiq::Orvella::Tools::ToolEnvironment::get().DoubleClickTicks(); }
     // The system clipboard's plain text as UTF-8.
@@ -324,12 +324,12 @@ void install_text_layers() {
     install_text_tool();
     install_text_curve_gestures();
     install_text_typing_lines();
-    Neighbour<FileIO::INativeText>::set(&native);
+    Registered<FileIO::INativeText>::set(&native);
     join_chain(copies, &Layers::ChainedLayerCopies::behind);
     Layers::TextLayerMoves::set(&moves);
     Zantiq::Orvella::LayerOps::TextLayers::set(&empties);
     TextHost::set(&host);
-    Neighbour<::ITextLayers>::set(&undone);
+    Registered<::ITextLayers>::set(&undone);
     install_text_controls();
     attach_text_scripts(true);
     join_chain(hits, &Zantiq::Orvella::LayerOps::ChainedVectorHits::behind);

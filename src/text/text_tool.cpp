@@ -16,15 +16,15 @@
 #include "picture/canvas.h"
 #include "picture/layers_neighbour.h"
 #include "picture/masks_neighbour.h"
-#include "picture/neighbour.h"
 #include "picture/undo.h"
 #include "picture/undo_entry.h"
 #include "picture/undo_neighbour.h"
+#include "platform/core/registered.h"
 #include "platform/strings/kvo_string.h"
 #include "resources/alerts.h"
 #include "resources/string_lists.h"
-#include "text/text_edit_recording.h"
 #include "text/text_controls.h"
+#include "text/text_edit_recording.h"
 #include "text/text_host.h"
 #include "text/text_object.h"
 #include "text/text_placement.h"
@@ -53,10 +53,10 @@ constexpr uint8_t kHomeKey = 1, kEndKey = 4;
 // document changed, the menus.
 void AfterTextEdit(canvas* c, text_cruiser* t, bool rename) {
     if (rename) update_text_layer_name(t);
-    Neighbour<IMasks>::get().mask_list_reset();
-    Neighbour<ILayersModel>::get().flo_reset(true);
+    Registered<IMasks>::get().mask_list_reset();
+    Registered<ILayersModel>::get().flo_reset(true);
     c->changes = true;
-    Neighbour<IUndoServices>::get().menu_update();
+    Registered<IUndoServices>::get().menu_update();
 }
 
 // The anchor of shift-arrow selections: the caret where the first press
@@ -200,8 +200,8 @@ Ops::OperationChangeDescription NewTextLayerCreator::operator()(Ops::LayersDataS
     if (mCanvas == nullptr || (mClick == nullptr && !mAtPoint)) return {};
     int fixed[2] = {mPoint[0], mPoint[1]};
     if (mClick != nullptr && ClickPlacedCaret(fixed)) return {};
-    ILayersModel& model = Neighbour<ILayersModel>::get();
-    IUndoServices& undo = Neighbour<IUndoServices>::get();
+    ILayersModel& model = Registered<ILayersModel>::get();
+    IUndoServices& undo = Registered<IUndoServices>::get();
     // The tool's font, size and justification as the new layer finds them:
     // making it may list the fonts again, which picks the default font.
     Text::TextToolControls& controls = Text::TextToolControls::instance();
@@ -236,7 +236,7 @@ Ops::OperationChangeDescription NewTextLayerCreator::operator()(Ops::LayersDataS
     controls.put_back(kept);
     mCanvas->changes = true;
     undo.menu_update();
-    Neighbour<IMasks>::get().mask_list_reset();
+    Registered<IMasks>::get().mask_list_reset();
     model.flo_reset(true);
     t->text->RedrawFloater();
     // A new text layer is edited as text, not as its shadow.

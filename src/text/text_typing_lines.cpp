@@ -6,9 +6,9 @@
 
 #include "picture/canvas.h"
 #include "picture/layers_neighbour.h"
-#include "picture/neighbour.h"
 #include "picture/picture.h"
 #include "picture/undo_neighbour.h"
+#include "platform/core/registered.h"
 #include "platform/strings/kvo_string.h"
 #include "text/text_edit_recording.h"
 #include "text/text_layer_lines.h"
@@ -50,8 +50,8 @@ public:
 void AfterReplayedEdit(text_cruiser* t) {
     update_text_layer_name(t);
     if (t->text->ownerCanvas != nullptr) t->text->ownerCanvas->changes = true;
-    Neighbour<ILayersModel>::get().flo_reset(true);
-    Neighbour<IUndoServices>::get().menu_update();
+    Registered<ILayersModel>::get().flo_reset(true);
+    Registered<IUndoServices>::get().menu_update();
 }
 
 // A replayed typing line typed into the layer's text, recording its own

@@ -36,7 +36,7 @@ bool commandCombination(uint32_t m) {
 void setCursor(int n) { ToolEnvironment::get().SetCursor(n); }
 
 void refreshMenus() {
-    IUndoServices& undo = Neighbour<IUndoServices>::get();
+    IUndoServices& undo = Registered<IUndoServices>::get();
     undo.menu_update();
     undo.update_cut_copy_paste_state();
 }
@@ -335,7 +335,7 @@ void CLassoTool::EndLasso(const DocEvent* event) {
         combineStyle = 0;
         SetMixedMode(false);
     }
-    Neighbour<IUndoServices>::get().update_cut_copy_paste_state();
+    Registered<IUndoServices>::get().update_cut_copy_paste_state();
     busy = false;
 }
 

@@ -160,13 +160,13 @@ void CShapeTool::OnMouseUp(const DocEvent& event) {
         stage_ = 0;
         EditArea* area = area_ ? area_ : event.GetArea();
         canvas* c = area ? area->GetCanvas() : event.GetCanvas();
-        ILayersModel& layers = Neighbour<ILayersModel>::get();
+        ILayersModel& layers = Registered<ILayersModel>::get();
         const bool tooSmall = !rectValid_ || (rect_.right - rect_.left <= 1 && rect_.bottom - rect_.top <= 1);
         if (tooSmall) {
             if (c != nullptr) layers.deselect_floater(c, true);
             ShapeToolServices::get().ClearCornerInfo();
         } else if (c != nullptr) {
-            Neighbour<ISelections>::get().do_selection_none(c);
+            Registered<ISelections>::get().do_selection_none(c);
             layers.deselect_floater(c, true);
             (void)ShapeToolServices::get().CreateShape(c, rect_, kind_);
         }

@@ -49,7 +49,7 @@ void CCompositionGridTool::OnMouseMove(const Tools::DocEvent& event) {
     canvas* c = GridToolCanvas(event);
     if (c == nullptr) return;
     const int x = event.picturePoint.h, y = event.picturePoint.v;
-    ICompositionGrids& grids = Neighbour<ICompositionGrids>::get();
+    ICompositionGrids& grids = Registered<ICompositionGrids>::get();
     if (mGrid == Grid::golden) {
         MoveGridLocation(c->golden_grid.location_h, c->golden_grid.location_v, x - mLastX, y - mLastY, c->width,
                          c->height);
@@ -75,7 +75,7 @@ void CCompositionGridTool::OnTrackCursor(const Tools::DocEvent& event) {
 void CCompositionGridTool::ResetTool() {
     canvas* c = GridToolCurrentCanvas();
     if (c == nullptr) return;
-    ICompositionGrids& grids = Neighbour<ICompositionGrids>::get();
+    ICompositionGrids& grids = Registered<ICompositionGrids>::get();
     if (mGrid == Grid::golden) {
         c->golden_grid = GoldenGridSettings{};
         c->golden_grid_enabled = false;

@@ -4,7 +4,7 @@
 #include "fileio/native_content.h"
 #include "picture/canvas.h"
 #include "picture/guide_settings.h"
-#include "picture/neighbour.h"
+#include "platform/core/registered.h"
 
 #include <algorithm>
 #include <cstddef>

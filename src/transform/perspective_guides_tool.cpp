@@ -336,7 +336,7 @@ void RegisterPerspectiveGuidesTool() {
     Tools::CToolSelector::RegisterToolFactory(kPerspectiveGuidesToolNumber,
                                               [] { return std::unique_ptr<Tools::CTool>(new CPerspectiveGuidesTool()); });
     static PerspectiveGuidesToolDrawing drawing;
-    Neighbour<IGuideTools>::set(&drawing);
+    Registered<IGuideTools>::set(&drawing);
 }
 
 } // namespace Zantiq::Orvella::Transform

@@ -170,7 +170,7 @@ bool CPreview::Init(const Rect& r, Document::EditArea* area, canvas* c, layer* l
     savedCanvas = tile_store::create(short(width), short(height), kClearWord, tile_data_pixels, 0, 0);
     const bool depth = source->depth_db.valid();
     if (depth) {
-        Neighbour<IMediaState>::get().create_impasto_db(previewLayer);
+        Registered<IMediaState>::get().create_impasto_db(previewLayer);
         sourceDepth = tile_store::create(short(width), short(height), kDepthFlat, tile_data_int32, 0, 65535);
         savedDepth = tile_store::create(short(width), short(height), kDepthFlat, tile_data_int32, 0, 65535);
     }
@@ -487,7 +487,7 @@ void CPreview::Dispose() {
         QuietLayersPanel quiet;
         if (previewLayer->link.next) remqueue(&previewLayer->link);
         previewLayer->link.next = previewLayer->link.prev = nullptr;
-        Neighbour<ILayersModel>::get().DisposeWrapperForCruiser(previewLayer);
+        Registered<ILayersModel>::get().DisposeWrapperForCruiser(previewLayer);
         dispose_picture_scrap(previewLayer);
         previewLayer = nullptr;
     }

@@ -386,7 +386,7 @@ bool TransformSession::BuildResult(CPreview& preview, Result& out, picture* sele
     made->composite_method = 0;
     made->depth_method = 3;
     made->opacity = 65535;
-    if (preview.HasDepth()) Neighbour<IMediaState>::get().create_impasto_db(made);
+    if (preview.HasDepth()) Registered<IMediaState>::get().create_impasto_db(made);
     // Its tiles are made as the render first writes into them: those the
     // frame does not reach stay constant.
 
@@ -500,7 +500,7 @@ void TransformSession::CommitResult(CPreview& preview, Result& result, picture* 
     made->in_group = source->in_group;
     made->selected = preview.sourceSelected;
     recompute_mask_bounds(made, false);
-    ILayersModel& layers = Neighbour<ILayersModel>::get();
+    ILayersModel& layers = Registered<ILayersModel>::get();
     reportBatch(false);
     if (init_operations_undo(kTransformUndoCode, c)) {
         cruiser_group* container = layers.find_tightest_enclosing_group(c, source);
@@ -585,7 +585,7 @@ bool TransformSession::Apply() {
     mUndoOpen = false;
     mOpen = false;
     mDirty = false;
-    Neighbour<ILayersModel>::get().layers_changed(c);
+    Registered<ILayersModel>::get().layers_changed(c);
     if (mArea) mArea->invalidateWindow();
     return true;
 }
@@ -615,7 +615,7 @@ void TransformSession::Cancel() {
         KeepUnchanged();
     }
     mUndoOpen = false;
-    if (mCanvas) Neighbour<ILayersModel>::get().layers_changed(mCanvas);
+    if (mCanvas) Registered<ILayersModel>::get().layers_changed(mCanvas);
     if (mArea) mArea->invalidateWindow();
 }
 

@@ -69,9 +69,9 @@ bool HasWetPaint(const picture* p) { return p != nullptr && p->digital_wet != nu
 void ShowDriedPicture(canvas* c, picture* p) {
     if (p == c) {
         Rect whole{0, 0, c->height, c->width};
-        Neighbour<IDocumentWindows>::get().inval_back(c, nullptr, &whole);
+        Registered<IDocumentWindows>::get().inval_back(c, nullptr, &whole);
     } else if (auto* item = dynamic_cast<cruiser*>(p)) {
-        Neighbour<ISelections>::get().inval_floating_selection(c, item, nullptr);
+        Registered<ISelections>::get().inval_floating_selection(c, item, nullptr);
     }
 }
 
@@ -178,7 +178,7 @@ bool dry_digital_wet_dialog(picture* p, bool& ask, bool with_undo) {
         return true;
     }
     p->digital_wet->DryAll(p, global_wet_fringe);
-    Neighbour<IMediaState>::get().delete_digital_wet(p->digital_wet);
+    Registered<IMediaState>::get().delete_digital_wet(p->digital_wet);
     p->digital_wet = nullptr;
     return true;
 }

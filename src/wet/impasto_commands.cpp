@@ -212,11 +212,11 @@ bool clear_impasto(canvas* c, bool with_undo) {
         target->depth_db->ClearTiles();
     }
     if (isLayer)
-        Neighbour<ISelections>::get().inval_floating_selection(c, target, nullptr);
+        Registered<ISelections>::get().inval_floating_selection(c, target, nullptr);
     else
         inval_picture_rect(c, nullptr);
     c->changes = true;
-    Neighbour<IUndoServices>::get().menu_update();
+    Registered<IUndoServices>::get().menu_update();
     rec_token(kClearImpastoToken);
     return true;
 }

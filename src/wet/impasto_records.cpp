@@ -6,7 +6,7 @@
 #include "fileio/native_content.h"
 #include "fileio/riff_parts.h"
 #include "picture/canvas.h"
-#include "picture/neighbour.h"
+#include "platform/core/registered.h"
 #include "wet/impasto_commands.h"
 #include "wet/impasto_lighting.h"
 

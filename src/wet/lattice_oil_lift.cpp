@@ -108,7 +108,7 @@ void LBM_Watercolor::DisposeTempWCLayer(bool select) {
             ForgetLayerIn(c->get_undo_stack(), gone);
             ForgetLayerIn(c->get_redo_stack(), gone);
         }
-        ILayersModel& model = Neighbour<ILayersModel>::get();
+        ILayersModel& model = Registered<ILayersModel>::get();
         // The current layer never outlives its picture: a temporary layer that
         // is still current hands the selection back to its owner even when
         // the caller keeps the selection.

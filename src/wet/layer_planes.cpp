@@ -57,7 +57,7 @@ std::optional<Rect> redraw_area(const picture& layer, const Rect* given) {
 CommitResult commit_as_image_layer(layer& l) {
     canvas* c = canvas::GetCanvasMainBuffer();
     if (c == nullptr || newest_undo_entry(c) == nullptr) return CommitResult::kNoStep;
-    ILayersModel& model = Neighbour<ILayersModel>::get();
+    ILayersModel& model = Registered<ILayersModel>::get();
     l.PoseAsFloatingPictureType(true);
     Rect b = l.bounds;
     cruiser* copy = model.duplicate_cruiser(&l, &b);

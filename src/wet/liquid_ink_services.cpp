@@ -111,7 +111,7 @@ void register_liquid_ink() {
     static NativeInk native;
     LiquidInkLayers::set(&fields);
     Layers::LiquidInkLayerMaker::set(&maker);
-    Neighbour<FileIO::INativeLiquidInk>::set(&native);
+    Registered<FileIO::INativeLiquidInk>::set(&native);
     attach_script_handler("proc_create_new_liquid_ink_layer", proc_create_new_liquid_ink_layer);
     undo_kinds().set(undo_op::liquid_ink_options,
                      {"liquid-ink layer options", undo_refresh::layers, &ExchangeInkOptions});

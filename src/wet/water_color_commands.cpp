@@ -240,7 +240,7 @@ bool load_background_into_water_color_layer(bool record) {
     if (record) c->finalizeMetaUndo(true);
     if (!moved) stop_alert(kOutOfMemoryAlert);
     if (!l->draw_R(nullptr, false)) stop_alert(kOutOfMemoryAlert);
-    Neighbour<ISelections>::get().inval_floating_selection(c, l, nullptr);
+    Registered<ISelections>::get().inval_floating_selection(c, l, nullptr);
     c->changes = true;
     if (record) rec_token(kLoadBackgroundToken);
     return true;

@@ -110,7 +110,7 @@ void FinishConversion(canvas* c, water_color_layer* l, bool opened, short token,
     const bool drawn = l->draw_R(nullptr, true);
     if (opened) done_with_undo();
     if (!drawn || !rows_written) stop_alert(kOutOfMemoryAlert);
-    Neighbour<ISelections>::get().inval_floating_selection(c, l, nullptr);
+    Registered<ISelections>::get().inval_floating_selection(c, l, nullptr);
     c->changes = true;
     rec_token(token);
 }

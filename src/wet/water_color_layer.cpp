@@ -174,7 +174,7 @@ water_color_layer* water_color_layer::Create(canvas* c, bool in_layer_order, boo
         LBM_Watercolor* engine = LBM_Watercolor::instance();
         engine->PreCreateOilLayer();
         water_color_layer* l = CreateWetOilLayer(c, owner);
-        if (l != nullptr) Neighbour<ILayersModel>::get().set_floating_picture(c, l, true, true);
+        if (l != nullptr) Registered<ILayersModel>::get().set_floating_picture(c, l, true, true);
         engine->PostCreateOilLayer();
         return l;
     }

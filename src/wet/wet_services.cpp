@@ -120,7 +120,7 @@ void ShowChanged(water_color_layer* l, const Rect& r) {
     if (c == nullptr || r.right <= r.left || r.bottom <= r.top) return;
     Rect shown{int16_t(r.top + l->v), int16_t(r.left + l->h), int16_t(r.bottom + l->v + 1),
                int16_t(r.right + l->h + 1)};
-    Neighbour<IDocumentWindows>::get().inval_back(c, nullptr, &shown);
+    Registered<IDocumentWindows>::get().inval_back(c, nullptr, &shown);
 }
 
 // A redraw of the layer's image that could not write its rows is told to
@@ -205,11 +205,11 @@ bool wet_init() {
     static WaterColorLayerMaker maker;
     static WetStrokes strokes;
     static NativeWet native;
-    Neighbour<ILatticeWatercolor>::set(&engine);
-    Neighbour<ILatticeBrush>::set(&brush);
+    Registered<ILatticeWatercolor>::set(&engine);
+    Registered<ILatticeBrush>::set(&brush);
     Layers::WaterColorLayers::set(&maker);
     WetStrokeOutput::set(&strokes);
-    Neighbour<FileIO::INativeWet>::set(&native);
+    Registered<FileIO::INativeWet>::set(&native);
     RandomBuffer::instance().Init(10000);
     Zantiq::Orvella::Wet::LBM_WatercolorUI::PauseDiffusion();
     Zantiq::Orvella::Wet::LBM_WatercolorUI::instance()->Initialize();

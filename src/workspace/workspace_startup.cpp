@@ -452,8 +452,8 @@ bool CWorkspaceManager::ReinitializeBrushLibrary() {
 
 bool CWorkspaceManager::InitWorkspacePresets() {
     ORVELLA_ASSERT_MAIN_THREAD();
-    Neighbour<ICompositionGrids>::get().update_golden_grid_controls(true);
-    Neighbour<ICompositionGrids>::get().update_layout_grid_controls(true);
+    Registered<ICompositionGrids>::get().update_golden_grid_controls(true);
+    Registered<ICompositionGrids>::get().update_layout_grid_controls(true);
     Host().initUnderpaintingStyles();
     return true;
 }

@@ -67,7 +67,7 @@ protected:
         for (queue* q = document->children.next; q != &document->children; q = q->next)
             if (cruiser::FromLink(q)->kind == kCruiserGroup) group = cruiser::FromLink(q);
         EXPECT_NE(group, nullptr);
-        Neighbour<ILayersModel>::get().set_floating_picture(document, group, true, true);
+        Registered<ILayersModel>::get().set_floating_picture(document, group, true, true);
         for (const char* key : {"MenuLayers|Group", "MenuLayers|New_Layer", "MenuLayers|New_Watercolor_Layer"})
             EXPECT_EQ(shell->handle({"command", key}), "") << key;
         return document;

@@ -58,13 +58,13 @@ TEST_F(DocumentShapesTest, OpenedShapesAreDocumentShapesAndSaveAsTheSameShapes) 
     // The picture model moves and re-bounds shapes (undo) through the shape
     // walks the program registered: a copy of the shape with a hole, moved
     // by whole pixels, has the same rectangle moved.
-    ASSERT_TRUE(Neighbour<IShapes>::isRegistered());
+    ASSERT_TRUE(Registered<IShapes>::isRegistered());
     shape* still = Shapes::copyshape(shapes[0]);
     shape* moved = Shapes::copyshape(shapes[0]);
     ASSERT_NE(still, nullptr);
     ASSERT_NE(moved, nullptr);
-    Neighbour<IShapes>::get().shape_bounds(still);
-    Neighbour<IShapes>::get().shape_trans_fixed(moved, 2 * 0x10000, -3 * 0x10000);
+    Registered<IShapes>::get().shape_bounds(still);
+    Registered<IShapes>::get().shape_trans_fixed(moved, 2 * 0x10000, -3 * 0x10000);
     EXPECT_LT(still->bounds.left, still->bounds.right);
     EXPECT_EQ(moved->bounds.left, still->bounds.left + 2);
     EXPECT_EQ(moved->bounds.top, still->bounds.top - 3);

@@ -98,7 +98,8 @@ TEST_F(ProgramAutoPainting, APlayedRunPaintsTheSourceColoursAllOverAsOneStep) {
         << "the Edit menu's undo item names the run";
     EXPECT_FALSE(AP::AutopaintingPlaying().getValue());
     EXPECT_TRUE(AP::AutopaintingEnabled().getValue());
-    EXPECT_FALSE(Zantiq::Orvella::App::Missing<Zantiq::Orvella::App::IPlaybackState>().autopaintingOrUnderpaintingPlaying());
+    EXPECT_FALSE(Registered<Zantiq::Orvella::App::IPlaybackState>::get()
+                     .autopaintingOrUnderpaintingPlaying());
 
     ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
     EXPECT_EQ(Read(clone), white);

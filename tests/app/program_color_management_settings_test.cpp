@@ -831,8 +831,8 @@ TEST_F(ProgramColorManagementSettings, ADocumentRefusesACmykProfileAndANativeFil
     } cmykRecord;
     const std::string older = scratch.folder("saved") + "/older.rif";
     {
-        cmykRecord.before = &Neighbour<FileIO::INativeDocumentRecords>::get();
-        orvella_test::ScopedSlot<Neighbour<FileIO::INativeDocumentRecords>> slot(&cmykRecord);
+        cmykRecord.before = &Registered<FileIO::INativeDocumentRecords>::get();
+        orvella_test::ScopedSlot<Registered<FileIO::INativeDocumentRecords>> slot(&cmykRecord);
         ASSERT_EQ(shell->handle({"save", older}), "");
     }
     reporter.lines.clear();

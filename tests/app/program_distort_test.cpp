@@ -53,7 +53,7 @@ protected:
     layer* PaintedWithDepth() {
         layer* l = Painted();
         if (l == nullptr) return nullptr;
-        Neighbour<IMediaState>::get().create_impasto_db(l);
+        Registered<IMediaState>::get().create_impasto_db(l);
         return l->depth_db.valid() ? l : nullptr;
     }
     static uint32_t At(layer* l, int x, int y) {

@@ -105,8 +105,8 @@ protected:
     std::vector<uint32_t> Composite() {
         std::vector<uint32_t> out(size_t(doc->width) * size_t(doc->height));
         for (int y = 0; y < doc->height; ++y)
-            EXPECT_TRUE(Neighbour<ILayersModel>::get().pb_get_composited(doc, y, 0, doc->width,
-                                                                          out.data() + size_t(y) * doc->width));
+            EXPECT_TRUE(Registered<ILayersModel>::get().pb_get_composited(
+                doc, y, 0, doc->width, out.data() + size_t(y) * doc->width));
         return out;
     }
     // The wet paint of the canvas's wet plane, row by row; empty without one.
@@ -265,7 +265,7 @@ TEST_F(ProgramEngineHosts, APluginModuleEditsTheDocumentsShapesInOneUndoStep) {
     EXPECT_STREQ(triangle->name.GetUTF8(), "Triangle");
     EXPECT_TRUE(bool(doc->changes));
     // Inside the triangle the document shows its blue; outside, the paper.
-    ILayersModel& layers = Neighbour<ILayersModel>::get();
+    ILayersModel& layers = Registered<ILayersModel>::get();
     layers.composite_start();
     uint32_t inside = 0, outside = 0;
     ASSERT_TRUE(layers.pb_get_composited(doc, 35, 50, 1, &inside));

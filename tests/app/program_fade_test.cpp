@@ -229,7 +229,7 @@ TEST_F(ProgramFade, OnALayerTheMaskByteFadesToo) {
 
     // With the canvas current, the dialog makes the painted layer current
     // while it shows and puts the canvas back when it closes.
-    Neighbour<ILayersModel>::get().set_floating_picture(doc, nullptr, true, true);
+    Registered<ILayersModel>::get().set_floating_picture(doc, nullptr, true, true);
     ASSERT_EQ(doc->selected_cruiser, nullptr);
     cruiser* during = nullptr;
     host.work = [&] {

@@ -35,8 +35,8 @@ namespace app_test {
 inline std::vector<uint32_t> CompositeOf(canvas* c) {
     std::vector<uint32_t> out(size_t(c->width) * size_t(c->height));
     for (int y = 0; y < c->height; ++y)
-        EXPECT_TRUE(
-            Neighbour<ILayersModel>::get().pb_get_composited(c, y, 0, c->width, out.data() + size_t(y) * c->width));
+        EXPECT_TRUE(Registered<ILayersModel>::get().pb_get_composited(
+            c, y, 0, c->width, out.data() + size_t(y) * c->width));
     return out;
 }
 

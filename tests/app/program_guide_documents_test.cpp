@@ -45,7 +45,7 @@ void GiveGuides(canvas& c, bool a) {
 // Whether the chain of document parts ends without coming back to a link.
 bool ChainEndsWithoutLoop() {
     std::vector<const IDocumentParts*> seen;
-    for (IDocumentParts* p = &Neighbour<IDocumentParts>::get(); p != nullptr;) {
+    for (IDocumentParts* p = &Registered<IDocumentParts>::get(); p != nullptr;) {
         for (const IDocumentParts* s : seen)
             if (s == p) return false;
         seen.push_back(p);
@@ -87,7 +87,7 @@ protected:
         PerspectiveGuideDataSources& sources = PerspectiveGuideDataSources::getInstance();
         for (canvas* now : {first, second, first}) {
             SCOPED_TRACE(now == first ? "the first document" : "the second document");
-            Orvella::App::Missing<Orvella::App::IOpenDocuments>().makeCurrent(now);
+            Registered<Orvella::App::IOpenDocuments>::get().makeCurrent(now);
             ASSERT_EQ(canvas::GetCanvasMainBuffer(), now);
             const PerspectiveGuidesData& g = now->perspective_guides;
             EXPECT_TRUE(sources.enabled.getValue());
@@ -109,7 +109,7 @@ protected:
         }
         // A document without guides set up reads as off.
         second->perspective_guides = PerspectiveGuidesData{};
-        Orvella::App::Missing<Orvella::App::IOpenDocuments>().makeCurrent(second);
+        Registered<Orvella::App::IOpenDocuments>::get().makeCurrent(second);
         EXPECT_FALSE(sources.enabled.getValue());
         EXPECT_FALSE(second->perspective_guides.in_use) << "showing it sets nothing up";
     }

@@ -36,8 +36,8 @@ protected:
     std::vector<uint32_t> Composite(canvas* c) {
         std::vector<uint32_t> out(size_t(c->width) * size_t(c->height));
         for (int y = 0; y < c->height; ++y)
-            EXPECT_TRUE(Neighbour<ILayersModel>::get().pb_get_composited(c, y, 0, c->width,
-                                                                        out.data() + size_t(y) * c->width));
+            EXPECT_TRUE(Registered<ILayersModel>::get().pb_get_composited(
+                c, y, 0, c->width, out.data() + size_t(y) * c->width));
         return out;
     }
     // Raised paint: ridges across the canvas's depth plane.

@@ -41,7 +41,6 @@ namespace program_menu_families_test {
 
 using app_test::DocumentProgramTest;
 using Zantiq::Orvella::App::IUserStateSaver;
-using Zantiq::Orvella::App::Missing;
 
 class ProgramMenuFamilies : public DocumentProgramTest {
 protected:
@@ -566,7 +565,7 @@ TEST_F(ProgramMenuFamilies, ADroppedPaperMakesAPaletteWhoseButtonChoosesItAndWhi
 
     // What the quit saves comes back as it was, and saves to the same bytes.
     const short id = made->id;
-    Missing<IUserStateSaver>().saveUserState();
+    Registered<IUserStateSaver>::get().saveUserState();
     const std::wstring file = CustomPalettes::GetDefaultFileName();
     ASSERT_FALSE(file.empty());
     auto bytes = [&] {
@@ -580,10 +579,10 @@ TEST_F(ProgramMenuFamilies, ADroppedPaperMakesAPaletteWhoseButtonChoosesItAndWhi
     CustomPalettes::LoadCustomPalettes(std::wstring());
     ASSERT_NE(palettes.paletteById(id), nullptr);
     EXPECT_EQ(palettes.paletteById(id)->items.size(), 2u);
-    Missing<IUserStateSaver>().saveUserState();
+    Registered<IUserStateSaver>::get().saveUserState();
     EXPECT_EQ(bytes(), saved);
     palettes.DeleteAllPalettes();
-    Missing<IUserStateSaver>().saveUserState();
+    Registered<IUserStateSaver>::get().saveUserState();
     EXPECT_EQ(bytes(), "") << "no palettes: an empty file";
 }
 

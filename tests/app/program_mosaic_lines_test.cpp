@@ -2,13 +2,13 @@
 // the colour pixels to grout and undoes as one step; the tiles a recording
 // holds are laid as they were recorded, drawn over the grout, recoloured and
 // undone.
-#include "effects/esoterica/mosaic_store.h"
 #include "effects/esoterica/mosaic_script.h"
+#include "effects/esoterica/mosaic_store.h"
 #include "imaging/tile_outline.h"
 #include "picture/canvas.h"
-#include "picture/neighbour.h"
 #include "picture/tile_store.h"
 #include "picture/undo_mosaic.h"
+#include "platform/core/registered.h"
 #include "program_fixture.h"
 #include "support/session_text.h"
 #include "utility/queues.h"

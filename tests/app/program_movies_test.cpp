@@ -108,7 +108,8 @@ TEST_F(ProgramReferenceLayers, MoviesAreMadeSteppedClosedAndReopened) {
     // The earlier frame shows in the sheet; with two frames shown it is not dimmed.
     EXPECT_EQ(At(movie->frame_stack->sheets[0], 5, 5), red);
     EXPECT_EQ(Command("MenuMovie|Toggle_Onion_Skin"), "");
-    EXPECT_TRUE(Neighbour<ICanvasDisplay>::get().is_movie_onion_skinning_enabled(movie->frame_stack));
+    EXPECT_TRUE(
+        Registered<ICanvasDisplay>::get().is_movie_onion_skinning_enabled(movie->frame_stack));
     EXPECT_EQ(Command("MenuMovie|Toggle_Onion_Skin"), "");
     // Past the last frame: a new frame, cleared to the paper colour.
     EXPECT_EQ(Command("MenuOther|Next_FrameNode"), "");
@@ -116,7 +117,7 @@ TEST_F(ProgramReferenceLayers, MoviesAreMadeSteppedClosedAndReopened) {
     EXPECT_EQ(movie->frame_stack->current_frame, 3);
     EXPECT_EQ(Command("MenuOther|First_FrameNode"), "");
     EXPECT_EQ(At(movie, 5, 5), red);
-    EXPECT_FALSE(Zantiq::Orvella::App::Missing<Zantiq::Orvella::App::IPlaybackState>().moviePlaying());
+    EXPECT_FALSE(Registered<Zantiq::Orvella::App::IPlaybackState>::get().moviePlaying());
 
     // Closing writes the frames; Open reads the stack again.
     EXPECT_EQ(Command("MenuOther|Last_FrameNode"), "");
@@ -137,7 +138,7 @@ TEST_F(ProgramReferenceLayers, MoviesAreMadeSteppedClosedAndReopened) {
     canvas* other = canvas::GetCanvasMainBuffer();
     ASSERT_NE(other, reopened);
     Zantiq::Orvella::App::CloseHeadlessDocument(other);
-    Zantiq::Orvella::App::Missing<Zantiq::Orvella::App::IOpenDocuments>().makeCurrent(reopened);
+    Registered<Zantiq::Orvella::App::IOpenDocuments>::get().makeCurrent(reopened);
     panels.open = {folder + "/other.frm"};
     EXPECT_EQ(Command("MenuMovie|Insert_Movie"), "");
     EXPECT_EQ(reopened->frame_stack->header.frame_count, 6);
@@ -186,7 +187,7 @@ TEST_F(ProgramReferenceLayers, PlayMovieStepsRoundTheFramesUntilStopped) {
     ASSERT_NE(count, nullptr);
     ASSERT_TRUE(is_command_enabled("MenuOther|Play_Movie", ""));
     EXPECT_EQ(Command("MenuOther|Play_Movie"), "");
-    EXPECT_TRUE(Zantiq::Orvella::App::Missing<Zantiq::Orvella::App::IPlaybackState>().moviePlaying());
+    EXPECT_TRUE(Registered<Zantiq::Orvella::App::IPlaybackState>::get().moviePlaying());
     EXPECT_TRUE(is_command_checked("MenuOther|Play_Movie", ""));
     EXPECT_EQ(movie->frame_stack->current_frame, 0);
     const int shown[] = {1, 2, 0, 1};
@@ -198,14 +199,14 @@ TEST_F(ProgramReferenceLayers, PlayMovieStepsRoundTheFramesUntilStopped) {
     EXPECT_EQ(movie->frame_stack->header.frame_count, 3) << "playing adds no frame";
     // Chosen again: it stops on the frame shown.
     EXPECT_EQ(Command("MenuOther|Play_Movie"), "");
-    EXPECT_FALSE(Zantiq::Orvella::App::Missing<Zantiq::Orvella::App::IPlaybackState>().moviePlaying());
+    EXPECT_FALSE(Registered<Zantiq::Orvella::App::IPlaybackState>::get().moviePlaying());
     loop.advanceBy(std::chrono::seconds(2));
     EXPECT_EQ(movie->frame_stack->current_frame, 1);
     // Closing the movie while it plays stops it.
     EXPECT_EQ(Command("MenuOther|Play_Movie"), "");
     ASSERT_TRUE(Zantiq::Orvella::App::CloseEveryDocumentUnasked());
     loop.advanceBy(std::chrono::milliseconds(500));
-    EXPECT_FALSE(Zantiq::Orvella::App::Missing<Zantiq::Orvella::App::IPlaybackState>().moviePlaying());
+    EXPECT_FALSE(Registered<Zantiq::Orvella::App::IPlaybackState>::get().moviePlaying());
 }
 
 TEST_F(ProgramReferenceLayers, AScriptAppliedToAMoviePaintsEveryFrame) {
@@ -243,7 +244,7 @@ TEST_F(ProgramReferenceLayers, AScriptAppliedToAMoviePaintsEveryFrame) {
     canvas* other = canvas::GetCanvasMainBuffer();
     ASSERT_NE(other, movie);
     Zantiq::Orvella::App::CloseHeadlessDocument(other);
-    Zantiq::Orvella::App::Missing<Zantiq::Orvella::App::IOpenDocuments>().makeCurrent(movie);
+    Registered<Zantiq::Orvella::App::IOpenDocuments>::get().makeCurrent(movie);
     const size_t alerted = alerts.texts.size(), told = panels.told.size();
     EXPECT_EQ(Command("MenuMovie|Apply_Script_To_Movie"), "");
     EXPECT_EQ(canvas::GetCanvasMainBuffer(), movie);
@@ -458,12 +459,12 @@ TEST_F(ProgramReferenceLayers, AMovieCloneSourceFollowsTheFrames) {
         EXPECT_EQ(alerts.texts.size(), alerted + (m.refused ? 1 : 0)) << m.key << " to " << m.painted;
     }
     // The Frames panel tells the frame of the movie brought to the front.
-    Zantiq::Orvella::App::Missing<Zantiq::Orvella::App::IOpenDocuments>().makeCurrent(source);
+    Registered<Zantiq::Orvella::App::IOpenDocuments>::get().makeCurrent(source);
     auto* text = dynamic_cast<Zantiq::Orvella::DataBinding::DataSource<std::wstring>*>(
         Zantiq::Orvella::DataBinding::DataSourceRegistry::instance()->find("movie-frame-count-text", false));
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->getValue(), L"Frame 2 of 4");
-    Zantiq::Orvella::App::Missing<Zantiq::Orvella::App::IOpenDocuments>().makeCurrent(painted);
+    Registered<Zantiq::Orvella::App::IOpenDocuments>::get().makeCurrent(painted);
     EXPECT_EQ(text->getValue(), L"Frame 4 of 4");
     // The painted movie chosen as an ordinary clone source by its script line.
     ASSERT_EQ(Play("set_clone_source \"painted.frm\"\n"), "");

@@ -301,7 +301,7 @@ TEST_F(ProgramPerspectiveGuidesTool, CursorsFollowWhatLiesUnderThePointer) {
 
 // The guides' drawing asks the current tool for its drag and handles.
 TEST_F(ProgramPerspectiveGuidesTool, TheDrawingSeesTheToolAndItsDrag) {
-    IGuideTools& drawing = Neighbour<IGuideTools>::get();
+    IGuideTools& drawing = Registered<IGuideTools>::get();
     perspective_pick pick;
     ASSERT_TRUE(Tools::set_tool(Tools::kBrushToolNumber));
     EXPECT_FALSE(drawing.perspective_tool_current(pick));

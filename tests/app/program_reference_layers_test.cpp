@@ -188,7 +188,7 @@ TEST_F(ProgramReferenceLayers, ATransformRenewsTheOutlineOrMapsTheSourcesPathSel
         painted->mask_protect = retain;
         const int32_t square[10] = {11 << 16, 21 << 16, 15 << 16, 21 << 16, 15 << 16,
                                     23 << 16, 11 << 16, 23 << 16, 11 << 16, 21 << 16};
-        ASSERT_TRUE(Neighbour<IMasks>::get().add_outline_frisket(&painted->frisket_queue, square));
+        ASSERT_TRUE(Registered<IMasks>::get().add_outline_frisket(&painted->frisket_queue, square));
         std::string line = DoubleSize();
         if (retain) line.replace(line.find("retain_mask 0"), 13, "retain_mask 1");
         ASSERT_EQ(Play("free_transform\n" + line + line), "") << "renewed, not added to";
@@ -260,7 +260,7 @@ TEST_F(ProgramReferenceLayers, WetPaintIsDriedFirstAndDepthFollowsTheTransform) 
     layer* painted = PaintedLayer();
     ASSERT_NE(painted, nullptr);
     painted->digital_wet = new DigitalWet(painted, 65, true);
-    Neighbour<IMediaState>::get().create_impasto_db(painted);
+    Registered<IMediaState>::get().create_impasto_db(painted);
     ASSERT_TRUE(painted->depth_db.valid());
     for (int x = 0; x < 8; ++x) {
         const unsigned int depth = unsigned(100 + x);
@@ -365,7 +365,7 @@ TEST_F(ProgramReferenceLayers, DuplicateTransformLineSetsTheShapesTransform) {
 TEST_F(ProgramReferenceLayers, AReferenceSavesAndReopensWithItsTransform) {
     layer* painted = PaintedLayer();
     ASSERT_NE(painted, nullptr);
-    Neighbour<IMediaState>::get().create_impasto_db(painted);
+    Registered<IMediaState>::get().create_impasto_db(painted);
     for (int x = 0; x < 8; ++x) {
         const unsigned int depth = unsigned(300 + 7 * x);
         ASSERT_TRUE(tile_store::put_row(painted->depth_db.get(), 21 - painted->v, 10 + x - painted->h, 1, &depth));
@@ -413,7 +413,7 @@ TEST_F(ProgramReferenceLayers, TheSampleLensFromTheLayersMenuFollowsAStrokeBenea
 
     // The canvas made current, as a click on its row of the layers panel
     // does, and a stroke across it.
-    Neighbour<ILayersModel>::get().set_floating_picture(doc, nullptr, true, false);
+    Registered<ILayersModel>::get().set_floating_picture(doc, nullptr, true, false);
     ASSERT_EQ(doc->selected_cruiser, nullptr);
     ASSERT_EQ(Play("stroke.txt",
                    "stroke_start\npnt x 10 y 30 time 100 prs 1\npnt x 60 y 30 time 101 prs 1\n"
@@ -444,14 +444,14 @@ TEST_F(ProgramReferenceLayers, TheSampleLensFollowsItsDragKeepsAStrokeLaidOnItAn
     Ops::LayerDrag drag;
     ASSERT_TRUE(drag.press(doc, Point{40, 60}, false));
     drag.move(Point{20, 60});
-    Neighbour<IDocumentWindows>::get().inval_back(doc, nullptr, nullptr);
+    Registered<IDocumentWindows>::get().inval_back(doc, nullptr, nullptr);
     EXPECT_EQ(lens->v, 0) << "no layer moves before the release";
     EXPECT_EQ(At(lens, 60, 50) & 0x00FFFFFFu, painted ^ 0x00FFFFFFu);
     ASSERT_TRUE(drag.release());
     EXPECT_EQ(lens->v, -20);
     EXPECT_EQ(At(lens, 60, 30) & 0x00FFFFFFu, painted ^ 0x00FFFFFFu) << "rendered where it stands";
     // A drawing after the drag no longer takes the lens as moved.
-    Neighbour<IDocumentWindows>::get().inval_back(doc, nullptr, nullptr);
+    Registered<IDocumentWindows>::get().inval_back(doc, nullptr, nullptr);
     EXPECT_EQ(At(lens, 60, 30) & 0x00FFFFFFu, painted ^ 0x00FFFFFFu);
 
     // The same stroke laid on the lens, over the canvas's stroke, stays: the
@@ -512,7 +512,7 @@ TEST_F(ProgramReferenceLayers, ThePosterizeAndEqualizeItemsMakeLensesThatFollowP
         EXPECT_EQ(At(lens, 40, 40) & 0x00FFFFFFu, k.shown(paper));
         EXPECT_EQ(undo_entry_name(newest_undo_entry(doc)), L"New Plug-in Layer");
         // Paint beneath, on the canvas made current as a click on its row does.
-        Neighbour<ILayersModel>::get().set_floating_picture(doc, nullptr, true, false);
+        Registered<ILayersModel>::get().set_floating_picture(doc, nullptr, true, false);
         ASSERT_EQ(Play("stroke.txt", stroke), "");
         const uint32_t painted = At(doc, 60, 30) & 0x00FFFFFFu;
         ASSERT_NE(painted, paper);
@@ -618,7 +618,7 @@ void ExpectFolded(canvas* doc, cruiser_plugin* lens) {
 
 // The canvas made current, as a click on its row of the layers panel does.
 void CanvasCurrent(canvas* doc) {
-    Neighbour<ILayersModel>::get().set_floating_picture(doc, nullptr, true, false);
+    Registered<ILayersModel>::get().set_floating_picture(doc, nullptr, true, false);
     ASSERT_EQ(doc->selected_cruiser, nullptr);
 }
 
@@ -704,7 +704,7 @@ TEST_F(ProgramReferenceLayers, TheKaleidoscopeFoldsWhatLiesBeneathFollowsAStroke
     ASSERT_EQ(PluginLayers(doc), 1);
     lens = FirstPluginLayer(doc);
     ASSERT_NE(lens, nullptr);
-    Neighbour<ILayersModel>::get().set_floating_picture(doc, lens, true, false);
+    Registered<ILayersModel>::get().set_floating_picture(doc, lens, true, false);
     ASSERT_EQ(doc->selected_cruiser, lens);
     std::vector<uint32_t> shown;
     for (int y = 0; y < lens->height; ++y)
@@ -839,7 +839,7 @@ TEST_F(ProgramReferenceLayers, TheLiquidLensShowsThroughItsFieldSavesWithItAndCo
     std::memcpy(*lens->plugin_data, want, sizeof want);
     alerts.texts.clear();
 
-    Neighbour<ILayersModel>::get().set_floating_picture(doc, lens, true, false);
+    Registered<ILayersModel>::get().set_floating_picture(doc, lens, true, false);
     ASSERT_EQ(doc->selected_cruiser, lens);
     const uint32_t shown = At(lens, 185, 110);
     ASSERT_EQ(Play("commit.txt", "commit_to_floater\n"), "");
@@ -1274,7 +1274,7 @@ TEST_F(ProgramReferenceLayers, TheBurnTearAndBevelItemsMakeEdgeLayersWithOptions
 
     // Options on the tear layer: one undo step, undone and redone with renders.
     cruiser_plugin* tear = made[1];
-    Neighbour<ILayersModel>::get().set_floating_picture(doc, tear, true, false);
+    Registered<ILayersModel>::get().set_floating_picture(doc, tear, true, false);
     ASSERT_EQ(doc->selected_cruiser, tear);
     const Bytes before = block(tear);
     const std::vector<uint32_t> before_pixels = pixels(tear);

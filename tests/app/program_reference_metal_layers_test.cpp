@@ -100,7 +100,7 @@ std::vector<uint8_t> StartingBlock(int16_t rows, int16_t columns) {
 
 TEST_F(ProgramReferenceLayers, TheMetalLayerDrawsItsDropFromItsFieldSavesWithItCommitsAndUndoes) {
     using namespace metal;
-    Neighbour<ILayersModel>::get().set_floating_picture(doc, nullptr, true, false);
+    Registered<ILayersModel>::get().set_floating_picture(doc, nullptr, true, false);
     const int steps = Steps();
     ASSERT_EQ(Command("Plugins|Rorora_Revaz"), "");
     auto* lens = dynamic_cast<cruiser_plugin*>(doc->selected_cruiser);
@@ -130,7 +130,7 @@ TEST_F(ProgramReferenceLayers, TheMetalLayerDrawsItsDropFromItsFieldSavesWithItC
     // Metal that only reflects its map shows nothing of what lies beneath:
     // paint there renders nothing again (a mark laid on the layer stays);
     // drawn whole, at any thread count, it is the same metal.
-    Neighbour<ILayersModel>::get().set_floating_picture(doc, nullptr, true, false);
+    Registered<ILayersModel>::get().set_floating_picture(doc, nullptr, true, false);
     ASSERT_EQ(doc->selected_cruiser, nullptr) << "strokes go on the canvas beneath";
     const uint32_t mark = 0x00123456u;
     ASSERT_TRUE(tile_store::put_row(lens->pixel_db.get(), 2, 2, 1, &mark));
@@ -219,7 +219,7 @@ TEST_F(ProgramReferenceLayers, TheMetalLayerDrawsItsDropFromItsFieldSavesWithItC
 
     // Committed: an image layer with the metal's pixels; undone, the metal
     // layer again; the strokes and the making undone, no metal layer.
-    Neighbour<ILayersModel>::get().set_floating_picture(doc, lens, true, false);
+    Registered<ILayersModel>::get().set_floating_picture(doc, lens, true, false);
     ASSERT_EQ(doc->selected_cruiser, lens);
     const uint32_t shown = At(lens, columns / 2, rows / 2);
     ASSERT_EQ(Play("commit.txt", "commit_to_floater\n"), "");
@@ -253,7 +253,7 @@ TEST_F(ProgramReferenceLayers, TheMetalLayerIsListedAndNamedLiquidMetal) {
     EXPECT_EQ(std::count(listed.begin(), listed.end(), L"Dodovi Varud"), 0);
     const unsigned long row = kinds->getIndexOfValue(L"Liquid Metal");
     ASSERT_LT(row, kinds->count());
-    Neighbour<ILayersModel>::get().set_floating_picture(doc, nullptr, true, false);
+    Registered<ILayersModel>::get().set_floating_picture(doc, nullptr, true, false);
     const std::string command = kinds->getItemCommand();
     ASSERT_TRUE(execute_command(command, CMDParams(7, short(row + 1), command, std::string(), command)));
     auto* made = dynamic_cast<cruiser_plugin*>(doc->selected_cruiser);

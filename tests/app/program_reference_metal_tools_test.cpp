@@ -85,7 +85,7 @@ App::MetalLayerDialog* OpenDialog() {
 
 TEST_F(ProgramReferenceLayers, TheMetalLayerToolsDrawMetaballsOnTheDocumentAndOkIsOneUndoStep) {
     using namespace metal_tools;
-    Neighbour<ILayersModel>::get().set_floating_picture(doc, nullptr, true, false);
+    Registered<ILayersModel>::get().set_floating_picture(doc, nullptr, true, false);
     app_test::SemiModalAnswers answers;
     auto* before = Fx::SemiModalHost::set(&answers);
     auto press = [&](bool ok) {

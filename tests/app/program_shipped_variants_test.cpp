@@ -96,7 +96,7 @@ protected:
     std::vector<uint32_t> Composite() {
         std::vector<uint32_t> out(size_t(doc->width) * size_t(doc->height));
         for (int y = 0; y < doc->height; ++y)
-            EXPECT_TRUE(Neighbour<ILayersModel>::get().pb_get_composited(
+            EXPECT_TRUE(Registered<ILayersModel>::get().pb_get_composited(
                 doc, y, 0, doc->width, out.data() + size_t(y) * doc->width));
         return out;
     }

@@ -91,7 +91,7 @@ protected:
         layer->text->ChangeText(typed);
         layer->text->UpdateFloaterBounds();
         insqueue(doc->children.prev, &layer->link);
-        Neighbour<ILayersModel>::get().set_floating_picture(doc, layer, true, true);
+        Registered<ILayersModel>::get().set_floating_picture(doc, layer, true, true);
         ASSERT_EQ(Text::current_text_layer(), layer);
     }
     static Text::TextToolControls& controls() { return Text::TextToolControls::instance(); }
@@ -241,9 +241,9 @@ TEST(TextAngleIndicator, ShowsWholeDegreesFromZeroTo359) {
 TEST_F(ProgramTextBar, TheBarShowsTheCurrentTextsAngle) {
     Shown angle(313);
     layer->text->SetAngle(-1.5708f);
-    Neighbour<ILayersModel>::get().set_floating_picture(doc, nullptr, true, true);
+    Registered<ILayersModel>::get().set_floating_picture(doc, nullptr, true, true);
     layer->text->SetAngle(1.5708f);
-    Neighbour<ILayersModel>::get().set_floating_picture(doc, layer, true, true);
+    Registered<ILayersModel>::get().set_floating_picture(doc, layer, true, true);
     EXPECT_EQ(angle.text.substr(0, 2), "90") << angle.text;
 }
 

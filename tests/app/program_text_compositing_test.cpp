@@ -49,7 +49,7 @@ protected:
         text.ChangeText(typed);
         text.UpdateFloaterBounds();
         insqueue(doc->children.prev, &t->link);
-        Neighbour<ILayersModel>::get().set_floating_picture(doc, t, true, true);
+        Registered<ILayersModel>::get().set_floating_picture(doc, t, true, true);
         return t;
     }
     // An outer shadow in red, moved by (dx, dy), with the blurs given in pixels.
@@ -65,8 +65,8 @@ protected:
     std::vector<uint32_t> Composite() {
         std::vector<uint32_t> out(size_t(doc->width) * size_t(doc->height));
         for (int y = 0; y < doc->height; ++y)
-            EXPECT_TRUE(Neighbour<ILayersModel>::get().pb_get_composited(doc, y, 0, doc->width,
-                                                                         out.data() + size_t(y) * doc->width));
+            EXPECT_TRUE(Registered<ILayersModel>::get().pb_get_composited(
+                doc, y, 0, doc->width, out.data() + size_t(y) * doc->width));
         return out;
     }
     // Pixels redder than they are green or blue by a clear step: the shadow's.

@@ -57,7 +57,7 @@ protected:
         layer->text->ChangeText(typed);
         layer->text->UpdateFloaterBounds();
         insqueue(doc->children.prev, &layer->link);
-        Neighbour<ILayersModel>::get().set_floating_picture(doc, layer, true, true);
+        Registered<ILayersModel>::get().set_floating_picture(doc, layer, true, true);
         ASSERT_EQ(Text::current_text_layer(), layer);
     }
     static void Report(const char* function, int fixed, short value = 0) {
@@ -138,7 +138,7 @@ TEST_F(ProgramTextControls, TheParameterLineWithNoCurrentTextLayerStopsTheScript
     }
     ASSERT_NE(line.find("text_parameter_change"), std::string::npos);
     line = line.substr(line.find("text_parameter_change"));
-    Neighbour<ILayersModel>::get().set_floating_picture(doc, nullptr, true, true);
+    Registered<ILayersModel>::get().set_floating_picture(doc, nullptr, true, true);
     ASSERT_EQ(Text::current_text_layer(), nullptr);
     EXPECT_NE(Play("nolayer.txt", line + line), "")
         << "the playback fails";
@@ -219,8 +219,8 @@ private:
 TEST_F(ProgramTextControls, TheBarShowsTheCurrentLayersValues) {
     ShownValue opacity(322), size(323);
     layer->text->SetOpacity(0.5f);
-    Neighbour<ILayersModel>::get().set_floating_picture(doc, nullptr, true, true);
-    Neighbour<ILayersModel>::get().set_floating_picture(doc, layer, true, true);
+    Registered<ILayersModel>::get().set_floating_picture(doc, nullptr, true, true);
+    Registered<ILayersModel>::get().set_floating_picture(doc, layer, true, true);
     EXPECT_EQ(opacity.shown, 1 << 15) << "the text's opacity";
     EXPECT_EQ(size.shown, Text::TextToolControls::instance().point_size) << "the tool's size";
 }
@@ -327,7 +327,7 @@ TEST_F(ProgramTextControls, TypingLinesReadPrintAndReplayThroughTheTyping) {
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
 
     // Without a current text layer the lines stop the script with a message.
-    Neighbour<ILayersModel>::get().set_floating_picture(doc, nullptr, true, true);
+    Registered<ILayersModel>::get().set_floating_picture(doc, nullptr, true, true);
     WatchedTyping typing;
     EXPECT_NE(Play("text_delete start 0 end 1\n"), "");
     EXPECT_TRUE(typing.calls.empty());

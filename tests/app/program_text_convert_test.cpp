@@ -110,7 +110,7 @@ protected:
         text.UpdateFloaterBounds();
         t->name = typed;
         insqueue(doc->children.prev, &t->link);
-        Neighbour<ILayersModel>::get().set_floating_picture(doc, t, true, true);
+        Registered<ILayersModel>::get().set_floating_picture(doc, t, true, true);
         return t;
     }
     // An outside shadow in blue, 12 pixels right and down.

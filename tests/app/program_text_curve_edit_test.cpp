@@ -83,7 +83,7 @@ protected:
         ASSERT_TRUE(t.SetCurveMode(3));
         t.UpdateFloaterBounds();
         insqueue(doc->children.prev, &layer->link);
-        Neighbour<ILayersModel>::get().set_floating_picture(doc, layer, true, true);
+        Registered<ILayersModel>::get().set_floating_picture(doc, layer, true, true);
         ASSERT_EQ(Text::current_text_layer(), layer);
     }
     // A pointer event over the picture point (x, y) of the document's view.
@@ -303,7 +303,7 @@ TEST_F(ProgramTextCurveEdit, TheCurveLineWithNoCurrentTextLayerStopsTheScript) {
     }
     ASSERT_NE(line.find("text_curve_change"), std::string::npos);
     line = line.substr(line.find("text_curve_change"));
-    Neighbour<ILayersModel>::get().set_floating_picture(doc, nullptr, true, true);
+    Registered<ILayersModel>::get().set_floating_picture(doc, nullptr, true, true);
     ASSERT_EQ(Text::current_text_layer(), nullptr);
     EXPECT_NE(Play("nolayer.txt", line + line), "");
     ASSERT_EQ(alerts.texts.size(), 1u) << "once: the script stops at the first line";

@@ -54,7 +54,7 @@ protected:
         EXPECT_TRUE(text.SetCurveMode(3));
         text.UpdateFloaterBounds();
         insqueue(doc->children.prev, &t->link);
-        Neighbour<ILayersModel>::get().set_floating_picture(doc, t, true, true);
+        Registered<ILayersModel>::get().set_floating_picture(doc, t, true, true);
         return t;
     }
     std::string Save(const std::string& name) {

@@ -111,7 +111,7 @@ protected:
         text.ChangeText(typed);
         text.UpdateFloaterBounds();
         insqueue(doc->children.prev, &t->link);
-        Neighbour<ILayersModel>::get().set_floating_picture(doc, t, true, true);
+        Registered<ILayersModel>::get().set_floating_picture(doc, t, true, true);
         return t;
     }
     void AddSeveral() {

@@ -8,9 +8,9 @@
 #include "commands/palette_dispatch.h"
 #include "picture/canvas.h"
 #include "picture/layers_neighbour.h"
-#include "picture/neighbour.h"
 #include "picture/undo_records.h"
 #include "platform/classic/memory.h"
+#include "platform/core/registered.h"
 #include "platform/strings/kvo_string.h"
 #include "program_fixture.h"
 #include "text/text_controls.h"
@@ -105,7 +105,7 @@ protected:
         t.TotalUpdate();
         t.UpdateFloaterBounds();
         insqueue(doc->children.prev, &layer->link);
-        Neighbour<ILayersModel>::get().set_floating_picture(doc, layer, true, true);
+        Registered<ILayersModel>::get().set_floating_picture(doc, layer, true, true);
         ASSERT_EQ(Text::current_text_layer(), layer);
     }
     text_cruiser* MakeText() {
@@ -151,7 +151,7 @@ TEST_F(ProgramTextUndo, TheRecordReadsBackIntoTheSameTextAndPacksToTheSameBytes)
 // the saved state comes back, then the changed one, centre between pixels
 // included.
 TEST_F(ProgramTextUndo, TheUndoRecordExchangesTheWholeStateBothWays) {
-    ::ITextLayers& texts = Neighbour<::ITextLayers>::get();
+    ::ITextLayers& texts = Registered<::ITextLayers>::get();
     const TextState dressed = StateOf(layer);
     void* record = texts.save_text_parameters(layer);
     ASSERT_NE(record, nullptr);
@@ -231,7 +231,7 @@ TEST_F(ProgramTextUndo, ConversionsComeBackWithUndoAndGoAgainWithRedo) {
         EXPECT_TRUE(app_test::CompositeOf(doc) == shownAfter) << line << ": the converted pixels go again";
         ASSERT_EQ(Menu("MenuEdit|Undo"), "") << line;
         ASSERT_EQ(Texts(doc).size(), 1u) << line;
-        Neighbour<ILayersModel>::get().set_floating_picture(doc, layer, true, true);
+        Registered<ILayersModel>::get().set_floating_picture(doc, layer, true, true);
     }
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
 }

@@ -134,13 +134,14 @@ TEST_F(ProgramUnderpainting, AnEdgeTypeGivesTheRunItsBorderTheSameTearEveryRunAn
 // Asks, from inside a run, whether the program counts an underpainting as playing.
 struct AskingStep final : Fx::IBrightnessContrast {
     void apply(picture*, const Rect&, bool, int, int) override {
-        playing = Zantiq::Orvella::App::Missing<Zantiq::Orvella::App::IPlaybackState>().autopaintingOrUnderpaintingPlaying();
+        playing = Registered<Zantiq::Orvella::App::IPlaybackState>::get()
+                      .autopaintingOrUnderpaintingPlaying();
     }
     bool playing = false;
 };
 
 TEST_F(ProgramUnderpainting, QuittingCountsARunningUnderpaintingAsPlaying) {
-    auto& state = Zantiq::Orvella::App::Missing<Zantiq::Orvella::App::IPlaybackState>();
+    auto& state = Registered<Zantiq::Orvella::App::IPlaybackState>::get();
     EXPECT_FALSE(state.autopaintingOrUnderpaintingPlaying());
     AskingStep step;
     Fx::IBrightnessContrast* before = Fx::BrightnessContrast::set(&step);

@@ -90,8 +90,8 @@ DocumentState Snapshot(canvas* c) {
     if (c->depth_db.valid()) s.depth = Plane(c->depth_db.get(), c->width, c->height);
     s.composite.resize(size_t(c->width) * size_t(c->height));
     for (int y = 0; y < c->height; ++y)
-        EXPECT_TRUE(Neighbour<ILayersModel>::get().pb_get_composited(c, y, 0, c->width,
-                                                                    s.composite.data() + size_t(y) * c->width));
+        EXPECT_TRUE(Registered<ILayersModel>::get().pb_get_composited(
+            c, y, 0, c->width, s.composite.data() + size_t(y) * c->width));
     if (c->impasto != nullptr) {
         packed_emap_impasto record;
         c->impasto->pack_values(&record);

@@ -150,7 +150,7 @@ TEST_F(SavedPictureContents, LayeredPsdKeepsEveryLayer) {
     lower->opacity = 0x8000;
     lower->composite_method = kCompositeMultiply;
     // Moved 7 right and 5 down, as the adjuster moves a layer.
-    Neighbour<ILayersModel>::get().translate_floater(lower, 7, 5, lower->bounds);
+    Registered<ILayersModel>::get().translate_floater(lower, 7, 5, lower->bounds);
     ASSERT_EQ(lower->bounds.left, 7);
     ASSERT_EQ(lower->bounds.top, 5);
     layer* upper = paintedLayer("Top marks", true, 30, 60, 100);

@@ -54,7 +54,7 @@ TEST_F(FlipWindow, TheScreenShowsTheDocumentAfterEachFlip) {
     EXPECT_EQ(Pixel(120 - 7, 5), red);
     EXPECT_EQ(Mismatch(), "") << "after undoing the turn";
     // With no layer current, Flip Vertical mirrors the canvas.
-    Neighbour<ILayersModel>::get().set_floating_picture(document, nullptr, true, false);
+    Registered<ILayersModel>::get().set_floating_picture(document, nullptr, true, false);
     ASSERT_EQ(document->selected_cruiser, nullptr);
     Menu("MenuOrientation|Flip_Vertical");
     EXPECT_EQ(Pixel(120 - 7, 90 - 5), red);

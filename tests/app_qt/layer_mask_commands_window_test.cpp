@@ -52,7 +52,7 @@ protected:
     }
     // The window and the layers panel show the document.
     std::string Shown() {
-        Neighbour<IDocumentWindows>::get().invalidate(document->GetEditArea());
+        Registered<IDocumentWindows>::get().invalidate(document->GetEditArea());
         screen_check::Settle();
         return Mismatch();
     }

@@ -28,7 +28,7 @@ using Zantiq::Orvella::App::FilePanels;
 class MaskedProgram : public WindowTest {
 protected:
     void Redraw(canvas* c) {
-        Neighbour<IDocumentWindows>::get().invalidate(c->GetEditArea());
+        Registered<IDocumentWindows>::get().invalidate(c->GetEditArea());
         screen_check::Settle();
     }
     // The mask's values: 0 over the left third, 128 over the middle third,

@@ -35,7 +35,7 @@ class Program : public WindowTest {
 protected:
     // Redraws the window as the selection commands do, and lets it paint.
     void Redraw() {
-        Neighbour<IDocumentWindows>::get().invalidate(document->GetEditArea());
+        Registered<IDocumentWindows>::get().invalidate(document->GetEditArea());
         screen_check::Settle();
     }
     // Whether each pixel of the document is inside the selection (read once).

@@ -89,7 +89,7 @@ protected:
     // first of them.
     int ShownOffTheComposite(const QRect& around, std::string& first) const {
         const QImage shown = view->grab().toImage();
-        ILayersModel& layers = Neighbour<ILayersModel>::get();
+        ILayersModel& layers = Registered<ILayersModel>::get();
         int off = 0;
         for (int y = around.top(); y <= around.bottom(); ++y)
             for (int x = around.left(); x <= around.right(); ++x) {
@@ -384,7 +384,7 @@ TEST_F(OnScreenTools, DryWatercolourLayerSettlesAFlowingWashIntoTheCanvas) {
     const auto composite = [this] {
         const int width = document->width, height = document->height;
         std::vector<unsigned int> rows(size_t(width) * size_t(height));
-        ILayersModel& layers = Neighbour<ILayersModel>::get();
+        ILayersModel& layers = Registered<ILayersModel>::get();
         layers.composite_start();
         for (int y = 0; y < height; ++y)
             EXPECT_TRUE(layers.pb_get_composited(document, y, 0, width, rows.data() + size_t(y) * size_t(width)));

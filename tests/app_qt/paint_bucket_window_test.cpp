@@ -48,11 +48,11 @@ protected:
     // of this process starts from the program as it was.
     void SetUp() override {
         WindowTest::SetUp();
-        undoServices = Neighbour<IUndoServices>::set(nullptr);
-        Neighbour<IUndoServices>::set(undoServices);
+        undoServices = Registered<IUndoServices>::set(nullptr);
+        Registered<IUndoServices>::set(undoServices);
     }
     void TearDown() override {
-        Neighbour<IUndoServices>::set(undoServices);
+        Registered<IUndoServices>::set(undoServices);
         WindowTest::TearDown();
     }
     IUndoServices* undoServices = nullptr;

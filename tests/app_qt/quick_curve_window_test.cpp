@@ -145,7 +145,7 @@ TEST_F(ShapesOnScreen, QuickCurveDrawsClosesAndScissorsCut) {
                                                                      "right 260 flags 2\n")}),
               "");
     for (cruiser* item : Layers(document)) item->selected = false;
-    Neighbour<ILayersModel>::get().set_floating_picture(document, nullptr, false, false);
+    Registered<ILayersModel>::get().set_floating_picture(document, nullptr, false, false);
     ASSERT_TRUE(execute_command("MenuOther|Toggle_Snap_To_Path",
                                 CMDParams(0, 0, "MenuOther|Toggle_Snap_To_Path", "", "MenuOther|Toggle_Snap_To_Path")));
     tool(1);
@@ -161,7 +161,7 @@ TEST_F(ShapesOnScreen, QuickCurveDrawsClosesAndScissorsCut) {
 
 TEST_F(ShapesOnScreen, QuickCurveClickTakesTheSelectionAwayAsOneUndoStep) {
     NewDocumentInView(200, 160);
-    ISelections& selections = Neighbour<ISelections>::get();
+    ISelections& selections = Registered<ISelections>::get();
     QToolButton* button = window().toolButton(12);
     ASSERT_NE(button, nullptr);
 

@@ -108,7 +108,7 @@ inline std::string Hex(uint32_t word) {
 inline std::vector<uint32_t> Composite(canvas* document) {
     const int width = document->width, height = document->height;
     std::vector<uint32_t> pixels(size_t(width) * size_t(height));
-    ILayersModel& layers = Neighbour<ILayersModel>::get();
+    ILayersModel& layers = Registered<ILayersModel>::get();
     layers.composite_start();
     for (int y = 0; y < height; ++y)
         if (!layers.pb_get_composited(document, y, 0, width, pixels.data() + size_t(y) * size_t(width)))

@@ -30,7 +30,7 @@ protected:
     // click on its row in the layers panel does.
     static void SelectOnly(canvas* c, cruiser* layer) {
         for (cruiser* item : Layers(c)) item->selected = item == layer;
-        Neighbour<ILayersModel>::get().set_floating_picture(c, layer, false, false);
+        Registered<ILayersModel>::get().set_floating_picture(c, layer, false, false);
         layer->selected = true;
     }
     static uint8_t MaskAt(canvas* c, int x, int y) {

@@ -184,7 +184,7 @@ TEST_F(TextBarWindow, TheFontMenuAndTheCurvePopupChangeTheClickedText) {
     EXPECT_EQ(text->text->curveMode, 2) << "the text is on its curve";
     EXPECT_TRUE(centering->isEnabled());
     // Without the text tool's box over it, the screen shows the document.
-    Neighbour<ILayersModel>::get().set_floating_picture(document, nullptr, true, true);
+    Registered<ILayersModel>::get().set_floating_picture(document, nullptr, true, true);
     text->selected = false;
     window().toolButton(Tools::kBrushToolNumber)->click();
     screen_check::SettleThrottledRedraws(view);
@@ -214,7 +214,7 @@ TEST_F(TextBarWindow, ASmallerTextLeavesNothingWhereItWas) {
     t->text->ChangeText(TKvoStringUTF8("Narrowing"));
     t->text->UpdateFloaterBounds();
     insqueue(document->children.prev, &t->link);
-    Neighbour<ILayersModel>::get().set_floating_picture(document, t, true, true);
+    Registered<ILayersModel>::get().set_floating_picture(document, t, true, true);
     panel->rebuild();
     document->Invalidate();
     screen_check::SettleThrottledRedraws(view);

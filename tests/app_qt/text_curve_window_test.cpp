@@ -42,7 +42,7 @@ protected:
         if (!t->text->SetCurveMode(3)) return nullptr;
         t->text->UpdateFloaterBounds();
         insqueue(document->children.prev, &t->link);
-        Neighbour<ILayersModel>::get().set_floating_picture(document, t, true, true);
+        Registered<ILayersModel>::get().set_floating_picture(document, t, true, true);
         t->selected = true;
         screen_check::Settle();
         return t;

@@ -61,7 +61,7 @@ protected:
         t->text->ChangeText(TKvoStringUTF8("Handles"));
         t->text->UpdateFloaterBounds();
         insqueue(document->children.prev, &t->link);
-        Neighbour<ILayersModel>::get().set_floating_picture(document, t, true, true);
+        Registered<ILayersModel>::get().set_floating_picture(document, t, true, true);
         t->selected = true;
         screen_check::Settle();
         return t;

@@ -49,7 +49,7 @@ protected:
         text.UpdateFloaterBounds();
         t->name = std::string("Shadow");
         insqueue(document->children.prev, &t->link);
-        Neighbour<ILayersModel>::get().set_floating_picture(document, t, true, true);
+        Registered<ILayersModel>::get().set_floating_picture(document, t, true, true);
         panel->rebuild();
         document->Invalidate();
         return t;

@@ -187,8 +187,8 @@ protected:
         // steps for the rest of the process; each test starts as it found it
         // (after the launch, whose services record undo and redo: a test
         // after the launching one records them as the launch did).
-        undoServicesBefore = Neighbour<IUndoServices>::set(nullptr);
-        Neighbour<IUndoServices>::set(undoServicesBefore);
+        undoServicesBefore = Registered<IUndoServices>::set(nullptr);
+        Registered<IUndoServices>::set(undoServicesBefore);
         ASSERT_NE(Orvella::UI::CurrentFramework(), nullptr);
         document = canvas::GetCanvasMainBuffer();
         ASSERT_NE(document, nullptr);
@@ -230,7 +230,7 @@ protected:
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         Orvella::UI::SetAttendance(Orvella::UI::Attendance::Automatic);
-        Neighbour<IUndoServices>::set(undoServicesBefore);
+        Registered<IUndoServices>::set(undoServicesBefore);
         if (keep)
             TearDownTest();
         else

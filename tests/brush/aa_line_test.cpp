@@ -256,7 +256,7 @@ protected:
         saved_state = active_brush().BSR;
         active_brush().BSR.span_mode = 1;
         BrushHost::set(&host);
-        Neighbour<ILayersModel>::set(&layers);
+        Registered<ILayersModel>::set(&layers);
         doc = Document(300, 300, 0x00FFFFFFu);
         main_drawing_buffer = doc;
         wc_aalineproc() = nullptr;

@@ -33,7 +33,7 @@ protected:
         orvella_test::ResetEngineAndBrush();
         pen_set() = built_pen_set{};
         clear_engine_hosts();
-        Neighbour<ICanvasDisplay>::set(nullptr);
+        Registered<ICanvasDisplay>::set(nullptr);
         PictureTest::TearDown();
     }
 };
@@ -73,7 +73,7 @@ TEST_F(BrushEngineTest, StartUpResetsTheVariantAndMakesTheStoreRecords) {
     // The document display's wet-paint step is the digital watercolour's.
     const int fringe = global_wet_fringe;
     global_wet_fringe = 5 * 65536;
-    EXPECT_EQ(Neighbour<ICanvasDisplay>::get().global_wet_fringe(), 5 * 65536);
+    EXPECT_EQ(Registered<ICanvasDisplay>::get().global_wet_fringe(), 5 * 65536);
     global_wet_fringe = fringe;
     BrushEngine_brush_terminate();
     EXPECT_FALSE(tileinfo_array());

@@ -32,7 +32,7 @@ protected:
     void SetUp() override { Reset(); }
     void TearDown() override {
         Reset();
-        Neighbour<ICanvasDisplay>::set(nullptr);
+        Registered<ICanvasDisplay>::set(nullptr);
     }
     // No factory, no service slot filled.
     static void Reset() {

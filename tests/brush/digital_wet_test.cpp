@@ -40,7 +40,7 @@ class DigitalWetTest : public UndoTest {
 protected:
     void SetUp() override {
         UndoTest::SetUp();
-        Neighbour<IMediaState>::set(&media);
+        Registered<IMediaState>::set(&media);
         saved_def = active_brush().bdef;
         saved_wet = WetStrokes::set(nullptr);
         WetStrokes::set(saved_wet);
@@ -61,7 +61,7 @@ protected:
         Zantiq::Orvella::Brush::wet_paint::WetDiffusionHost::set(nullptr);
         global_wet_fringe = 65536;
         UndoTest::TearDown(); // the pictures free their wet states through `media`
-        Neighbour<IMediaState>::set(nullptr);
+        Registered<IMediaState>::set(nullptr);
     }
 
     // A document with a wet state and its wet plane.

@@ -63,7 +63,7 @@ class WetMediaTest : public BristleTest {
 protected:
     void SetUp() override {
         BristleTest::SetUp();
-        Neighbour<IMediaState>::set(&media);
+        Registered<IMediaState>::set(&media);
         ColorConverter::Initialize();
         ASSERT_TRUE(install_colormix_tables(active_brush().BSR));
         install_digital_wet_services();
@@ -80,9 +80,9 @@ protected:
         clear_engine_hosts();
         clear_stroke_services();
         global_wet_fringe = saved_fringe;
-        Neighbour<ICanvasDisplay>::set(nullptr);
+        Registered<ICanvasDisplay>::set(nullptr);
         BristleTest::TearDown(); // the pictures free their wet states through `media`
-        Neighbour<IMediaState>::set(nullptr);
+        Registered<IMediaState>::set(nullptr);
     }
 
     // A seeded stroke of 24 points with the digital watercolour method
@@ -263,7 +263,7 @@ TEST_F(WetMediaTest, TheDisplayShowsWetPaintUntilItDries) {
     ASSERT_NE(wet, paper);
 
     // Without the wet-paint display the document shows its pixels alone.
-    Neighbour<ICanvasDisplay>::set(nullptr);
+    Registered<ICanvasDisplay>::set(nullptr);
     EXPECT_EQ(Displayed(c), paper);
     // Installed, it shows the wet paint composed over them.
     install_wet_paint_display();
@@ -279,19 +279,20 @@ TEST_F(WetMediaTest, TheDisplayShowsWetPaintUntilItDries) {
 // display keeps the chain: put in front again, the wet-paint display would
 // stand behind itself and pass every call round the chain for ever.
 TEST_F(WetMediaTest, ASecondStartUpBehindAnotherDisplayKeepsTheChain) {
-    Neighbour<ICanvasDisplay>::set(nullptr);
+    Registered<ICanvasDisplay>::set(nullptr);
     install_wet_paint_display();
-    ICanvasDisplay* wet = &Neighbour<ICanvasDisplay>::get();
+    ICanvasDisplay* wet = &Registered<ICanvasDisplay>::get();
     struct Front : ForwardingCanvasDisplay {
         Point drag_delta() override { return Point{1, 2}; }
     } front;
     front.behind = wet;
-    Neighbour<ICanvasDisplay>::set(&front);
+    Registered<ICanvasDisplay>::set(&front);
     install_wet_paint_display();
-    ASSERT_EQ(&Neighbour<ICanvasDisplay>::get(), &front);
+    ASSERT_EQ(&Registered<ICanvasDisplay>::get(), &front);
     EXPECT_EQ(front.behind, wet);
-    EXPECT_FALSE(Neighbour<ICanvasDisplay>::get().autopainting_running()) << "passed on to the headless end";
-    EXPECT_EQ(Neighbour<ICanvasDisplay>::get().drag_delta().h, 2);
+    EXPECT_FALSE(Registered<ICanvasDisplay>::get().autopainting_running())
+        << "passed on to the headless end";
+    EXPECT_EQ(Registered<ICanvasDisplay>::get().drag_delta().h, 2);
 }
 
 // The rest of the display interface still reaches the display registered
@@ -302,9 +303,9 @@ TEST_F(WetMediaTest, TheWetPaintDisplayPassesEverythingElseOn) {
         Point drag_delta() override { return Point{3, 4}; }
         int global_wet_fringe() override { return 7; }
     } behind;
-    Neighbour<ICanvasDisplay>::set(&behind);
+    Registered<ICanvasDisplay>::set(&behind);
     install_wet_paint_display();
-    ICanvasDisplay& shown = Neighbour<ICanvasDisplay>::get();
+    ICanvasDisplay& shown = Registered<ICanvasDisplay>::get();
     EXPECT_NE(&shown, &behind);
     EXPECT_TRUE(shown.autopainting_running());
     EXPECT_EQ(shown.drag_delta().h, 4);

@@ -45,13 +45,13 @@ protected:
     void SetUp() override {
         LayerTokens::SetUp();
         Edit::attach_canvas_script_handlers();
-        Neighbour<IChannels>::set(&channels);
+        Registered<IChannels>::set(&channels);
     }
     void TearDown() override {
         Edit::fail_records_after(-1);
         if (channels.link.next != nullptr) remqueue(&channels.link);
         channels.db.dispose();
-        Neighbour<IChannels>::set(nullptr);
+        Registered<IChannels>::set(nullptr);
         LayerTokens::TearDown();
     }
     // A document with paper colour kPaper, a red block at rows 8..15,
@@ -175,17 +175,17 @@ class CropPathsTest : public CanvasSizeTest {
 protected:
     void SetUp() override {
         CanvasSizeTest::SetUp();
-        mSelectionsBefore = Neighbour<ISelections>::set(&Selection::Selections::instance());
-        mMasksBefore = &Neighbour<IMasks>::get();
+        mSelectionsBefore = Registered<ISelections>::set(&Selection::Selections::instance());
+        mMasksBefore = &Registered<IMasks>::get();
         ASSERT_TRUE(Zantiq::Orvella::Masks::paths_init());
         Zantiq::Orvella::Masks::install_path_rendering();
     }
     void TearDown() override {
         CanvasSizeTest::TearDown();
-        Neighbour<IMasks>::set(mMasksBefore);
+        Registered<IMasks>::set(mMasksBefore);
         Selection::SelectionTracer::set(nullptr);
         Selection::PathSelections::set(nullptr);
-        Neighbour<ISelections>::set(mSelectionsBefore);
+        Registered<ISelections>::set(mSelectionsBefore);
     }
     ISelections* mSelectionsBefore = nullptr;
     IMasks* mMasksBefore = nullptr;

@@ -126,7 +126,7 @@ protected:
         Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
         Layers::CommitConfirmation::set(nullptr);
         Selection::PaintBucketHost::set(nullptr);
-        Neighbour<ICloneSourceServices>::set(nullptr);
+        Registered<ICloneSourceServices>::set(nullptr);
         LayerTokens::TearDown();
     }
     static uint32_t Colour(picture* p, int x, int y) { return PixelAt(p, x, y) & 0x00FFFFFFu; }
@@ -340,7 +340,7 @@ TEST_F(FillTest, TheDocumentFillsItselfWithItsPaperThroughTheProgramsFill) {
     doc->paper_color = 0x00C0B0A0u;
     FillRect(doc, Rect{4, 4, 5, 5}, 0x00FF0000u);
     void* checkpoint = get_undo_checkpoint();
-    Neighbour<ICloneSourceServices>::get().fill_document(doc, doc->paper_color);
+    Registered<ICloneSourceServices>::get().fill_document(doc, doc->paper_color);
     EXPECT_EQ(Colour(doc, 4, 4), 0x00C0B0A0u) << "the paper colour, whatever the fill source";
     EXPECT_EQ(Colour(doc, 29, 19), 0x00C0B0A0u);
     EXPECT_EQ(Selection::get_fill_with_value(), 3);

@@ -47,8 +47,8 @@ class FlipTest : public LayerTokens {
 protected:
     void SetUp() override {
         LayerTokens::SetUp();
-        mMasks = &Neighbour<IMasks>::get();
-        mChannels = &Neighbour<IChannels>::get();
+        mMasks = &Registered<IMasks>::get();
+        mChannels = &Registered<IChannels>::get();
         Zantiq::Orvella::Masks::install_channels();
         Edit::attach_flip_script_handlers();
     }
@@ -57,8 +57,8 @@ protected:
         aborted = false;
         for (canvas* c : mCanvases) dispose_mask_params(c);
         LayerTokens::TearDown();
-        Neighbour<IMasks>::set(mMasks);
-        Neighbour<IChannels>::set(mChannels);
+        Registered<IMasks>::set(mMasks);
+        Registered<IChannels>::set(mChannels);
     }
     // Pixel (x, y) of a w-wide document: colour x + 100 y, top byte x.
     static unsigned int Start(int x, int y) { return unsigned(x) << 24 | unsigned(x + 100 * y); }

@@ -165,20 +165,20 @@ TEST_F(ColorSetFiles, TheQuitStopsWhenAChangedSetCannotBeWritten) {
     // A folder where the set's file belongs: the file cannot be written.
     const std::string file = UserSets() + "First.colors";
     std::filesystem::create_directories(file);
-    EXPECT_FALSE(App::Missing<App::IColorState>().test_color_set_changes());
+    EXPECT_FALSE(Registered<App::IColorState>::get().test_color_set_changes());
     EXPECT_TRUE(s.color_set_changes) << "the sets are still to be written";
     ASSERT_EQ(reports.texts.size(), 1u);
     EXPECT_NE(reports.texts[0].find("First"), std::string::npos);
 
     std::filesystem::remove(file);
-    EXPECT_TRUE(App::Missing<App::IColorState>().test_color_set_changes());
+    EXPECT_TRUE(Registered<App::IColorState>::get().test_color_set_changes());
     EXPECT_NE(ReadFile(file).find("R:255"), std::string::npos);
     EXPECT_FALSE(s.color_set_changes);
     EXPECT_STREQ(UserPreferences::color_set_file().get().GetUTF8(), "First");
 
     // Nothing changed: only the current set is remembered.
     OneSet(L"Second", {});
-    EXPECT_TRUE(App::Missing<App::IColorState>().test_color_set_changes());
+    EXPECT_TRUE(Registered<App::IColorState>::get().test_color_set_changes());
     EXPECT_FALSE(std::filesystem::exists(UserSets() + "Second.colors"));
     EXPECT_STREQ(UserPreferences::color_set_file().get().GetUTF8(), "Second");
 }

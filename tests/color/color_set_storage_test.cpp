@@ -114,7 +114,7 @@ TEST_F(ColorSetStorage, AWorkspaceWithoutStoredSetsBeginsWithOneEmptySet) {
     EXPECT_TRUE(s.sets[0].entries.empty());
     EXPECT_EQ(ColorSets::instance().colours.count(), 0u) << "the shown colours follow";
     EXPECT_FALSE(s.color_set_changes);
-    EXPECT_TRUE(App::Missing<App::IColorState>().test_color_set_changes());
+    EXPECT_TRUE(Registered<App::IColorState>::get().test_color_set_changes());
     EXPECT_FALSE(std::filesystem::exists(UserSets() + "From Elsewhere.colors"));
 }
 
@@ -157,7 +157,7 @@ TEST_F(ColorSetStorage, RestoringAndRemovingASetReachTheColourArea) {
     ASSERT_EQ(s.sets.size(), 1u);
     EXPECT_EQ(KeyOfSet(s.sets[0]), L"Orvella Colors");
     s.color_set_changes = true;
-    EXPECT_TRUE(App::Missing<App::IColorState>().test_color_set_changes());
+    EXPECT_TRUE(Registered<App::IColorState>::get().test_color_set_changes());
     EXPECT_FALSE(std::filesystem::exists(UserSets() + "Spare.colors"));
 }
 
@@ -166,7 +166,7 @@ TEST_F(ColorSetStorage, ChangedSetsAreWrittenAtQuitAndBeforeANewSet) {
     OneSet(L"First", {{L"red", 0xFF0000u}});
     ColorSets::instance().color_set_changes = true;
     ColorSets::instance().currentSet().entries[0].colour = 0x00FF00u; // changed without a store
-    EXPECT_TRUE(App::Missing<App::IColorState>().test_color_set_changes());
+    EXPECT_TRUE(Registered<App::IColorState>::get().test_color_set_changes());
     EXPECT_NE(ReadFile(UserSets() + "First.colors").find("G:255"), std::string::npos);
     EXPECT_FALSE(ColorSets::instance().color_set_changes);
 

@@ -16,8 +16,8 @@
 #include "databinding/binding_fixture.h"
 #include "picture/canvas.h"
 #include "picture/document_parts_neighbour.h"
-#include "picture/neighbour.h"
 #include "picture/picture_create.h"
+#include "platform/core/registered.h"
 #include "platform/strings/kvo_string.h"
 #include "resources/alerts.h"
 #include "test_profiles.h"
@@ -55,12 +55,12 @@ protected:
         DB::DataSourceRegistry::instance()->initialize();
         mSettings = std::make_unique<SettingsDialogData>(*mManager);
         Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
-        Neighbour<IDocumentParts>::set(&parts);
+        Registered<IDocumentParts>::set(&parts);
         setProfileFailureTeller([this](const std::string& m) { alerts.texts.push_back(m); });
     }
     void TearDown() override {
         Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
-        Neighbour<IDocumentParts>::set(nullptr);
+        Registered<IDocumentParts>::set(nullptr);
         setProfileFailureTeller([](const std::string&) {});
         mSettings.reset();
         mManager.reset();

@@ -14,8 +14,8 @@
 #include "fileio/riff_parts.h"
 #include "picture/canvas.h"
 #include "picture/document_parts_neighbour.h"
-#include "picture/neighbour.h"
 #include "picture/picture_create.h"
+#include "platform/core/registered.h"
 #include "test_profiles.h"
 
 namespace {
@@ -61,16 +61,18 @@ protected:
     }
     void TearDown() override {
         // What install_document_colour registered leaves again.
-        Neighbour<IDocumentParts>::set(partsBefore);
-        Neighbour<FileIO::INativeDocumentRecords>::set(recordsBefore);
+        Registered<IDocumentParts>::set(partsBefore);
+        Registered<FileIO::INativeDocumentRecords>::set(recordsBefore);
         Zantiq::Neutral::DisplayCache::DisplayColour::set(displayBefore);
         ColorMgmt::setProfileFailureTeller([](const std::string&) {});
         BindingTest::TearDown();
     }
-    IDocumentParts* partsBefore = Neighbour<IDocumentParts>::isRegistered() ? &Neighbour<IDocumentParts>::get() : nullptr;
-    FileIO::INativeDocumentRecords* recordsBefore = Neighbour<FileIO::INativeDocumentRecords>::isRegistered()
-                                                        ? &Neighbour<FileIO::INativeDocumentRecords>::get()
-                                                        : nullptr;
+    IDocumentParts* partsBefore =
+        Registered<IDocumentParts>::isRegistered() ? &Registered<IDocumentParts>::get() : nullptr;
+    FileIO::INativeDocumentRecords* recordsBefore =
+        Registered<FileIO::INativeDocumentRecords>::isRegistered()
+            ? &Registered<FileIO::INativeDocumentRecords>::get()
+            : nullptr;
     Zantiq::Neutral::DisplayCache::IDisplayColour* displayBefore =
         Zantiq::Neutral::DisplayCache::DisplayColour::isRegistered()
             ? &Zantiq::Neutral::DisplayCache::DisplayColour::get()
@@ -94,7 +96,8 @@ TEST_F(CmDocumentParts, AProfileRecordTheDocumentDoesNotTakeIsTold) {
         c->cm_document = colour;
         told.clear();
         std::string note;
-        (void)Neighbour<FileIO::INativeDocumentRecords>::get().unpack_noted(*c, FileIO::kProfileType, *k.record, note);
+        (void)Registered<FileIO::INativeDocumentRecords>::get().unpack_noted(
+            *c, FileIO::kProfileType, *k.record, note);
         EXPECT_EQ(colour->loaded, std::vector<unsigned long>{k.given});
         ASSERT_EQ(told.size(), 1u);
         EXPECT_NE(told[0].find("could not be loaded"), std::string::npos) << told[0];

@@ -301,7 +301,7 @@ TEST_F(PictureLinkTest, ThePictureModelReachesItsWindowThroughTheLink) {
     EXPECT_NE(title.find(L"name.orv"), std::wstring::npos);
     EXPECT_EQ(title.find(L"rather long"), std::wstring::npos); // shortened to 25
     // Zoom requests of the picture model go through zoom_window.
-    Neighbour<IDocumentWindows>::get().zoom_window(0x10042, w->GetEditArea());
+    Registered<IDocumentWindows>::get().zoom_window(0x10042, w->GetEditArea());
     EXPECT_EQ(c->zoom, 65602);
 }
 
@@ -342,7 +342,7 @@ TEST_F(PictureLinkTest, PictureInvalidationsReachTheAreaAsPictureRedraws) {
     c->Invalidate(Rect{10, 20, 10, 40}); // empty: nothing to redraw
     EXPECT_EQ(area->draws.size(), 1u);
     Rect behind{0, 0, 5, 5};
-    Neighbour<IDocumentWindows>::get().inval_back(c, nullptr, &behind);
+    Registered<IDocumentWindows>::get().inval_back(c, nullptr, &behind);
     EXPECT_EQ(area->draws.size(), 2u);
 }
 

@@ -67,7 +67,8 @@ class EffectsTest : public layerops_test::LayerTokens {
 protected:
     void SetUp() override {
         LayerTokens::SetUp();
-        previousSelections = Neighbour<ISelections>::set(&Zantiq::Orvella::Selection::Selections::instance());
+        previousSelections =
+            Registered<ISelections>::set(&Zantiq::Orvella::Selection::Selections::instance());
         Fx::EffectsManager::finalize();
         manager = Fx::EffectsManager::getInstance();
         attach_script_handler("proc_super_soften", Fx::proc_super_soften);
@@ -75,7 +76,7 @@ protected:
     void TearDown() override {
         if (manager) manager->deleteEffect();
         Fx::EffectsManager::finalize();
-        Neighbour<ISelections>::set(previousSelections);
+        Registered<ISelections>::set(previousSelections);
         LayerTokens::TearDown();
     }
     int Steps(canvas* c) { return countqueue(&c->undo_queue); }

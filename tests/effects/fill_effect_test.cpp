@@ -82,12 +82,12 @@ protected:
         EffectsTest::SetUp();
         (void)manager->registerEffect(Fx::kFillName, std::make_unique<Fx::FillEffect>());
         // The fills find the channel being edited through the channels' services.
-        mChannels = Neighbour<IChannels>::set(&channels);
+        mChannels = Registered<IChannels>::set(&channels);
     }
     void TearDown() override {
         Selection::external_set_fill_with(0);
         EffectsTest::TearDown();
-        Neighbour<IChannels>::set(mChannels);
+        Registered<IChannels>::set(mChannels);
     }
     FillTestChannels channels;
     IChannels* mChannels = nullptr;

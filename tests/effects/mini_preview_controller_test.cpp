@@ -34,7 +34,7 @@ class MiniPreviewTest : public EffectsTest {
 protected:
     void SetUp() override {
         EffectsTest::SetUp();
-        Neighbour<IDocumentWindows>::set(&cursorLog);
+        Registered<IDocumentWindows>::set(&cursorLog);
         doc = Shown(800, 1000);
         const Rect source{0, 0, 800, 1000}, frame{0, 0, 200, 300};
         ASSERT_TRUE(Fx::prev_init_pix_buf(doc, &source, &frame, false, true, false));
@@ -43,7 +43,7 @@ protected:
     void TearDown() override {
         controller.reset();
         Fx::prev_term_pix_buf();
-        Neighbour<IDocumentWindows>::set(&windows);
+        Registered<IDocumentWindows>::set(&windows);
         EffectsTest::TearDown();
     }
     void Send(const char* suffix, int x, int y) {

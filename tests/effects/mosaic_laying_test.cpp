@@ -33,7 +33,7 @@ class MosaicLayingTest : public EffectsTest {
 protected:
     void SetUp() override {
         EffectsTest::SetUp();
-        previousMosaic = Neighbour<IMosaicEffect>::set(nullptr);
+        previousMosaic = Registered<IMosaicEffect>::set(nullptr);
         Fx::attach_mosaic_effect();
         Fx::attach_mosaic_scripts();
         doc = Shown(80, 120);
@@ -54,7 +54,7 @@ protected:
         laying.forget_canvas(doc);
         Fx::free_canvas_mosaic(doc);
         EffectsTest::TearDown();
-        Neighbour<IMosaicEffect>::set(previousMosaic);
+        Registered<IMosaicEffect>::set(previousMosaic);
     }
     // A stroke through the points at one pressure.
     void Stroke(const std::vector<std::pair<double, double>>& points, double pressure = 1.0) {

@@ -32,7 +32,7 @@ class MosaicPanelsTest : public EffectsTest {
 protected:
     void SetUp() override {
         EffectsTest::SetUp();
-        previousMosaic = Neighbour<IMosaicEffect>::set(nullptr);
+        previousMosaic = Registered<IMosaicEffect>::set(nullptr);
         Fx::attach_mosaic_effect();
         Fx::attach_mosaic_scripts();
         doc = Shown(60, 120);
@@ -55,7 +55,7 @@ protected:
         }
         Fx::free_canvas_mosaic(doc);
         EffectsTest::TearDown();
-        Neighbour<IMosaicEffect>::set(previousMosaic);
+        Registered<IMosaicEffect>::set(previousMosaic);
     }
     static TileOutline Square(double x0, double y0, double s) {
         TileOutline o;
@@ -74,7 +74,7 @@ protected:
         const std::vector<int32_t> settings(8, 65536);
         for (size_t i = 0; i < colours.size(); ++i) {
             const double x = 1 + 10.0 * double(i);
-            mosaic_tile* t = Neighbour<IMosaicEffect>::get().alloc_mosaic_tile(
+            mosaic_tile* t = Registered<IMosaicEffect>::get().alloc_mosaic_tile(
                 doc, colours[i], settings.data(), Square(x, 10, 8), Square(x - 1, 9, 10));
             EXPECT_NE(t, nullptr);
             insqueue(doc->mosaic_tiles.prev, mosaic_tile_link(t));
@@ -235,7 +235,7 @@ TEST_F(MosaicPanelsTest, SelectedPathsAreStrokedAroundAndFilledInStaggeredRings)
 TEST_F(MosaicPanelsTest, TheTilesRenderIntoANewChannelAlsoFromThePlayedLine) {
     const std::vector<mosaic_tile*> row = Row({0x00C8C8C8u, 0x00204060u});
     const short channels = num_masks(doc);
-    ASSERT_TRUE(Neighbour<IMosaicEffect>::get().render_tiles_into_friskets(doc));
+    ASSERT_TRUE(Registered<IMosaicEffect>::get().render_tiles_into_friskets(doc));
     ASSERT_EQ(num_masks(doc), channels + 1);
     mask_entry* made = get_nth_mask(doc, channels);
     ASSERT_NE(made, nullptr);
@@ -268,7 +268,7 @@ TEST_F(MosaicPanelsTest, TheTilesRenderIntoANewChannelAlsoFromThePlayedLine) {
 
     // Without tiles the channel is made, and empty.
     Fx::free_canvas_mosaic(doc);
-    ASSERT_TRUE(Neighbour<IMosaicEffect>::get().render_tiles_into_friskets(doc));
+    ASSERT_TRUE(Registered<IMosaicEffect>::get().render_tiles_into_friskets(doc));
     mask_entry* empty = get_nth_mask(doc, channels + 2);
     ASSERT_NE(empty, nullptr);
     ASSERT_TRUE(get_mask_span(empty->mask, 14, 0, 30, values, 3));

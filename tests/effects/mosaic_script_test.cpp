@@ -161,11 +161,11 @@ protected:
     void TearDown() override {
         if (doc) free_mosaic_lists(&doc->mosaic_tiles, &doc->mosaic_attributes);
         EffectsTest::TearDown();
-        Neighbour<IMosaicEffect>::set(nullptr);
+        Registered<IMosaicEffect>::set(nullptr);
         Zantiq::Orvella::Framework::AlertPresenterSlot::set(previousAlerts);
         aborted = false;
     }
-    void UseMosaic() { Neighbour<IMosaicEffect>::set(&mosaic); }
+    void UseMosaic() { Registered<IMosaicEffect>::set(&mosaic); }
     std::vector<int> Tiles() const {
         std::vector<int> ids;
         for (queue* q = doc->mosaic_tiles.next; q != &doc->mosaic_tiles; q = q->next)

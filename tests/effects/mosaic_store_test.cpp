@@ -66,9 +66,9 @@ protected:
     void SetUp() override {
         EffectsTest::SetUp();
         previousAlerts = Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
-        previousMosaic = Neighbour<IMosaicEffect>::set(nullptr);
-        previousRecords = Neighbour<FileIO::INativeDocumentRecords>::set(nullptr);
-        previousParts = Neighbour<IDocumentParts>::set(nullptr);
+        previousMosaic = Registered<IMosaicEffect>::set(nullptr);
+        previousRecords = Registered<FileIO::INativeDocumentRecords>::set(nullptr);
+        previousParts = Registered<IDocumentParts>::set(nullptr);
         Fx::attach_mosaic_effect();
         doc = Shown(60, 80);
     }
@@ -76,9 +76,9 @@ protected:
         for (canvas* c : opened) FileIO::dispose_document(c);
         if (doc) Fx::free_canvas_mosaic(doc);
         EffectsTest::TearDown();
-        Neighbour<IDocumentParts>::set(previousParts);
-        Neighbour<FileIO::INativeDocumentRecords>::set(previousRecords);
-        Neighbour<IMosaicEffect>::set(previousMosaic);
+        Registered<IDocumentParts>::set(previousParts);
+        Registered<FileIO::INativeDocumentRecords>::set(previousRecords);
+        Registered<IMosaicEffect>::set(previousMosaic);
         Zantiq::Orvella::Utility::TileMemoryPreparer::set(nullptr);
         Zantiq::Orvella::Framework::AlertPresenterSlot::set(previousAlerts);
     }
@@ -95,9 +95,8 @@ protected:
             Zantiq::Orvella::Imaging::tile_boundary_bounds(o);
             return o;
         };
-        mosaic_tile* t = Neighbour<IMosaicEffect>::get().alloc_mosaic_tile(c, colour, settings.data(),
-                                                                           square(x, y, side),
-                                                                           square(x - 1, y - 1, side + 2));
+        mosaic_tile* t = Registered<IMosaicEffect>::get().alloc_mosaic_tile(
+            c, colour, settings.data(), square(x, y, side), square(x - 1, y - 1, side + 2));
         EXPECT_NE(t, nullptr);
         if (t) insqueue(c->mosaic_tiles.prev, mosaic_tile_link(t));
         return t;
@@ -438,7 +437,8 @@ TEST_F(MosaicStoreTest, AMosaicThatCannotBePackedIsToldAndStaysInTheDocument) {
     Zantiq::Orvella::Utility::TileMemoryPreparer::set(&refusing);
     alerts.shown.clear();
     std::vector<uint8_t> record;
-    EXPECT_FALSE(Neighbour<FileIO::INativeDocumentRecords>::get().pack(*doc, FileIO::kMosaicType, record));
+    EXPECT_FALSE(
+        Registered<FileIO::INativeDocumentRecords>::get().pack(*doc, FileIO::kMosaicType, record));
     EXPECT_EQ(Alerted("1_559"), 1);
     EXPECT_EQ(Tiles(doc), before);
     const std::string bytes = SaveDocument(doc);

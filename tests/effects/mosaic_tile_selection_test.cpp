@@ -29,7 +29,7 @@ class MosaicTileSelectionTest : public EffectsTest {
 protected:
     void SetUp() override {
         EffectsTest::SetUp();
-        previousMosaic = Neighbour<IMosaicEffect>::set(nullptr);
+        previousMosaic = Registered<IMosaicEffect>::set(nullptr);
         Fx::attach_mosaic_effect();
         Fx::attach_mosaic_scripts();
         doc = Shown(40, 100);
@@ -41,7 +41,7 @@ protected:
         Fx::mosaic_laying().tile_colour = nullptr;
         Fx::free_canvas_mosaic(doc);
         EffectsTest::TearDown();
-        Neighbour<IMosaicEffect>::set(previousMosaic);
+        Registered<IMosaicEffect>::set(previousMosaic);
     }
     // Squares of side 8 every 10 pixels along a row, each with a grout one
     // pixel wider, so that neighbours' grout bounds touch.
@@ -58,7 +58,7 @@ protected:
                 Zantiq::Orvella::Imaging::tile_boundary_bounds(o);
                 return o;
             };
-            mosaic_tile* t = Neighbour<IMosaicEffect>::get().alloc_mosaic_tile(
+            mosaic_tile* t = Registered<IMosaicEffect>::get().alloc_mosaic_tile(
                 doc, colours[i], settings.data(), square(x, 10, 8), square(x - 1, 9, 10));
             EXPECT_NE(t, nullptr);
             insqueue(doc->mosaic_tiles.prev, mosaic_tile_link(t));

@@ -118,7 +118,7 @@ protected:
         Wet::install_wet_media_state();
         beforeHost = Fx::SemiModalHost::set(&host);
         beforeColours = Zantiq::Orvella::Tools::DropperColors::set(&colours);
-        Neighbour<IDocumentWindows>::set(&counting);
+        Registered<IDocumentWindows>::set(&counting);
         doc = Shown(24, 32);
         area = new Doc::EditArea(Zantiq::Orvella::Utility::Rect{0, 0, 200, 200}, *doc, nullptr);
         Doc::EditArea::SetCurrent(area);
@@ -127,7 +127,7 @@ protected:
         if (SemiModalDialog* open = SemiModalDialog::current()) open->onCancel();
         Doc::EditArea::SetCurrent(nullptr);
         delete area;
-        Neighbour<IDocumentWindows>::set(&windows);
+        Registered<IDocumentWindows>::set(&windows);
         Zantiq::Orvella::Tools::DropperColors::set(beforeColours);
         Fx::SemiModalHost::set(beforeHost);
         EffectsTest::TearDown();

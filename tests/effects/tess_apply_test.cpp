@@ -106,7 +106,7 @@ protected:
         EffectsTest::SetUp();
         previousAlerts = Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
         Fx::attach_mosaic_scripts();
-        Neighbour<IMosaicEffect>::set(&mosaic);
+        Registered<IMosaicEffect>::set(&mosaic);
         doc = Shown(60, 80);
         doc->paper_color = 0xFF203040u;
         panel.init_data(80, 60);
@@ -114,7 +114,7 @@ protected:
     void TearDown() override {
         if (doc) free_mosaic_lists(&doc->mosaic_tiles, &doc->mosaic_attributes);
         EffectsTest::TearDown();
-        Neighbour<IMosaicEffect>::set(nullptr);
+        Registered<IMosaicEffect>::set(nullptr);
         Zantiq::Orvella::Framework::AlertPresenterSlot::set(previousAlerts);
         aborted = false;
     }

@@ -288,7 +288,7 @@ TEST_F(RiffContentTest, ATextLayerItsAreaCannotReadIsLeftOutWithItsMask) {
         }
     };
     RefusingText text;
-    orvella_test::ScopedSlot<Neighbour<FileIO::INativeText>> textSlot(&text);
+    orvella_test::ScopedSlot<Registered<FileIO::INativeText>> textSlot(&text);
     KeptMasks writing;
     canvas* c = Document(8, 8);
     Layer(c, Rect{0, 0, 4, 4}, 2)->name.FromUTF8("before");
@@ -318,12 +318,12 @@ TEST_F(RiffContentTest, ATextLayerItsAreaCannotReadIsLeftOutWithItsMask) {
     Layer(c, Rect{4, 4, 8, 8}, 3)->name.FromUTF8("after");
     std::string bytes;
     {
-        orvella_test::ScopedSlot<Neighbour<FileIO::INativeMasks>> slot(&writing);
+        orvella_test::ScopedSlot<Registered<FileIO::INativeMasks>> slot(&writing);
         bytes = Save(c);
     }
     for (auto& [item, m] : writing.masks) const_cast<cruiser*>(item)->mask = nullptr;
     KeptMasks reading;
-    orvella_test::ScopedSlot<Neighbour<FileIO::INativeMasks>> slot(&reading);
+    orvella_test::ScopedSlot<Registered<FileIO::INativeMasks>> slot(&reading);
     FileIO::RiffReadResult r = Open(bytes);
     ASSERT_NE(r.document, nullptr) << r.error;
     ASSERT_EQ(r.warnings.size(), 3u);
@@ -360,7 +360,7 @@ TEST_F(RiffContentTest, PluginLayersWriteThreeBlocksAndEmptyOnesNone) {
 
 TEST_F(RiffContentTest, MissingPluginLeavesAnImageLayerOfItsPixels) {
     MissingPlugins missing;
-    orvella_test::ScopedSlot<Neighbour<FileIO::INativePlugins>> slot(&missing);
+    orvella_test::ScopedSlot<Registered<FileIO::INativePlugins>> slot(&missing);
     canvas* c = ContentDocument();
     FileIO::RiffReadResult back = Open(Save(c));
     ASSERT_NE(back.document, nullptr) << back.error;
@@ -378,7 +378,7 @@ TEST_F(RiffContentTest, MissingPluginLeavesAnImageLayerOfItsPixels) {
 
 TEST_F(RiffContentTest, LayerMasksAndChannelsTravelThroughTheMasksArea) {
     KeptMasks kept;
-    orvella_test::ScopedSlot<Neighbour<FileIO::INativeMasks>> slot(&kept);
+    orvella_test::ScopedSlot<Registered<FileIO::INativeMasks>> slot(&kept);
     canvas* c = Document(12, 14);
     layer* first = Layer(c, Rect{1, 2, 7, 9}, 2);
     layer* last = Layer(c, Rect{0, 0, 12, 14}, 3);
@@ -435,7 +435,7 @@ TEST_F(RiffContentTest, LayerMasksAndChannelsTravelThroughTheMasksArea) {
         }
 
         KeptMasks reading;
-        orvella_test::ScopedSlot<Neighbour<FileIO::INativeMasks>> readSlot(&reading);
+        orvella_test::ScopedSlot<Registered<FileIO::INativeMasks>> readSlot(&reading);
         FileIO::RiffReadResult back = Open(bytes);
         ASSERT_NE(back.document, nullptr) << back.error;
         auto* a = Nth<layer>(&back.document->children, 0);
@@ -466,7 +466,7 @@ TEST_F(RiffContentTest, WithoutMasksAreaMasksAndChannelsAreRefusedWithTheReason)
     std::string bytes;
     {
         KeptMasks kept;
-        orvella_test::ScopedSlot<Neighbour<FileIO::INativeMasks>> slot(&kept);
+        orvella_test::ScopedSlot<Registered<FileIO::INativeMasks>> slot(&kept);
         canvas* c = Document(6, 6);
         layer* l = Layer(c, Rect{0, 0, 6, 6}, 2);
         LayerMaskData mask;
@@ -476,7 +476,7 @@ TEST_F(RiffContentTest, WithoutMasksAreaMasksAndChannelsAreRefusedWithTheReason)
         ASSERT_TRUE(kept.attach_layer_mask(*c, *l, std::move(mask), error));
         bytes = Save(c);
         // Saving without the masks area refuses instead of dropping the mask.
-        orvella_test::ScopedSlot<Neighbour<FileIO::INativeMasks>> none(nullptr);
+        orvella_test::ScopedSlot<Registered<FileIO::INativeMasks>> none(nullptr);
         std::stringstream stream(std::ios::in | std::ios::out | std::ios::binary);
         EXPECT_FALSE(FileIO::write_RIFF(stream, c, {}, error));
         EXPECT_NE(error.find("layer mask"), std::string::npos) << error;
@@ -527,7 +527,7 @@ TEST_F(RiffContentTest, DocumentRecordsOfOtherAreasKeepTheirFieldsInFileOrder) {
                     {FileIO::FourCharCode("TJPG"), {0xFF, 0xD8, 0xFF, 0xD9}}};
     std::string bytes;
     {
-        orvella_test::ScopedSlot<Neighbour<FileIO::INativeDocumentRecords>> slot(&kept);
+        orvella_test::ScopedSlot<Registered<FileIO::INativeDocumentRecords>> slot(&kept);
         canvas* c = Document(6, 6);
         std::stringstream stream(std::ios::in | std::ios::out | std::ios::binary);
         FileIO::RiffWriteOptions options;
@@ -556,7 +556,7 @@ TEST_F(RiffContentTest, DocumentRecordsOfOtherAreasKeepTheirFieldsInFileOrder) {
     // Opened with the owning areas: the same records come back.
     KeptRecords reading;
     {
-        orvella_test::ScopedSlot<Neighbour<FileIO::INativeDocumentRecords>> slot(&reading);
+        orvella_test::ScopedSlot<Registered<FileIO::INativeDocumentRecords>> slot(&reading);
         FileIO::RiffReadResult back = Open(bytes);
         ASSERT_NE(back.document, nullptr) << back.error;
         EXPECT_TRUE(back.warnings.empty());
@@ -596,7 +596,7 @@ TEST_F(RiffContentTest, PathSelectionsTravelThroughTheSelectionsArea) {
     KeptPaths kept;
     std::string bytes;
     {
-        orvella_test::ScopedSlot<Neighbour<FileIO::INativePaths>> slot(&kept);
+        orvella_test::ScopedSlot<Registered<FileIO::INativePaths>> slot(&kept);
         canvas* c = Document(6, 6);
         layer* obeying = Layer(c, Rect{0, 0, 3, 3}, 2);
         obeying->mask_protect = true;
@@ -606,7 +606,7 @@ TEST_F(RiffContentTest, PathSelectionsTravelThroughTheSelectionsArea) {
     }
     KeptPaths reading;
     {
-        orvella_test::ScopedSlot<Neighbour<FileIO::INativePaths>> slot(&reading);
+        orvella_test::ScopedSlot<Registered<FileIO::INativePaths>> slot(&reading);
         FileIO::RiffReadResult back = Open(bytes);
         ASSERT_NE(back.document, nullptr) << back.error;
         EXPECT_EQ(reading.paths[back.document], record);
@@ -644,7 +644,7 @@ TEST_F(RiffContentTest, ImpastoLightingRecordsOutsideTheirSlotsAreLeftOut) {
         kept.records = {{FileIO::FourCharCode("EIMP"), impasto}};
         std::string bytes;
         {
-            orvella_test::ScopedSlot<Neighbour<FileIO::INativeDocumentRecords>> slot(&kept);
+            orvella_test::ScopedSlot<Registered<FileIO::INativeDocumentRecords>> slot(&kept);
             canvas* c = Document(6, 6);
             std::stringstream stream(std::ios::in | std::ios::out | std::ios::binary);
             std::string error;
@@ -652,7 +652,7 @@ TEST_F(RiffContentTest, ImpastoLightingRecordsOutsideTheirSlotsAreLeftOut) {
             bytes = stream.str();
         }
         KeptRecords reading;
-        orvella_test::ScopedSlot<Neighbour<FileIO::INativeDocumentRecords>> slot(&reading);
+        orvella_test::ScopedSlot<Registered<FileIO::INativeDocumentRecords>> slot(&reading);
         FileIO::RiffReadResult back = Open(bytes);
         ASSERT_NE(back.document, nullptr) << back.error;
         const bool taken = reading.records.count(FileIO::FourCharCode("EIMP")) != 0;

@@ -160,7 +160,7 @@ TEST_F(RiffHostileTest, EveryCutShortFileIsRefused) {
 // with any byte spoilt: refused with a reason, or opened whole.
 TEST_F(RiffHostileTest, SpoiltContentIsRefusedOrOpenedWhole) {
     KeptMasks kept;
-    orvella_test::ScopedSlot<Neighbour<FileIO::INativeMasks>> slot(&kept);
+    orvella_test::ScopedSlot<Registered<FileIO::INativeMasks>> slot(&kept);
     canvas* c = ContentDocument();
     FileIO::LayerMaskData mask;
     mask.full = Rect{0, 0, 4, 5};
@@ -220,7 +220,7 @@ TEST_F(RiffHostileTest, DISABLED_WriteFuzzSeeds) {
     write("medium_and_depth", Save(planes));
     write("kept_content", Save(ContentDocument()));
     KeptMasks kept;
-    orvella_test::ScopedSlot<Neighbour<FileIO::INativeMasks>> slot(&kept);
+    orvella_test::ScopedSlot<Registered<FileIO::INativeMasks>> slot(&kept);
     canvas* masked = Document(8, 9, 14);
     layer* l = Layer(masked, Rect{1, 1, 6, 7}, 15);
     FileIO::LayerMaskData mask;

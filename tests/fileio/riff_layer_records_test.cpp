@@ -183,7 +183,7 @@ TEST_F(RiffLayerRecordsTest, LiquidInkLayersKeepTheirParameterBlock) {
     canvas* c = Document(8, 8);
     Ink(c, Rect{0, 0, 4, 4}, 5, &record);
     TakingInk area;
-    orvella_test::ScopedSlot<Neighbour<FileIO::INativeLiquidInk>> slot(&area);
+    orvella_test::ScopedSlot<Registered<FileIO::INativeLiquidInk>> slot(&area);
     ASSERT_NE(Open(Save(c)).document, nullptr);
     ASSERT_EQ(area.taken.size(), 1u);
     EXPECT_EQ(area.taken[0].bytes, record.bytes);
@@ -228,7 +228,7 @@ TEST_F(RiffLayerRecordsTest, OlderLiquidInkRecordLoadsWithTheSameValues) {
 
 TEST_F(RiffLayerRecordsTest, WithoutLayerGroupsEveryLayerStandsAtTheTopLevel) {
     KeptMasks kept;
-    orvella_test::ScopedSlot<Neighbour<FileIO::INativeMasks>> slot(&kept);
+    orvella_test::ScopedSlot<Registered<FileIO::INativeMasks>> slot(&kept);
     canvas* c = Document(16, 16);
     cruiser_group* g = Group(c);
     g->name.FromUTF8("G");

@@ -213,7 +213,7 @@ TEST_F(RiffResaveTest, EightBitNamesAndNotesEndAtTheirFirstNul) {
 // rather than kept for a save that cannot be made.
 TEST_F(RiffResaveTest, BlocksWiderThanTheWriterStoresAreRefused) {
     KeptMasks kept;
-    orvella_test::ScopedSlot<Neighbour<FileIO::INativeMasks>> slot(&kept);
+    orvella_test::ScopedSlot<Registered<FileIO::INativeMasks>> slot(&kept);
     std::string head, withLayer;
     DocumentWithLayer(head, withLayer);
     struct Case {
@@ -248,8 +248,8 @@ TEST_F(RiffResaveTest, BlocksWiderThanTheWriterStoresAreRefused) {
 TEST_F(RiffResaveTest, ShapesAndTextOfAnotherKindAreReadAsTheirBlocksKind) {
     KindedShapes shapes;
     KindedText text;
-    orvella_test::ScopedSlot<Neighbour<FileIO::INativeShapes>> shapeSlot(&shapes);
-    orvella_test::ScopedSlot<Neighbour<FileIO::INativeText>> textSlot(&text);
+    orvella_test::ScopedSlot<Registered<FileIO::INativeShapes>> shapeSlot(&shapes);
+    orvella_test::ScopedSlot<Registered<FileIO::INativeText>> textSlot(&text);
     canvas* c = Document(8, 8);
     auto* s = new FileIO::kept_shape;
     s->record = Shape("Nested", 1, 2, "note!", {Shape("ring", 2, 1, "")});
@@ -291,7 +291,7 @@ TEST_F(RiffResaveTest, ShapesAndTextOfAnotherKindAreReadAsTheirBlocksKind) {
 // a document the program had saved could not be saved again.
 TEST_F(RiffResaveTest, ALayerHoldingLayersInAGroupKeepsItsRectangle) {
     KeptMasks kept;
-    orvella_test::ScopedSlot<Neighbour<FileIO::INativeMasks>> slot(&kept);
+    orvella_test::ScopedSlot<Registered<FileIO::INativeMasks>> slot(&kept);
     canvas* c = Document(16, 16);
     cruiser_group* g = Group(c);
     layer* holder = Layer(g, Rect{0, 0, 8, 8}, 2);
@@ -356,7 +356,7 @@ TEST_F(RiffResaveTest, APluginLayersBasePictureTravelsOnlyWhenItsFlagsSaySo) {
 // stored only the carried picture's.
 TEST_F(RiffResaveTest, APluginLayerKeepsItsMaskBesideItsCarriedPicturesMask) {
     KeptMasks kept;
-    orvella_test::ScopedSlot<Neighbour<FileIO::INativeMasks>> slot(&kept);
+    orvella_test::ScopedSlot<Registered<FileIO::INativeMasks>> slot(&kept);
     canvas* c = PluginDocument(kept);
     const std::string bytes = Save(c);
     Forget(kept);
@@ -400,7 +400,7 @@ TEST_F(RiffResaveTest, DISABLED_WriteFuzzSeeds) {
         std::ofstream(std::string(folder) + "/" + name, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
     };
     KeptMasks kept;
-    orvella_test::ScopedSlot<Neighbour<FileIO::INativeMasks>> slot(&kept);
+    orvella_test::ScopedSlot<Registered<FileIO::INativeMasks>> slot(&kept);
 
     std::string head, withLayer;
     DocumentWithLayer(head, withLayer);

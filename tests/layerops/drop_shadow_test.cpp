@@ -365,7 +365,7 @@ TEST_F(DropShadowLayers, TheCommandDriesWetPaintBeforeItsDialog) {
     AnsweringHost host;
     FinishingWet wet(host.events);
     orvella_test::ScopedSlot<Ops::DropShadowHost> hostSlot{&host};
-    orvella_test::ScopedSlot<Neighbour<ILatticeWatercolor>> wetSlot{&wet};
+    orvella_test::ScopedSlot<Registered<ILatticeWatercolor>> wetSlot{&wet};
     EXPECT_FALSE(Ops::do_create_drop_shadow());
     EXPECT_EQ(host.events, (std::vector<std::string>{"dry", "dialog"}));
     EXPECT_EQ(c->selected_cruiser, l);

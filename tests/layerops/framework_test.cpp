@@ -54,7 +54,7 @@ TEST_F(LayerOpsTest, OnlyTheActiveDocumentInAnOpenWindowNotifies) {
         bool notified;
     } cases[] = {{background, true, false}, {active, false, false}, {active, true, true}, {nullptr, false, true}};
     for (const Case& test : cases) {
-        Neighbour<IDocumentWindows>::set(test.windowOpen ? &windows : nullptr);
+        Registered<IDocumentWindows>::set(test.windowOpen ? &windows : nullptr);
         watch.seen.clear();
         Removal op(test.target);
         panel.source().PerformOperation(op);
@@ -119,7 +119,7 @@ TEST_F(LayerOpsTest, KindCodesOfTheCanvasReferenceFloatingAndNestedLayers) {
     EXPECT_EQ(Ops::GetCruiserType(group), 1);
     EXPECT_EQ(Ops::GetCruiserType(nullptr), 0);
     // The layers model answers the picture model with the same codes.
-    EXPECT_EQ(Neighbour<ILayersModel>::get().GetCruiserType(floating), 9);
+    EXPECT_EQ(Registered<ILayersModel>::get().GetCruiserType(floating), 9);
 }
 
 TEST_F(LayerOpsTest, ReportsOfLayersWithoutItemsTellNothing) {

@@ -237,7 +237,7 @@ TEST_F(PickingTest, TheDisplayDrawsTheDraggedLayersAtTheDragOffsetUntilTheReleas
     layer* top = Patch(c, Rect{2, 2, 6, 6}, 0x000000FFu, "top");
     Ops::LayerDrag drag;
     LayerDragView::set(&drag);
-    ICanvasDisplay& display = Neighbour<ICanvasDisplay>::get();
+    ICanvasDisplay& display = Registered<ICanvasDisplay>::get();
     ASSERT_TRUE(drag.press(c, Point{3, 3}, false));
     drag.move(Point{4, 4});
     EXPECT_FALSE(display.is_dragging(c, top)) << "still in the start zone";

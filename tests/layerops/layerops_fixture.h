@@ -48,12 +48,12 @@ protected:
         LayersTest::SetUp();
         register_layer_undo_kinds(undo_kinds(), undo_record_kinds());
         Ops::InstallPanel(&panel);
-        Neighbour<IDocumentWindows>::set(&windows);
+        Registered<IDocumentWindows>::set(&windows);
         panel.source().registerForChangeNotifications(&watch, false);
     }
     void TearDown() override {
         panel.source().unregisterForChangeNotifications(&watch);
-        Neighbour<IDocumentWindows>::set(nullptr);
+        Registered<IDocumentWindows>::set(nullptr);
         Ops::InstallPanel(nullptr);
         panel.Reset();
         for (layer* l : mCreated)

@@ -30,10 +30,10 @@ protected:
     void SetUp() override {
         LayersTest::SetUp();
         ASSERT_TRUE(IRIP::init());
-        Neighbour<ICanvasDisplay>::set(&display);
+        Registered<ICanvasDisplay>::set(&display);
     }
     void TearDown() override {
-        Neighbour<ICanvasDisplay>::set(nullptr);
+        Registered<ICanvasDisplay>::set(nullptr);
         LayersTest::TearDown();
     }
 

@@ -44,11 +44,11 @@ class CompositeVariantsTest : public RowCompositeTest {
 protected:
     void SetUp() override {
         RowCompositeTest::SetUp();
-        Neighbour<ICanvasDisplay>::set(&editing);
-        Neighbour<IDocumentWindows>::set(&windows);
+        Registered<ICanvasDisplay>::set(&editing);
+        Registered<IDocumentWindows>::set(&windows);
     }
     void TearDown() override {
-        Neighbour<IDocumentWindows>::set(nullptr);
+        Registered<IDocumentWindows>::set(nullptr);
         RowCompositeTest::TearDown();
     }
 

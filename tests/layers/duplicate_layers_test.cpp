@@ -94,7 +94,7 @@ TEST_F(DuplicateLayers, TheModelAnswersWithTheDeepCopy) {
     canvas* c = Document(8, 8);
     layer* l = Layer(c);
     Rect b = l->bounds;
-    cruiser* copy = Neighbour<ILayersModel>::get().duplicate_cruiser(l, &b);
+    cruiser* copy = Registered<ILayersModel>::get().duplicate_cruiser(l, &b);
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->kind, kCruiserImage);
     Dispose(copy);
@@ -117,7 +117,7 @@ TEST_F(DuplicateLayers, ABlankCopyMakesThePlanesItsCallerWritesAndCopiesTheRest)
     l->opacity = 1234;
     l->name.FromUTF8("Sky");
     Rect b = l->bounds;
-    cruiser* copy = Neighbour<ILayersModel>::get().duplicate_layer_blank(l, &b);
+    cruiser* copy = Registered<ILayersModel>::get().duplicate_layer_blank(l, &b);
     ASSERT_NE(copy, nullptr);
     auto* cl = static_cast<layer*>(copy);
     EXPECT_EQ(cl->opacity, 1234);

@@ -47,7 +47,7 @@ protected:
     Wet wet;
     orvella_test::ScopedSlot<Registered<ILayerView>> viewSlot{&view};
     orvella_test::ScopedSlot<Registered<ITextBar>> barSlot{&bar};
-    orvella_test::ScopedSlot<Neighbour<ILatticeWatercolor>> wetSlot{&wet};
+    orvella_test::ScopedSlot<Registered<ILatticeWatercolor>> wetSlot{&wet};
 };
 
 TEST_F(LayerViewTest, ThePanelHearsOfEveryItemWhoseSelectionChanged) {

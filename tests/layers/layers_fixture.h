@@ -43,7 +43,7 @@ protected:
             dispose_picture(c);
         }
         canvas::SetCanvasMainBuffer(nullptr);
-        Neighbour<ILayersModel>::set(nullptr);
+        Registered<ILayersModel>::set(nullptr);
         mStore.end();
     }
 

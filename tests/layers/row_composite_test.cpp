@@ -60,7 +60,7 @@ TEST_F(RowCompositeTest, SpansOutsideTheCanvasAreRefusedOrTakeTheBackground) {
     EXPECT_FALSE(model->pb_get_composited(c, -1, 0, 5, out.data()));
     EXPECT_FALSE(model->pb_get_composited(c, 0, 10, 6, out.data()));
     EXPECT_FALSE(model->rows().pb_get_composited(c, 0, 0, kMaxSpan + 1, out.data(), false, false, false));
-    const uint32_t background = Neighbour<IDocumentWindows>::get().window_background_color();
+    const uint32_t background = Registered<IDocumentWindows>::get().window_background_color();
     ASSERT_TRUE(model->rows().pb_get_composited_extended(c, -1, 0, 30, out.data()));
     EXPECT_EQ(std::count(out.begin(), out.end(), background), 30);
     ASSERT_TRUE(model->rows().pb_get_composited_extended(c, 4, -10, 30, out.data()));
@@ -315,7 +315,7 @@ TEST_F(RowCompositeTest, TheRowAtTheCanvasHeightLiesOutside) {
     EXPECT_FALSE(model->pb_get_composited(c, 5, 1, 9, out.data()));
     ASSERT_TRUE(model->rows().pb_get_composited_extended(c, 5, 0, 9, out.data()));
     EXPECT_EQ(out, last);
-    const uint32_t background = Neighbour<IDocumentWindows>::get().window_background_color();
+    const uint32_t background = Registered<IDocumentWindows>::get().window_background_color();
     std::fill(out.begin(), out.end(), 0u);
     ASSERT_TRUE(model->rows().pb_get_composited_extended(c, 6, 0, 9, out.data()));
     EXPECT_EQ(std::count(out.begin(), out.end(), background), 9);
@@ -520,7 +520,7 @@ public:
 // cross a tile edge.
 TEST_F(RowCompositeTest, ALayerMaskHidesItsLayerByCanvasPoint) {
     MaskedDisplay masks;
-    Neighbour<ICanvasDisplay>::set(&masks);
+    Registered<ICanvasDisplay>::set(&masks);
     canvas* c = GradedDocument(5, 260);
     layer* l = PlaneLayer(c, Rect{-2, -7, 4, 255}, Rect{-2, -7, 4, 255});
     masks.masked = l;
@@ -548,5 +548,5 @@ TEST_F(RowCompositeTest, ALayerMaskHidesItsLayerByCanvasPoint) {
     ASSERT_TRUE(model->pb_get_composited(c, 2, 220, 40, span.data()));
     EXPECT_TRUE(std::equal(span.begin(), span.end(), rows.begin() + 2 * 260 + 220));
     masks.masked = nullptr;
-    Neighbour<ICanvasDisplay>::set(&display);
+    Registered<ICanvasDisplay>::set(&display);
 }

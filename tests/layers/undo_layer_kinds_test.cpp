@@ -164,12 +164,12 @@ protected:
 
     void SetUp() override {
         UndoTest::SetUp();
-        Neighbour<ILayersModel>::set(&mLayers);
-        Neighbour<IUndoServices>::set(&mServices);
-        Neighbour<IMasks>::set(&mMasks);
-        Neighbour<ISelections>::set(&mSelections);
-        Neighbour<IDocumentParts>::set(&mParts);
-        Neighbour<IDocumentWindows>::set(&mWindows);
+        Registered<ILayersModel>::set(&mLayers);
+        Registered<IUndoServices>::set(&mServices);
+        Registered<IMasks>::set(&mMasks);
+        Registered<ISelections>::set(&mSelections);
+        Registered<IDocumentParts>::set(&mParts);
+        Registered<IDocumentWindows>::set(&mWindows);
     }
     void TearDown() override {
         for (canvas* c : mCanvases) {
@@ -179,9 +179,9 @@ protected:
         // Members of groups go first, inner groups before outer ones.
         for (cruiser_group* g : mGroups) DisposeMembers(&g->children);
         UndoTest::TearDown();
-        Neighbour<IMasks>::set(nullptr);
-        Neighbour<ISelections>::set(nullptr);
-        Neighbour<IDocumentParts>::set(nullptr);
+        Registered<IMasks>::set(nullptr);
+        Registered<ISelections>::set(nullptr);
+        Registered<IDocumentParts>::set(nullptr);
     }
 
     // Make inner groups before the groups that hold them.

@@ -136,19 +136,19 @@ TEST_F(ChannelViewTest, TheTemporaryViewRestoresTheFlags) {
 TEST_F(ChannelViewTest, AChainBuiltAgainWithoutTheChannelDisplayTakesItAgain) {
     canvas* c = Scene();
     Masks::set_mask_visibility(c, EntryOf(c, a, mask_channel), true);
-    ASSERT_TRUE(Neighbour<ICanvasDisplay>::get().view_flags(c).on);
+    ASSERT_TRUE(Registered<ICanvasDisplay>::get().view_flags(c).on);
     ICanvasDisplay other;
-    Neighbour<ICanvasDisplay>::set(&other);
-    EXPECT_FALSE(Neighbour<ICanvasDisplay>::get().view_flags(c).on);
+    Registered<ICanvasDisplay>::set(&other);
+    EXPECT_FALSE(Registered<ICanvasDisplay>::get().view_flags(c).on);
     for (int start = 0; start < 2; ++start) {
         Masks::install_channel_display();
-        EXPECT_TRUE(Neighbour<ICanvasDisplay>::get().view_flags(c).on);
-        auto* front = dynamic_cast<ForwardingCanvasDisplay*>(&Neighbour<ICanvasDisplay>::get());
+        EXPECT_TRUE(Registered<ICanvasDisplay>::get().view_flags(c).on);
+        auto* front = dynamic_cast<ForwardingCanvasDisplay*>(&Registered<ICanvasDisplay>::get());
         ASSERT_NE(front, nullptr);
         EXPECT_EQ(front->behind, &other);
     }
     // The chain as the other tests have it: the channel display alone.
-    Neighbour<ICanvasDisplay>::set(nullptr);
+    Registered<ICanvasDisplay>::set(nullptr);
     Masks::install_channel_display();
 }
 
@@ -156,7 +156,7 @@ TEST_F(ChannelViewTest, AChainBuiltAgainWithoutTheChannelDisplayTakesItAgain) {
 // list in order, and the layer's mask in use, shown and current.
 TEST_F(ChannelViewTest, TheDisplayReadsTheFlagsAndTheChannels) {
     canvas* c = Scene();
-    ICanvasDisplay& display = Neighbour<ICanvasDisplay>::get();
+    ICanvasDisplay& display = Registered<ICanvasDisplay>::get();
     a->color = 0xFF00FF00u;
     a->opacity = 0x4000;
     Masks::set_mask_visibility(c, EntryOf(c, a, mask_channel), true);

@@ -36,11 +36,11 @@ protected:
     void TearDown() override {
         for (canvas* c : mCanvases) dispose_picture(c);
         canvas::SetCanvasMainBuffer(nullptr);
-        Neighbour<IMasks>::set(nullptr);
-        Neighbour<IChannels>::set(nullptr);
-        Neighbour<Zantiq::Orvella::FileIO::INativeMasks>::set(nullptr);
-        Neighbour<ISelections>::set(nullptr);
-        Neighbour<ILayersModel>::set(nullptr);
+        Registered<IMasks>::set(nullptr);
+        Registered<IChannels>::set(nullptr);
+        Registered<Zantiq::Orvella::FileIO::INativeMasks>::set(nullptr);
+        Registered<ISelections>::set(nullptr);
+        Registered<ILayersModel>::set(nullptr);
         mStore.end();
     }
 

@@ -24,9 +24,9 @@ protected:
     }
     void TearDown() override {
         FileIOTest::TearDown();
-        Neighbour<IMasks>::set(nullptr);
-        Neighbour<IChannels>::set(nullptr);
-        Neighbour<FileIO::INativeMasks>::set(nullptr);
+        Registered<IMasks>::set(nullptr);
+        Registered<IChannels>::set(nullptr);
+        Registered<FileIO::INativeMasks>::set(nullptr);
     }
     // A channel of the picture with its values patterned by the seed.
     static user_mask* Channel(canvas* c, picture* owner, const char* name, int seed) {

@@ -35,10 +35,10 @@ protected:
     }
     void TearDown() override {
         FileIOTest::TearDown();
-        Neighbour<IMasks>::set(nullptr);
-        Neighbour<IChannels>::set(nullptr);
-        Neighbour<FileIO::INativeMasks>::set(nullptr);
-        Neighbour<ILayersModel>::set(nullptr);
+        Registered<IMasks>::set(nullptr);
+        Registered<IChannels>::set(nullptr);
+        Registered<FileIO::INativeMasks>::set(nullptr);
+        Registered<ILayersModel>::set(nullptr);
     }
     static void Pattern(layer_mask* m, int seed) {
         const Rect full = m->GetFullRect();
@@ -117,7 +117,7 @@ TEST_F(DocumentLayerMasksTest, MasksInAGroupBesideChannelsReopenExactly) {
     // The reopened masks draw the same document.
     for (int y = 0; y < c->height; y += 4) {
         std::vector<uint32_t> a(size_t(c->width)), b(size_t(c->width));
-        ILayersModel& model = Neighbour<ILayersModel>::get();
+        ILayersModel& model = Registered<ILayersModel>::get();
         model.composite_start();
         ASSERT_TRUE(model.pb_get_composited(c, y, 0, c->width, a.data()));
         ASSERT_TRUE(model.pb_get_composited(back.document, y, 0, c->width, b.data()));

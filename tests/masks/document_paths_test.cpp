@@ -22,14 +22,15 @@ class DocumentPathsTest : public FileIOTest {
 protected:
     void SetUp() override {
         FileIOTest::SetUp();
-        mSelectionsBefore = Neighbour<ISelections>::set(&Zantiq::Orvella::Selection::Selections::instance());
+        mSelectionsBefore =
+            Registered<ISelections>::set(&Zantiq::Orvella::Selection::Selections::instance());
         ASSERT_TRUE(Masks::paths_init());
     }
     void TearDown() override {
         FileIOTest::TearDown();
-        Neighbour<FileIO::INativePaths>::set(nullptr);
+        Registered<FileIO::INativePaths>::set(nullptr);
         Zantiq::Orvella::Selection::PathSelections::set(nullptr);
-        Neighbour<ISelections>::set(mSelectionsBefore);
+        Registered<ISelections>::set(mSelectionsBefore);
     }
     static void Add(picture* p, std::initializer_list<frisket*> list) {
         for (frisket* f : list)

@@ -8,14 +8,14 @@
 #include <random>
 #include <vector>
 
-#include "resources/event_clock.h"
 #include "masks/feather.h"
 #include "picture/canvas.h"
-#include "picture/neighbour.h"
 #include "picture/picture_create.h"
 #include "picture/tile_store.h"
 #include "picture/undo_masks.h"
+#include "platform/core/registered.h"
 #include "resources/common_routines.h"
+#include "resources/event_clock.h"
 #include "support/tile_store_scratch.h"
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -309,7 +309,7 @@ TEST_F(FeatherStore, UserMaskFeathersOnlyChannelKinds) {
     for (int y = 0; y < h; ++y)
         ASSERT_EQ(channel.db->pb_put_mask_packed(short(y), 0, short(w), &values.at(0, y)), PixelStatus::done);
     c->current_mask = reinterpret_cast<mask_entry*>(&channel);
-    Neighbour<IChannels>::set(&channel);
+    Registered<IChannels>::set(&channel);
     auto read = [&] {
         std::vector<uint8_t> all(size_t(w) * h);
         for (int y = 0; y < h; ++y)
@@ -329,7 +329,7 @@ TEST_F(FeatherStore, UserMaskFeathersOnlyChannelKinds) {
     Rect r{6, 8, 18, 30};
     EXPECT_EQ(Masks::feather_user_mask(c, r, 3 << 16), FeatherResult::done);
     EXPECT_EQ(read(), reference_feather(values.v, w, h, Rect{6, 8, 18, 30}, 3 << 16));
-    Neighbour<IChannels>::set(nullptr);
+    Registered<IChannels>::set(nullptr);
     c->current_mask = nullptr;
     channel.db.release();
 }

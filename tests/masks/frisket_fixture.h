@@ -112,14 +112,15 @@ inline void ExpectSameQueue(queue* a, queue* b, uint16_t flag_mask = 0xFFFF & ~F
 class PathsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        mSelectionsBefore = Neighbour<ISelections>::set(&Zantiq::Orvella::Selection::Selections::instance());
+        mSelectionsBefore =
+            Registered<ISelections>::set(&Zantiq::Orvella::Selection::Selections::instance());
         ASSERT_TRUE(Zantiq::Orvella::Masks::paths_init());
     }
     void TearDown() override {
         canvas::SetCanvasMainBuffer(nullptr);
         mCanvases.clear();
         Zantiq::Orvella::Selection::PathSelections::set(nullptr);
-        Neighbour<ISelections>::set(mSelectionsBefore);
+        Registered<ISelections>::set(mSelectionsBefore);
     }
     // A bare document canvas (no pixels), made the main canvas when asked.
     canvas* Canvas(bool main = true) {

@@ -181,9 +181,9 @@ TEST_F(FrisketOpsTest, PicturesFreeAndCopyTheirQueuesThroughTheSelectionsArea) {
     canvas* c = Canvas();
     Add(c, {square(0, 0, 2), group({square(1, 1, 1)})});
     queue copy{nullptr, nullptr};
-    Neighbour<ISelections>::get().copy_frisket_queue(&c->frisket_queue, &copy);
+    Registered<ISelections>::get().copy_frisket_queue(&c->frisket_queue, &copy);
     EXPECT_EQ(records(&copy).size(), 2u);
-    Neighbour<ISelections>::get().free_frisket_queue(&copy);
+    Registered<ISelections>::get().free_frisket_queue(&copy);
     EXPECT_TRUE(emptyqueue(&copy));
     // A selected member of a group at any depth counts as selected.
     EXPECT_FALSE(Zantiq::Orvella::Selection::are_selected_friskets(c));

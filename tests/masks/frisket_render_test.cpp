@@ -41,11 +41,11 @@ protected:
     void SetUp() override {
         mStore.start();
         masks_test::PathsTest::SetUp();
-        mMasksBefore = Neighbour<IMasks>::set(&mMarquee);
+        mMasksBefore = Registered<IMasks>::set(&mMarquee);
         Zantiq::Orvella::Selection::Selections::instance().set_antialias(true);
     }
     void TearDown() override {
-        Neighbour<IMasks>::set(mMasksBefore);
+        Registered<IMasks>::set(mMasksBefore);
         for (picture* p : mPictures) dispose_picture(p);
         masks_test::PathsTest::TearDown();
         mStore.end();

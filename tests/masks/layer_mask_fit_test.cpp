@@ -39,7 +39,7 @@ public:
 class LayerMaskFitTest : public ChannelsTest {
 protected:
     void TearDown() override {
-        Neighbour<IResampling>::set(nullptr);
+        Registered<IResampling>::set(nullptr);
         for (layer* l : mLayers) dispose_picture(l);
         ChannelsTest::TearDown();
     }
@@ -193,7 +193,7 @@ TEST_F(LayerMaskFitTest, ResamplingAndScaling) {
     // Without a resampler nothing changes.
     EXPECT_FALSE(m->Resample(2.0f, 1.0f));
     EXPECT_TRUE(SameRect(m->GetFullRect(), Rect{0, 0, 10, 16}));
-    Neighbour<IResampling>::set(&nearest);
+    Registered<IResampling>::set(&nearest);
     const std::vector<uint8_t> values = Values(m, Rect{0, 0, 10, 16});
     ASSERT_TRUE(m->Resample(1.0f, 1.0f));
     EXPECT_TRUE(Values(m, Rect{0, 0, 10, 16}) == values);
@@ -222,7 +222,7 @@ TEST_F(LayerMaskFitTest, TransformsThatCannotBeMadeChangeNothing) {
         {"resample past the largest size", [](layer_mask* k) { return k->Resample(2000.0f, 1.0f); }},
     };
     NearestRows nearest;
-    Neighbour<IResampling>::set(&nearest);
+    Registered<IResampling>::set(&nearest);
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         EXPECT_FALSE(k.run(m));

@@ -61,7 +61,7 @@ protected:
     }
     static std::vector<uint32_t> Row(canvas* c, int y) {
         std::vector<uint32_t> out(size_t(c->width));
-        ILayersModel& layers = Neighbour<ILayersModel>::get();
+        ILayersModel& layers = Registered<ILayersModel>::get();
         layers.composite_start();
         EXPECT_TRUE(layers.pb_get_composited(c, y, 0, c->width, out.data()));
         return out;

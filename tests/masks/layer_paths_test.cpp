@@ -30,7 +30,7 @@ public:
 class LayerPathsTest : public PathsTest {
 protected:
     RenderRecorder recorder;
-    orvella_test::ScopedSlot<Neighbour<IMasks>> slot{&recorder};
+    orvella_test::ScopedSlot<Registered<IMasks>> slot{&recorder};
 };
 
 TEST_F(LayerPathsTest, AFeatherReachesEveryPathAndIsRenderedAgain) {

@@ -238,7 +238,7 @@ public:
 
 TEST_F(PathListTest, RedoListLeavesDrawingModeOnlyWithoutAnySelection) {
     PencilRecorder recorder;
-    orvella_test::ScopedSlot<Neighbour<IMasks>> slot(&recorder);
+    orvella_test::ScopedSlot<Registered<IMasks>> slot(&recorder);
     canvas* c = Canvas();
     c->marquee_state = 1;
     c->has_mask_selection = true;

@@ -31,11 +31,11 @@ protected:
     void SetUp() override {
         mStore.start();
         masks_test::PathsTest::SetUp();
-        mBefore = Neighbour<IMasks>::set(&mChannels);
+        mBefore = Registered<IMasks>::set(&mChannels);
         Masks::install_path_rendering();
     }
     void TearDown() override {
-        Neighbour<IMasks>::set(mBefore);
+        Registered<IMasks>::set(mBefore);
         Selection::SelectionTracer::set(nullptr);
         for (picture* p : mPictures) dispose_picture(p);
         masks_test::PathsTest::TearDown();
@@ -48,7 +48,7 @@ protected:
 };
 
 TEST_F(PathRenderingService, PathOperationsAreItsOwnTheRestIsPassedOn) {
-    IMasks& masks = Neighbour<IMasks>::get();
+    IMasks& masks = Registered<IMasks>::get();
     EXPECT_NE(&masks, static_cast<IMasks*>(&mChannels));
     EXPECT_EQ(&Selection::SelectionTracer::get(), static_cast<Selection::ISelectionTracer*>(&Masks::selection_tracer()));
 
@@ -74,7 +74,7 @@ TEST_F(PathRenderingService, PathOperationsAreItsOwnTheRestIsPassedOn) {
 
     // Installed again, it still wraps the channel side once.
     Masks::install_path_rendering();
-    Neighbour<IMasks>::get().mask_list_reset();
+    Registered<IMasks>::get().mask_list_reset();
     EXPECT_EQ(mChannels.resets, 2);
 }
 
@@ -85,7 +85,7 @@ namespace path_rendering_service_test {
 // A layer whose border grows moves its path selections with its pixels, and
 // Resize Image scales them, through the masks neighbour.
 TEST_F(PathRenderingService, PathSelectionsMoveAndScaleThroughTheNeighbour) {
-    IMasks& masks = Neighbour<IMasks>::get();
+    IMasks& masks = Registered<IMasks>::get();
     queue q;
     initqueue(&q);
     frisket* f = masks_test::square(2, 3, 4, FRI_RENDERED);

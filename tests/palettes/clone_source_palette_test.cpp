@@ -71,8 +71,8 @@ protected:
     void SetUp() override {
         DocumentTest::SetUp();
         Zantiq::Orvella::Document::untitled_index = 1;
-        Neighbour<ICloneSourceServices>::set(&earlier);
-        Neighbour<IMediaState>::set(&media);
+        Registered<ICloneSourceServices>::set(&earlier);
+        Registered<IMediaState>::set(&media);
         Palettes::CloneSourceCloning::set(&cloning);
         Palettes::InitializeCloneSourcePanel();
         panel = Zantiq::Orvella::Palettes::SourceImagePalette::Existing();
@@ -83,8 +83,8 @@ protected:
         Palettes::FinalizeCloneSourcePanel();
         clone_source = nullptr;
         Palettes::CloneSourceCloning::set(nullptr);
-        Neighbour<IMediaState>::set(nullptr);
-        Neighbour<ICloneSourceServices>::set(nullptr);
+        Registered<IMediaState>::set(nullptr);
+        Registered<ICloneSourceServices>::set(nullptr);
         DocumentTest::TearDown();
     }
     // A new current document with a window, named as given.
@@ -131,12 +131,12 @@ TEST_F(CloneSourcePanelTest, StartsOnThePatternWithEverythingDisabled) {
     EXPECT_EQ(panel->m_cloneSourceList.count(), 0u);
     // The program reaches the panel through the picture model and the document.
     EXPECT_TRUE(CloneSourcePanel::isRegistered());
-    EXPECT_NE(&Neighbour<ICloneSourceServices>::get(), &earlier);
+    EXPECT_NE(&Registered<ICloneSourceServices>::get(), &earlier);
 }
 
 TEST_F(CloneSourcePanelTest, ForwardsWhatItDoesNotOwnAndGivesItBackAtTheEnd) {
     canvas* c = Open("a.rif");
-    ICloneSourceServices& services = Neighbour<ICloneSourceServices>::get();
+    ICloneSourceServices& services = Registered<ICloneSourceServices>::get();
     services.fill_document(c, 0xFF123456u);
     ASSERT_EQ(earlier.fills.size(), 1u);
     EXPECT_EQ(earlier.fills[0].second, 0xFF123456u);
@@ -160,7 +160,7 @@ TEST_F(CloneSourcePanelTest, ForwardsWhatItDoesNotOwnAndGivesItBackAtTheEnd) {
     EXPECT_TRUE(panel->m_enableDeleteSource.getValue());
     Zantiq::Orvella::Document::close_all_documents(false);
     Palettes::FinalizeCloneSourcePanel();
-    EXPECT_EQ(&Neighbour<ICloneSourceServices>::get(), &earlier);
+    EXPECT_EQ(&Registered<ICloneSourceServices>::get(), &earlier);
     EXPECT_EQ(Zantiq::Orvella::Palettes::SourceImagePalette::Existing(), nullptr);
     EXPECT_FALSE(Zantiq::Orvella::Palettes::pt_to_pt_cloning());
     Palettes::InitializeCloneSourcePanel();

@@ -11,14 +11,14 @@
 #include <vector>
 
 #include "commands/command_table.h"
-#include "commands/menu_refresh.h"
 #include "commands/control_groups.h"
-#include "picture/neighbour.h"
-#include "picture/undo_neighbour.h"
+#include "commands/menu_refresh.h"
 #include "document/zoom.h"
 #include "palettes/change_flag.h"
 #include "palettes/navigator_data.h"
 #include "palettes/thumbnails.h"
+#include "picture/undo_neighbour.h"
+#include "platform/core/registered.h"
 #include "platform/strings/string_table.h"
 #include "platform/ui/mouse_event_arguments.h"
 #include "prefs/prefs_dialog_host.h"
@@ -307,7 +307,7 @@ TEST_F(NavigatorTest, ThePointerTheDraggedRectangleAndSizeChangesReachTheTexts) 
     EXPECT_EQ(nav->hText().getValue(), L"20");
     // Undo of a canvas size change.
     c->width = 300;
-    Neighbour<IUndoServices>::get().navigator_update_dimensions();
+    Registered<IUndoServices>::get().navigator_update_dimensions();
     EXPECT_EQ(nav->widthText().getValue(), L"300 pixels");
     c->width = 200;
     // A scroll of the view redraws the frame from the view's new place.

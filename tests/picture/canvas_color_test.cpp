@@ -132,7 +132,7 @@ class CanvasColorTest : public PictureTest {
 protected:
     void SetUp() override {
         PictureTest::SetUp();
-        Neighbour<IDocumentParts>::set(&parts);
+        Registered<IDocumentParts>::set(&parts);
         doc = make_picture(300, 500, "", 0x00808080u, false, false);
         doc->cm_document = &cm;
     }
@@ -141,7 +141,7 @@ protected:
         DisposeMembers(&doc->children);
         dispose_picture(doc);
         delete cm.display;
-        Neighbour<IDocumentParts>::set(nullptr);
+        Registered<IDocumentParts>::set(nullptr);
         PictureTest::TearDown();
     }
     TestParts parts;
@@ -229,12 +229,12 @@ TEST_F(CanvasColorTest, FlattenDropsTheLayersFirst) {
         }
         int drops = 0;
     } dropping;
-    Neighbour<ISelections>::set(&dropping);
+    Registered<ISelections>::set(&dropping);
     append_cruiser(&doc->children, make_picture_scrap(10, 10, 0, false));
     doc->ConvertToProfile(target, 0, 0, true);
     EXPECT_EQ(dropping.drops, 1);
     EXPECT_TRUE(emptyqueue(&doc->children));
-    Neighbour<ISelections>::set(nullptr);
+    Registered<ISelections>::set(nullptr);
 }
 
 TEST_F(CanvasColorTest, BackgroundColourGoesThroughTheDisplayTransform) {
@@ -303,8 +303,8 @@ TEST_F(CanvasColorTest, IconSamplesTheSelectionOnItsGrid) {
         };
         std::vector<Call> calls;
     } sampling;
-    Neighbour<ISelections>::set(&selecting);
-    Neighbour<IResampling>::set(&sampling);
+    Registered<ISelections>::set(&selecting);
+    Registered<IResampling>::set(&sampling);
     doc->selection_rect = Rect{10, 20, 138, 148}; // 128 x 128
     std::unique_ptr<NativePicture> icon(doc->makeIconFromSelection(64, 64));
     ASSERT_NE(icon, nullptr);
@@ -315,8 +315,8 @@ TEST_F(CanvasColorTest, IconSamplesTheSelectionOnItsGrid) {
     EXPECT_EQ(sampling.calls[0].row, 10);
     EXPECT_EQ(sampling.calls[1].column, 22); // every second pixel
     EXPECT_EQ(sampling.calls[64].row, 12);
-    Neighbour<ISelections>::set(nullptr);
-    Neighbour<IResampling>::set(nullptr);
+    Registered<ISelections>::set(nullptr);
+    Registered<IResampling>::set(nullptr);
 }
 
 TEST_F(CanvasColorTest, FrameStackEntryPointsActOnTheCurrentDocument) {

@@ -140,7 +140,7 @@ protected:
     void SetUp() override {
         PictureTest::SetUp();
         ASSERT_TRUE(IRIP::init());
-        Neighbour<ICanvasDisplay>::set(&display);
+        Registered<ICanvasDisplay>::set(&display);
         sAreaAveraging.setValue(false, nullptr);
     }
     void TearDown() override {
@@ -150,7 +150,7 @@ protected:
         }
         sAreaAveraging.setValue(true, nullptr);
         RIP_load_transfer_tables(nullptr, nullptr, nullptr, nullptr);
-        Neighbour<ICanvasDisplay>::set(nullptr);
+        Registered<ICanvasDisplay>::set(nullptr);
         RIPFloatCombine::FinalizeFloatCombine();
         PictureTest::TearDown();
     }
@@ -891,7 +891,7 @@ TEST_F(CanvasImageTest, MaskViewsDecideWhichLayersAreDrawn) {
     FillPicture(current, 14, false);
     doc->selected_cruiser = current;
     RecordingMasks masks;
-    Neighbour<IMasks>::set(&masks);
+    Registered<IMasks>::set(&masks);
     struct Case {
         const char* name;
         bool alone, layerMaskView;
@@ -918,7 +918,7 @@ TEST_F(CanvasImageTest, MaskViewsDecideWhichLayersAreDrawn) {
     doc->selected_cruiser = below;
     const auto out = Compose({65536, 0.0, 0, 0}, Rect{0, 0, 40, 40}, false);
     EXPECT_EQ(out[5 * 40 + 7], Pixel(below, 7, 5));
-    Neighbour<IMasks>::set(nullptr);
+    Registered<IMasks>::set(nullptr);
 }
 
 TEST_F(CanvasImageTest, LayerMaskHidesLayerPixels) {

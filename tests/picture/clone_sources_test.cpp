@@ -126,12 +126,12 @@ class CloneSourcesTest : public PictureTest {
 protected:
     void SetUp() override {
         PictureTest::SetUp();
-        Neighbour<IDocumentWindows>::set(&frames);
-        Neighbour<ICloneSourceServices>::set(&services);
-        Neighbour<IMediaState>::set(&media);
-        Neighbour<ICloneMapping>::set(&mapping);
-        Neighbour<IUserInterface>::set(&ui);
-        Neighbour<ICloneReferenceWindows>::set(&ref_windows);
+        Registered<IDocumentWindows>::set(&frames);
+        Registered<ICloneSourceServices>::set(&services);
+        Registered<IMediaState>::set(&media);
+        Registered<ICloneMapping>::set(&mapping);
+        Registered<IUserInterface>::set(&ui);
+        Registered<ICloneReferenceWindows>::set(&ref_windows);
         CloneReferenceInitialOpen = true;
         CloneReferenceStoredBounds = {0, 0, 0, 0};
         doc = Document(60, 80, "/art/doc.rif");
@@ -143,11 +143,11 @@ protected:
         if (doc && doc->clone_reference) dispose_picture(doc->clone_reference);
         dispose_picture(doc);
         clone_source = nullptr;
-        Neighbour<ICloneSourceServices>::set(nullptr);
-        Neighbour<IMediaState>::set(nullptr);
-        Neighbour<ICloneMapping>::set(nullptr);
-        Neighbour<IUserInterface>::set(nullptr);
-        Neighbour<ICloneReferenceWindows>::set(nullptr);
+        Registered<ICloneSourceServices>::set(nullptr);
+        Registered<IMediaState>::set(nullptr);
+        Registered<ICloneMapping>::set(nullptr);
+        Registered<IUserInterface>::set(nullptr);
+        Registered<ICloneReferenceWindows>::set(nullptr);
         PictureTest::TearDown();
     }
 

@@ -27,14 +27,14 @@ private:
 
 class DocumentPartsChain : public ::testing::Test {
 protected:
-    void SetUp() override { before = Neighbour<IDocumentParts>::set(nullptr); }
-    void TearDown() override { Neighbour<IDocumentParts>::set(before); }
+    void SetUp() override { before = Registered<IDocumentParts>::set(nullptr); }
+    void TearDown() override { Registered<IDocumentParts>::set(before); }
     // The names in the order the chain tells them; at most a few rounds, so
     // that a loop shows as repeated names instead of a stack overflow.
     std::string Told() {
         heard.clear();
         std::vector<const IDocumentParts*> seen;
-        for (IDocumentParts* p = &Neighbour<IDocumentParts>::get(); p != nullptr;) {
+        for (IDocumentParts* p = &Registered<IDocumentParts>::get(); p != nullptr;) {
             for (const IDocumentParts* s : seen)
                 if (s == p) return heard + " (loop)";
             seen.push_back(p);
@@ -42,7 +42,7 @@ protected:
             if (forwarding == nullptr) break;
             p = forwarding->before;
         }
-        Neighbour<IDocumentParts>::get().current_document_changed(nullptr);
+        Registered<IDocumentParts>::get().current_document_changed(nullptr);
         return heard;
     }
 
@@ -69,7 +69,7 @@ TEST_F(DocumentPartsChain, PartsLeaveFromWhereverTheyStand) {
     };
     for (const Case& k : {Case{"c", "ba"}, Case{"b", "ca"}, Case{"a", "cb"}}) {
         SCOPED_TRACE(k.leaving);
-        Neighbour<IDocumentParts>::set(nullptr);
+        Registered<IDocumentParts>::set(nullptr);
         for (NamedParts* parts : {&a, &b, &c}) parts->before = nullptr;
         for (NamedParts* parts : {&a, &b, &c}) JoinDocumentParts(*parts);
         NamedParts& leaving = k.leaving[0] == 'a' ? a : k.leaving[0] == 'b' ? b : c;

@@ -43,14 +43,14 @@ protected:
     void SetUp() override {
         global_grid_data() = grid_record{};
         grid_tracing = false;
-        Neighbour<IUserInterface>::set(&ui);
-        Neighbour<IGuideTools>::set(&tools);
+        Registered<IUserInterface>::set(&ui);
+        Registered<IGuideTools>::set(&tools);
     }
     void TearDown() override {
         global_grid_data() = grid_record{};
         grid_tracing = false;
-        Neighbour<IUserInterface>::set(nullptr);
-        Neighbour<IGuideTools>::set(nullptr);
+        Registered<IUserInterface>::set(nullptr);
+        Registered<IGuideTools>::set(nullptr);
     }
 
     struct Features : IUserInterface {

@@ -51,7 +51,7 @@ struct CountingWindows : RecordingWindows {
 
 TEST_F(MemoryInfoTest, HighQualityChangeRedrawsTheCurrentDocumentOnly) {
     CountingWindows counting;
-    Neighbour<IDocumentWindows>::set(&counting);
+    Registered<IDocumentWindows>::set(&counting);
     const bool saved = sHighQualityDisplay.getValue();
     sHighQualityDisplay.setValue(!saved, nullptr); // no document: nothing
     EXPECT_EQ(counting.redraws, 0);
@@ -66,7 +66,7 @@ TEST_F(MemoryInfoTest, HighQualityChangeRedrawsTheCurrentDocumentOnly) {
     sHighQualityDisplay.setValue(saved, nullptr);
     doc->window = nullptr;
     dispose_picture(doc);
-    Neighbour<IDocumentWindows>::set(&windows);
+    Registered<IDocumentWindows>::set(&windows);
 }
 
 TEST_F(MemoryInfoTest, ReportShowsTheTileBudgetInKilobytes) {
@@ -90,10 +90,10 @@ TEST_F(MemoryInfoTest, DialogRunsOnlyWhenTheFrameworkHasIt) {
         }
         std::vector<std::string> names;
     } dialogs;
-    Neighbour<IUserInterface>::set(&dialogs);
+    Registered<IUserInterface>::set(&dialogs);
     EXPECT_TRUE(memory_info());
     EXPECT_EQ(dialogs.names, std::vector<std::string>{"Memory Info"});
-    Neighbour<IUserInterface>::set(nullptr);
+    Registered<IUserInterface>::set(nullptr);
 }
 
 void SamplerA(const void*) {}

@@ -95,7 +95,7 @@ TEST_F(PictureCreateTest, NewDocumentGetsItsSelectionChannel) {
         mask_entry* selected = nullptr;
         bool refreshed = true;
     } masks;
-    Neighbour<IMasks>::set(&masks);
+    Registered<IMasks>::set(&masks);
     canvas* doc = make_picture(10, 10, "", 0, false, false);
     EXPECT_EQ(masks.kinds, std::vector<int>{0});
     EXPECT_EQ(masks.names, std::vector<std::string>{"Selection"});
@@ -104,7 +104,7 @@ TEST_F(PictureCreateTest, NewDocumentGetsItsSelectionChannel) {
     EXPECT_FALSE(masks.refreshed);
     doc->current_mask = nullptr;
     dispose_picture(doc);
-    Neighbour<IMasks>::set(nullptr);
+    Registered<IMasks>::set(nullptr);
     Zantiq::Orvella::Utility::String::Table::finalize();
 }
 

@@ -89,14 +89,14 @@ protected:
         mStore.start();
         mRoot = mStore.root();
         Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
-        Neighbour<ILayersModel>::set(&layers);
-        Neighbour<IDocumentWindows>::set(&windows);
+        Registered<ILayersModel>::set(&layers);
+        Registered<IDocumentWindows>::set(&windows);
     }
 
     void TearDown() override {
         canvas::SetCanvasMainBuffer(nullptr);
-        Neighbour<ILayersModel>::set(nullptr);
-        Neighbour<IDocumentWindows>::set(nullptr);
+        Registered<ILayersModel>::set(nullptr);
+        Registered<IDocumentWindows>::set(nullptr);
         Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
         mStore.end();
     }

@@ -70,7 +70,7 @@ TEST_F(PictureObjectsTest, DestroyingAPictureDisposesPlanesThatUndoStillShares) 
 
 TEST_F(PictureObjectsTest, DestroyingTheCloneSourceFallsBackToTheCurrentPattern) {
     RecordingMedia media;
-    Neighbour<IMediaState>::set(&media);
+    Registered<IMediaState>::set(&media);
     picture pattern;
     for (picture* current : {&pattern, static_cast<picture*>(nullptr)}) {
         media.pattern = current;
@@ -81,7 +81,7 @@ TEST_F(PictureObjectsTest, DestroyingTheCloneSourceFallsBackToTheCurrentPattern)
         EXPECT_EQ(clone_source, current);
         clone_source = nullptr;
     }
-    Neighbour<IMediaState>::set(nullptr);
+    Registered<IMediaState>::set(nullptr);
 }
 
 TEST_F(PictureObjectsTest, DumpWritesTitleAndEachPlaneThatHoldsADatabase) {
@@ -124,7 +124,7 @@ TEST_F(PictureObjectsTest, OnlyLayersCanBePrivate) {
 
 TEST_F(PictureObjectsTest, PluginLayerGivesItsPluginBackAndFreesWhatItOwns) {
     RecordingMedia media;
-    Neighbour<IMediaState>::set(&media);
+    Registered<IMediaState>::set(&media);
     struct Case {
         uint32_t flags;
         bool lens, holds_use;
@@ -144,7 +144,7 @@ TEST_F(PictureObjectsTest, PluginLayerGivesItsPluginBackAndFreesWhatItOwns) {
         EXPECT_EQ(media.released[0].lens, c.lens);
         EXPECT_EQ(media.released[0].holds_use, c.holds_use);
     }
-    Neighbour<IMediaState>::set(nullptr);
+    Registered<IMediaState>::set(nullptr);
 }
 
 TEST_F(PictureObjectsTest, ShapeFreesItsPointsAndChildren) {

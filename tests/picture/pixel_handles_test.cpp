@@ -204,10 +204,10 @@ TEST_F(PixelHandlesTest, ResizeKeepsTheHandleAtTheSameSizeAndNeedsAResampler) {
             return true;
         }
     } copier;
-    Neighbour<IResampling>::set(&copier);
+    Registered<IResampling>::set(&copier);
     At(block, 3, 0) = 0x00ABCDEFu;
     char** wider = resize_pic(block, 1, 8);
-    Neighbour<IResampling>::set(nullptr);
+    Registered<IResampling>::set(nullptr);
     ASSERT_NE(wider, nullptr);
     mBlocks.push_back(wider);
     EXPECT_EQ(At(wider, 7, 0), 0x00ABCDEFu);

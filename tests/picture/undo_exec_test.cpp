@@ -282,7 +282,7 @@ TEST_F(UndoKindsTest, AppliedLayerMaskComesBackWithTheLayerPixels) {
 
 TEST_F(UndoKindsTest, TransformGroupCommitsAsOneStepOrIsDiscarded) {
     SelectingLayers selecting;
-    Neighbour<ILayersModel>::set(&selecting);
+    Registered<ILayersModel>::set(&selecting);
     canvas* c = Document(300, 300);
     layer* a = make_picture_scrap(100, 100, 0xFF000000u, false);
     text_cruiser* t = new text_cruiser();
@@ -301,7 +301,7 @@ TEST_F(UndoKindsTest, TransformGroupCommitsAsOneStepOrIsDiscarded) {
     cancel_transform_undo(c);
     EXPECT_EQ(Count(&c->undo_queue), 0);
     EXPECT_EQ(c->meta_undo, nullptr);
-    Neighbour<ILayersModel>::set(&layers);
+    Registered<ILayersModel>::set(&layers);
 }
 
 TEST_F(UndoKindsTest, ASelectionSavedWithThePixelsGetsItsVisibilityBack) {

@@ -32,7 +32,7 @@ class UndoTest : public PictureTest {
 protected:
     void SetUp() override {
         PictureTest::SetUp();
-        Neighbour<IUndoServices>::set(&services);
+        Registered<IUndoServices>::set(&services);
         mLevels = max_undo_vector[0];
     }
     void TearDown() override {
@@ -42,7 +42,7 @@ protected:
             dispose_picture(c);
         }
         max_undo_vector[0] = mLevels;
-        Neighbour<IUndoServices>::set(nullptr);
+        Registered<IUndoServices>::set(nullptr);
         PictureTest::TearDown();
     }
 

@@ -71,11 +71,11 @@ class UndoHandlersTest : public UndoTest {
 protected:
     void SetUp() override {
         UndoTest::SetUp();
-        Neighbour<ILayersModel>::set(&layers);
+        Registered<ILayersModel>::set(&layers);
         Calls().clear();
     }
     void TearDown() override {
-        Neighbour<ILayersModel>::set(nullptr);
+        Registered<ILayersModel>::set(nullptr);
         UndoTest::TearDown();
     }
     CountingLayers layers;

@@ -84,8 +84,8 @@ class UndoLatticeTest : public UndoTest {
 protected:
     void SetUp() override {
         UndoTest::SetUp();
-        Neighbour<ILatticeWatercolor>::set(&engine);
-        Neighbour<ILatticeBrush>::set(&brush);
+        Registered<ILatticeWatercolor>::set(&engine);
+        Registered<ILatticeBrush>::set(&brush);
     }
     void TearDown() override {
         // The documents (and the entries saved from the engine) go before
@@ -97,8 +97,8 @@ protected:
         }
         mCanvases.clear();
         engine.Release();
-        Neighbour<ILatticeWatercolor>::set(nullptr);
-        Neighbour<ILatticeBrush>::set(nullptr);
+        Registered<ILatticeWatercolor>::set(nullptr);
+        Registered<ILatticeBrush>::set(nullptr);
         UndoTest::TearDown();
     }
 

@@ -102,8 +102,8 @@ class UndoMasksTest : public UndoTest {
 protected:
     void SetUp() override {
         UndoTest::SetUp();
-        Neighbour<IChannels>::set(&fake);
-        Neighbour<IMasks>::set(&fake);
+        Registered<IChannels>::set(&fake);
+        Registered<IMasks>::set(&fake);
     }
     void TearDown() override {
         // Entries go first: they hand what they hold back to the masks code.
@@ -115,8 +115,8 @@ protected:
         }
         for (FakeMask* m : fake.live) delete m;
         fake.live.clear();
-        Neighbour<IChannels>::set(nullptr);
-        Neighbour<IMasks>::set(nullptr);
+        Registered<IChannels>::set(nullptr);
+        Registered<IMasks>::set(nullptr);
         UndoTest::TearDown();
     }
 

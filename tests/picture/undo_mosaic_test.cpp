@@ -56,14 +56,14 @@ class MosaicUndoTest : public UndoTest {
 protected:
     void SetUp() override {
         UndoTest::SetUp();
-        Neighbour<IMosaicEffect>::set(&mosaic);
+        Registered<IMosaicEffect>::set(&mosaic);
     }
     void TearDown() override {
         // The canvases' own tiles go first; the entries free theirs with the
         // documents.
         for (canvas* c : mCanvases) free_mosaic_lists(&c->mosaic_tiles, &c->mosaic_attributes);
         UndoTest::TearDown();
-        Neighbour<IMosaicEffect>::set(nullptr);
+        Registered<IMosaicEffect>::set(nullptr);
     }
 
     // A tile of the given id over pixels [left, right) x [top, bottom).

@@ -112,17 +112,17 @@ class UndoRecordsTest : public UndoTest {
 protected:
     void SetUp() override {
         UndoTest::SetUp();
-        Neighbour<ITextLayers>::set(&text);
-        Neighbour<IShapes>::set(&shapes);
-        Neighbour<IReferenceLayers>::set(&reference);
-        Neighbour<IPluginHost>::set(&host);
-        Neighbour<ILayersModel>::set(&grouping);
+        Registered<ITextLayers>::set(&text);
+        Registered<IShapes>::set(&shapes);
+        Registered<IReferenceLayers>::set(&reference);
+        Registered<IPluginHost>::set(&host);
+        Registered<ILayersModel>::set(&grouping);
     }
     void TearDown() override {
-        Neighbour<ITextLayers>::set(nullptr);
-        Neighbour<IShapes>::set(nullptr);
-        Neighbour<IReferenceLayers>::set(nullptr);
-        Neighbour<IPluginHost>::set(nullptr);
+        Registered<ITextLayers>::set(nullptr);
+        Registered<IShapes>::set(nullptr);
+        Registered<IReferenceLayers>::set(nullptr);
+        Registered<IPluginHost>::set(nullptr);
         UndoTest::TearDown();
     }
 

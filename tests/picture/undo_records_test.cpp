@@ -74,7 +74,7 @@ TEST_F(UndoRecordsTest, TextParameterRecordsExchangeAndAreFreedOnce) {
     EXPECT_EQ(text.freed_parameters, 1);
     EXPECT_EQ(text.freed_curves, 1);
     // Without a record from the text code nothing is recorded.
-    Neighbour<ITextLayers>::set(nullptr);
+    Registered<ITextLayers>::set(nullptr);
     ASSERT_TRUE(init_operations_undo(318, c));
     add_undo_text_parameters(&t);
     add_undo_text_curve_parameters(&t);

@@ -225,8 +225,8 @@ class UndoOpeningTest : public UndoTest {};
 TEST_F(UndoOpeningTest, FloatingSelectionIsDroppedExceptByItsOwnOperations) {
     DroppingSelections selections;
     FloatingSelectionLayers floating_layers;
-    Neighbour<ISelections>::set(&selections);
-    Neighbour<ILayersModel>::set(&floating_layers);
+    Registered<ISelections>::set(&selections);
+    Registered<ILayersModel>::set(&floating_layers);
     canvas* c = Document(100, 100);
     layer f;
     floating_layers.floating_selection = &f;
@@ -237,8 +237,8 @@ TEST_F(UndoOpeningTest, FloatingSelectionIsDroppedExceptByItsOwnOperations) {
     EXPECT_EQ(selections.dropped, std::vector<cruiser*>{&f});
     EXPECT_EQ(floating_layers.removed, std::vector<cruiser*>{&f});
     c->selected_cruiser = nullptr;
-    Neighbour<ISelections>::set(nullptr);
-    Neighbour<ILayersModel>::set(&layers);
+    Registered<ISelections>::set(nullptr);
+    Registered<ILayersModel>::set(&layers);
 }
 
 TEST_F(UndoOpeningTest, UndoLevelsComeFromTheFirstByteOfTheirRecord) {

@@ -212,8 +212,8 @@ public:
 TEST_F(UndoStacksTest, SilentCleanUpDropsOnlyWhatIsThere) {
     CleaningSelections selections;
     CleaningMedia media;
-    Neighbour<ISelections>::set(&selections);
-    Neighbour<IMediaState>::set(&media);
+    Registered<ISelections>::set(&selections);
+    Registered<IMediaState>::set(&media);
     canvas::SilentDeselectAndDropAllAndDryDigitalWet(nullptr, false);
     EXPECT_TRUE(selections.calls.empty());
     canvas* c = Document(50, 50);
@@ -224,8 +224,8 @@ TEST_F(UndoStacksTest, SilentCleanUpDropsOnlyWhatIsThere) {
     append_cruiser(&c->children, make_picture_scrap(10, 10, 0, false));
     canvas::SilentDeselectAndDropAllAndDryDigitalWet(c, true);
     EXPECT_EQ(selections.calls.back(), "drop");
-    Neighbour<ISelections>::set(nullptr);
-    Neighbour<IMediaState>::set(nullptr);
+    Registered<ISelections>::set(nullptr);
+    Registered<IMediaState>::set(nullptr);
 }
 
 } // namespace

@@ -74,10 +74,10 @@ class UndoStepsTest : public UndoTest {
 protected:
     void SetUp() override {
         UndoTest::SetUp();
-        Neighbour<IUndoServices>::set(&steps);
-        Neighbour<ISelections>::set(&selections);
-        Neighbour<IMasks>::set(&masks);
-        Neighbour<IDocumentWindows>::set(&windows);
+        Registered<IUndoServices>::set(&steps);
+        Registered<ISelections>::set(&selections);
+        Registered<IMasks>::set(&masks);
+        Registered<IDocumentWindows>::set(&windows);
     }
     void TearDown() override {
         for (canvas* c : mCanvases) {
@@ -85,9 +85,9 @@ protected:
             NodeSelections::FreeNodes(&c->frisket_queue);
         }
         UndoTest::TearDown();
-        Neighbour<ISelections>::set(nullptr);
-        Neighbour<IMasks>::set(nullptr);
-        Neighbour<IDocumentWindows>::set(nullptr);
+        Registered<ISelections>::set(nullptr);
+        Registered<IMasks>::set(nullptr);
+        Registered<IDocumentWindows>::set(nullptr);
     }
     static void AddPaths(picture* p, int count) {
         for (int i = 0; i < count; ++i) insqueue(p->frisket_queue.prev, new queue{});
@@ -135,7 +135,7 @@ TEST_F(UndoStepsTest, PixelStepWithItsSelectionTracesTheMarqueeOrMarksTheMaskDir
 
 TEST_F(UndoStepsTest, EveryStepTellsTheTextEditorAutoPaintingAndTheMarquee) {
     HookedText text;
-    Neighbour<ITextLayers>::set(&text);
+    Registered<ITextLayers>::set(&text);
     canvas* c = Document(50, 50);
     Rect r = {0, 0, 10, 10};
     ASSERT_TRUE(save_for_undo(c, &r, 1));
@@ -145,12 +145,12 @@ TEST_F(UndoStepsTest, EveryStepTellsTheTextEditorAutoPaintingAndTheMarquee) {
     EXPECT_EQ(text.hooks, (std::vector<bool>{false, true}));
     EXPECT_EQ(steps.autopaint_stops, 2);
     EXPECT_EQ(steps.marquee_bits, 2);
-    Neighbour<ITextLayers>::set(nullptr);
+    Registered<ITextLayers>::set(nullptr);
 }
 
 TEST_F(UndoStepsTest, PluginLayerWhosePictureWasExchangedRendersItselfAgain) {
     RenderingHost host;
-    Neighbour<IPluginHost>::set(&host);
+    Registered<IPluginHost>::set(&host);
     canvas* c = Document(200, 200);
     auto* plugin = new cruiser_plugin;
     plugin->h = 30;
@@ -175,7 +175,7 @@ TEST_F(UndoStepsTest, PluginLayerWhosePictureWasExchangedRendersItselfAgain) {
     c->dispose_undo_redo();
     plugin->plugin_object = nullptr;
     dispose_cruiser(picture_of_plugin);
-    Neighbour<IPluginHost>::set(nullptr);
+    Registered<IPluginHost>::set(nullptr);
 }
 
 } // namespace

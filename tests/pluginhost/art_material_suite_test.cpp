@@ -41,10 +41,10 @@ class ArtMaterialSuiteTest : public LayersTest {
 protected:
     void SetUp() override {
         LayersTest::SetUp();
-        before = Neighbour<IMediaState>::set(&library);
+        before = Registered<IMediaState>::set(&library);
     }
     void TearDown() override {
-        Neighbour<IMediaState>::set(before);
+        Registered<IMediaState>::set(before);
         for (layer* l : scraps) dispose_picture(l);
         LayersTest::TearDown();
     }

@@ -391,7 +391,8 @@ TEST_F(ImageStripsTest, ExportReadsTheCompositedDocumentIntoTheCallersBuffer) {
     ASSERT_EQ(info.readOrWriteStrip(&info), 0);
     Bytes expected;
     std::vector<unsigned> composited(size_t(kWidth), 0u);
-    ASSERT_TRUE(Neighbour<ILayersModel>::get().pb_get_composited(doc, 2, 0, kWidth, composited.data()));
+    ASSERT_TRUE(
+        Registered<ILayersModel>::get().pb_get_composited(doc, 2, 0, kWidth, composited.data()));
     for (unsigned w : composited)
         expected.insert(expected.end(), {uint8_t(~(w >> 24)), uint8_t(w >> 16), uint8_t(w >> 8), uint8_t(w)});
     EXPECT_EQ(own, expected);

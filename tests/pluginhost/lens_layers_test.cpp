@@ -22,10 +22,10 @@
 #include "picture/canvas.h"
 #include "picture/document_windows_neighbour.h"
 #include "picture/layers_neighbour.h"
-#include "picture/neighbour.h"
 #include "picture/tile_store.h"
 #include "picture/undo.h"
 #include "platform/classic/memory.h"
+#include "platform/core/registered.h"
 #include "plugins/builtin/brightness_contrast_layer.h"
 #include "plugins/builtin/equalize_kernels.h"
 #include "plugins/builtin/equalize_layer.h"
@@ -221,7 +221,7 @@ protected:
         std::vector<uint32_t> row(8, colour);
         for (int v = 10; v < 14; ++v) ASSERT_TRUE(tile_store::put_row(doc->pixel_db.get(), v, 10, 8, row.data()));
         Rect painted{10, 10, 14, 18};
-        Neighbour<IDocumentWindows>::get().inval_back(doc, nullptr, &painted);
+        Registered<IDocumentWindows>::get().inval_back(doc, nullptr, &painted);
     }
     static Bytes Block(const cruiser_plugin* p) {
         if (p->plugin_data == nullptr) return {};
@@ -471,7 +471,7 @@ TEST_F(LensLayers, ADocumentWithOneLayerOfEachKindSavesAndOpensItsBlocksByteForB
     const Bytes bb = Block(b);
     EXPECT_EQ(bb, (Bytes{0x42, 0x48, 0x00, 0x00, 0xC1, 0xC8, 0x00, 0x00}));
     // A glass distortion lens over the canvas (none current), given chosen settings.
-    Neighbour<ILayersModel>::get().set_floating_picture(doc, nullptr, true, false);
+    Registered<ILayersModel>::get().set_floating_picture(doc, nullptr, true, false);
     cruiser_plugin* g = Make(Glass::kIdentifier);
     ASSERT_NE(g, nullptr);
     SetBlock(g, GlassBlock([](Glass::Settings& s) {
@@ -564,14 +564,14 @@ TEST_F(LensLayers, ThePixelsAreTheSameAtAnyThreadCount) {
         std::vector<uint32_t> first;
         for (int threads : {1, 3, 8}) {
             omp_set_num_threads(threads);
-            Neighbour<IDocumentWindows>::get().inval_back(doc, nullptr, nullptr);
+            Registered<IDocumentWindows>::get().inval_back(doc, nullptr, nullptr);
             std::vector<uint32_t> pixels(size_t(64) * 96);
             for (int v = 0; v < 64; ++v)
                 ASSERT_TRUE(tile_store::get_row(lens->pixel_db.get(), v, 0, 96, pixels.data() + size_t(v) * 96));
             if (first.empty()) first = pixels;
             EXPECT_EQ(pixels, first) << kind.identifier << " at " << threads << " threads";
         }
-        Neighbour<ILayersModel>::get().set_floating_picture(doc, nullptr, true, false);
+        Registered<ILayersModel>::get().set_floating_picture(doc, nullptr, true, false);
     }
     omp_set_num_threads(threads_before);
 }

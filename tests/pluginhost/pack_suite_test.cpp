@@ -42,7 +42,7 @@ class PackSuiteTest : public LayersTest {
 protected:
     void SetUp() override {
         LayersTest::SetUp();
-        Neighbour<IUserInterface>::set(&edition);
+        Registered<IUserInterface>::set(&edition);
         pack_state() = PackState();
         // A canvas red on the left half, blue on the right, below a plug-in layer.
         canvas* c = Document(6, 8, 0xFFFF0000u);
@@ -58,7 +58,7 @@ protected:
         append_cruiser(&c->children, layer);
     }
     void TearDown() override {
-        Neighbour<IUserInterface>::set(nullptr);
+        Registered<IUserInterface>::set(nullptr);
         pack_state() = PackState();
         LayersTest::TearDown();
     }

@@ -58,10 +58,10 @@ protected:
         ASSERT_TRUE(initialize_scripts());
         register_plugin_commit();
         set_commit_question_skipped(false);
-        before = Neighbour<IUserInterface>::set(&answers);
+        before = Registered<IUserInterface>::set(&answers);
     }
     void TearDown() override {
-        Neighbour<IUserInterface>::set(before);
+        Registered<IUserInterface>::set(before);
         set_commit_question_skipped(false);
         kill_all_sessions();
         terminate_script_tables();
@@ -183,7 +183,7 @@ TEST_F(PluginCommitTest, TheQuestionCommitsOnOkAndIsSkippedOnceTicked) {
     }
     // No dialog to ask with: nothing is committed.
     set_commit_question_skipped(false);
-    Neighbour<IUserInterface>::set(nullptr);
+    Registered<IUserInterface>::set(nullptr);
     canvas* c = Document(20, 20);
     cruiser_plugin* p = Plugin(c, 0xFF445566u);
     EXPECT_FALSE(commit_to_floater_dialog(p));

@@ -14,16 +14,16 @@
 #include "fileio/riff_document.h"
 #include "layers/layers_fixture.h"
 #include "picture/canvas.h"
-#include "picture/neighbour.h"
-#include "platform/classic/quickdraw.h"
+#include "picture/picture_create.h"
+#include "picture/tile_store.h"
 #include "platform/classic/memory.h"
+#include "platform/classic/quickdraw.h"
+#include "platform/core/registered.h"
 #include "plugins/host/plugin_layer_save.h"
 #include "plugins/host/plugin_layer_suite.h"
 #include "plugins/host/plugin_layers.h"
 #include "plugins/host/plugin_registry.h"
 #include "plugins/host/plugin_startup.h"
-#include "picture/picture_create.h"
-#include "picture/tile_store.h"
 #include "utility/queues.h"
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -60,12 +60,12 @@ protected:
     void SetUp() override {
         LayersTest::SetUp();
         StartGlow();
-        before = Neighbour<FileIO::INativePlugins>::set(nullptr);
+        before = Registered<FileIO::INativePlugins>::set(nullptr);
         register_plugin_layer_save();
     }
     void TearDown() override {
         for (canvas* d : opened) FileIO::dispose_document(d);
-        Neighbour<FileIO::INativePlugins>::set(before);
+        Registered<FileIO::INativePlugins>::set(before);
         LayersTest::TearDown();
         before_install_plugins();
     }

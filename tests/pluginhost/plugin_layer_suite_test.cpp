@@ -328,7 +328,7 @@ TEST_F(PluginLayerSuiteTest, SampleLensFollowsThePaintBeneathIt) {
     std::vector<uint32_t> blue(8, 0x000000FFu);
     for (int v = 10; v < 14; ++v) ASSERT_TRUE(tile_store::put_row(c->pixel_db.get(), v, 10, 8, blue.data()));
     Rect painted{10, 10, 14, 18};
-    Neighbour<IDocumentWindows>::get().inval_back(c, nullptr, &painted);
+    Registered<IDocumentWindows>::get().inval_back(c, nullptr, &painted);
     EXPECT_EQ(pixel(11, 12), 0x00FFFF00u);
     EXPECT_EQ(pixel(3, 3), 0x0000FFFFu);
 

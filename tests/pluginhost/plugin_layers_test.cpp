@@ -201,24 +201,24 @@ TEST_F(PluginLayersTest, ADraggedLensRendersWholeAtItsDraggedPlace) {
 TEST_F(PluginLayersTest, RegisteringTheHostAgainKeepsEachPartOnce) {
     register_plugin_host();
     watch_display();
-    IPluginHost* host = &Neighbour<IPluginHost>::get();
+    IPluginHost* host = &Registered<IPluginHost>::get();
     Layers::ILayerCopies* copies = &Layers::LayerCopies::get();
     Layers::IVectorLayers* vectors = &Layers::VectorLayers::get();
-    FileIO::INativePlugins* save = &Neighbour<FileIO::INativePlugins>::get();
+    FileIO::INativePlugins* save = &Registered<FileIO::INativePlugins>::get();
     IPluginBrushes* brushes = &Registered<IPluginBrushes>::get();
     IDocumentWindows* windows = &Registered<IDocumentWindows>::get();
     IStrokeDisplay* strokes = &Registered<IStrokeDisplay>::get();
     IEngineDisplayHost* engine = &Registered<IEngineDisplayHost>::get();
-    EXPECT_TRUE(Neighbour<IPluginHost>::isRegistered());
-    EXPECT_TRUE(Neighbour<FileIO::INativePlugins>::isRegistered());
+    EXPECT_TRUE(Registered<IPluginHost>::isRegistered());
+    EXPECT_TRUE(Registered<FileIO::INativePlugins>::isRegistered());
     EXPECT_TRUE(Registered<IPluginBrushes>::isRegistered());
 
     register_plugin_host();
     watch_display();
-    EXPECT_EQ(&Neighbour<IPluginHost>::get(), host);
+    EXPECT_EQ(&Registered<IPluginHost>::get(), host);
     EXPECT_EQ(&Layers::LayerCopies::get(), copies);
     EXPECT_EQ(&Layers::VectorLayers::get(), vectors);
-    EXPECT_EQ(&Neighbour<FileIO::INativePlugins>::get(), save);
+    EXPECT_EQ(&Registered<FileIO::INativePlugins>::get(), save);
     EXPECT_EQ(&Registered<IPluginBrushes>::get(), brushes);
     EXPECT_EQ(&Registered<IDocumentWindows>::get(), windows);
     EXPECT_EQ(&Registered<IStrokeDisplay>::get(), strokes);
@@ -278,7 +278,7 @@ TEST_F(PluginLayersTest, DuplicatingAPluginLayerGivesAnOwnCopyWithAWholeRenderPe
     EXPECT_EQ(kept->record.save, read->record.save);
     delete kept;
     Layers::LayerCopies::set(nullptr);
-    Neighbour<IPluginHost>::set(nullptr);
+    Registered<IPluginHost>::set(nullptr);
 }
 
 // The host's other sends for a layer reach its plug-in with the layer and
@@ -340,7 +340,7 @@ TEST_F(PluginLayersTest, TheInvalidatedScreenAreaHasAMarginOfFourOrFiftyFourWith
     } windows;
     canvas* c = canvas::GetCanvasMainBuffer();
     cruiser_plugin* lens = Lens(20, 0, 0);
-    IDocumentWindows* before = Neighbour<IDocumentWindows>::set(&windows);
+    IDocumentWindows* before = Registered<IDocumentWindows>::set(&windows);
     c->window = reinterpret_cast<Zantiq::Orvella::Document::DocWindow*>(&windows.marker);
     const Rect change{10, 10, 20, 30};
     struct Case {
@@ -360,7 +360,7 @@ TEST_F(PluginLayersTest, TheInvalidatedScreenAreaHasAMarginOfFourOrFiftyFourWith
     }
     lens->mask = nullptr;
     c->window = nullptr;
-    Neighbour<IDocumentWindows>::set(before);
+    Registered<IDocumentWindows>::set(before);
 }
 
 } // namespace

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "picture/picture.h"
+#include "picture/undo_records.h"
+#include "platform/core/registered.h"
 #include "plugins/host/output_preview_suite.h"
 #include "plugins/host/plugin_registry.h"
 #include "plugins/host/plugin_startup.h"
-#include "picture/neighbour.h"
-#include "picture/picture.h"
-#include "picture/undo_records.h"
 
 namespace {
 
@@ -256,16 +256,16 @@ TEST(PluginLayerHost, RendersReachThePluginThatMadeTheLayer) {
     cruiser_plugin lens;
     lens.plugin_instance = find_PCP_for_floater(0);
     Rect area{1, 2, 3, 4};
-    Neighbour<IPluginHost>::get().pf_render(&lens, &area);
+    Registered<IPluginHost>::get().pf_render(&lens, &area);
     EXPECT_EQ(heard_render.renders, 1);
     EXPECT_EQ(heard_render.layer, &lens);
     EXPECT_EQ(heard_render.area.right, 4);
 
     cruiser_plugin stray;
     stray.plugin_instance = &area; // not a record of the registry
-    Neighbour<IPluginHost>::get().pf_render(&stray, &area);
+    Registered<IPluginHost>::get().pf_render(&stray, &area);
     EXPECT_EQ(heard_render.renders, 1);
-    Neighbour<IPluginHost>::set(nullptr);
+    Registered<IPluginHost>::set(nullptr);
     before_install_plugins();
 }
 

@@ -45,7 +45,7 @@ protected:
             dispose_picture(c);
         }
         canvas::SetCanvasMainBuffer(nullptr);
-        Neighbour<ILayersModel>::set(nullptr);
+        Registered<ILayersModel>::set(nullptr);
         mStore.end();
     }
 

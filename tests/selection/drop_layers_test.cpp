@@ -202,7 +202,7 @@ public:
 // composite shows it: hidden where the mask hides it.
 TEST_F(DropLayers, ADropAppliesTheLayersMaskAsTheCompositeDoes) {
     DropMaskDisplay display;
-    Neighbour<ICanvasDisplay>::set(&display);
+    Registered<ICanvasDisplay>::set(&display);
     canvas* c = Document();
     layer* l = Layer(c, Rect{4, 4, 24, 34}, 0x000000FFu);
     display.masked = l;
@@ -221,5 +221,5 @@ TEST_F(DropLayers, ADropAppliesTheLayersMaskAsTheCompositeDoes) {
     const std::vector<unsigned int> dropped = Pixels(c);
     for (size_t i = 0; i < dropped.size(); ++i)
         ASSERT_EQ(dropped[i] & 0xFFFFFFu, composite[i] & 0xFFFFFFu) << "pixel " << i % 60 << "," << i / 60;
-    Neighbour<ICanvasDisplay>::set(nullptr);
+    Registered<ICanvasDisplay>::set(nullptr);
 }

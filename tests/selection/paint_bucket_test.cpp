@@ -283,13 +283,13 @@ TEST_F(PaintBucket, ALayerIsFilledAtItsOwnCoordinatesAndAChannelIsNot) {
 
     // With a channel selected the image is not filled.
     ChannelSelected channels;
-    Neighbour<IChannels>::set(&channels);
+    Registered<IChannels>::set(&channels);
     c->current_mask = reinterpret_cast<mask_entry*>(&channels);
     c->selected_cruiser = nullptr;
     EXPECT_FALSE(Click(c, 0, 0));
     EXPECT_EQ(At(c, 0, 0), kGround);
     c->current_mask = nullptr;
-    Neighbour<IChannels>::set(nullptr);
+    Registered<IChannels>::set(nullptr);
     dispose_picture_scrap(l);
 }
 
@@ -360,7 +360,7 @@ TEST_F(PaintBucket, WithAChannelCurrentTheSelectionDecidesWhatTheChannelTakes) {
         canvas* c = Boxed();
         k.select(c);
         ChannelWithValues channel(c, 7);
-        Neighbour<IChannels>::set(&channel);
+        Registered<IChannels>::set(&channel);
         c->current_mask = reinterpret_cast<mask_entry*>(&channel);
         const std::vector<unsigned int> image = Pixels(c);
         const std::vector<uint8_t> before = channel.values();
@@ -397,7 +397,7 @@ TEST_F(PaintBucket, WithAChannelCurrentTheSelectionDecidesWhatTheChannelTakes) {
         EXPECT_EQ(Pixels(c), image) << k.name;
 
         c->current_mask = nullptr;
-        Neighbour<IChannels>::set(nullptr);
+        Registered<IChannels>::set(nullptr);
     }
 }
 
@@ -466,7 +466,7 @@ TEST_F(PaintBucket, AChannelsValuesAreSearchedAndTakeTheLuminanceForEveryFillTha
         const Rect& box = l ? layerBox : canvasBox;
         for (int y = box.top; y < box.bottom; ++y)
             for (int x = box.left; x < box.right; ++x) channel.set(x, y, x == box.right - 1 ? 102 : 100);
-        Neighbour<IChannels>::set(&channel);
+        Registered<IChannels>::set(&channel);
         c->current_mask = reinterpret_cast<mask_entry*>(&channel);
         paint_bucket().fill_tolerance = int16_t(k.tolerance);
         paint_bucket().fill_feather = int16_t(k.feather);
@@ -510,7 +510,7 @@ TEST_F(PaintBucket, AChannelsValuesAreSearchedAndTakeTheLuminanceForEveryFillTha
         }
         c->current_mask = nullptr;
         c->selected_cruiser = nullptr;
-        Neighbour<IChannels>::set(nullptr);
+        Registered<IChannels>::set(nullptr);
         paint_bucket() = PaintBucketState{};
         if (l) dispose_picture_scrap(l);
     }
@@ -537,7 +537,7 @@ TEST_F(PaintBucket, AChannelFillThatCannotStartChangesNothingAndLeavesNoUndoEntr
             c->selected_cruiser = l;
         }
         ChannelWithValues channel(c, 7, kind, l);
-        Neighbour<IChannels>::set(&channel);
+        Registered<IChannels>::set(&channel);
         c->current_mask = reinterpret_cast<mask_entry*>(&channel);
         const std::vector<uint8_t> before = channel.values();
         NoStart failing;
@@ -555,7 +555,7 @@ TEST_F(PaintBucket, AChannelFillThatCannotStartChangesNothingAndLeavesNoUndoEntr
         EXPECT_EQ(newest_undo_entry(c), nullptr) << kind;
         c->current_mask = nullptr;
         c->selected_cruiser = nullptr;
-        Neighbour<IChannels>::set(nullptr);
+        Registered<IChannels>::set(nullptr);
         if (l) dispose_picture_scrap(l);
     }
 }

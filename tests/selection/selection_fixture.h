@@ -74,8 +74,8 @@ protected:
         Zantiq::Orvella::Script::PlaybackHostSlot::set(nullptr);
         for (canvas* c : mCanvases) dispose_picture(c);
         canvas::SetCanvasMainBuffer(nullptr);
-        Neighbour<ISelections>::set(nullptr);
-        Neighbour<ILayersModel>::set(nullptr);
+        Registered<ISelections>::set(nullptr);
+        Registered<ILayersModel>::set(nullptr);
         mStore.end();
     }
 

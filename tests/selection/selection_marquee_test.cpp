@@ -72,7 +72,7 @@ protected:
     orvella_test::ScopedSlot<PathSelections> pathSlot{&paths};
     orvella_test::ScopedSlot<SelectionViews> viewSlot{&views};
     ChannelKinds channels;
-    orvella_test::ScopedSlot<Neighbour<IChannels>> channelSlot{&channels};
+    orvella_test::ScopedSlot<Registered<IChannels>> channelSlot{&channels};
 };
 
 // Active alone is no selection; a rendered path (even one inside a group of
@@ -108,7 +108,7 @@ TEST_F(SelectionMarqueeTest, PresenceAndTheReadoutFollowTheFormOfTheSelection) {
 
 TEST_F(SelectionMarqueeTest, HidingTwiceRedrawsOnceAndTheFirstShowTracesTheMask) {
     Windows windows;
-    orvella_test::ScopedSlot<Neighbour<IDocumentWindows>> windowSlot(&windows);
+    orvella_test::ScopedSlot<Registered<IDocumentWindows>> windowSlot(&windows);
     canvas* c = Document();
     int dummy = 0;
     c->window = reinterpret_cast<Zantiq::Orvella::Document::DocWindow*>(&dummy);

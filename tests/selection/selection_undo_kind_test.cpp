@@ -44,8 +44,8 @@ protected:
         mBefore = undo_kinds().find(undo_op::selection) ? *undo_kinds().find(undo_op::selection)
                                                         : undo_kind_handler{};
         Zantiq::Orvella::Selection::register_selection_undo_kind();
-        Neighbour<ISelections>::set(&paths);
-        Neighbour<IMasks>::set(&masks);
+        Registered<ISelections>::set(&paths);
+        Registered<IMasks>::set(&masks);
     }
     void TearDown() override {
         for (canvas* c : mCanvases) {
@@ -53,8 +53,8 @@ protected:
             PathNodes::FreeNodes(&c->frisket_queue);
         }
         UndoTest::TearDown();
-        Neighbour<ISelections>::set(nullptr);
-        Neighbour<IMasks>::set(nullptr);
+        Registered<ISelections>::set(nullptr);
+        Registered<IMasks>::set(nullptr);
         undo_kinds().set(undo_op::selection, mBefore);
     }
     std::vector<std::string> TakeLog() {

@@ -43,7 +43,7 @@ std::vector<uint8_t> Packed(const FileIO::ShapeRecord& r) {
 class NativeShapesTest : public FileIOTest {
 protected:
     void TearDown() override {
-        Neighbour<FileIO::INativeShapes>::set(nullptr);
+        Registered<FileIO::INativeShapes>::set(nullptr);
         FileIOTest::TearDown();
     }
 };

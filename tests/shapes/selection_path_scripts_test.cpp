@@ -48,7 +48,7 @@ protected:
         ASSERT_TRUE(initialize_scripts());
         Shapes::attach_selection_path_scripts(true);
         Zantiq::Orvella::Script::PlaybackHostSlot::set(&host);
-        Neighbour<ILayersModel>::set(&model);
+        Registered<ILayersModel>::set(&model);
         Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
         doc = new canvas(false);
         canvas::SetCanvasMainBuffer(doc);
@@ -67,7 +67,7 @@ protected:
         }
         doc->Dispose();
         Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
-        Neighbour<ILayersModel>::set(nullptr);
+        Registered<ILayersModel>::set(nullptr);
         Zantiq::Orvella::Script::PlaybackHostSlot::set(nullptr);
         Shapes::attach_selection_path_scripts(false);
         kill_all_sessions();

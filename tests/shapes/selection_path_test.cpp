@@ -59,7 +59,7 @@ public: // the cases' lambdas select through the fixture
     void SetUp() override {
         doc = new canvas(false);
         canvas::SetCanvasMainBuffer(doc);
-        Neighbour<ILayersModel>::set(&model);
+        Registered<ILayersModel>::set(&model);
         Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
         image = Add(doc, new layer);
         outer = Add(doc, new cruiser_group);
@@ -80,7 +80,7 @@ public: // the cases' lambdas select through the fixture
     }
     void TearDown() override {
         Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
-        Neighbour<ILayersModel>::set(nullptr);
+        Registered<ILayersModel>::set(nullptr);
         canvas::SetCanvasMainBuffer(nullptr);
         DisposeMembers(&doc->children);
         doc->Dispose();

@@ -15,8 +15,8 @@
 
 #include "picture/cruiser.h"
 #include "picture/layers_neighbour.h"
-#include "picture/neighbour.h"
 #include "picture/picture.h"
+#include "platform/core/registered.h"
 #include "platform/font/kvo_font.h"
 #include "shapekernel/font_cache.h"
 #include "shapekernel/scan_converter.h"
@@ -395,7 +395,7 @@ TEST_F(Compositing, EveryGlyphShapeBecomesAShapeLayerNamedWithItsCharacter) {
     placement.SetShadowCompositeMethod(7);
     placement.SetShadowOpacity(0.5f);
     CreatedLayers panel;
-    orvella_test::ScopedSlot<Neighbour<ILayersModel>> told(&panel);
+    orvella_test::ScopedSlot<Registered<ILayersModel>> told(&panel);
 
     cruiser_group body_group, shadow_group;
     placement.GenerateShapesBody(nullptr, &body_group);

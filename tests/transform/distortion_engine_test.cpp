@@ -557,7 +557,7 @@ uint32_t Speckle(int x, int y, uint32_t salt) {
 // edges, moving only, at any thread count.
 TEST_F(EngineTest, DrawingOverTheTargetPixelsGivesTheWordsOfDrawingCellByCell) {
     DepthPlanes planes;
-    IMediaState* before = Neighbour<IMediaState>::set(&planes);
+    IMediaState* before = Registered<IMediaState>::set(&planes);
     const int W = 61, H = 47;
     canvas* c = Document(H, W);
     layer* l = Layer(c);
@@ -615,7 +615,7 @@ TEST_F(EngineTest, DrawingOverTheTargetPixelsGivesTheWordsOfDrawingCellByCell) {
                     p.moveOnly = moveOnly;
                     for (int i = 0; i < 4; ++i) h.corners[i] = {frame.corners[i][0], frame.corners[i][1]};
                     layer* d = Destination(100, 110);
-                    if (carried) Neighbour<IMediaState>::get().create_impasto_db(d);
+                    if (carried) Registered<IMediaState>::get().create_impasto_db(d);
                     layer* selection = Destination(H, W);
                     ASSERT_EQ(T::ApplyDistort(p, h, selection, d, 9, 6, 1, carried, order), DistortResult::done);
                     words[pass] = Plane(d);
@@ -643,7 +643,7 @@ TEST_F(EngineTest, DrawingOverTheTargetPixelsGivesTheWordsOfDrawingCellByCell) {
             }
         }
     }
-    Neighbour<IMediaState>::set(before);
+    Registered<IMediaState>::set(before);
 }
 
 // A commit of a frame with sides along the pixel axes (a scale, a move, a

@@ -7,7 +7,7 @@
 #include "fileio/fileio_fixture.h"
 #include "fileio/riff_container.h"
 #include "picture/guide_settings.h"
-#include "picture/neighbour.h"
+#include "platform/core/registered.h"
 
 #include <gtest/gtest.h>
 
@@ -45,12 +45,12 @@ class SymmetryRecordTest : public FileIOTest {
 protected:
     void SetUp() override {
         FileIOTest::SetUp();
-        if (Neighbour<FileIO::INativeDocumentRecords>::isRegistered())
-            mBefore = &Neighbour<FileIO::INativeDocumentRecords>::get();
+        if (Registered<FileIO::INativeDocumentRecords>::isRegistered())
+            mBefore = &Registered<FileIO::INativeDocumentRecords>::get();
         Transform::AttachSymmetryRecords();
     }
     void TearDown() override {
-        Neighbour<FileIO::INativeDocumentRecords>::set(mBefore);
+        Registered<FileIO::INativeDocumentRecords>::set(mBefore);
         FileIOTest::TearDown();
     }
 

@@ -290,7 +290,7 @@ struct DepthPlanes : IMediaState {
 
 TEST_F(SessionTest, AMovedSelectionOfALayerTakesItsDepthAlongAndLeavesTheRestOfTheRelief) {
     DepthPlanes planes;
-    IMediaState* before = Neighbour<IMediaState>::set(&planes);
+    IMediaState* before = Registered<IMediaState>::set(&planes);
     canvas* c = Shown(30, 30);
     layer* l = PatternedLayer(c, Rect{0, 0, 30, 30}, "relief");
     planes.create_impasto_db(l);
@@ -327,7 +327,7 @@ TEST_F(SessionTest, AMovedSelectionOfALayerTakesItsDepthAlongAndLeavesTheRestOfT
     EXPECT_EQ(depthAt(17, 5), 0xA000u) << "with its relief";
     EXPECT_EQ(depthAt(25, 25), 0x9000u) << "the relief outside the selection stays";
     EXPECT_EQ(PixelAt(moved, 25, 25), Pattern(25, 25));
-    Neighbour<IMediaState>::set(before);
+    Registered<IMediaState>::set(before);
 }
 
 // A scaled selection of a layer lands over what stays of the layer with the
@@ -335,7 +335,7 @@ TEST_F(SessionTest, AMovedSelectionOfALayerTakesItsDepthAlongAndLeavesTheRestOfT
 // words over the pixels left behind, and over rows the layer left empty.
 TEST_F(SessionTest, AScaledSelectionOverTheRestOfItsLayerGivesTheSameWordsWithOrWithoutARelief) {
     DepthPlanes planes;
-    IMediaState* before = Neighbour<IMediaState>::set(&planes);
+    IMediaState* before = Registered<IMediaState>::set(&planes);
     std::vector<uint32_t> words[2];
     for (int relief = 0; relief < 2; ++relief) {
         SCOPED_TRACE(relief ? "with a relief" : "without a relief");
@@ -379,7 +379,7 @@ TEST_F(SessionTest, AScaledSelectionOverTheRestOfItsLayerGivesTheSameWordsWithOr
         EXPECT_GT(partly, 50u) << "partly clear words in the result";
     }
     EXPECT_TRUE(words[0] == words[1]);
-    Neighbour<IMediaState>::set(before);
+    Registered<IMediaState>::set(before);
 }
 
 // A turned layer's new layer holds tiles only where its frame reaches: the
@@ -442,7 +442,7 @@ TEST_F(SessionTest, WhatTheLiftLeavesOfTheLayerStaysUnderTheCommittedPixels) {
 // clear word with a colour outside them.
 TEST_F(SessionTest, ALayerLiftedWholeGivesTheSameWordsWithOrWithoutARelief) {
     DepthPlanes planes;
-    IMediaState* before = Neighbour<IMediaState>::set(&planes);
+    IMediaState* before = Registered<IMediaState>::set(&planes);
     struct Case {
         const char* name;
         Node corners[4];
@@ -485,7 +485,7 @@ TEST_F(SessionTest, ALayerLiftedWholeGivesTheSameWordsWithOrWithoutARelief) {
         }
         EXPECT_TRUE(words[0] == words[1]) << frame.name;
     }
-    Neighbour<IMediaState>::set(before);
+    Registered<IMediaState>::set(before);
 }
 
 // A layer whose every cell the lift cleared lands with the same words with
@@ -493,7 +493,7 @@ TEST_F(SessionTest, ALayerLiftedWholeGivesTheSameWordsWithOrWithoutARelief) {
 // layer's own bounds: there, as over the lifted cells, they lie over clear.
 TEST_F(SessionTest, ALayerLiftedWholeToPastItsBoundsGivesTheSameWordsWithOrWithoutARelief) {
     DepthPlanes planes;
-    IMediaState* before = Neighbour<IMediaState>::set(&planes);
+    IMediaState* before = Registered<IMediaState>::set(&planes);
     struct Case {
         const char* name;
         Node corners[4];
@@ -536,7 +536,7 @@ TEST_F(SessionTest, ALayerLiftedWholeToPastItsBoundsGivesTheSameWordsWithOrWitho
         for (uint32_t w : words[0]) blended += (w >> 24) != 0 && (w >> 24) != 255;
         EXPECT_GT(blended, 100u) << frame.name;
     }
-    Neighbour<IMediaState>::set(before);
+    Registered<IMediaState>::set(before);
 }
 
 TEST_F(SessionTest, ACancelPutsEverySourceBackAndLeavesNoStep) {

@@ -39,7 +39,7 @@ protected:
 
     orvella_test::ShippedStrings mStrings;
     FreeingMedia mMedia;
-    orvella_test::ScopedSlot<Neighbour<IMediaState>> mMediaSlot{&mMedia};
+    orvella_test::ScopedSlot<Registered<IMediaState>> mMediaSlot{&mMedia};
 };
 
 TEST_F(DigitalWetCommandsTest, TheQuestionDecidesWhetherThePaintIsDried) {

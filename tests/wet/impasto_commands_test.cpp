@@ -81,7 +81,7 @@ TEST_F(ImpastoCommandsTest, DepthPlaneAndLightingAreMadeOnce) {
     EXPECT_EQ(c->depth_db.get(), db);
     EXPECT_EQ(e->amount, 77);
     // The picture model's media services reach the same maker.
-    EXPECT_TRUE(Neighbour<IMediaState>::get().create_impasto(c));
+    EXPECT_TRUE(Registered<IMediaState>::get().create_impasto(c));
 }
 
 // A depth plane the store cannot make is reported, not taken as made.
@@ -323,7 +323,7 @@ TEST_F(ImpastoCommandsTest, ANewCloneSourceRedrawsAReflectingSurface) {
         int redraws = 0;
         void inval_back(canvas*, cruiser*, Rect*) override { ++redraws; }
     } windows;
-    orvella_test::ScopedSlot<Neighbour<IDocumentWindows>> slot(&windows);
+    orvella_test::ScopedSlot<Registered<IDocumentWindows>> slot(&windows);
     canvas* c = Document(30, 30);
     ASSERT_TRUE(Wet::create_impasto(c));
     struct Case {

@@ -41,7 +41,7 @@ protected:
     }
     void TearDown() override {
         WetTest::TearDown();
-        Neighbour<ILayersModel>::set(nullptr);
+        Registered<ILayersModel>::set(nullptr);
     }
 
     // A liquid-ink layer over a new document, linked as its current layer.
@@ -382,7 +382,7 @@ TEST_F(LiquidInkLayerTest, CopiesKeepTheInkAndTheSettings) {
     l->lighting.specular_4096 = 77;
     Heights(l, 4, 4, {2.0f, 2.0f});
     Colours(l, 4, 4, 2, 0x00445566u);
-    cruiser* copy = Neighbour<ILayersModel>::get().duplicate_cruiser(l, nullptr);
+    cruiser* copy = Registered<ILayersModel>::get().duplicate_cruiser(l, nullptr);
     liquid_ink_layer* ink = as_liquid_ink_layer(copy);
     ASSERT_NE(ink, nullptr);
     EXPECT_EQ(ink->threshold, 0.125f);

@@ -216,7 +216,7 @@ TEST_F(WaterColorDryTest, ANewLayerTheEngineRefusesLeavesTreeAndUndoAlone) {
     ASSERT_NE(l, nullptr);
     EXPECT_EQ(small->selected_cruiser, l);
     EXPECT_EQ(countqueue(&small->undo_queue), 1);
-    Neighbour<ILayersModel>::set(nullptr);
+    Registered<ILayersModel>::set(nullptr);
 }
 
 // The wet state a layer takes from its water (after a document is read or

@@ -72,7 +72,7 @@ TEST_F(WaterColorLayerTest, ANewLayerReachesFiftyPixelsBeyondTheCanvas) {
     uint32_t canvas_pixel = 0;
     ASSERT_TRUE(tile_store::get_row(c->pixel_db.get(), 0, 0, 1, &canvas_pixel));
     EXPECT_EQ(canvas_pixel, 0x00FFFFFFu) << "the loaded pixel turns white";
-    Neighbour<ILayersModel>::set(nullptr);
+    Registered<ILayersModel>::set(nullptr);
 }
 
 TEST_F(WaterColorLayerTest, ClassicRedrawTurnsDensitiesIntoPixels) {

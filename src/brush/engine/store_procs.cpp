@@ -41,7 +41,8 @@ bool IBrushHost::canvas_row_beneath(picture*, int v, int h, int count, uint32_t*
 bool IBrushHost::composite_row_below(picture* target, int v, int h, int count, uint32_t* dst) {
     canvas* c = main_drawing_buffer;
     if (c == nullptr) return false;
-    if (Neighbour<ILayersModel>::get().pb_get_composited_below_floater(c, target, v, h, count, dst))
+    if (Registered<ILayersModel>::get().pb_get_composited_below_floater(c, target, v, h, count,
+                                                                        dst))
         return true;
     return canvas_row_beneath(target, v, h, count, dst);
 }
@@ -61,7 +62,9 @@ void IBrushHost::composite_item_row(uint32_t* dst, const uint32_t* src, int coun
     }
 }
 
-void IBrushHost::composite_start() { Neighbour<ILayersModel>::get().composite_start(); }
+void IBrushHost::composite_start() {
+    Registered<ILayersModel>::get().composite_start();
+}
 
 bool IBrushHost::clone_get_composited(picture* source, int v, int h, int count, uint32_t* dst) {
     if (source == nullptr || source->pixel_db.get() == nullptr || count < 0) return false;
@@ -70,7 +73,7 @@ bool IBrushHost::clone_get_composited(picture* source, int v, int h, int count, 
     // A document with layers is read as it is seen: the layers model's rows.
     auto* doc = dynamic_cast<canvas*>(source);
     if (!source->is_pattern && doc != nullptr && !emptyqueue(&doc->children))
-        return Neighbour<ILayersModel>::get().pb_get_composited(doc, v, h, count, dst);
+        return Registered<ILayersModel>::get().pb_get_composited(doc, v, h, count, dst);
     IPaintSurface& surface = PaintSurface::get();
     if (!source->is_pattern) return bool(surface.read_row(source->pixel_db.get(), v, h, count, dst));
     // A pattern repeats: the row and the columns wrap.

@@ -443,7 +443,7 @@ int16_t CAntiAliasedLine::context_mode(bool depth) const {
     const drawing_mask m = BrushHost::get().main_drawing_mask();
     if (m.present && aal_is_mask_kind(m.kind)) return 2;
     if (target != nullptr && target != static_cast<picture*>(target_canvas) &&
-        Neighbour<ILayersModel>::get().GetCruiserType(target) == 4)
+        Registered<ILayersModel>::get().GetCruiserType(target) == 4)
         return 1;
     return 0;
 }

@@ -12,11 +12,11 @@
 #include "fileio/riff_document.h"
 #include "palettes/picture_file_canvas.h"
 #include "picture/canvas.h"
-#include "picture/neighbour.h"
 #include "picture/picture_create.h"
 #include "picture/selections_neighbour.h"
 #include "picture/tile_store.h"
 #include "platform/core/main_thread.h"
+#include "platform/core/registered.h"
 #include "platform/image/image_buffer.h"
 #include "resample/resize_image.h"
 #include "resources/file_dialogs.h"
@@ -256,7 +256,7 @@ bool MixerImportImage(const TKvoStringUTF8& path) {
         ~Disposer() { FileIO::dispose_document(c); }
     } disposer{document};
     if (document->width < 1 || document->height < 1) return false;
-    Neighbour<ISelections>::get().drop_all(document, false, false);
+    Registered<ISelections>::get().drop_all(document, false, false);
     if (!PadReady(CColorMixCanvas::Canvas())) CColorMixCanvas::DoMixerPaletteClear(false);
     CPicture* pad = CColorMixCanvas::Canvas();
     if (!PadReady(pad)) return false;

@@ -300,7 +300,7 @@ bool BlobsEffect::execute(IEffectArguments* args, Rect* rect, bool, bool maskByS
     mRunning = false;
     mSource.clear();
     mSource.shrink_to_fit();
-    Neighbour<IDocumentWindows>::get().set_cursor(-1);
+    Registered<IDocumentWindows>::get().set_cursor(-1);
     return done;
 }
 

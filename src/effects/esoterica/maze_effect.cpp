@@ -92,7 +92,7 @@ bool PlayMaze(const MazeSettings& played) {
 class MazeProgress {
 public:
     explicit MazeProgress(short title) {
-        Neighbour<IDocumentWindows>::get().set_cursor(kMazeBusyCursor);
+        Registered<IDocumentWindows>::get().set_cursor(kMazeBusyCursor);
         std::wstring text;
         (void)GetIndexString(text, kMazeProgressTitles, title);
         wk_start(text);
@@ -191,7 +191,7 @@ bool MazeEffect::execute(IEffectArguments* args, Rect* rect, bool plainArea, boo
         for (const auto& [r, c] : mMaze.solution_positions())
             if (!PaintMazePathSquare(db, *rect, t, r, c, run)) return false;
     }
-    Neighbour<IDocumentWindows>::get().set_cursor(kMazeNormalCursor);
+    Registered<IDocumentWindows>::get().set_cursor(kMazeNormalCursor);
     return true;
 }
 

@@ -13,7 +13,7 @@
 #include "fileio/native_content.h"
 #include "fileio/riff_parts.h"
 #include "picture/canvas.h"
-#include "picture/neighbour.h"
+#include "platform/core/registered.h"
 #include "resources/alerts.h"
 
 namespace Zantiq::Orvella::Effects {
@@ -134,7 +134,8 @@ MosaicTilePanels& mosaic_tile_panels() { return MosaicParts().effect.panels; }
 
 void attach_mosaic_effect() {
     MosaicAttached& attached = MosaicParts();
-    if (&Neighbour<IMosaicEffect>::get() != &attached.effect) Neighbour<IMosaicEffect>::set(&attached.effect);
+    if (&Registered<IMosaicEffect>::get() != &attached.effect)
+        Registered<IMosaicEffect>::set(&attached.effect);
     join_chain(attached.records, &FileIO::ChainedNativeDocumentRecords::before);
 }
 

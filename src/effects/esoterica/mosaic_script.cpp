@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "picture/canvas.h"
-#include "picture/neighbour.h"
 #include "picture/picture_fill.h"
 #include "picture/undo.h"
 #include "picture/undo_codes.h"
 #include "picture/undo_mosaic.h"
+#include "platform/core/registered.h"
 #include "resources/common_routines.h"
 #include "script/builtin_vocabulary.h"
 #include "script/script_in.h"
@@ -289,7 +289,9 @@ bool MosaicTilesOf(const MosaicLaying& l, std::vector<MosaicTileRecord>& out) {
 
 // ---- playback
 
-IMosaicEffect& MosaicEffect() { return Neighbour<IMosaicEffect>::get(); }
+IMosaicEffect& MosaicEffect() {
+    return Registered<IMosaicEffect>::get();
+}
 
 // The current canvas when the mosaic can play a line on it. Without the
 // mosaic effect the line stops its script with that message; without a

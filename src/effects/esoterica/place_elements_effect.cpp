@@ -37,14 +37,14 @@ constexpr int kPlaceElementsNormalCursor = -1;
 class PlaceElementsProgress {
 public:
     PlaceElementsProgress() {
-        Neighbour<IDocumentWindows>::get().set_cursor(kPlaceElementsBusyCursor);
+        Registered<IDocumentWindows>::get().set_cursor(kPlaceElementsBusyCursor);
         std::wstring text;
         (void)GetIndexString(text, kPlaceElementsProgressList, kPlaceElementsProgressTitle);
         wk_start(text);
     }
     ~PlaceElementsProgress() {
         wk_done();
-        Neighbour<IDocumentWindows>::get().set_cursor(kPlaceElementsNormalCursor);
+        Registered<IDocumentWindows>::get().set_cursor(kPlaceElementsNormalCursor);
     }
     PlaceElementsProgress(const PlaceElementsProgress&) = delete;
     PlaceElementsProgress& operator=(const PlaceElementsProgress&) = delete;

@@ -56,7 +56,7 @@ int PopArtLuminance(uint32_t p) {
 class PopArtProgress {
 public:
     PopArtProgress() {
-        Neighbour<IDocumentWindows>::get().set_cursor(kPopArtWaitCursor);
+        Registered<IDocumentWindows>::get().set_cursor(kPopArtWaitCursor);
         std::wstring title;
         (void)GetIndexString(title, kPopArtProgressList, kPopArtProgressTitle);
         wk_start(title);
@@ -157,7 +157,7 @@ bool EsotericaPopArtFillEffect::execute(IEffectArguments* args, Rect* rect, bool
     setRunValues(*a);
     loadPopArtFillPattern();
     const FillResult result = fillPopArt(*a, *rect, maskBySelection);
-    Neighbour<IDocumentWindows>::get().set_cursor(kPopArtArrowCursor);
+    Registered<IDocumentWindows>::get().set_cursor(kPopArtArrowCursor);
     return result != FillResult::stopped;
 }
 

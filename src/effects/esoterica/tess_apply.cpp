@@ -6,15 +6,15 @@
 
 #include "brush/engine/engine_context.h"
 #include "effects/esoterica/mosaic_laying.h"
-#include "effects/esoterica/tess_cells.h"
 #include "effects/esoterica/mosaic_script.h"
+#include "effects/esoterica/tess_cells.h"
 #include "imaging/tile_outline.h"
 #include "picture/canvas.h"
-#include "picture/neighbour.h"
 #include "picture/picture_fill.h"
 #include "picture/undo.h"
 #include "picture/undo_codes.h"
 #include "picture/undo_mosaic.h"
+#include "platform/core/registered.h"
 #include "resample/bilinear.h"
 #include "resample/pixel_loads.h"
 #include "resources/alerts.h"
@@ -36,7 +36,7 @@ short tess_pixel_coordinate(double v) {
 void tess_lay_shapes(canvas* c, const std::vector<TessShape>& shapes, const TessTileColour& colour,
                      int32_t grout_width, std::vector<mosaic_tile*>& made,
                      std::vector<MosaicTileRecord>& laid, TessApplied& result) {
-    IMosaicEffect& mosaic = Neighbour<IMosaicEffect>::get();
+    IMosaicEffect& mosaic = Registered<IMosaicEffect>::get();
     Imaging::TileOutlinePool pool;
     for (const TessShape& s : shapes) {
         TessTileGeometry g;
@@ -88,7 +88,7 @@ TessApplied tess_apply(TessellationPanel& panel, canvas* c, const TessTileColour
     TessApplied result;
     TessSubdivision* sub = panel.subdivision();
     if (!c || !sub || panel.point_count() == 0) return result;
-    IMosaicEffect& mosaic = Neighbour<IMosaicEffect>::get();
+    IMosaicEffect& mosaic = Registered<IMosaicEffect>::get();
     Rect whole{0, 0, int16_t(c->height), int16_t(c->width)};
 
     // The canvas as it was, the tiles taken out and the tiles laid undo as

@@ -89,7 +89,7 @@ void fill_image_target(const IEffectArguments& a, Imaging::BaseImageProcessingAr
 }
 
 bool finish_image_run(FilterStatus status) {
-    Neighbour<IDocumentWindows>::get().set_cursor(kArrowCursor);
+    Registered<IDocumentWindows>::get().set_cursor(kArrowCursor);
     if (status == FilterStatus::store_failed) stop_alert(kImageStoreFailedAlert);
     return status == FilterStatus::done;
 }

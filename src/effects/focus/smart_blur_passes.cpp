@@ -172,7 +172,7 @@ class ShownProgress {
 public:
     explicit ShownProgress(bool shown) : mShown(shown) {
         if (!mShown) return;
-        Neighbour<IDocumentWindows>::get().set_cursor(kWaitCursor);
+        Registered<IDocumentWindows>::get().set_cursor(kWaitCursor);
         std::wstring title;
         (void)GetIndexString(title, kProgressList, kProgressTitle);
         wk_start(title);
@@ -180,7 +180,7 @@ public:
     ~ShownProgress() {
         if (!mShown) return;
         wk_done();
-        Neighbour<IDocumentWindows>::get().set_cursor(kArrowCursor);
+        Registered<IDocumentWindows>::get().set_cursor(kArrowCursor);
     }
     ShownProgress(const ShownProgress&) = delete;
     ShownProgress& operator=(const ShownProgress&) = delete;

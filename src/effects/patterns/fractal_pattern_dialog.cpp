@@ -8,10 +8,10 @@
 #include "effects/semi_modal_dialog.h"
 #include "picture/canvas.h"
 #include "picture/document_windows_neighbour.h"
-#include "picture/neighbour.h"
 #include "picture/picture.h"
 #include "picture/picture_create.h"
 #include "platform/core/main_thread.h"
+#include "platform/core/registered.h"
 #include "platform/services/user_experience_facets.h"
 #include "platform/strings/kvo_string.h"
 #include "resources/alerts.h"
@@ -160,7 +160,7 @@ void FractalPatternDialog::onDataChanged() {
 
 void FractalPatternDialog::refreshPreview() {
     if (!mShown || mPreviewPixels.size() != size_t(kPreviewEdge) * kPreviewEdge) return;
-    Neighbour<IDocumentWindows>::get().set_cursor(kFractalBusyCursor);
+    Registered<IDocumentWindows>::get().set_cursor(kFractalBusyCursor);
     // The preview draws from a copy of the random stream: every refresh shows
     // the phases the pattern of this edge will get, and the stream is left
     // for the pattern itself.
@@ -171,7 +171,7 @@ void FractalPatternDialog::refreshPreview() {
     ::seed = streamState;
     ::random_going = streamGoing;
     mPreviewImage.fromRawPixels(kPreviewEdge, kPreviewEdge, mPreviewPixels.data(), 0xFF000000u);
-    Neighbour<IDocumentWindows>::get().set_cursor(kFractalPlainCursor);
+    Registered<IDocumentWindows>::get().set_cursor(kFractalPlainCursor);
     mPreview.notify(nullptr);
 }
 
@@ -236,7 +236,7 @@ bool FractalPatternDialog::makeDocument(int edge) {
     // playback makes the same pixels.
     Imaging::FractalSettings settings = mSettings;
     settings.angle = float(double(FractalFixedAngle(double(settings.angle))) / 65536.0);
-    Neighbour<IDocumentWindows>::get().set_cursor(kFractalBusyCursor);
+    Registered<IDocumentWindows>::get().set_cursor(kFractalBusyCursor);
     TKvoStringUTF8 base;
     if (!GetIndexString(base, kFractalNameList, kFractalNameIndex)) base.FromUTF8("Untitled");
     const std::string name =
@@ -250,7 +250,7 @@ bool FractalPatternDialog::makeDocument(int edge) {
         c->paper_color = 0x00FFFFFFu;
         made = Document::make_edit_window(c, nullptr, true);
     }
-    Neighbour<IDocumentWindows>::get().set_cursor(kFractalPlainCursor);
+    Registered<IDocumentWindows>::get().set_cursor(kFractalPlainCursor);
     if (!made) {
         if (c != nullptr)
             dispose_picture(c);

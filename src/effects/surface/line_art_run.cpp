@@ -43,7 +43,7 @@ bool LineArtDatabases::make(int count, short width, short height) {
 
 LineArtStages::LineArtStages(const std::wstring& title, int stages, IEffectArguments& args)
     : mArgs(args), mWas(progress_mapping()) {
-    Neighbour<IDocumentWindows>::get().set_cursor(kLineArtBusyCursor);
+    Registered<IDocumentWindows>::get().set_cursor(kLineArtBusyCursor);
     wk_start(title);
     progress_mapping() = {1.0f / float(stages > 0 ? stages : 1), 0.0f};
 }

@@ -17,12 +17,12 @@
 #include "effects/surface/serigraphy_script.h"
 #include "picture/canvas.h"
 #include "picture/document_windows_neighbour.h"
-#include "picture/neighbour.h"
 #include "picture/picture_fill.h"
 #include "picture/selections_neighbour.h"
 #include "picture/undo.h"
 #include "platform/classic/quickdraw.h"
 #include "platform/core/main_thread.h"
+#include "platform/core/registered.h"
 #include "resample/pixel_loads.h"
 #include "resources/alerts.h"
 #include "script/session.h"
@@ -38,7 +38,9 @@ constexpr short kSerigraphyCloseCreates = 2, kSerigraphyCloseStays = 3, kSerigra
 // The token of the script line "undo".
 constexpr short kUndoLineToken = 35;
 
-void SetSerigraphyCursor(int number) { Neighbour<IDocumentWindows>::get().set_cursor(number); }
+void SetSerigraphyCursor(int number) {
+    Registered<IDocumentWindows>::get().set_cursor(number);
+}
 
 } // namespace
 
@@ -49,7 +51,7 @@ bool EffectArea::setup(bool commitSilently) {
     canvas* c = edit != nullptr ? edit->GetCanvas() : nullptr;
     if (c == nullptr || !c->pixel_db.valid()) return false;
     docCanvas = c;
-    const bool selected = Neighbour<ISelections>::get().is_selection_effect(c);
+    const bool selected = Registered<ISelections>::get().is_selection_effect(c);
     cruiser* item = c->selected_cruiser;
     if (item != nullptr && item != c) {
         if (item->kind == kCruiserGroup) return false;
@@ -335,7 +337,8 @@ void SerigraphyDialog::onCancel() {
         // Each layer's line played is its own step: a recording takes each back.
         for (int i = 0; i < mLayersMade; ++i) rec_token(kUndoLineToken);
         if (c != nullptr && !mChangedBefore) c->changes.setSilently(false);
-        if (opened != nullptr) Neighbour<IDocumentWindows>::get().invalidate(opened);
+        if (opened != nullptr)
+            Registered<IDocumentWindows>::get().invalidate(opened);
         else if (c != nullptr) inval_picture_rect(c, nullptr);
         menu_update();
     }

@@ -21,11 +21,11 @@
 #include "layers/layers_model.h"
 #include "picture/canvas.h"
 #include "picture/database_handle.h"
-#include "picture/neighbour.h"
 #include "picture/obey_frisket.h"
 #include "picture/selections_neighbour.h"
 #include "picture/tile_store.h"
 #include "picture/undo_entry.h"
+#include "platform/core/registered.h"
 #include "resources/alerts.h"
 #include "resources/common_routines.h"
 #include "resources/progress.h"
@@ -284,8 +284,8 @@ SpotColorResult create_spot_layer(canvas* c, picture* target, const Rect& bounds
 
     // Over the selection's bounds, or the whole canvas.
     Rect over{0, 0, c->height, c->width};
-    if (Neighbour<ISelections>::get().is_selection_effect(c) && c->effect_rect.bottom > c->effect_rect.top &&
-        c->effect_rect.right > c->effect_rect.left)
+    if (Registered<ISelections>::get().is_selection_effect(c) &&
+        c->effect_rect.bottom > c->effect_rect.top && c->effect_rect.right > c->effect_rect.left)
         over = c->effect_rect;
     Layers::new_layer_options options;
     options.fill = 0xFF000000u | (arguments.fillColor & 0x00FFFFFFu);
@@ -314,7 +314,7 @@ SpotColorResult create_spot_layer(canvas* c, picture* target, const Rect& bounds
     rec_spot_color(arguments);
     model->RunCreateRawLayer(c, l);
     model->flo_reset(true);
-    Neighbour<ISelections>::get().inval_floating_selection(c, l, nullptr);
+    Registered<ISelections>::get().inval_floating_selection(c, l, nullptr);
     c->changes = true;
     menu_update();
     return SpotColorResult::done;

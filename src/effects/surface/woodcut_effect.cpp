@@ -162,7 +162,7 @@ bool WoodcutEffect::execute(IEffectArguments* args, Rect* rect, bool, bool maskB
     if (a->outputColor) colours = calculateColourSet(*a, *rect);
     beginColourPass(colours);
     const bool done = woodcutRect(*a, *rect, maskBySelection);
-    Neighbour<IDocumentWindows>::get().set_cursor(-1);
+    Registered<IDocumentWindows>::get().set_cursor(-1);
     if (!done) return false;
     // An empty colour set leaves no count to take: the record keeps its own,
     // which stays in range.

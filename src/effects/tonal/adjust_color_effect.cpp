@@ -301,7 +301,7 @@ AdjustSelectedColorsArguments AdjustRecordedAmounts(const AdjustSelectedColorsAr
 
 // What a run's result tells the effect: whether the document holds it.
 bool AdjustRunApplied(HueShiftResult result, bool cancelKeeps) {
-    Neighbour<IDocumentWindows>::get().set_cursor(kAdjustArrowCursor);
+    Registered<IDocumentWindows>::get().set_cursor(kAdjustArrowCursor);
     if (result == HueShiftResult::store_failed) stop_alert(kAdjustStoreFailedAlert);
     return result == HueShiftResult::done || (cancelKeeps && result == HueShiftResult::cancelled);
 }

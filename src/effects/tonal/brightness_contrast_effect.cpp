@@ -57,7 +57,7 @@ bool BrightnessContrastEffect::acceptsArguments(const IEffectArguments* args) {
 bool BrightnessContrastEffect::execute(IEffectArguments* args, Rect* rect, bool, bool maskBySelection, bool) {
     auto* a = BrightnessContrastArgs::of(args);
     if (rect == nullptr || !acceptsArguments(a)) return false;
-    IDocumentWindows& windows = Neighbour<IDocumentWindows>::get();
+    IDocumentWindows& windows = Registered<IDocumentWindows>::get();
     windows.set_cursor(kBrightnessContrastArrow);
     bool identity = false;
     const Imaging::TransferTables::Table curve = Imaging::brightness_contrast_table(a->brightness, a->contrast,

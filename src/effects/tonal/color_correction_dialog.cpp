@@ -293,7 +293,7 @@ void ColorCorrectionDialog::onMouseDrag(const DB::IEventSender*, const DB::IEven
     }
     const int x = std::clamp(int(mouse->point.x), 0, 255), y = std::clamp(int(mouse->point.y), 0, 255);
     if (params.method != kCorrectFreehand && params.dragPhase < 0) return;
-    Neighbour<IDocumentWindows>::get().set_cursor(kCurveDragCursor);
+    Registered<IDocumentWindows>::get().set_cursor(kCurveDragCursor);
     params.pointX = x;
     params.pointY = y;
     if (params.method == kCorrectFreehand) {

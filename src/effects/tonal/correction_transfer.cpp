@@ -30,7 +30,7 @@ public:
                                  tables.table[3].data());
         ::canvas* c = ::canvas::GetCanvasMainBuffer();
         if (c == nullptr) return;
-        (void)Neighbour<ISelections>::get().is_selection_effect(c);
+        (void)Registered<ISelections>::get().is_selection_effect(c);
         Rect area = c->effect_rect;
         inval_picture_rect(c, &area);
     }

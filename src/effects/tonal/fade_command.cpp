@@ -104,7 +104,7 @@ std::vector<FadeCell> FadeSavedCells(IPictureDatabase* saved, const picture* p, 
 class FadeProgress {
 public:
     FadeProgress() {
-        Neighbour<IDocumentWindows>::get().set_cursor(kFadeBusyCursor);
+        Registered<IDocumentWindows>::get().set_cursor(kFadeBusyCursor);
         std::wstring title;
         (void)GetIndexString(title, kFadeProgressList, kFadeProgressTitle);
         wk_start(title);
@@ -141,7 +141,8 @@ void RedrawFaded(canvas* doc, const FadeSource& source, const Rect& bounds) {
         area = Rect{int16_t(bounds.top + l->v), int16_t(bounds.left + l->h), int16_t(bounds.bottom + l->v),
                     int16_t(bounds.right + l->h)};
         Rect floating = area;
-        Neighbour<ISelections>::get().inval_floating_selection(doc, static_cast<cruiser*>(l), &floating);
+        Registered<ISelections>::get().inval_floating_selection(doc, static_cast<cruiser*>(l),
+                                                                &floating);
     }
     inval_picture_rect(doc, &area);
 }

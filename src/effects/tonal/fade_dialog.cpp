@@ -29,8 +29,8 @@ constexpr short kFadeDialogProgressTitle = 99;
 
 // Makes `item` (a layer, or none for the canvas) the current one and redraws it.
 void MakeFadeLayerCurrent(canvas* c, cruiser* item) {
-    Neighbour<ILayersModel>::get().set_floating_picture(c, item, true, true);
-    Neighbour<ISelections>::get().inval_floating_selection(c, item, nullptr);
+    Registered<ILayersModel>::get().set_floating_picture(c, item, true, true);
+    Registered<ISelections>::get().inval_floating_selection(c, item, nullptr);
 }
 
 // A kept amount is not checked: it is held to 0 to 1 on its way in.

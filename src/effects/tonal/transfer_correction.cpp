@@ -35,7 +35,7 @@ constexpr int kTonalBusyCursor = 4;
 class TonalProgressReport {
 public:
     explicit TonalProgressReport(short title) {
-        Neighbour<IDocumentWindows>::get().set_cursor(kTonalBusyCursor);
+        Registered<IDocumentWindows>::get().set_cursor(kTonalBusyCursor);
         std::wstring text;
         (void)GetIndexString(text, kTonalProgressList, title);
         wk_start(text);
@@ -120,7 +120,7 @@ void reset_to_unity() {
     Imaging::transfer_tables().set_unity();
     ::canvas* c = ::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return;
-    (void)Neighbour<ISelections>::get().is_selection_effect(c);
+    (void)Registered<ISelections>::get().is_selection_effect(c);
     Rect area = c->effect_rect;
     inval_picture_rect(c, &area);
 }

@@ -53,7 +53,9 @@ int32_t fill_rows(Record* data, Read&& read) {
     return kXqzNoError;
 }
 
-picture* current_pattern() { return Neighbour<IMediaState>::get().GetCurrentPatternFromLibrary(); }
+picture* current_pattern() {
+    return Registered<IMediaState>::get().GetCurrentPatternFromLibrary();
+}
 
 // For the length of a pattern read the clone fetch reads the pattern, by
 // offset only (no multi-point transform); the clone state is left as it was.

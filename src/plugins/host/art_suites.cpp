@@ -940,8 +940,8 @@ void art_plugin_call_ended() {
         Layers::compute_group_rect(c);
         c->changes = true;
         c->Invalidate();
-        Neighbour<IMasks>::get().mask_list_reset();
-        Neighbour<ILayersModel>::get().flo_reset(true);
+        Registered<IMasks>::get().mask_list_reset();
+        Registered<ILayersModel>::get().flo_reset(true);
     }
     u = CallUndo{};
 }

@@ -426,7 +426,7 @@ int32_t DoFilter(sPluginInfo* plugin, canvas* c, const std::vector<uint8_t>* par
     ORVELLA_ASSERT_MAIN_THREAD();
     progress_kind = 61;
     if (plugin == nullptr || c == nullptr || !c->pixel_db.valid()) return -1;
-    ISelections& selections = Neighbour<ISelections>::get();
+    ISelections& selections = Registered<ISelections>::get();
     const bool selected = selections.is_selection_effect(c);
     picture* target = c;
     layer* onLayer = nullptr;

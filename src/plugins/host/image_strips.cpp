@@ -348,11 +348,12 @@ int32_t get_strip(const ImageInfo& info, int slot, const Request& r) {
                 if (first > r.left || last < r.left + r.columns) fill_row();
                 const uint32_t* fetched;
                 if (s.compositeFirst)
-                    fetched = s.picture != nullptr && Neighbour<ILayersModel>::get().pb_get_composited(
-                                                          s.picture, db_row, first + s.slotOffsetH[slot], count,
-                                                          words.data())
-                                  ? words.data()
-                                  : nullptr;
+                    fetched =
+                        s.picture != nullptr && Registered<ILayersModel>::get().pb_get_composited(
+                                                    s.picture, db_row, first + s.slotOffsetH[slot],
+                                                    count, words.data())
+                            ? words.data()
+                            : nullptr;
                 else if (ahead)
                     fetched = read_ahead.data() + static_cast<size_t>(image_row - ahead_top) * static_cast<size_t>(count);
                 else
@@ -626,7 +627,7 @@ int32_t PSPI__LastCallBefore_Plugin(ImageInfo* info) {
 
 int32_t PSPI__LastCallBeforeStripLoop(ImageInfo* info) {
     StripState& s = *info->stripState;
-    if (s.compositeFirst) Neighbour<ILayersModel>::get().composite_start();
+    if (s.compositeFirst) Registered<ILayersModel>::get().composite_start();
     if (!info->buildsNewImage) return 0;
     const int height = info->entireImage.height, width = info->entireImage.width;
     if (height < 1 || width < 1 || height > kMaxDocumentSide || width > kMaxDocumentSide) return kOrvImageFailed;

@@ -145,7 +145,7 @@ void redraw_behind(canvas* document, cruiser* layer, const Rect& area) {
     if (document == nullptr) return;
     Rect grown = render_lenses(document, layer, area);
     PassingOn passing;
-    Neighbour<IDocumentWindows>::get().inval_back(document, layer, &grown);
+    Registered<IDocumentWindows>::get().inval_back(document, layer, &grown);
 }
 
 } // namespace Zantiq::Orvella::Plugins::Host

@@ -42,7 +42,9 @@ const PackFormat* format_of(int8_t code) {
     return nullptr;
 }
 
-bool feature_on(const char* name) { return Neighbour<IUserInterface>::get().feature_enabled(name); }
+bool feature_on(const char* name) {
+    return Registered<IUserInterface>::get().feature_enabled(name);
+}
 
 // The rows and columns of an inclusive part; none when it is upside down or
 // larger than a picture may be.

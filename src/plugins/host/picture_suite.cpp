@@ -524,7 +524,7 @@ int32_t composite_run(canvas& c, cruiser* reference, int v, int h, int count, ui
         count = across - h;
     }
     if (count < 1) return kXqzBadParameter;
-    ILayersModel& layers = Neighbour<ILayersModel>::get();
+    ILayersModel& layers = Registered<ILayersModel>::get();
     if (!column)
         return layers.pb_get_composited_below_floater(&c, reference, v, h, count, buffer) ? kXqzNoError
                                                                                           : kXqzBadParameter;

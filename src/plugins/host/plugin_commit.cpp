@@ -16,7 +16,6 @@
 #include "picture/document_windows_neighbour.h"
 #include "picture/layers_neighbour.h"
 #include "picture/masks_neighbour.h"
-#include "picture/neighbour.h"
 #include "picture/picture.h"
 #include "picture/picture_create.h"
 #include "picture/selections_neighbour.h"
@@ -24,6 +23,7 @@
 #include "picture/undo.h"
 #include "picture/undo_entry.h"
 #include "picture/undo_lattice.h"
+#include "platform/core/registered.h"
 #include "platform/strings/string_table.h"
 #include "plugins/host/host_services.h"
 #include "prefs/user_prefs.h"
@@ -124,9 +124,9 @@ bool ReplaceEmptyText(canvas* c, cruiser* text) {
     Layers::name_this_layer(l, c);
     insqueue(&text->link, &l->link);
     add_undo_insert(l, nullptr, nullptr);
-    ILayersModel& model = Neighbour<ILayersModel>::get();
+    ILayersModel& model = Registered<ILayersModel>::get();
     model.RunCreateRawLayer(c, l);
-    Neighbour<IDocumentWindows>::get().inval_back(c, l, nullptr);
+    Registered<IDocumentWindows>::get().inval_back(c, l, nullptr);
     if (text->selected || c->selected_cruiser == text) model.set_floating_picture(c, l, true, true);
     // Recording the removal takes the layer out of its list.
     add_undo_delete(text, nullptr);
@@ -136,7 +136,7 @@ bool ReplaceEmptyText(canvas* c, cruiser* text) {
     model.DisposeWrapperForCruiser(text);
     done_with_undo();
     c->changes = true;
-    Neighbour<IMasks>::get().mask_list_reset();
+    Registered<IMasks>::get().mask_list_reset();
     model.flo_reset(true);
     model.update_menus();
     return true;
@@ -173,7 +173,7 @@ Walk CommitMembers(canvas* c, cruiser_group* holder, Layers::LayersModel& model,
 }
 
 void CatchUpSelection(canvas* c) {
-    ISelections& selections = Neighbour<ISelections>::get();
+    ISelections& selections = Registered<ISelections>::get();
     (void)selections.is_selection_effect(c);
 }
 
@@ -187,10 +187,10 @@ bool Ask(cruiser* target, bool& dont_show, const std::wstring& instruction) {
     if (const size_t at = question.find(L"{-}"); at != std::wstring::npos) question.replace(at, 3, kind);
     DataSource<bool> dontShow("Dont-Show-Bool", dont_show, false);
     DataSource<std::wstring> text("Commit-Instruction", question, false);
-    if (Neighbour<IUserInterface>::get().run_modal("Commit") != 1) return false;
+    if (Registered<IUserInterface>::get().run_modal("Commit") != 1) return false;
     dont_show = dontShow.getValue();
     // Wet watercolour settles into its layer before anything is committed.
-    Neighbour<ILatticeWatercolor>::get().Finalize(true, false);
+    Registered<ILatticeWatercolor>::get().Finalize(true, false);
     return true;
 }
 
@@ -303,7 +303,7 @@ bool pf_to_floater(cruiser_plugin* layer, bool from_layer_itself) {
     const int16_t kind = source->kind;
     source->kind = kCruiserImage;
     Rect area = layer->bounds;
-    ILayersModel& model = Neighbour<ILayersModel>::get();
+    ILayersModel& model = Registered<ILayersModel>::get();
     cruiser* copy = model.duplicate_cruiser(source, &area);
     source->kind = kind;
     if (source != layer) source->selected = false;
@@ -320,9 +320,9 @@ bool pf_to_floater(cruiser_plugin* layer, bool from_layer_itself) {
     add_undo_insert(copy, nullptr, nullptr);
     insqueue(place, &copy->link);
     model.RunCreateRawLayer(c, copy);
-    Neighbour<IDocumentWindows>::get().inval_back(c, nullptr, &area);
+    Registered<IDocumentWindows>::get().inval_back(c, nullptr, &area);
     if (current) model.set_floating_picture(c, copy, true, true);
-    Neighbour<IMasks>::get().mask_list_reset();
+    Registered<IMasks>::get().mask_list_reset();
     model.redo_flo_list();
     model.update_menus();
     c->changes = true;

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "fileio/native_content.h"
-#include "picture/neighbour.h"
 #include "picture/picture.h"
 #include "platform/classic/memory.h"
+#include "platform/core/registered.h"
 #include "plugins/host/host_services.h"
 #include "plugins/host/plugin_layers.h"
 #include "plugins/host/plugin_registry.h"
@@ -187,7 +187,7 @@ SaveObjectAllocator set_save_object_allocator(SaveObjectAllocator allocator) {
 void register_plugin_layer_save() {
     std::unique_ptr<FileIO::INativePlugins>& save = host_services().layer_save;
     if (save == nullptr) save = std::make_unique<PluginLayerSave>();
-    Neighbour<FileIO::INativePlugins>::set(save.get());
+    Registered<FileIO::INativePlugins>::set(save.get());
 }
 
 } // namespace Zantiq::Orvella::Plugins::Host

@@ -172,13 +172,13 @@ void finish_new_layer(canvas* c, cruiser_plugin* made, AI_plugin_instance* kind,
 }
 
 void select_new_layer(canvas* c, cruiser_plugin* made) {
-    ILayersModel& layers = Neighbour<ILayersModel>::get();
+    ILayersModel& layers = Registered<ILayersModel>::get();
     layers.RunCreateRawLayer(c, made);
     done_with_undo();
     layers.layers_changed(c);
     c->changes = true;
     LayerSuiteHost::get().choose_layer_tool();
-    ISelections& selections = Neighbour<ISelections>::get();
+    ISelections& selections = Registered<ISelections>::get();
     selections.do_selection_none(c);
     layers.set_floating_picture(c, made, true, false);
     selections.inval_floating_selection(c, made, &made->bounds);
@@ -232,7 +232,7 @@ int32_t new_floater_from_current(canvas* c, AI_plugin_instance* kind, void** out
     *out = made;
     (void)init_operations_undo(kNewLayerUndo, c);
     insqueue(&base->link, &made->link);
-    ILayersModel& layers = Neighbour<ILayersModel>::get();
+    ILayersModel& layers = Registered<ILayersModel>::get();
     // The base leaves the list (the undo step holds it as the layer's base).
     add_undo_delete(base, base);
     layers.removeFromLayerView(base);

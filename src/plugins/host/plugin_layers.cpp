@@ -409,7 +409,7 @@ Rect inval_back(canvas* document, cruiser* layer, const Rect* area, bool invalid
     const int margin = 4 + (layer && layer->mask ? 50 : 0);
     const int left = grown.left - margin, top = grown.top - margin;
     const int right = grown.right + margin, bottom = grown.bottom + margin;
-    Neighbour<IDocumentWindows>::get().invalidate(edit, left, top, right - left, bottom - top);
+    Registered<IDocumentWindows>::get().invalidate(edit, left, top, right - left, bottom - top);
     if (out) {
         auto clamp16 = [](int value) { return static_cast<int16_t>(std::clamp(value, -32768, 32767)); };
         *out = Rect{clamp16(top), clamp16(left), clamp16(bottom), clamp16(right)};
@@ -489,6 +489,8 @@ int cur_pfloater_needs_selection() {
     return 0;
 }
 
-void pf_set_composite_method(short method) { (void)Neighbour<ILayersModel>::get().SetAlgorithm(method); }
+void pf_set_composite_method(short method) {
+    (void)Registered<ILayersModel>::get().SetAlgorithm(method);
+}
 
 } // namespace Zantiq::Orvella::Plugins::Host

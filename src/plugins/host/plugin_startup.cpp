@@ -4,16 +4,16 @@
 #include <cstring>
 #include <memory>
 
-#include "picture/neighbour.h"
 #include "picture/picture.h"
 #include "picture/undo_records.h"
-#include "prefs/user_prefs.h"
+#include "platform/core/registered.h"
 #include "plugins/host/host_services.h"
 #include "plugins/host/plugin_brushes.h"
 #include "plugins/host/plugin_commit.h"
 #include "plugins/host/plugin_layer_save.h"
 #include "plugins/host/plugin_layers.h"
 #include "plugins/host/plugin_registry.h"
+#include "prefs/user_prefs.h"
 
 namespace UserPreferences = Zantiq::Orvella::Prefs::UserPreferences;
 
@@ -62,7 +62,7 @@ Prefs::UserPreferences::String& plugin_folders_setting() {
 void register_plugin_host() {
     HostServices& services = host_services();
     if (services.layer_host == nullptr) services.layer_host = std::make_unique<PluginLayerHost>();
-    Neighbour<IPluginHost>::set(services.layer_host.get());
+    Registered<IPluginHost>::set(services.layer_host.get());
     register_plugin_layer_copies();
     register_plugin_brushes();
     register_plugin_layer_save();
