@@ -566,8 +566,9 @@ void dab_of_paint(int32_t* position, Rect* touched, int size, int angle, int gra
     stroke.take_brush(active_brush());
     const brush_def_record& b = stroke.brush();
     brush_state_record& bsr = stroke.state();
+    EngineContext& context = engine_context();
     // The colours the dab's variability changes come back after it.
-    const DabColoursKept colours(bsr, engine_context());
+    const DabColoursKept colours(bsr, context);
     const int16_t px = int16_t(std::floor(position[0] / 65536.0 + 0.5));
     const int16_t py = int16_t(std::floor(position[1] / 65536.0 + 0.5));
     *touched = {py, px, py, px};
@@ -577,19 +578,19 @@ void dab_of_paint(int32_t* position, Rect* touched, int size, int angle, int gra
         const int s = step_of(size, pen_set().n_rad_steps), a = step_of(angle, pen_set().n_ang_steps);
         const int64_t index = int64_t(s) + int64_t(pen_set().n_rad_steps) * a;
         if (index < pen_set().nvector) pen = pen_set().pen_vector[index];
-        if (pen) *engine_context().cur_radius = pen->radius;
+        if (pen) *context.cur_radius = pen->radius;
     } else {
-        *engine_context().cur_radius =
+        *context.cur_radius =
             dab_round(b.radius * (b.min_radius_fraction + (1 - b.min_radius_fraction) * size / 65536.0));
     }
     int32_t P[2] = {position[0], position[1]};
     bool paint = vary_dab_colour(stroke, nullptr, P, true);
 
     set_stroke_state(stroke);
-    picture* target = *engine_context().main_drawing_picture;
-    const bool layer = target != nullptr && target != *engine_context().main_drawing_buffer;
-    bsr.transparent_target = layer && !*engine_context().preserve_transparency;
-    bsr.pick_up_underlying = layer && *engine_context().pick_up_underlying;
+    picture* target = *context.main_drawing_picture;
+    const bool layer = target != nullptr && target != *context.main_drawing_buffer;
+    bsr.transparent_target = layer && !*context.preserve_transparency;
+    bsr.pick_up_underlying = layer && *context.pick_up_underlying;
     store_brush_state_grain(bsr, int32_t(std::trunc(double(dab_round(b.grain)) * grain / 65536.0)));
     set_brush_state_opacity(bsr,
                             int32_t(std::trunc(double(dab_round(b.opacity)) * opacity / 65536.0)));
@@ -603,7 +604,7 @@ void dab_of_paint(int32_t* position, Rect* touched, int size, int angle, int gra
         pen_header* dab = nullptr;
         aa_brush_coerce(P, pen, &at, &dab);
         if (dab) get_pen_rect(dab, at, touched);
-        *engine_context().replaying_stroke = true;
+        *context.replaying_stroke = true;
         IStrokeDynamics& w = StrokeDynamics::get();
         const bool pixel_well = w.use_pixel_well(b);
         const bool depth_well = w.use_pixel_well_depth(b);
@@ -620,7 +621,7 @@ void dab_of_paint(int32_t* position, Rect* touched, int size, int angle, int gra
         engine().dab_touched = nullptr;
         if (pixel_well) w.pixel_well_postproc(stroke, 0, at, dab);
         if (depth_well) w.pixel_well_depth_postproc(stroke, 0, at, dab);
-        *engine_context().replaying_stroke = false;
+        *context.replaying_stroke = false;
     }
 }
 
