@@ -41,6 +41,8 @@
 #include "thread_clock.h"
 #include "text_prose.h"
 
+namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
+
 namespace text_composite_bench {
 
 using thread_clock::ThreadSeconds;
@@ -61,7 +63,7 @@ std::vector<GlyphMask> RecordGlyphMasks(CText& text, size_t& inked) {
     inked = 0;
     const int16_t method = text.placement->body.compositeMethod;
     for (const auto& c : text.placement->characters) {
-        DTBounds b;
+        ShapeKernel::DTBounds b;
         c->GetCharacterTextBounds(b);
         if (!(b.left <= b.right && b.top <= b.bottom)) continue;
         const int left = int(std::floor(b.left)) - 2, top = int(std::floor(b.top)) - 2;
@@ -69,7 +71,7 @@ std::vector<GlyphMask> RecordGlyphMasks(CText& text, size_t& inked) {
         CRect area(0, 0, int16_t(h), int16_t(w));
         CPicture picture(&area);
         picture.Fill(CPixel(0xFFFFFFFFu));
-        DTAffine2D view;
+        ShapeKernel::DTAffine2D view;
         view.InitIdent();
         view.tx = -float(left), view.ty = -float(top);
         c->RenderIntoPicture(&picture, area, view, method, true, false);
@@ -118,7 +120,7 @@ void BM_TextLayerCompositeBesidePangoCairo(benchmark::State& state) {
     text.UpdateFloaterBounds();
 
     std::vector<unsigned> canvas(size_t(kWidth) * kHeight);
-    DTAffine2D view;
+    ShapeKernel::DTAffine2D view;
     view.InitIdent();
     const Rect all{0, 0, int16_t(kHeight), int16_t(kWidth)};
 

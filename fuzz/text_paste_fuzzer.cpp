@@ -14,6 +14,8 @@
 #include "text/text_object.h"
 #include "text/text_placement.h"
 
+namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
+
 namespace {
 
 // Every glyph one box, so that any code has an outline.
@@ -39,8 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TKvoStringUTF8 pasted;
     if (!text_from_clipboard_bytes(std::string(reinterpret_cast<const char*>(data + 1), size - 1), pasted)) return 0;
     static PasteBoxFont face;
-    static CFont font(&face, the_scan_converter(), nullptr);
-    DTCurveTransformation curve;
+    static ShapeKernel::CFont font(&face, ShapeKernel::the_scan_converter(), nullptr);
+    ShapeKernel::DTCurveTransformation curve;
     CTextPlacement placement(nullptr, &font, CPixel(0u), curve);
     TKvoStringUTF8 start;
     start.FromUTF8("ab\rcd");

@@ -19,6 +19,8 @@
 class CPicture;
 class CText;
 
+namespace Zantiq::Orvella::ShapeKernel {
+
 // One cubic piece of a curve; it starts where the previous piece ends (the
 // first at the curve's start).
 struct DTBezier {
@@ -211,3 +213,5 @@ private:
     float rotation_sine_ = 0.0f;
     float rotation_cosine_ = 1.0f;
 };
+
+} // namespace Zantiq::Orvella::ShapeKernel

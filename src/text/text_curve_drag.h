@@ -8,7 +8,10 @@
 #include "platform/classic/mac_types.h"
 
 class CText;
+
+namespace Zantiq::Orvella::ShapeKernel {
 class DTEditHandle;
+} // namespace Zantiq::Orvella::ShapeKernel
 
 class CTextCurveDrag {
 public:
@@ -37,7 +40,7 @@ private:
     bool Take(CText& text, Point picture, Point window, float scale);
 
     CText* text_ = nullptr;
-    DTEditHandle* handles_ = nullptr;
+    Zantiq::Orvella::ShapeKernel::DTEditHandle* handles_ = nullptr;
     int active_ = -1;
     bool moving_curve_ = false;
     bool adding_ = false;

@@ -14,8 +14,12 @@
 
 class canvas;
 class cruiser;
+
+namespace Zantiq::Orvella::ShapeKernel {
 class CFont;
 class CFontList;
+} // namespace Zantiq::Orvella::ShapeKernel
+
 class CTextPlacement;
 class TKvoStringUTF8;
 
@@ -24,16 +28,16 @@ class ITextHost {
 public:
     virtual ~ITextHost() = default;
     // The text tool's current font; null when the tool has none.
-    virtual CFont* current_text_font() { return nullptr; }
+    virtual Zantiq::Orvella::ShapeKernel::CFont* current_text_font() { return nullptr; }
     // The text tool's current size in points.
     virtual float current_point_size() { return 24.0f; }
     // The colour new text takes.
     virtual CPixel current_color() { return CPixel(0xFF000000u); }
     // The outline fonts texts are set in: the process's font list.
-    virtual CFontList* font_list();
+    virtual Zantiq::Orvella::ShapeKernel::CFontList* font_list();
     // The face a text takes before any other and when its own is missing:
     // the font list's fallback face; null without a font list.
-    virtual CFont* default_font();
+    virtual Zantiq::Orvella::ShapeKernel::CFont* default_font();
     // Starts the caret blinking in a new placement.
     virtual void start_caret_blink(CTextPlacement*) {}
     // Marks a layer's area of the document for redrawing.

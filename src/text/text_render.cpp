@@ -20,6 +20,8 @@
 #include "utility/pixel_blocks.h"
 #include "utility/rects.h"
 
+namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace Zantiq::Orvella::Text::text_render_detail {
@@ -70,7 +72,7 @@ uint64_t TextTileBytes(const CRect& r) {
 
 // The bounds in whole pixels, clipped to the document (its plane when there
 // is none) and held to the largest layer.
-Rect LayerRect(const DTBounds& b, const canvas* document) {
+Rect LayerRect(const ShapeKernel::DTBounds& b, const canvas* document) {
     Rect out{0, 0, 0, 0};
     if (b.Null() || !std::isfinite(b.left) || !std::isfinite(b.top) || !std::isfinite(b.right) ||
         !std::isfinite(b.bottom))
@@ -115,7 +117,8 @@ void DrawIntoBlock(float opacity, CTextPlacement* placement, unsigned* pixels, i
 
 } // namespace Zantiq::Orvella::Text::text_render_detail
 
-void CText::Render(const DTAffine2D& m, unsigned* pixels, int rows, int columns, const Rect* area, bool /*flag*/) {
+void CText::Render(const ShapeKernel::DTAffine2D& m, unsigned* pixels, int rows, int columns,
+                   const Rect* area, bool /*flag*/) {
     // The shadow and body with their blur: a shadow cast outside the letters
     // lies under them, the inside shadow is drawn with the body.
     Text::text_render_detail::DrawIntoBlock(opacity, placement, pixels, rows, columns, area,
@@ -124,7 +127,8 @@ void CText::Render(const DTAffine2D& m, unsigned* pixels, int rows, int columns,
                                       });
 }
 
-void CText::RenderTextOnly(const DTAffine2D& m, unsigned* pixels, int rows, int columns, const Rect* area) {
+void CText::RenderTextOnly(const ShapeKernel::DTAffine2D& m, unsigned* pixels, int rows,
+                           int columns, const Rect* area) {
     Text::text_render_detail::DrawIntoBlock(opacity, placement, pixels, rows, columns, area,
                                       [&](CPicture& picture, const CRect& clip) {
                                           placement->Invalidate();
@@ -132,7 +136,8 @@ void CText::RenderTextOnly(const DTAffine2D& m, unsigned* pixels, int rows, int 
                                       });
 }
 
-void CText::RenderShadowOnly(const DTAffine2D& m, unsigned* pixels, int rows, int columns, const Rect* area) {
+void CText::RenderShadowOnly(const ShapeKernel::DTAffine2D& m, unsigned* pixels, int rows,
+                             int columns, const Rect* area) {
     Text::text_render_detail::DrawIntoBlock(opacity, placement, pixels, rows, columns, area,
                                       [&](CPicture& picture, const CRect& clip) {
                                           placement->Invalidate();
@@ -140,8 +145,8 @@ void CText::RenderShadowOnly(const DTAffine2D& m, unsigned* pixels, int rows, in
                                       });
 }
 
-void CText::RenderMasksOnePixel(const DTAffine2D& m, unsigned char* bodyCoverage, unsigned char* shadowCoverage,
-                                bool& /*flag*/) {
+void CText::RenderMasksOnePixel(const ShapeKernel::DTAffine2D& m, unsigned char* bodyCoverage,
+                                unsigned char* shadowCoverage, bool& /*flag*/) {
     using namespace Zantiq::Orvella::Text::text_render_detail;
     if (bodyCoverage == nullptr || shadowCoverage == nullptr) return;
     *bodyCoverage = *shadowCoverage = 0;
@@ -189,7 +194,7 @@ bool CText::TileRenderText(layer* target, float layerOpacity, CPixel& colour, co
                 tile_store::lock_tile(tile);
                 std::fill(px, px + kTileSize * kTileSize, background);
                 if (opacity > kInvisible && placement != nullptr) {
-                    DTAffine2D m;
+                    ShapeKernel::DTAffine2D m;
                     m.InitIdent();
                     m.Translate(Vector2D{float(-target->h - column * kTileSize), float(-target->v - row * kTileSize)});
                     CRect area = local;
@@ -223,7 +228,7 @@ bool CText::RasterizeTextIntoLayers(layer*& textLayer, layer*& shadowLayer, bool
     const bool hasText = !empty && opacity != 0.0f;
     const bool hasShadow = shadowMethod != 0 && !empty && shadowOpacity != 0.0f;
     if (!hasText && !hasShadow) return true;
-    DTBounds textBounds, shadowBounds;
+    ShapeKernel::DTBounds textBounds, shadowBounds;
     GetTextDisplayBounds(textBounds);
     GetShadowDisplayBounds(shadowBounds);
     const Rect textRect = LayerRect(textBounds, ownerCanvas);

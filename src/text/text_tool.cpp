@@ -33,6 +33,8 @@
 #include "tools/tool_numbers.h"
 #include "tools/tool_selector.h"
 
+namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
+
 namespace Text = Zantiq::Orvella::Text;
 
 namespace Ops = Zantiq::Orvella::LayerOps;
@@ -133,10 +135,10 @@ void text_arrow_key_select(canvas* c, uint8_t code) {
         }
     }
     if (start == old_start && end == old_end) return;
-    DTBounds before;
+    ShapeKernel::DTBounds before;
     t->text->placement->GetDisplayBounds(&before);
     t->text->SetSelection(start, end);
-    DTBounds after;
+    ShapeKernel::DTBounds after;
     t->text->placement->GetDisplayBounds(&after);
     before.Add(after);
     t->text->DrawBounds(before);

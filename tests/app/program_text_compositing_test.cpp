@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
+
 namespace program_text_compositing_test {
 
 namespace Ops = Zantiq::Orvella::LayerOps;
@@ -102,7 +104,7 @@ TEST_F(ProgramTextCompositing, ABlurredTextAndItsShadowAreInTheDocumentAndTheSav
     EXPECT_GT(Grey(shadowed), Grey(plain) + 100) << "the body's blur spreads its edges";
     // The shadow lies behind the body and beyond it: the layer's bounds hold it.
     const Rect b = t->bounds;
-    DTBounds shadow_box;
+    ShapeKernel::DTBounds shadow_box;
     t->text->GetShadowDisplayBounds(shadow_box);
     EXPECT_LE(float(b.right), shadow_box.right + 2.0f);
     EXPECT_GE(float(b.right), shadow_box.right);
@@ -132,7 +134,7 @@ TEST_F(ProgramTextCompositing, TheLayerAdjusterDragsATextsShadowAloneInOneUndoSt
     text_cruiser* t = Add("Orvella", 40.0f, 30, 80);
     ASSERT_NE(t, nullptr);
     Shadow(t, 30, 30, 0.0f, 0.0f);
-    DTBounds text_box, shadow_box;
+    ShapeKernel::DTBounds text_box, shadow_box;
     t->text->GetTextDisplayBounds(text_box);
     t->text->GetShadowDisplayBounds(shadow_box);
     // A point of the shadow below the text.

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
+
 namespace program_text_curve_test {
 
 text_cruiser* FirstText(canvas* c) {
@@ -28,7 +30,7 @@ text_cruiser* FirstText(canvas* c) {
 
 std::vector<uint32_t> Composite(canvas* c) { return app_test::CompositeOf(c); }
 
-std::string PackedCurve(const DTCurveTransformation& curve) {
+std::string PackedCurve(const ShapeKernel::DTCurveTransformation& curve) {
     std::string b(curve.GetPackedSize(), '\0');
     char* out = b.data();
     curve.PackData(out);

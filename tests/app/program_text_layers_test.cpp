@@ -33,6 +33,8 @@
 #include <string>
 #include <vector>
 
+namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
+
 namespace Shapes = Zantiq::Orvella::Shapes;
 
 namespace program_text_layers_test {
@@ -216,7 +218,7 @@ TEST_F(ProgramTextLayers, TheLayerAdjusterPicksATextLayerAtItsTextAndDragsIt) {
     const TextSeen before = Seen(orvella);
     using Zantiq::Orvella::LayerOps::LayerDrag;
     using Zantiq::Orvella::LayerOps::floater_hit_test;
-    DTBounds box;
+    ShapeKernel::DTBounds box;
     orvella->text->GetTextDisplayBounds(box);
     const Point inside{int16_t((box.top + box.bottom) / 2), int16_t((box.left + box.right) / 2)};
     EXPECT_EQ(floater_hit_test(doc, inside, nullptr, nullptr), orvella) << "picked at its text";
@@ -313,7 +315,7 @@ TEST_F(ProgramTextLayers, ShapesAndTextAreStillHitWhenTheirHitTestsInstallAgain)
     ASSERT_NE(rectangle, nullptr);
     text_cruiser* text = Add("Orvella", "DejaVu Serif", 30.0f, 20, 140, 0x00B01010u);
     ASSERT_NE(text, nullptr);
-    DTBounds box;
+    ShapeKernel::DTBounds box;
     text->text->GetTextDisplayBounds(box);
     const Point onText{int16_t((box.top + box.bottom) / 2), int16_t((box.left + box.right) / 2)};
     EXPECT_EQ(Ops::floater_hit_test(doc, onText, nullptr, nullptr), text);

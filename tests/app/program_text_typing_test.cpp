@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
+
 namespace CanvasEdit = Zantiq::Orvella::CanvasEdit;
 
 namespace program_text_typing_test {
@@ -147,7 +149,7 @@ TEST_F(ProgramTextTyping, AClickInTheCurrentTextPlacesTheCaretAndOneOutsideMakes
     ASSERT_EQ(TextLayers(doc).size(), 1u);
     text_cruiser* first = TextLayers(doc)[0];
     Type("abcdef");
-    const DTBounds before = first->text->placement->textBounds;
+    const ShapeKernel::DTBounds before = first->text->placement->textBounds;
     const int inside_x = int(before.left + (before.right - before.left) * 0.2f);
     const int inside_y = int((before.top + before.bottom) / 2.0f);
     Click(inside_x, inside_y);
@@ -202,7 +204,7 @@ TEST_F(ProgramTextTyping, TheEditMenusClipboardCommandsWorkOnTheTypedText) {
 // A host that has no font for new texts.
 class NoFonts final : public ITextHost {
 public:
-    CFont* default_font() override { return nullptr; }
+    ShapeKernel::CFont* default_font() override { return nullptr; }
 };
 
 TEST_F(ProgramTextTyping, ALayerThatCannotBeMadeIsReportedAsNotMade) {

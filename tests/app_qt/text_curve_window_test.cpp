@@ -17,6 +17,8 @@
 #include "tools/tool_numbers.h"
 #include "tools/tool_selector.h"
 
+namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
+
 namespace {
 
 using window_test::WindowTest;
@@ -68,7 +70,7 @@ TEST_F(TextCurveWindow, ThePointerDrawsAndDragsTheTextsCurve) {
 
     DragOn(view, At(260, 150), At(280, 190));
     screen_check::Settle();
-    const DTCurve& curve = t->text->curve.DisplayCurve();
+    const ShapeKernel::DTCurve& curve = t->text->curve.DisplayCurve();
     ASSERT_EQ(curve.pieces.size(), 1u);
     EXPECT_FLOAT_EQ(curve.pieces[0].end.x, 280.0f);
     EXPECT_FLOAT_EQ(curve.pieces[0].end.y, 190.0f);

@@ -14,6 +14,8 @@
 
 #include <string>
 
+namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
+
 namespace {
 
 using namespace Zantiq::Orvella;
@@ -75,7 +77,7 @@ TEST_F(TextShadowWindow, TheBlurredTextAndShadowShowAndTheAdjusterDragsTheShadow
     ASSERT_NE(t, nullptr);
     ASSERT_EQ(Mismatch(), "") << "the view, the panel and the thumbnail show the shadowed text";
 
-    DTBounds text_box, shadow_box;
+    ShapeKernel::DTBounds text_box, shadow_box;
     t->text->GetTextDisplayBounds(text_box);
     t->text->GetShadowDisplayBounds(shadow_box);
     const Point on_shadow{int16_t(text_box.bottom + 4.0f), int16_t((shadow_box.left + shadow_box.right) / 2.0f)};

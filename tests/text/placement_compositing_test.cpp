@@ -24,6 +24,8 @@
 #include "support/test_support.h"
 #include "utility/queues.h"
 
+namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
+
 namespace placement_compositing_cases {
 
 // Every glyph but the space a filled square of side 5 at size 10 (18 placement
@@ -74,8 +76,8 @@ protected:
         placement.SetShadowColor(kShadow);
         placement.SetShadowOffset({dx, dy});
     }
-    static DTAffine2D Identity() {
-        DTAffine2D a;
+    static ShapeKernel::DTAffine2D Identity() {
+        ShapeKernel::DTAffine2D a;
         a.InitIdent();
         return a;
     }
@@ -90,7 +92,7 @@ protected:
             CPicture picture(&r);
             EXPECT_TRUE(picture.valid);
             picture.Fill(kWhite);
-            DTAffine2D map = Identity();
+            ShapeKernel::DTAffine2D map = Identity();
             map.ty = -float(top);
             EXPECT_TRUE(placement.RenderIntoPicture(&picture, r, map, false));
             for (int y = 0; y < rows; ++y)
@@ -100,8 +102,8 @@ protected:
     }
 
     SquareFont face;
-    CFont font{&face, the_scan_converter(), nullptr};
-    DTCurveTransformation curve;
+    ShapeKernel::CFont font{&face, ShapeKernel::the_scan_converter(), nullptr};
+    ShapeKernel::DTCurveTransformation curve;
     CTextPlacement placement;
 };
 
@@ -217,14 +219,14 @@ TEST_F(Compositing, ATextOutsideTheTargetMakesNoMaskAndDrawsNothing) {
 TEST_F(Compositing, TheBlurMarginFollowsTheViewScale) {
     Type("AB");
     placement.SetFocus(10.0f);
-    DTAffine2D twice;
+    ShapeKernel::DTAffine2D twice;
     twice.Init(2.0f, 0.0f, 0.0f, 2.0f, 0.0f, 0.0f);
     CRect target(0, 0, 400, 400);
     CPicture picture(&target);
     picture.Fill(kWhite);
     ASSERT_TRUE(placement.RenderIntoPicture(&picture, target, twice, false));
     ASSERT_NE(placement.bodyMask, nullptr);
-    DTBounds mapped = placement.textBounds;
+    ShapeKernel::DTBounds mapped = placement.textBounds;
     twice.TransformBounds(&mapped);
     CRect expected;
     mapped.ConvertToRect(expected);
@@ -255,7 +257,7 @@ Coverages Cover(CTextPlacement& p, const CRect& r) {
     CMask8 body(&at), moved(&at);
     body.Fill(0);
     moved.Fill(0);
-    DTAffine2D a;
+    ShapeKernel::DTAffine2D a;
     a.InitIdent();
     p.RenderBodyMask(&body, at, a);
     p.RenderShadowMask(&moved, at, a);
@@ -347,7 +349,7 @@ TEST_F(Compositing, HugeAndNonFiniteBlursStayBounded) {
     CRect row(50, 0, 51, 120);
     CPicture picture(&row);
     picture.Fill(kWhite);
-    DTAffine2D map = Identity();
+    ShapeKernel::DTAffine2D map = Identity();
     ASSERT_TRUE(placement.RenderIntoPicture(&picture, row, map, false));
     ASSERT_NE(placement.bodyMask, nullptr);
     // 1024 pixels: (r + r / 4) / 65536 + 1 = 1281 each side of the row.

@@ -11,6 +11,8 @@
 #include "text/text_placement.h"
 #include "text_layer_fixture.h"
 
+namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
+
 namespace text_curve_drag_cases {
 
 using text_fixture::Layer;
@@ -48,7 +50,7 @@ TEST(TextCurveDrag, APointMovesOnlyOnceThePointerHasLeftThreePixels) {
 TEST(TextCurveDrag, CommandInsideTheTextTakesTheWholeCurve) {
     OnCurve f;
     CText& t = f.text();
-    DTBounds shown;
+    ShapeKernel::DTBounds shown;
     t.GetDisplayBounds(&shown);
     ASSERT_FALSE(shown.Null());
     const Point inside = P(int((shown.left + shown.right) / 2), int((shown.top + shown.bottom) / 2));

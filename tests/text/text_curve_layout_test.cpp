@@ -17,6 +17,8 @@
 #include "text/text_placement.h"
 #include "text_layer_fixture.h"
 
+namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
+
 namespace text_curve_layout_cases {
 
 using text_fixture::Layer;
@@ -37,7 +39,7 @@ std::vector<char> StraightCurve(float dx, float dy) {
     return b;
 }
 
-DTBounds Shown(CText& t, uint8_t mode) {
+ShapeKernel::DTBounds Shown(CText& t, uint8_t mode) {
     if (t.curveMode != mode) {
         t.curve.SetCurveMode(mode, t.curveMode);
         t.curveMode = mode;
@@ -45,7 +47,7 @@ DTBounds Shown(CText& t, uint8_t mode) {
     }
     t.placement->InvalidateCharacterBounds();
     t.placement->TransformUpdate();
-    DTBounds b;
+    ShapeKernel::DTBounds b;
     t.GetDisplayBounds(&b);
     return b;
 }
@@ -54,25 +56,25 @@ TEST(TextCurveLayout, TextFollowsItsCurveOutsideTheStraightMode) {
     Layer l;
     CText& t = l.text();
     ASSERT_TRUE(t.ChangeText(TKvoStringUTF8("IIIIIIIIIIII")));
-    const DTBounds straight = Shown(t, 0);
+    const ShapeKernel::DTBounds straight = Shown(t, 0);
     ASSERT_FALSE(straight.Null());
     ASSERT_GT(straight.right - straight.left, straight.bottom - straight.top) << "a line of text";
     // A curve straight down the display from the text's origin.
     const std::vector<char> down = StraightCurve(0.0f, 1000.0f);
     const char* in = down.data();
     ASSERT_TRUE(t.UnpackCurveData(in, down.size(), false));
-    const DTBounds same = Shown(t, 0);
+    const ShapeKernel::DTBounds same = Shown(t, 0);
     EXPECT_EQ(same.left, straight.left) << "the straight mode ignores the pieces";
     EXPECT_EQ(same.top, straight.top);
     EXPECT_EQ(same.right, straight.right);
     EXPECT_EQ(same.bottom, straight.bottom);
     for (uint8_t mode : {1, 2, 3}) {
-        const DTBounds along = Shown(t, mode);
+        const ShapeKernel::DTBounds along = Shown(t, mode);
         ASSERT_FALSE(along.Null()) << int(mode);
         EXPECT_GT(along.bottom - along.top, along.right - along.left) << int(mode) << ": the text runs down";
         EXPECT_GT(along.bottom, straight.bottom + 20.0f) << int(mode);
     }
-    const DTBounds back = Shown(t, 0);
+    const ShapeKernel::DTBounds back = Shown(t, 0);
     EXPECT_EQ(back.left, straight.left);
     EXPECT_EQ(back.bottom, straight.bottom);
 }
@@ -102,7 +104,7 @@ TEST(TextCurveLayout, TheTextBoxDrawnIsWhereAClickHitsTheText) {
             }
             return false;
         };
-        DTBounds shown;
+        ShapeKernel::DTBounds shown;
         t.GetDisplayBounds(&shown);
         ASSERT_FALSE(shown.Null());
         int inside = 0;
@@ -191,8 +193,8 @@ TEST(TextCurveLayout, PointEditsOnTheTextsCurveFollowItsPlace) {
     EXPECT_EQ(t.AddBezierPoint(Point{70, 130}), -1) << "on the start's handle";
     EXPECT_TRUE(t.SelectBezierPoint(1));
     EXPECT_FALSE(t.SelectBezierPoint(1));
-    EXPECT_EQ(t.GetSelectedBezierKind(), DTCurveTransformation::kSmoothPoint);
-    EXPECT_TRUE(t.SetSelectedBezierKind(DTCurveTransformation::kFreePoint));
+    EXPECT_EQ(t.GetSelectedBezierKind(), ShapeKernel::DTCurveTransformation::kSmoothPoint);
+    EXPECT_TRUE(t.SetSelectedBezierKind(ShapeKernel::DTCurveTransformation::kFreePoint));
     EXPECT_FALSE(t.RemoveBezierPoint(5));
     EXPECT_TRUE(t.RemoveBezierPoint(1));
     EXPECT_EQ(t.curve.Pieces().size(), 1u);

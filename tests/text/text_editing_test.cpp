@@ -21,6 +21,8 @@
 #include "text/text_host.h"
 #include "text/text_object.h"
 
+namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
+
 namespace text_editing_cases {
 
 // Every glyph a 4 x 6 box advancing 5 at size 10: 18 placement units.
@@ -67,7 +69,7 @@ protected:
     Editing() : placement(nullptr, &font, CPixel(0u), curve) { placement.hJust = 0; }
     void Type(const std::string& s) {
         for (char ch : s) {
-            DTBounds region;
+            ShapeKernel::DTBounds region;
             const uint16_t code = ch == '\n' ? CCharacter::kCarriageReturn : uint16_t(static_cast<unsigned char>(ch));
             ASSERT_EQ(placement.AddAnotherCharacter(code, region, false), 1);
         }
@@ -85,8 +87,8 @@ protected:
     float X(size_t i) const { return placement.characters[i]->charPoint.x; }
     EditHost host;
     EditBoxFont face;
-    CFont font{&face, the_scan_converter(), nullptr};
-    DTCurveTransformation curve;
+    ShapeKernel::CFont font{&face, ShapeKernel::the_scan_converter(), nullptr};
+    ShapeKernel::DTCurveTransformation curve;
     CTextPlacement placement;
 };
 
@@ -329,7 +331,7 @@ TEST_F(Editing, TheTextBoxOfAnEmptyTextReachesJustPastTheCaret) {
 
 // A mapping that never flattens: not finite everywhere, or jumping by a
 // large amount at every scale; it counts the points it maps.
-class UnflattenedMapping final : public DTPlacementMapping {
+class UnflattenedMapping final : public ShapeKernel::DTPlacementMapping {
 public:
     explicit UnflattenedMapping(bool finite_) : finite(finite_) {}
     void TransformPoint(const Vector2D& in, Vector2D& out, const Vector2D&) const override {
@@ -341,12 +343,16 @@ public:
         const double phase = std::fmod(double(in.x) * 1.0e7, 2.0);
         out = {in.x, in.y + float(phase < 1.0 ? 100.0 : -100.0)};
     }
-    void TransformShape(const TShapePoint& in, TShapePoint& out, const Vector2D& r) const override {
+    void TransformShape(const ShapeKernel::TShapePoint& in, ShapeKernel::TShapePoint& out,
+                        const Vector2D& r) const override {
         TransformPoint(in.anchor, out.anchor, r);
         TransformPoint(in.c1, out.c1, r);
         TransformPoint(in.c2, out.c2, r);
     }
-    void TransformBounds(const DTBounds& in, DTBounds& out, const Vector2D&) const override { out = in; }
+    void TransformBounds(const ShapeKernel::DTBounds& in, ShapeKernel::DTBounds& out,
+                         const Vector2D&) const override {
+        out = in;
+    }
     bool finite;
     mutable long calls = 0;
 };
@@ -354,16 +360,16 @@ public:
 TEST(TextBoxEdges, AMappingThatNeverFlattensEndsTheSplitting) {
     for (bool finite : {false, true}) {
         UnflattenedMapping mapping(finite);
-        DTFullTransform t;
+        ShapeKernel::DTFullTransform t;
         t.placement = &mapping;
         int crossings = 0;
         CTextPlacement::PITBTransformedLine({0, 0}, crossings, {0, -10}, {100, 10}, t);
         const long limit = 3L * (2L << CTextPlacement::kMaxEdgeSplits);
         EXPECT_LE(mapping.calls, limit) << (finite ? "a jumping mapping" : "a mapping to NaN");
         mapping.calls = 0;
-        DTAffine2D identity;
+        ShapeKernel::DTAffine2D identity;
         identity.InitIdent();
-        DTBounds out;
+        ShapeKernel::DTBounds out;
         CTextPlacement::TransformedLinePictureBounds({0, -10}, {100, 10}, t, identity, out);
         EXPECT_LE(mapping.calls, limit) << (finite ? "a jumping mapping" : "a mapping to NaN");
         EXPECT_FALSE(std::isnan(out.left)) << "only finite points make the bounds";

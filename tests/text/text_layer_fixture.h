@@ -17,11 +17,12 @@ public:
     ~OwnFontList() override { TextHost::set(previous_); }
     OwnFontList(const OwnFontList&) = delete;
     OwnFontList& operator=(const OwnFontList&) = delete;
-    CFontList* font_list() override { return &list_; }
-    CFontList& List() { return list_; }
+    Zantiq::Orvella::ShapeKernel::CFontList* font_list() override { return &list_; }
+    Zantiq::Orvella::ShapeKernel::CFontList& List() { return list_; }
 
 private:
-    CFontList list_{TFontList::GetFontList(), the_scan_converter()};
+    Zantiq::Orvella::ShapeKernel::CFontList list_{
+        TFontList::GetFontList(), Zantiq::Orvella::ShapeKernel::the_scan_converter()};
     ITextHost* previous_;
 };
 

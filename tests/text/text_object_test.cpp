@@ -16,6 +16,8 @@
 #include "text/text_placement.h"
 #include "text_layer_fixture.h"
 
+namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
+
 namespace text_object_cases {
 
 using text_fixture::Layer;
@@ -28,7 +30,7 @@ TEST(TextObject, ANewTextIsCentredOnItsLayerAtTheToolsSize) {
     EXPECT_NEAR(t.SizeFactor(), 0.68078f, 1e-5f) << "72 pixels per inch";
     EXPECT_EQ(t.pointSize, 24.0f);
     EXPECT_NEAR(t.pixelSize, 16.3387f, 1e-4f);
-    const DTMasterAffine2D& m = t.placement->master;
+    const ShapeKernel::DTMasterAffine2D& m = t.placement->master;
     EXPECT_EQ(m.scale_horizontal, 1.0);
     EXPECT_EQ(m.scale_vertical, 1.0);
     EXPECT_EQ(m.scale, double(t.pixelSize / 24.0f));
@@ -53,7 +55,7 @@ TEST(TextObject, ScalingSplitsTheSizeByTheRatio) {
     t.SetPixelSize(24.0f);
     EXPECT_NEAR(t.pointSize, 24.0f / t.SizeFactor(), 1e-5f);
     t.SetRatio(0.25f); // narrow: W = 24 x 0.75 / 12 = 1.5 > H = 0.5
-    const DTMasterAffine2D& m = t.placement->master;
+    const ShapeKernel::DTMasterAffine2D& m = t.placement->master;
     EXPECT_NEAR(m.scale, 1.5, 1e-6);
     EXPECT_NEAR(m.scale_horizontal, 1.0 / 3.0, 1e-6);
     EXPECT_EQ(m.scale_vertical, 1.0);
@@ -182,7 +184,7 @@ TEST(TextObject, ChangingTheTextRebuildsItsCharactersAndTheLayerBounds) {
     TKvoStringUTF8 placed;
     t.GetText(placed);
     EXPECT_TRUE(placed == TKvoStringUTF8("Hi"));
-    DTBounds shown;
+    ShapeKernel::DTBounds shown;
     t.GetDisplayBounds(&shown);
     ASSERT_FALSE(shown.Null());
     CRect r;
@@ -201,12 +203,12 @@ TEST(TextObject, ChangingTheTextRebuildsItsCharactersAndTheLayerBounds) {
 TEST(TextObject, FontsComeFromTheFontList) {
     Layer l;
     CText& t = l.text();
-    CFont* start = t.font;
+    ShapeKernel::CFont* start = t.font;
     EXPECT_EQ(t.ChangeFont(nullptr), -1);
     EXPECT_EQ(t.ChangeFont(start), 0);
     EXPECT_EQ(t.TryToChangeFont(TKvoStringUTF8("No Such Face 9d2c")), 0)
         << "the default font, which the text already has";
-    CFont* dejavu = l.fonts.List().LoadFont(TKvoStringUTF8("DejaVu Sans Mono"));
+    ShapeKernel::CFont* dejavu = l.fonts.List().LoadFont(TKvoStringUTF8("DejaVu Sans Mono"));
     ASSERT_NE(dejavu, nullptr);
     if (dejavu == start) GTEST_SKIP() << "the fallback face is the one asked for";
     EXPECT_EQ(t.TryToChangeFont(TKvoStringUTF8("DejaVu Sans Mono")), 1);

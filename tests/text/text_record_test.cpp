@@ -23,6 +23,8 @@
 #include "support/test_support.h"
 #include "text_layer_fixture.h"
 
+namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
+
 namespace text_record_cases {
 
 using text_fixture::Layer;
@@ -409,7 +411,7 @@ TEST(TextRecord, ADamagedCurveIsRefusedWithItsReasonAndChangesNothing) {
     Record r(from.text().PackData_v11());
     const std::vector<char> good = r.Bytes();
     // The packed default arch inside the record: count 1, angle and position 0.
-    DTCurveTransformation arch;
+    ShapeKernel::DTCurveTransformation arch;
     std::vector<char> packed(arch.GetPackedSize());
     char* out = packed.data();
     arch.PackData(out);
@@ -469,7 +471,7 @@ TEST(TextRecord, AFontNameBeyondASCIIFindsItsFontAgain) {
     from.text().ChangeText(TKvoStringUTF8("ab"));
     Record r(from.text().PackData_v11());
     Layer to;
-    CFont* there = to.fonts.List().GetFont(&face);
+    ShapeKernel::CFont* there = to.fonts.List().GetFont(&face);
     ASSERT_NE(there, nullptr);
     ASSERT_TRUE(to.text().UnpackData_v11(r.h, false));
     EXPECT_EQ(to.text().font, there) << FontName(to.text());
@@ -508,7 +510,7 @@ TEST(TextRecord, TextAndFontNameLengthsBeyondTheLimitsAreRefusedWithTheLength) {
     Record stored(longest.text().PackData_v11());
     EXPECT_EQ(Get16(stored.Bytes(), 6), 63);
     Layer to;
-    CFont* there = to.fonts.List().GetFont(&face);
+    ShapeKernel::CFont* there = to.fonts.List().GetFont(&face);
     std::string error;
     ASSERT_TRUE(to.text().UnpackData_v11(stored.h, false, &error)) << error;
     EXPECT_EQ(to.text().font, there);
@@ -524,7 +526,7 @@ TEST(TextRecord, AMissingFontGetsTheDefaultFont) {
     ASSERT_GT(lf, 3);
     std::memcpy(&b[76 + 1], "Zq\xC3\xA9", 4); // a name no face has, beyond ASCII
     Layer to;
-    CFont* dejavu = to.fonts.List().LoadFont(TKvoStringUTF8("DejaVu Sans Mono"));
+    ShapeKernel::CFont* dejavu = to.fonts.List().LoadFont(TKvoStringUTF8("DejaVu Sans Mono"));
     ASSERT_EQ(to.text().ChangeFont(dejavu) >= 0, true);
     Record missing(b);
     ASSERT_TRUE(to.text().UnpackData_v11(missing.h, false));
@@ -631,7 +633,7 @@ TEST(TextRecord, ALongTextKeepsTheWholeCharactersThatFit) {
 }
 
 TEST(TextRecord, TheCurveBlockCarriesItsPiecesInEitherByteOrder) {
-    DTCurveTransformation curve;
+    ShapeKernel::DTCurveTransformation curve;
     ASSERT_EQ(curve.GetPackedSize(), 40u) << "the default arch";
     std::vector<char> b(curve.GetPackedSize());
     char* out = b.data();
@@ -639,7 +641,7 @@ TEST(TextRecord, TheCurveBlockCarriesItsPiecesInEitherByteOrder) {
     EXPECT_EQ(size_t(out - b.data()), b.size());
     EXPECT_EQ(b[3], 1);
     const char* in = b.data();
-    DTCurveTransformation read;
+    ShapeKernel::DTCurveTransformation read;
     ASSERT_TRUE(read.UnpackData(in, b.size(), false));
     ASSERT_EQ(read.Pieces().size(), 1u);
     EXPECT_EQ(read.Pieces()[0].c1.y, -70.0f);
