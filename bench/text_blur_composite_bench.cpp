@@ -29,6 +29,8 @@
 #include "thread_clock.h"
 #include "text_prose.h"
 
+namespace Text = Zantiq::Orvella::Text;
+
 namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
 
 namespace text_blur_composite_bench {
@@ -99,14 +101,15 @@ void BM_BlurredShadowedTextBesidePangoCairoPixman(benchmark::State& state) {
     const std::string text = text_bench::Prose(2000);
 
     ShapeKernel::DTCurveTransformation curve;
-    CTextPlacement ours(nullptr, font, CPixel(0x00202020u), curve);
-    ours.master.scale = kPixels / CTextPlacement::kEm;
+    Text::CTextPlacement ours(nullptr, font, CPixel(0x00202020u), curve);
+    ours.master.scale = kPixels / Text::CTextPlacement::kEm;
     ours.master.offset[0] = 40;
     ours.master.offset[1] = 40 + kPixels;
     ours.MasterChanged();
     for (char ch : text) {
-        auto c = std::make_unique<CCharacter>(&ours);
-        c->code = ch == '\n' ? CCharacter::kCarriageReturn : uint16_t(static_cast<unsigned char>(ch));
+        auto c = std::make_unique<Text::CCharacter>(&ours);
+        c->code = ch == '\n' ? Text::CCharacter::kCarriageReturn
+                             : uint16_t(static_cast<unsigned char>(ch));
         c->SetFont(font);
         ours.characters.push_back(std::move(c));
     }

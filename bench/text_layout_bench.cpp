@@ -74,6 +74,8 @@
 #include "thread_clock.h"
 #include "text_prose.h"
 
+namespace Text = Zantiq::Orvella::Text;
+
 namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
 
 namespace text_layout_bench {
@@ -103,16 +105,17 @@ size_t Glyphs(const std::string& text) {
 // The text placement over the paragraph, its em scaled to `pixels`.
 struct OurText {
     ShapeKernel::DTCurveTransformation curve;
-    std::unique_ptr<CTextPlacement> placement;
+    std::unique_ptr<Text::CTextPlacement> placement;
     OurText(ShapeKernel::CFont* font, const std::string& text, float pixels) {
-        placement = std::make_unique<CTextPlacement>(nullptr, font, CPixel(0u), curve);
-        placement->master.scale = pixels / CTextPlacement::kEm;
+        placement = std::make_unique<Text::CTextPlacement>(nullptr, font, CPixel(0u), curve);
+        placement->master.scale = pixels / Text::CTextPlacement::kEm;
         placement->master.offset[0] = 4;
         placement->master.offset[1] = pixels;
         placement->MasterChanged();
         for (char ch : text) {
-            auto c = std::make_unique<CCharacter>(placement.get());
-            c->code = ch == '\n' ? CCharacter::kCarriageReturn : uint16_t(static_cast<unsigned char>(ch));
+            auto c = std::make_unique<Text::CCharacter>(placement.get());
+            c->code = ch == '\n' ? Text::CCharacter::kCarriageReturn
+                                 : uint16_t(static_cast<unsigned char>(ch));
             c->SetFont(font);
             placement->characters.push_back(std::move(c));
         }
@@ -213,21 +216,21 @@ int CountClose(void* n) { return ++*static_cast<int*>(n), 0; }
 // the base point (0, 0) without tracking: the pen of every character, as the
 // layout places it, into pens; the segments the font delivered.
 int LayOutPens(const OurText& ours, std::vector<Vector2D>& pens) {
-    const CTextPlacement& placement = *ours.placement;
+    const Text::CTextPlacement& placement = *ours.placement;
     int segments = 0;
     Vector2D pen{0.0f, 0.0f}, line{0.0f, 0.0f};
-    uint16_t previous = CCharacter::kCarriageReturn;
+    uint16_t previous = Text::CCharacter::kCarriageReturn;
     // The pair's kerning is the first character's font's.
     ShapeKernel::CFont* previous_font = nullptr;
     pens.clear();
     for (const auto& c : placement.characters) {
         ShapeKernel::CFont* font = c->GetFont();
-        if (previous != CCharacter::kCarriageReturn && previous_font)
+        if (previous != Text::CCharacter::kCarriageReturn && previous_font)
             pen.x += float(int(double(previous_font->GetKerningOffset(previous, c->code)) * 36.0)) / 65536.0f;
         pens.push_back(pen);
         previous = c->code;
         previous_font = font;
-        if (c->code == CCharacter::kCarriageReturn) {
+        if (c->code == Text::CCharacter::kCarriageReturn) {
             line.y = float(double(line.y) + double(placement.leading) * 36.0);
             pen = line;
             continue;
@@ -483,8 +486,8 @@ struct CoveragePlane {
 
 // The edges of every glyph of a placement, drawn whole into rect: a list a
 // glyph, or with `byShape` a list a shape (the render draws them one by one).
-std::vector<std::vector<EdgeRecorder::Edge>> GlyphEdges(CTextPlacement& placement, const CRect& rect,
-                                                        bool byShape = false) {
+std::vector<std::vector<EdgeRecorder::Edge>> GlyphEdges(Text::CTextPlacement& placement,
+                                                        const CRect& rect, bool byShape = false) {
     std::vector<std::vector<EdgeRecorder::Edge>> out;
     ShapeKernel::DTAffine2D view;
     view.InitIdent();

@@ -17,7 +17,10 @@
 #include "utility/points.h"
 
 class CPicture;
+
+namespace Zantiq::Orvella::Text {
 class CText;
+} // namespace Zantiq::Orvella::Text
 
 namespace Zantiq::Orvella::ShapeKernel {
 
@@ -103,7 +106,7 @@ public:
     // Set by ToggleDrawHandle.
     bool draw_handles = false;
     // The text object the curve belongs to; not owned.
-    CText* owner = nullptr;
+    Text::CText* owner = nullptr;
 
     // Places a text-space point; ref is the origin of the character it
     // belongs to (used in the rigid mode).

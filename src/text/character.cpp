@@ -26,7 +26,7 @@
 #include "text/object_placement.h"
 #include "utility/memory_savers.h"
 
-namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
+namespace Zantiq::Orvella::Text {
 
 namespace {
 
@@ -956,3 +956,5 @@ bool CCharacter::RenderIntoMaskShadow(CMask8* mask, const CRect& rect,
                                       const ShapeKernel::DTAffine2D& view) {
     return RenderIntoMask(placement->shadowOffset, mask, rect, view);
 }
+
+} // namespace Zantiq::Orvella::Text

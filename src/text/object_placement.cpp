@@ -7,7 +7,7 @@
 
 #include "text/text_ranges.h"
 
-namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
+namespace Zantiq::Orvella::Text {
 
 namespace {
 
@@ -208,3 +208,5 @@ void CObjectPlacement::DefocusAndTranslate(ShapeKernel::DTBounds& bounds, bool o
     DefocusOutsize(&bounds, of_shadow);
     if (of_shadow) bounds.Translate(shadowOffset);
 }
+
+} // namespace Zantiq::Orvella::Text

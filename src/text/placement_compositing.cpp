@@ -14,7 +14,7 @@
 #include "utility/composite.h"
 #include "utility/memory_savers.h"
 
-namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
+namespace Zantiq::Orvella::Text {
 
 namespace {
 
@@ -415,3 +415,5 @@ void CObjectPlacement::RenderShadowIntoLayer(CPicture& layer, const CRect& rect,
     else
         RenderShadow(&layer, rect, affine, true, false);
 }
+
+} // namespace Zantiq::Orvella::Text

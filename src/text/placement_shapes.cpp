@@ -14,7 +14,7 @@
 #include "text/text_shapes.h"
 #include "utility/queues.h"
 
-namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
+namespace Zantiq::Orvella::Text {
 
 namespace {
 
@@ -87,3 +87,5 @@ void CTextPlacement::GenerateShapesShadow(canvas* c, cruiser_group* group) {
     for (const auto& ch : characters)
         ch->GenerateShapesShadow(c, group, shadow.compositeMethod, shadowColor, shadow.opacity);
 }
+
+} // namespace Zantiq::Orvella::Text

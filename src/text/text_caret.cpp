@@ -13,7 +13,7 @@
 #include "text/text_object.h"
 #include "text/text_placement.h"
 
-namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
+namespace Zantiq::Orvella::Text {
 
 namespace {
 
@@ -440,3 +440,5 @@ void CTextPlacement::ColorChange(CPixel pixel) {
     for (const auto& c : characters) c->SetColor(pixel);
     bodyColor = pixel;
 }
+
+} // namespace Zantiq::Orvella::Text

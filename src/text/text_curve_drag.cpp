@@ -12,9 +12,7 @@
 #include "text/text_object.h"
 #include "text/text_placement.h"
 
-namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
-
-namespace Text = Zantiq::Orvella::Text;
+namespace Zantiq::Orvella::Text {
 
 namespace {
 
@@ -140,3 +138,5 @@ bool CTextCurveDrag::RemoveDown(CText& text, Point picture, float scale) {
     text.RedrawFloater();
     return removed;
 }
+
+} // namespace Zantiq::Orvella::Text

@@ -18,7 +18,7 @@
 #include "text/text_object.h"
 #include "text/text_placement.h"
 
-namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
+namespace Zantiq::Orvella::Text {
 
 namespace {
 
@@ -442,3 +442,5 @@ void CTextPlacement::InitBasePoint(const Vector2D& point) {
     basePoint = lineStart = caretPoint = nextCharPoint = Vector2D{0.0f, 0.0f};
     selectionStart = selectionEnd = uint32_t(characters.size());
 }
+
+} // namespace Zantiq::Orvella::Text

@@ -131,7 +131,7 @@ public:
     bool translate_text(text_cruiser* t, short dh, short dv) override {
         if (t == nullptr || t->text == nullptr) return false;
         const int delta[2] = {int(dh) * 65536, int(dv) * 65536};
-        ::translate_text(t, delta);
+        Text::translate_text(t, delta);
         return true;
     }
 };
@@ -191,7 +191,7 @@ public:
     void TotalUpdate(text_cruiser* t) override {
         if (t != nullptr && t->text != nullptr) t->text->TotalUpdate();
     }
-    void update_text_layer_name(text_cruiser* t) override { ::update_text_layer_name(t); }
+    void update_text_layer_name(text_cruiser* t) override { Text::update_text_layer_name(t); }
     void* save_text_parameters(text_cruiser* t) override {
         if (t == nullptr || t->text == nullptr) return nullptr;
         return PackedForUndo(*t->text);

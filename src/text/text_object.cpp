@@ -20,7 +20,7 @@
 #include "text/text_ranges.h"
 #include "utility/memory_savers.h"
 
-namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
+namespace Zantiq::Orvella::Text {
 
 namespace {
 
@@ -769,3 +769,5 @@ void install_text_media_state() {
     static TextMediaState state;
     ForwardingMediaState::install(state);
 }
+
+} // namespace Zantiq::Orvella::Text

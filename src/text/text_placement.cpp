@@ -11,7 +11,7 @@
 #include "shapekernel/scan_converter.h"
 #include "text/text_ranges.h"
 
-namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
+namespace Zantiq::Orvella::Text {
 
 CTextPlacement::CTextPlacement(CText* text_, ShapeKernel::CFont* font_, CPixel body_colour,
                                ShapeKernel::DTCurveTransformation& curve_)
@@ -261,3 +261,5 @@ void CTextPlacement::OneDatabasePixel(float* x, float* y) {
     *x = std::sqrt(ux.x * ux.x + ux.y * ux.y);
     *y = std::sqrt(uy.x * uy.x + uy.y * uy.y);
 }
+
+} // namespace Zantiq::Orvella::Text

@@ -17,56 +17,58 @@ class CFont;
 struct DTFullTransform;
 } // namespace Zantiq::Orvella::ShapeKernel
 
+namespace Zantiq::Orvella::Text {
+
 class CTextPlacement : public CObjectPlacement {
 public:
     static constexpr float kEm = 36.0f;
 
-    CTextPlacement(CText* text, Zantiq::Orvella::ShapeKernel::CFont* font_, CPixel body_colour,
-                   Zantiq::Orvella::ShapeKernel::DTCurveTransformation& curve);
+    CTextPlacement(CText* text, ShapeKernel::CFont* font_, CPixel body_colour,
+                   ShapeKernel::DTCurveTransformation& curve);
     ~CTextPlacement() override { Dispose(); }
 
     bool Empty() const { return characters.empty(); }
     // Drops the cached masks and every character.
     void Dispose();
-    void GetTextBoundsNoBlur(Zantiq::Orvella::ShapeKernel::DTBounds& out) override;
-    void GetTextDisplayBounds(Zantiq::Orvella::ShapeKernel::DTBounds& out);
-    void GetShadowDisplayBounds(Zantiq::Orvella::ShapeKernel::DTBounds& out);
-    void ExtendBoundsWithBlur(Zantiq::Orvella::ShapeKernel::DTBounds& bounds,
+    void GetTextBoundsNoBlur(ShapeKernel::DTBounds& out) override;
+    void GetTextDisplayBounds(ShapeKernel::DTBounds& out);
+    void GetShadowDisplayBounds(ShapeKernel::DTBounds& out);
+    void ExtendBoundsWithBlur(ShapeKernel::DTBounds& bounds,
                               const TStandardProperties& block) const;
     void SetOpacity(float opacity);
     bool SetVJust(int8_t code);
     bool SetHJust(int8_t code);
-    bool SetFont(Zantiq::Orvella::ShapeKernel::CFont* f);
-    bool FontChange(Zantiq::Orvella::ShapeKernel::CFont*) { return true; }
+    bool SetFont(ShapeKernel::CFont* f);
+    bool FontChange(ShapeKernel::CFont*) { return true; }
     // Lays out every character again from the base point; false when a
     // glyph shape could not be moved.
     bool UpdateProperties();
     // Justifies every line again; changed receives the old and new areas of
     // the lines that moved.
-    bool Rejustify(Zantiq::Orvella::ShapeKernel::DTBounds& changed);
+    bool Rejustify(ShapeKernel::DTBounds& changed);
     bool SetTracking(float t);
     bool SetLeading(float l);
     void InvalidateCharacterBounds() override;
 
     // Asks the text object to redraw an area of the document.
-    virtual bool DrawBounds(const Zantiq::Orvella::ShapeKernel::DTBounds& area);
+    virtual bool DrawBounds(const ShapeKernel::DTBounds& area);
 
     bool RenderIntoMask(const Vector2D& offset, CMask8* mask, const CRect& rect,
-                        const Zantiq::Orvella::ShapeKernel::DTAffine2D& affine) override;
+                        const ShapeKernel::DTAffine2D& affine) override;
     void RenderShadow(CPicture* picture, const CRect& rect,
-                      const Zantiq::Orvella::ShapeKernel::DTAffine2D& affine, bool layer,
+                      const ShapeKernel::DTAffine2D& affine, bool layer,
                       bool special) override;
     void RenderShadowMask(CMask8* mask, const CRect& rect,
-                          const Zantiq::Orvella::ShapeKernel::DTAffine2D& affine) override;
+                          const ShapeKernel::DTAffine2D& affine) override;
     void RenderBody(CPicture* picture, const CRect& rect,
-                    const Zantiq::Orvella::ShapeKernel::DTAffine2D& affine, bool layer,
+                    const ShapeKernel::DTAffine2D& affine, bool layer,
                     bool special) override;
     void RenderBodyMask(CMask8* mask, const CRect& rect,
-                        const Zantiq::Orvella::ShapeKernel::DTAffine2D& affine) override;
+                        const ShapeKernel::DTAffine2D& affine) override;
     // With an inner shadow, outside a layer, the body is tinted by the shadow
     // colour where the moved copy's mask does not cover it.
     void RenderBodyWithShadowMask(CPicture* picture, const CRect& rect,
-                                  const Zantiq::Orvella::ShapeKernel::DTAffine2D& affine,
+                                  const ShapeKernel::DTAffine2D& affine,
                                   bool layer, bool special, CMask8* shadow_mask,
                                   const CRect& shadow_rect) override;
     void OneDatabasePixel(float* x, float* y) override;
@@ -80,7 +82,7 @@ public:
     // an edit makes its undo step and its script line.
     // Replaces the selection by one character: 1, or -1 when a carriage
     // return or the re-layout fails; region receives the area redrawn.
-    int AddAnotherCharacter(uint16_t code, Zantiq::Orvella::ShapeKernel::DTBounds& region,
+    int AddAnotherCharacter(uint16_t code, ShapeKernel::DTBounds& region,
                             bool record);
     bool AddCarriageReturn(bool record);
     // Deletes the selection or the character before the caret; false when
@@ -115,19 +117,19 @@ public:
     // Toggles the caret when its phase is over and redraws it; nothing while
     // a selection exists.
     void BlinkCaret();
-    void CalculateCaretBounds(Zantiq::Orvella::ShapeKernel::DTBounds* out);
+    void CalculateCaretBounds(ShapeKernel::DTBounds* out);
     // The caret's two ends in the document.
     void CaretEnds(Vector2D& top, Vector2D& bottom);
-    void CharRangeBounds(uint32_t first, uint32_t end, Zantiq::Orvella::ShapeKernel::DTBounds* out);
+    void CharRangeBounds(uint32_t first, uint32_t end, ShapeKernel::DTBounds* out);
     // The four corners of character i's box in the document (false for a
     // carriage return or an index past the end).
     bool CharacterBoxCorners(uint32_t i, Vector2D corners[4]);
-    void CalculateOriginBounds(Zantiq::Orvella::ShapeKernel::DTBounds* out);
-    void CalculatePlacementSpaceTextBounds(Zantiq::Orvella::ShapeKernel::DTBounds& out);
-    void CalculateTextBoxBounds(Zantiq::Orvella::ShapeKernel::DTBounds* out,
-                                const Zantiq::Orvella::ShapeKernel::DTAffine2D& affine);
+    void CalculateOriginBounds(ShapeKernel::DTBounds* out);
+    void CalculatePlacementSpaceTextBounds(ShapeKernel::DTBounds& out);
+    void CalculateTextBoxBounds(ShapeKernel::DTBounds* out,
+                                const ShapeKernel::DTAffine2D& affine);
     // Everything the placement shows: text, shadow, caret, origin and text box.
-    void GetDisplayBounds(Zantiq::Orvella::ShapeKernel::DTBounds* out);
+    void GetDisplayBounds(ShapeKernel::DTBounds* out);
     bool PointInsideTextBox(const Vector2D& p);
     // The signed crossing (+1, -1 or 0) of a ray from p towards +x with a-b;
     // the end with the smaller y does not count.
@@ -137,14 +139,14 @@ public:
     // levels and at points the mapping cannot place (not finite).
     static void PITBTransformedLine(const Vector2D& p, int& crossings, const Vector2D& a,
                                     const Vector2D& b,
-                                    const Zantiq::Orvella::ShapeKernel::DTFullTransform& t,
+                                    const ShapeKernel::DTFullTransform& t,
                                     int depth = 0);
     // The document bounds of the edge a-b as t maps it, split until flat in
     // the pixels of affine, with the same limits.
     static void TransformedLinePictureBounds(const Vector2D& a, const Vector2D& b,
-                                             const Zantiq::Orvella::ShapeKernel::DTFullTransform& t,
-                                             const Zantiq::Orvella::ShapeKernel::DTAffine2D& affine,
-                                             Zantiq::Orvella::ShapeKernel::DTBounds& out,
+                                             const ShapeKernel::DTFullTransform& t,
+                                             const ShapeKernel::DTAffine2D& affine,
+                                             ShapeKernel::DTBounds& out,
                                              int depth = 0);
     static constexpr int kMaxEdgeSplits = 16;
     // The text box as the text tool draws it, in the document: closed
@@ -160,7 +162,7 @@ public:
     // Appends the ends of the flat pieces of the edge a-b as t maps it (the
     // mapped a not among them), split as PITBTransformedLine splits it.
     static void AppendTransformedLine(const Vector2D& a, const Vector2D& b,
-                                      const Zantiq::Orvella::ShapeKernel::DTFullTransform& t,
+                                      const ShapeKernel::DTFullTransform& t,
                                       std::vector<Vector2D>& out, int depth = 0);
     // A press at document point p: false, changing nothing, outside the text
     // box; otherwise the caret (a click), the word (a second click within
@@ -178,7 +180,7 @@ public:
     int8_t vJust = 2;
     float tracking = 0.0f;
     float leading = 1.0f;
-    Zantiq::Orvella::ShapeKernel::CFont* font;
+    ShapeKernel::CFont* font;
     Vector2D basePoint;
     Vector2D lineStart;
     Vector2D caretPoint;
@@ -199,13 +201,13 @@ private:
     void InsertOneCharacter(uint16_t code);
     // The pen and the undo and script lines of an edit.
     void RecordInsert(uint32_t start, uint32_t end, uint16_t code, bool record);
-    void Redraw(const Zantiq::Orvella::ShapeKernel::DTBounds& area);
+    void Redraw(const ShapeKernel::DTBounds& area);
     // Redraws what the text covered before an edit (`before`, widened) and what it covers now.
-    void RedrawBeforeAndNow(Zantiq::Orvella::ShapeKernel::DTBounds& before);
+    void RedrawBeforeAndNow(ShapeKernel::DTBounds& before);
     uint32_t Now() const;
     Vector2D EndPoint() const;
     float LineHeight() const { return 36.0f * leading; }
-    void CharacterBox(uint32_t i, Zantiq::Orvella::ShapeKernel::DTBounds& box);
+    void CharacterBox(uint32_t i, ShapeKernel::DTBounds& box);
     Vector2D MapPoint(const Vector2D& p, const Vector2D& reference) const;
     Vector2D MappingReference(uint32_t i) const;
     bool CurveModeIs(int mode) const;
@@ -219,8 +221,10 @@ private:
     bool dragging = false;
     uint32_t wordStart = 0, wordEnd = 0, lastWordIndex = 0;
 
-    void UnionOfCharacters(Zantiq::Orvella::ShapeKernel::DTBounds& out);
+    void UnionOfCharacters(ShapeKernel::DTBounds& out);
     // Justifies every line; false when a shape translation fails.
-    bool JustifyLines(Zantiq::Orvella::ShapeKernel::DTBounds& changed);
+    bool JustifyLines(ShapeKernel::DTBounds& changed);
     void ApplyCaretRule();
 };
+
+} // namespace Zantiq::Orvella::Text

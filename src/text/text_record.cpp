@@ -23,7 +23,7 @@
 #include "text/text_placement.h"
 #include "text/text_ranges.h"
 
-namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
+namespace Zantiq::Orvella::Text {
 
 namespace {
 
@@ -460,3 +460,5 @@ void translate_text(text_cruiser* layer, const int* delta) {
     }
     t.UpdateFloaterBounds();
 }
+
+} // namespace Zantiq::Orvella::Text

@@ -20,11 +20,11 @@
 #include "utility/pixel_blocks.h"
 #include "utility/rects.h"
 
-namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
-
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
-namespace Zantiq::Orvella::Text::text_render_detail {
+namespace Zantiq::Orvella::Text {
+
+namespace text_render_detail {
 
 constexpr float kInvisible = 0.001f;
 
@@ -96,11 +96,9 @@ void UniteRects(Rect& into, const Rect& other) {
     into.bottom = std::max(into.bottom, other.bottom), into.right = std::max(into.right, other.right);
 }
 
-} // namespace Zantiq::Orvella::Text::text_render_detail
+} // namespace text_render_detail
 
-namespace Text = Zantiq::Orvella::Text;
-
-namespace Zantiq::Orvella::Text::text_render_detail {
+namespace text_render_detail {
 
 // Draws into a caller's block of pixels through `draw(picture, clip)`, when
 // the text shows and the area holds a pixel of the block.
@@ -115,13 +113,13 @@ void DrawIntoBlock(float opacity, CTextPlacement* placement, unsigned* pixels, i
     draw(picture, clip);
 }
 
-} // namespace Zantiq::Orvella::Text::text_render_detail
+} // namespace text_render_detail
 
 void CText::Render(const ShapeKernel::DTAffine2D& m, unsigned* pixels, int rows, int columns,
                    const Rect* area, bool /*flag*/) {
     // The shadow and body with their blur: a shadow cast outside the letters
     // lies under them, the inside shadow is drawn with the body.
-    Text::text_render_detail::DrawIntoBlock(opacity, placement, pixels, rows, columns, area,
+    text_render_detail::DrawIntoBlock(opacity, placement, pixels, rows, columns, area,
                                       [&](CPicture& picture, const CRect& clip) {
                                           placement->RenderIntoPicture(&picture, clip, m, false);
                                       });
@@ -129,7 +127,7 @@ void CText::Render(const ShapeKernel::DTAffine2D& m, unsigned* pixels, int rows,
 
 void CText::RenderTextOnly(const ShapeKernel::DTAffine2D& m, unsigned* pixels, int rows,
                            int columns, const Rect* area) {
-    Text::text_render_detail::DrawIntoBlock(opacity, placement, pixels, rows, columns, area,
+    text_render_detail::DrawIntoBlock(opacity, placement, pixels, rows, columns, area,
                                       [&](CPicture& picture, const CRect& clip) {
                                           placement->Invalidate();
                                           placement->RenderBody(&picture, clip, m, true, false);
@@ -138,7 +136,7 @@ void CText::RenderTextOnly(const ShapeKernel::DTAffine2D& m, unsigned* pixels, i
 
 void CText::RenderShadowOnly(const ShapeKernel::DTAffine2D& m, unsigned* pixels, int rows,
                              int columns, const Rect* area) {
-    Text::text_render_detail::DrawIntoBlock(opacity, placement, pixels, rows, columns, area,
+    text_render_detail::DrawIntoBlock(opacity, placement, pixels, rows, columns, area,
                                       [&](CPicture& picture, const CRect& clip) {
                                           placement->Invalidate();
                                           placement->RenderShadow(&picture, clip, m, true, false);
@@ -147,7 +145,7 @@ void CText::RenderShadowOnly(const ShapeKernel::DTAffine2D& m, unsigned* pixels,
 
 void CText::RenderMasksOnePixel(const ShapeKernel::DTAffine2D& m, unsigned char* bodyCoverage,
                                 unsigned char* shadowCoverage, bool& /*flag*/) {
-    using namespace Zantiq::Orvella::Text::text_render_detail;
+    using namespace text_render_detail;
     if (bodyCoverage == nullptr || shadowCoverage == nullptr) return;
     *bodyCoverage = *shadowCoverage = 0;
     if (placement == nullptr || (!(opacity > kInvisible) && !(shadowOpacity > kInvisible))) return;
@@ -174,7 +172,7 @@ void CText::RenderMasksOnePixel(const ShapeKernel::DTAffine2D& m, unsigned char*
 
 bool CText::TileRenderText(layer* target, float layerOpacity, CPixel& colour, const TKvoStringUTF8& name,
                            bool shadow) {
-    using namespace Zantiq::Orvella::Text::text_render_detail;
+    using namespace text_render_detail;
     if (target == nullptr || !target->pixel_db.valid()) return false;
     IPictureDatabase* db = target->pixel_db.get();
     // The layer's rectangle in its own pixels.
@@ -220,7 +218,7 @@ bool CText::TileRenderText(layer* target, float layerOpacity, CPixel& colour, co
 
 bool CText::RasterizeTextIntoLayers(layer*& textLayer, layer*& shadowLayer, bool& separate,
                                     const TKvoStringUTF8& name) {
-    using namespace Zantiq::Orvella::Text::text_render_detail;
+    using namespace text_render_detail;
     textLayer = shadowLayer = nullptr;
     separate = shadowMethod != 2;
     if (placement == nullptr) return true;
@@ -263,3 +261,5 @@ bool CText::RasterizeTextIntoLayers(layer*& textLayer, layer*& shadowLayer, bool
     }
     return true;
 }
+
+} // namespace Zantiq::Orvella::Text

@@ -12,9 +12,9 @@
 #include "shapes/shape_walk.h"
 #include "utility/queues.h"
 
-namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
-
 namespace Shapes = Zantiq::Orvella::Shapes;
+
+namespace Zantiq::Orvella::Text {
 
 namespace {
 
@@ -76,3 +76,5 @@ shape* ConvertToShape(const ShapeKernel::DTShape& outline, canvas* c,
                       const ShapeKernel::DTFullTransform& full) {
     return ConvertContour(outline, c, full);
 }
+
+} // namespace Zantiq::Orvella::Text

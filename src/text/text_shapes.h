@@ -11,8 +11,12 @@ struct DTFullTransform;
 class canvas;
 class shape;
 
+namespace Zantiq::Orvella::Text {
+
 // A new shape (kind "from text") holding the outline and its nested
 // contours as sub-shapes, oriented and measured; null when memory runs out.
 // A contour that cannot be converted is left out.
-shape* ConvertToShape(const Zantiq::Orvella::ShapeKernel::DTShape& outline, canvas* c,
-                      const Zantiq::Orvella::ShapeKernel::DTFullTransform& full);
+shape* ConvertToShape(const ShapeKernel::DTShape& outline, canvas* c,
+                      const ShapeKernel::DTFullTransform& full);
+
+} // namespace Zantiq::Orvella::Text

@@ -33,13 +33,12 @@
 #include "tools/tool_numbers.h"
 #include "tools/tool_selector.h"
 
-namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
-
 namespace Text = Zantiq::Orvella::Text;
-
 namespace Ops = Zantiq::Orvella::LayerOps;
 namespace Layers = Zantiq::Orvella::Layers;
 namespace Doc = Zantiq::Orvella::Document;
+
+namespace Zantiq::Orvella::Text {
 
 namespace {
 
@@ -418,3 +417,5 @@ void install_text_tool() {
     static ProgramTextTool tool;
     Zantiq::Orvella::Tools::TextToolServices::set(&tool);
 }
+
+} // namespace Zantiq::Orvella::Text

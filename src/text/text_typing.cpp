@@ -6,7 +6,7 @@
 #include "text/text_object.h"
 #include "text/text_placement.h"
 
-namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
+namespace Zantiq::Orvella::Text {
 
 void CText::EditDone() {
     placement->GetText(placedText);
@@ -86,3 +86,5 @@ bool text_from_clipboard_bytes(const std::string& utf8, TKvoStringUTF8& out) {
     out.FromUTF8(composed.c_str());
     return true;
 }
+
+} // namespace Zantiq::Orvella::Text

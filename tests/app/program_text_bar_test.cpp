@@ -84,7 +84,7 @@ protected:
         DocumentProgramTest::SetUp();
         controls().settings_for = 0;
         const int at[2] = {40 * 65536, 60 * 65536};
-        layer = new_text(at, doc, nullptr);
+        layer = Text::new_text(at, doc, nullptr);
         ASSERT_NE(layer, nullptr);
         TKvoStringUTF8 face, typed;
         face.FromUTF8("DejaVu Sans");

@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+namespace Text = Zantiq::Orvella::Text;
+
 namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
 
 namespace program_text_compositing_test {
@@ -36,10 +38,10 @@ class ProgramTextCompositing : public app_test::DocumentProgramTest {
 protected:
     text_cruiser* Add(const std::string& utf8, float points, int x, int y) {
         const int at[2] = {x * 65536, y * 65536};
-        text_cruiser* t = new_text(at, doc, nullptr);
+        text_cruiser* t = Text::new_text(at, doc, nullptr);
         EXPECT_NE(t, nullptr);
         if (t == nullptr) return nullptr;
-        CText& text = *t->text;
+        Text::CText& text = *t->text;
         TKvoStringUTF8 face;
         face.FromUTF8("DejaVu Sans");
         EXPECT_EQ(text.TryToChangeFont(face), 1);
@@ -56,7 +58,7 @@ protected:
     }
     // An outer shadow in red, moved by (dx, dy), with the blurs given in pixels.
     static void Shadow(text_cruiser* t, int dx, int dy, float body_blur, float shadow_blur) {
-        CText& text = *t->text;
+        Text::CText& text = *t->text;
         text.SetShadowMethod(1);
         text.ShadowColorChange(CPixel(kShadowRed));
         text.SetShadowPosition(Point{int16_t(dy), int16_t(dx)});

@@ -39,7 +39,7 @@ namespace program_text_curve_edit_test {
 namespace Doc = Zantiq::Orvella::Document;
 namespace Tools = Zantiq::Orvella::Tools;
 
-std::string PackedCurveOf(const CText& text) {
+std::string PackedCurveOf(const Text::CText& text) {
     std::string b(size_t(text.GetPackedCurveSize()), '\0');
     char* out = b.data();
     text.PackCurveData(out);
@@ -75,9 +75,9 @@ protected:
     void SetUp() override {
         DocumentProgramTest::SetUp();
         const int at[2] = {40 * 65536, 120 * 65536};
-        layer = new_text(at, doc, nullptr);
+        layer = Text::new_text(at, doc, nullptr);
         ASSERT_NE(layer, nullptr);
-        CText& t = *layer->text;
+        Text::CText& t = *layer->text;
         TKvoStringUTF8 typed;
         typed.FromUTF8("Along the arch");
         t.ChangeText(typed);

@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+namespace Text = Zantiq::Orvella::Text;
+
 namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
 
 namespace CanvasEdit = Zantiq::Orvella::CanvasEdit;
@@ -202,19 +204,19 @@ TEST_F(ProgramTextTyping, TheEditMenusClipboardCommandsWorkOnTheTypedText) {
 }
 
 // A host that has no font for new texts.
-class NoFonts final : public ITextHost {
+class NoFonts final : public Text::ITextHost {
 public:
     ShapeKernel::CFont* default_font() override { return nullptr; }
 };
 
 TEST_F(ProgramTextTyping, ALayerThatCannotBeMadeIsReportedAsNotMade) {
     NoFonts none;
-    ITextHost* before = TextHost::set(&none);
+    Text::ITextHost* before = Text::TextHost::set(&none);
     Doc::DocEvent click;
     click.picturePoint = {30, 30};
-    NewTextLayerCreator creator(doc, &click);
+    Text::NewTextLayerCreator creator(doc, &click);
     const auto result = Zantiq::Orvella::LayerOps::OrvellaLayersDataSource()->PerformOperation(creator);
-    TextHost::set(before);
+    Text::TextHost::set(before);
     EXPECT_NE(result.GetResult(), Zantiq::Orvella::Layers::kOperationDone);
     EXPECT_EQ(creator.made(), nullptr);
     EXPECT_TRUE(TextLayers(doc).empty());

@@ -209,7 +209,7 @@ TEST_F(TextBarWindow, ASmallerTextLeavesNothingWhereItWas) {
     // bar's controls are worked with the brush current, so that no text box
     // lies over the view.
     const int at[2] = {40 * 65536, 150 * 65536};
-    text_cruiser* t = new_text(at, document, nullptr);
+    text_cruiser* t = Text::new_text(at, document, nullptr);
     ASSERT_NE(t, nullptr);
     ASSERT_EQ(t->text->ChangeFont(listed[size_t(wide)]), 1);
     t->text->SetPointSize(40.0f);

@@ -17,6 +17,8 @@
 #include "tools/tool_numbers.h"
 #include "tools/tool_selector.h"
 
+namespace Text = Zantiq::Orvella::Text;
+
 namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
 
 namespace {
@@ -36,7 +38,7 @@ protected:
     // The current text layer on the default arch from (60, 150) to (260, 150).
     text_cruiser* AddTextOnCurve() {
         const int at[2] = {60 * 65536, 150 * 65536};
-        text_cruiser* t = new_text(at, document, nullptr);
+        text_cruiser* t = Text::new_text(at, document, nullptr);
         if (t == nullptr) return nullptr;
         t->text->SetPointSize(24.0f);
         t->text->SetPosition(Point{150, 60});

@@ -14,6 +14,8 @@
 
 #include <string>
 
+namespace Text = Zantiq::Orvella::Text;
+
 namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
 
 namespace {
@@ -31,10 +33,10 @@ protected:
     // (24, 18), both blurred.
     text_cruiser* AddShadowedText() {
         const int at[2] = {(document->width / 2 - 80) * 65536, (document->height / 2) * 65536};
-        text_cruiser* t = new_text(at, document, nullptr);
+        text_cruiser* t = Text::new_text(at, document, nullptr);
         EXPECT_NE(t, nullptr);
         if (t == nullptr) return nullptr;
-        CText& text = *t->text;
+        Text::CText& text = *t->text;
         TKvoStringUTF8 face;
         face.FromUTF8("DejaVu Sans");
         EXPECT_EQ(text.TryToChangeFont(face), 1);

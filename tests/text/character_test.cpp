@@ -21,6 +21,8 @@
 
 #include "placement_fixture.h"
 
+namespace Text = Zantiq::Orvella::Text;
+
 namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
 
 namespace character_cases {
@@ -61,7 +63,7 @@ ShapeKernel::DTAffine2D OneToOne() {
 struct Fixture {
     ShapeKernel::DTCurveTransformation curve;
     Placement placement{curve};
-    CCharacter character{&placement};
+    Text::CCharacter character{&placement};
 };
 
 TEST(Character, HolesNestWhicheverContourComesFirst) {
@@ -257,25 +259,31 @@ TEST(Character, BoundsFollowTheGlyphMovedEditedOrBuiltAgain) {
     ShapeKernel::CFont font(&face, ShapeKernel::the_scan_converter(), nullptr);
     struct Case {
         const char* name;
-        std::function<void(CCharacter&)> change;
+        std::function<void(Text::CCharacter&)> change;
     };
     const Case cases[] = {
-        {"as built", [](CCharacter&) {}},
-        {"moved", [](CCharacter& c) { c.Translate({2.5f, -1.25f}); }},
-        {"moved far and back", [](CCharacter& c) { c.Translate({1e6f, 3e5f}), c.Translate({-1e6f, -3e5f}); }},
+        {"as built", [](Text::CCharacter&) {}},
+        {"moved",
+         [](Text::CCharacter& c) {
+             c.Translate({2.5f, -1.25f});
+         }},
+        {"moved far and back",
+         [](Text::CCharacter& c) {
+             c.Translate({1e6f, 3e5f}), c.Translate({-1e6f, -3e5f});
+         }},
         {"a control point edited in place",
-         [](CCharacter& c) {
+         [](Text::CCharacter& c) {
              c.shapes[0]->points[0].c1.x = 90.0f;
              c.ShapesChanged();
          }},
         {"a second build appended",
-         [&font](CCharacter& c) {
+         [&font](Text::CCharacter& c) {
              ShapeKernel::DTAffine2D t = OneToOne();
              t.Translate(Vector2D{-40.0f, 7.0f});
              c.GetCharacter('A', &t, &font);
          }},
         {"built again after a move",
-         [&font](CCharacter& c) {
+         [&font](Text::CCharacter& c) {
              c.Translate({5.0f, 5.0f});
              c.Dispose();
              const ShapeKernel::DTAffine2D t = OneToOne();
@@ -421,7 +429,7 @@ TEST(Character, AGlyphBuiltFromItsKeptBuildIsTheTracedGlyph) {
 
 TEST(Character, ACarriageReturnHasNothingAndRendersNothing) {
     Fixture f;
-    f.character.code = CCharacter::kCarriageReturn;
+    f.character.code = Text::CCharacter::kCarriageReturn;
     EXPECT_TRUE(f.character.BuildGlyph());
     EXPECT_TRUE(f.character.BoundsAfterCurveTransform().Null());
     EXPECT_FALSE(f.character.PtInCharacter({0, 0}));

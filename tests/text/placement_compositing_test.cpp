@@ -24,6 +24,8 @@
 #include "support/test_support.h"
 #include "utility/queues.h"
 
+namespace Text = Zantiq::Orvella::Text;
+
 namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
 
 namespace placement_compositing_cases {
@@ -59,7 +61,7 @@ protected:
     // The text typed and placed with its base point at (x, y) of the document.
     void Type(const std::string& text, float x = 40.0f, float y = 60.0f) {
         for (char ch : text) {
-            auto c = std::make_unique<CCharacter>(&placement);
+            auto c = std::make_unique<Text::CCharacter>(&placement);
             c->code = uint16_t(static_cast<unsigned char>(ch));
             c->SetFont(&font);
             placement.characters.push_back(std::move(c));
@@ -104,7 +106,7 @@ protected:
     SquareFont face;
     ShapeKernel::CFont font{&face, ShapeKernel::the_scan_converter(), nullptr};
     ShapeKernel::DTCurveTransformation curve;
-    CTextPlacement placement;
+    Text::CTextPlacement placement;
 };
 
 size_t Changed(const std::vector<CPixel>& pixels) {
@@ -122,18 +124,18 @@ size_t Coloured(const std::vector<CPixel>& pixels, CPixel colour) {
 TEST_F(Compositing, BandsGiveThePixelsOfOneWholeRender) {
     struct Case {
         const char* name;
-        void (*set)(CTextPlacement&);
+        void (*set)(Text::CTextPlacement&);
     };
     const Case cases[] = {
-        {"plain", [](CTextPlacement&) {}},
-        {"defocused body", [](CTextPlacement& p) { p.SetFocus(6.0f); }},
+        {"plain", [](Text::CTextPlacement&) {}},
+        {"defocused body", [](Text::CTextPlacement& p) { p.SetFocus(6.0f); }},
         {"motion-blurred body",
-         [](CTextPlacement& p) {
+         [](Text::CTextPlacement& p) {
              p.SetMBAmount(9.0f);
              p.SetMBAngle(0.6f);
          }},
         {"defocused outer shadow",
-         [](CTextPlacement& p) {
+         [](Text::CTextPlacement& p) {
              p.shadowRequested = p.shadowOutside = true;
              p.ResetShadow();
              p.SetShadowFocus(5.0f);
@@ -141,14 +143,14 @@ TEST_F(Compositing, BandsGiveThePixelsOfOneWholeRender) {
              p.SetShadowOffset({9, 7});
          }},
         {"plain outer shadow",
-         [](CTextPlacement& p) {
+         [](Text::CTextPlacement& p) {
              p.shadowRequested = p.shadowOutside = true;
              p.ResetShadow();
              p.SetShadowColor(kShadow);
              p.SetShadowOffset({3, 2});
          }},
         {"plain inner shadow",
-         [](CTextPlacement& p) {
+         [](Text::CTextPlacement& p) {
              p.shadowRequested = true;
              p.shadowOutside = false;
              p.ResetShadow();
@@ -156,7 +158,7 @@ TEST_F(Compositing, BandsGiveThePixelsOfOneWholeRender) {
              p.SetShadowOffset({2, 3});
          }},
         {"motion-blurred outer shadow",
-         [](CTextPlacement& p) {
+         [](Text::CTextPlacement& p) {
              p.shadowRequested = p.shadowOutside = true;
              p.ResetShadow();
              p.SetShadowMBAmount(12.0f);
@@ -165,7 +167,7 @@ TEST_F(Compositing, BandsGiveThePixelsOfOneWholeRender) {
              p.SetShadowOffset({5, 9});
          }},
         {"inner shadow under a defocused body",
-         [](CTextPlacement& p) {
+         [](Text::CTextPlacement& p) {
              p.shadowRequested = true;
              p.shadowOutside = false;
              p.ResetShadow();
@@ -252,7 +254,7 @@ struct Coverages {
     std::vector<unsigned char> body, moved;
 };
 
-Coverages Cover(CTextPlacement& p, const CRect& r) {
+Coverages Cover(Text::CTextPlacement& p, const CRect& r) {
     CRect at(0, 0, r.bottom - r.top, r.right - r.left);
     CMask8 body(&at), moved(&at);
     body.Fill(0);
@@ -387,8 +389,8 @@ void DisposeMembers(cruiser_group& group) {
 
 TEST_F(Compositing, EveryGlyphShapeBecomesAShapeLayerNamedWithItsCharacter) {
     Type("Hi");
-    auto cr = std::make_unique<CCharacter>(&placement);
-    cr->code = CCharacter::kCarriageReturn;
+    auto cr = std::make_unique<Text::CCharacter>(&placement);
+    cr->code = Text::CCharacter::kCarriageReturn;
     cr->SetFont(&font);
     placement.characters.push_back(std::move(cr));
     ASSERT_TRUE(placement.UpdateProperties());

@@ -11,7 +11,7 @@
 
 namespace text_fixture {
 
-class Placement final : public CObjectPlacement {
+class Placement final : public Zantiq::Orvella::Text::CObjectPlacement {
 public:
     explicit Placement(Zantiq::Orvella::ShapeKernel::DTCurveTransformation& c)
         : CObjectPlacement(nullptr, CPixel(0u), c) {}

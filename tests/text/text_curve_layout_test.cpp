@@ -17,6 +17,8 @@
 #include "text/text_placement.h"
 #include "text_layer_fixture.h"
 
+namespace Text = Zantiq::Orvella::Text;
+
 namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
 
 namespace text_curve_layout_cases {
@@ -39,7 +41,7 @@ std::vector<char> StraightCurve(float dx, float dy) {
     return b;
 }
 
-ShapeKernel::DTBounds Shown(CText& t, uint8_t mode) {
+ShapeKernel::DTBounds Shown(Text::CText& t, uint8_t mode) {
     if (t.curveMode != mode) {
         t.curve.SetCurveMode(mode, t.curveMode);
         t.curveMode = mode;
@@ -54,7 +56,7 @@ ShapeKernel::DTBounds Shown(CText& t, uint8_t mode) {
 
 TEST(TextCurveLayout, TextFollowsItsCurveOutsideTheStraightMode) {
     Layer l;
-    CText& t = l.text();
+    Text::CText& t = l.text();
     ASSERT_TRUE(t.ChangeText(TKvoStringUTF8("IIIIIIIIIIII")));
     const ShapeKernel::DTBounds straight = Shown(t, 0);
     ASSERT_FALSE(straight.Null());
@@ -81,11 +83,11 @@ TEST(TextCurveLayout, TextFollowsItsCurveOutsideTheStraightMode) {
 
 TEST(TextCurveLayout, TheTextBoxDrawnIsWhereAClickHitsTheText) {
     Layer l;
-    CText& t = l.text();
+    Text::CText& t = l.text();
     t.SetPointSize(30.0f);
     t.SetPosition(Point{150, 60});
     ASSERT_TRUE(t.ChangeText(TKvoStringUTF8("Over the arch")));
-    CTextPlacement& p = *t.placement;
+    Text::CTextPlacement& p = *t.placement;
     for (const uint8_t mode : {0, 3, 1, 2}) {
         if (mode != t.curveMode) ASSERT_TRUE(t.SetCurveMode(mode));
         p.InvalidateCharacterBounds();
@@ -99,7 +101,8 @@ TEST(TextCurveLayout, TheTextBoxDrawnIsWhereAClickHitsTheText) {
             for (const std::vector<Vector2D>& o : outlines) {
                 int crossings = 0;
                 for (size_t k = 0; k < o.size(); ++k)
-                    crossings += std::abs(CTextPlacement::FindCrossing(q, o[k], o[(k + 1) % o.size()]));
+                    crossings += std::abs(
+                        Text::CTextPlacement::FindCrossing(q, o[k], o[(k + 1) % o.size()]));
                 if (crossings % 2 == 1) return true;
             }
             return false;
@@ -118,7 +121,7 @@ TEST(TextCurveLayout, TheTextBoxDrawnIsWhereAClickHitsTheText) {
         EXPECT_GT(inside, 40) << int(mode);
         // Every character's baseline point lies in the box drawn.
         for (uint32_t i = 0; i < p.characters.size(); ++i) {
-            const CCharacter& c = *p.characters[i];
+            const Text::CCharacter& c = *p.characters[i];
             Vector2D at;
             const Vector2D middle = c.GetMiddlePoint();
             p.TransformPoint(Vector2D{middle.x, c.charPoint.y - 1.0f}, at, mode == 2 ? middle : p.basePoint);
@@ -129,7 +132,7 @@ TEST(TextCurveLayout, TheTextBoxDrawnIsWhereAClickHitsTheText) {
 
 TEST(TextCurveLayout, ResettingTheCurveKeepsTheTextWhereItStands) {
     Layer l;
-    CText& t = l.text();
+    Text::CText& t = l.text();
     t.SetPosition(Point{70, 130});
     std::vector<char> turned = StraightCurve(0.0f, 1000.0f);
     PutBE(turned, 4, 0.5f);
@@ -148,7 +151,7 @@ TEST(TextCurveLayout, ResettingTheCurveKeepsTheTextWhereItStands) {
 
 TEST(TextCurveLayout, TheCurveModeMovesTheRotationBetweenTransformAndCurve) {
     Layer l;
-    CText& t = l.text();
+    Text::CText& t = l.text();
     t.SetAngle(0.5f);
     EXPECT_FALSE(t.SetCurveMode(0)) << "already straight";
     ASSERT_TRUE(t.SetCurveMode(3));
@@ -162,7 +165,7 @@ TEST(TextCurveLayout, TheCurveModeMovesTheRotationBetweenTransformAndCurve) {
 
 TEST(TextCurveLayout, TurningTheCurveKeepsTheTextWhereItStands) {
     Layer l;
-    CText& t = l.text();
+    Text::CText& t = l.text();
     t.SetPosition(Point{70, 130});
     ASSERT_TRUE(t.SetCurveMode(3));
     Point at;
@@ -184,7 +187,7 @@ TEST(TextCurveLayout, TurningTheCurveKeepsTheTextWhereItStands) {
 
 TEST(TextCurveLayout, PointEditsOnTheTextsCurveFollowItsPlace) {
     Layer l;
-    CText& t = l.text();
+    Text::CText& t = l.text();
     t.SetPosition(Point{70, 130});
     ASSERT_TRUE(t.SetCurveMode(3));
     // The default arch's middle, 52 above the start, 100 to the right.
@@ -205,7 +208,7 @@ TEST(TextCurveLayout, PointEditsOnTheTextsCurveFollowItsPlace) {
 
 TEST(TextCurveLayout, TheTextOffsetRefusesWhatIsNotANumber) {
     Layer l;
-    CText& t = l.text();
+    Text::CText& t = l.text();
     EXPECT_TRUE(t.SetTextOffset(0.25f));
     EXPECT_EQ(t.GetTextOffset(), 0.25f);
     EXPECT_FALSE(t.SetTextOffset(0.25f));
@@ -216,7 +219,7 @@ TEST(TextCurveLayout, TheTextOffsetRefusesWhatIsNotANumber) {
 
 TEST(TextCurveLayout, ADraggedShadowStoresItsOffsetRoundedHalvesAway) {
     Layer l;
-    CText& t = l.text();
+    Text::CText& t = l.text();
     t.MoveShadowOffset(Vector2D{-8.5f, 0.5f}); // from (4, 4)
     EXPECT_EQ(t.shadowOffsetH, -5);
     EXPECT_EQ(t.shadowOffsetV, 5);

@@ -21,6 +21,8 @@
 #include "text/text_host.h"
 #include "text/text_object.h"
 
+namespace Text = Zantiq::Orvella::Text;
+
 namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
 
 namespace text_editing_cases {
@@ -43,10 +45,10 @@ public:
 };
 
 // A clock and a clipboard of the test's own.
-class EditHost final : public ITextHost {
+class EditHost final : public Text::ITextHost {
 public:
-    EditHost() : previous_(TextHost::set(this)) {}
-    ~EditHost() override { TextHost::set(previous_); }
+    EditHost() : previous_(Text::TextHost::set(this)) {}
+    ~EditHost() override { Text::TextHost::set(previous_); }
     EditHost(const EditHost&) = delete;
     EditHost& operator=(const EditHost&) = delete;
     uint32_t now_ticks() override { return ticks; }
@@ -61,7 +63,7 @@ public:
     bool hasClip = false;
 
 private:
-    ITextHost* previous_;
+    Text::ITextHost* previous_;
 };
 
 class Editing : public ::testing::Test {
@@ -70,7 +72,8 @@ protected:
     void Type(const std::string& s) {
         for (char ch : s) {
             ShapeKernel::DTBounds region;
-            const uint16_t code = ch == '\n' ? CCharacter::kCarriageReturn : uint16_t(static_cast<unsigned char>(ch));
+            const uint16_t code = ch == '\n' ? Text::CCharacter::kCarriageReturn
+                                             : uint16_t(static_cast<unsigned char>(ch));
             ASSERT_EQ(placement.AddAnotherCharacter(code, region, false), 1);
         }
     }
@@ -89,7 +92,7 @@ protected:
     EditBoxFont face;
     ShapeKernel::CFont font{&face, ShapeKernel::the_scan_converter(), nullptr};
     ShapeKernel::DTCurveTransformation curve;
-    CTextPlacement placement;
+    Text::CTextPlacement placement;
 };
 
 TEST_F(Editing, TypingAppendsAndInsertsWithTheCaretAfterTheNewCharacter) {
@@ -261,7 +264,8 @@ TEST_F(Editing, TheClipboardCarriesLineBreaksAndPastesEveryUnit) {
 
 TEST_F(Editing, APasteTheLayerCannotHoldIsRefusedWhole) {
     Type("keep");
-    for (size_t units : {size_t(CText::kMaxTextUnits) - 3, size_t(CText::kMaxTextUnits) + 1, size_t(1) << 20}) {
+    for (size_t units : {size_t(Text::CText::kMaxTextUnits) - 3,
+                         size_t(Text::CText::kMaxTextUnits) + 1, size_t(1) << 20}) {
         TKvoStringUTF8 pasted;
         pasted.FromUTF8(std::string(units, 'w').c_str());
         placement.SetSelection(4, 4);
@@ -274,7 +278,7 @@ TEST_F(Editing, APasteTheLayerCannotHoldIsRefusedWhole) {
 // line break; a paste over a selection may use the selection's room, and no
 // more.
 TEST_F(Editing, AFullTextTakesNothingMoreButASelectionsRoom) {
-    const size_t most = CText::kMaxTextUnits;
+    const size_t most = Text::CText::kMaxTextUnits;
     Type("keep");
     TKvoStringUTF8 fill;
     fill.FromUTF8(std::string(most - 4, 'w').c_str());
@@ -315,7 +319,7 @@ TEST(TextBoxCrossings, TheLowerEndOfAnEdgeDoesNotCount) {
         {{4, 5}, {0, 0}, {10, 10}, 1},    {{6, 5}, {0, 0}, {10, 10}, 0},   {{0, 11}, {10, 0}, {10, 10}, 0},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(CTextPlacement::FindCrossing(c.p, c.a, c.b), c.crossing)
+        EXPECT_EQ(Text::CTextPlacement::FindCrossing(c.p, c.a, c.b), c.crossing)
             << "(" << c.p.x << ", " << c.p.y << ") against (" << c.a.x << ", " << c.a.y << ")-(" << c.b.x << ", "
             << c.b.y << ")";
 }
@@ -363,14 +367,14 @@ TEST(TextBoxEdges, AMappingThatNeverFlattensEndsTheSplitting) {
         ShapeKernel::DTFullTransform t;
         t.placement = &mapping;
         int crossings = 0;
-        CTextPlacement::PITBTransformedLine({0, 0}, crossings, {0, -10}, {100, 10}, t);
-        const long limit = 3L * (2L << CTextPlacement::kMaxEdgeSplits);
+        Text::CTextPlacement::PITBTransformedLine({0, 0}, crossings, {0, -10}, {100, 10}, t);
+        const long limit = 3L * (2L << Text::CTextPlacement::kMaxEdgeSplits);
         EXPECT_LE(mapping.calls, limit) << (finite ? "a jumping mapping" : "a mapping to NaN");
         mapping.calls = 0;
         ShapeKernel::DTAffine2D identity;
         identity.InitIdent();
         ShapeKernel::DTBounds out;
-        CTextPlacement::TransformedLinePictureBounds({0, -10}, {100, 10}, t, identity, out);
+        Text::CTextPlacement::TransformedLinePictureBounds({0, -10}, {100, 10}, t, identity, out);
         EXPECT_LE(mapping.calls, limit) << (finite ? "a jumping mapping" : "a mapping to NaN");
         EXPECT_FALSE(std::isnan(out.left)) << "only finite points make the bounds";
     }

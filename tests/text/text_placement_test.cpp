@@ -18,6 +18,8 @@
 #include "shapekernel/outline_font_list.h"
 #include "shapekernel/scan_converter.h"
 
+namespace Text = Zantiq::Orvella::Text;
+
 namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
 
 namespace text_placement_cases {
@@ -45,8 +47,9 @@ struct Layout {
     explicit Layout(ShapeKernel::CFont* f) : font(f), placement(nullptr, f, CPixel(0u), curve) {}
     void Type(const std::string& text) {
         for (char ch : text) {
-            auto c = std::make_unique<CCharacter>(&placement);
-            c->code = ch == '\n' ? CCharacter::kCarriageReturn : uint16_t(static_cast<unsigned char>(ch));
+            auto c = std::make_unique<Text::CCharacter>(&placement);
+            c->code = ch == '\n' ? Text::CCharacter::kCarriageReturn
+                                 : uint16_t(static_cast<unsigned char>(ch));
             c->SetFont(font);
             placement.characters.push_back(std::move(c));
         }
@@ -56,7 +59,7 @@ struct Layout {
     float Y(size_t i) const { return placement.characters[i]->charPoint.y; }
     ShapeKernel::CFont* font;
     ShapeKernel::DTCurveTransformation curve;
-    CTextPlacement placement;
+    Text::CTextPlacement placement;
 };
 
 class BoxLayout : public ::testing::Test {
@@ -174,8 +177,8 @@ TEST(DejaVuLayout, KerningBetweenCharactersButNotAtALineStart) {
 void ExpectSameLayout(Layout& a, Layout& b, const std::string& name) {
     ASSERT_EQ(a.placement.characters.size(), b.placement.characters.size()) << name;
     for (size_t i = 0; i < a.placement.characters.size(); ++i) {
-        CCharacter& x = *a.placement.characters[i];
-        CCharacter& y = *b.placement.characters[i];
+        Text::CCharacter& x = *a.placement.characters[i];
+        Text::CCharacter& y = *b.placement.characters[i];
         const std::string where = name + ", character " + std::to_string(i);
         EXPECT_EQ(x.code, y.code) << where;
         EXPECT_EQ(std::memcmp(&x.charPoint, &y.charPoint, sizeof x.charPoint), 0) << where;

@@ -23,6 +23,8 @@
 #include "support/test_support.h"
 #include "text_layer_fixture.h"
 
+namespace Text = Zantiq::Orvella::Text;
+
 namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
 
 namespace text_record_cases {
@@ -61,14 +63,14 @@ TKvoStringUTF8 U8(const char* utf8) {
     return s;
 }
 
-std::string FontName(const CText& t) {
+std::string FontName(const Text::CText& t) {
     TKvoStringUTF8 name;
     t.GetFontName(name);
     return name.GetUTF8();
 }
 
 // A text with every stored parameter away from its default.
-void Dress(CText& t) {
+void Dress(Text::CText& t) {
     t.ChangeText(U8("Caf\xC3\xA9 \xE2\x82\xAC \xE6\x96\x87"));
     t.SetPointSize(36.5f);
     t.SetRatio(0.4f);
@@ -100,7 +102,7 @@ void Dress(CText& t) {
 
 TEST(TextRecord, ItsSizeIsTheFixedPartWithTheTextNameAndCurve) {
     Layer l;
-    CText& t = l.text();
+    Text::CText& t = l.text();
     t.ChangeText(TKvoStringUTF8("Hello"));
     Record r(t.PackData_v11());
     ASSERT_NE(r.h, nullptr);
@@ -121,8 +123,8 @@ TEST(TextRecord, ARoundTripReproducesEveryParameter) {
     Dress(from.text());
     Record r(from.text().PackData_v11());
     Layer to;
-    CText& a = from.text();
-    CText& b = to.text();
+    Text::CText& a = from.text();
+    Text::CText& b = to.text();
     std::string error;
     ASSERT_TRUE(b.UnpackData_v11(r.h, false, &error)) << error;
     EXPECT_TRUE(b.text == a.placedText) << "text beyond ASCII reads back as written";
@@ -131,23 +133,24 @@ TEST(TextRecord, ARoundTripReproducesEveryParameter) {
     EXPECT_EQ(FontName(b), FontName(a));
     EXPECT_EQ(b.pointSize, a.pointSize);
     EXPECT_EQ(b.pixelSize, a.pixelSize);
-    const float CText::*floats[] = {&CText::ratio,
-                                    &CText::angle,
-                                    &CText::slant,
-                                    &CText::tracking,
-                                    &CText::leading,
-                                    &CText::opacity,
-                                    &CText::blurAmount,
-                                    &CText::motionDirection,
-                                    &CText::shadowOpacity,
-                                    &CText::shadowBlurAmount,
-                                    &CText::shadowMotionDirection};
+    const float Text::CText::*floats[] = {&Text::CText::ratio,
+                                    &Text::CText::angle,
+                                    &Text::CText::slant,
+                                    &Text::CText::tracking,
+                                    &Text::CText::leading,
+                                    &Text::CText::opacity,
+                                    &Text::CText::blurAmount,
+                                    &Text::CText::motionDirection,
+                                    &Text::CText::shadowOpacity,
+                                    &Text::CText::shadowBlurAmount,
+                                    &Text::CText::shadowMotionDirection};
     for (auto f : floats)
         EXPECT_EQ(b.*f, a.*f);
-    const uint8_t CText::*bytes[] = {&CText::justification,    &CText::blurMethod,
-                                     &CText::colorMethod,      &CText::shadowMethod,
-                                     &CText::shadowBlurMethod, &CText::shadowColorMethod,
-                                     &CText::curveMode};
+    const uint8_t Text::CText::*bytes[] = {
+        &Text::CText::justification,    &Text::CText::blurMethod,
+        &Text::CText::colorMethod,      &Text::CText::shadowMethod,
+        &Text::CText::shadowBlurMethod, &Text::CText::shadowColorMethod,
+        &Text::CText::curveMode};
     for (auto f : bytes)
         EXPECT_EQ(b.*f, a.*f);
     EXPECT_EQ(b.compositeMethod, 7);
@@ -179,7 +182,7 @@ TEST(TextRecord, TheStoredOriginIsTheCurveCentreTruncatedTowardZero) {
     } cases[] = {{10.75f, 20.5f, 10, 20}, {-3.5f, -7.75f, -3, -7}, {4.25f, 6.0f, 4, 6}};
     for (const auto& k : cases) {
         Layer l;
-        CText& t = l.text();
+        Text::CText& t = l.text();
         t.ChangeText(TKvoStringUTF8("T"));
         t.SetCenter(Vector2D{k.x, k.y});
         Vector2D centre;
@@ -196,7 +199,7 @@ TEST(TextRecord, TheStoredOriginIsTheCurveCentreTruncatedTowardZero) {
 
 TEST(TextRecord, OlderVersionsReadTheirOwnLayouts) {
     Layer from;
-    CText& a = from.text();
+    Text::CText& a = from.text();
     a.SetShadowMethod(1);
     Record r(a.PackData_v11());
     std::vector<char> b = r.Bytes();
@@ -304,14 +307,14 @@ TEST(TextRecord, ARecordCutShortNamesThePartItEndsIn) {
     from.text().ChangeText(TKvoStringUTF8("Cut"));
     Record r(from.text().PackData_v11());
     const std::vector<char> good = r.Bytes();
-    const size_t names = CText::kFixedPart + Get16(good, 4) + Get16(good, 6);
+    const size_t names = Text::CText::kFixedPart + Get16(good, 4) + Get16(good, 6);
     const size_t curveMode = names + 10;
     ASSERT_GT(Get16(good, 6), 0) << "the record names its font";
     const struct {
         size_t bytes;
         const char* says;
     } cases[] = {
-        {CText::kFixedPart, "text runs past its end"},
+        {Text::CText::kFixedPart, "text runs past its end"},
         {names - Get16(good, 6), "text runs past its end"}, // the text whole, no font name
         {names - 1, "text runs past its end"},              // the font name one byte short
         {names, "colours cannot be read"},
@@ -518,7 +521,7 @@ TEST(TextRecord, TextAndFontNameLengthsBeyondTheLimitsAreRefusedWithTheLength) {
 
 TEST(TextRecord, AMissingFontGetsTheDefaultFont) {
     Layer from;
-    CText& a = from.text();
+    Text::CText& a = from.text();
     a.ChangeText(TKvoStringUTF8("x"));
     Record r(a.PackData_v11());
     std::vector<char> b = r.Bytes();
@@ -663,7 +666,7 @@ TEST(TextRecord, TheCurveBlockCarriesItsPiecesInEitherByteOrder) {
 TEST(TextLayers, NewTextRoundsItsPointToWholePixels) {
     OwnFontList fonts;
     const int point[2] = {int(10.5 * 65536), int(3.49 * 65536)};
-    text_cruiser* layer = new_text(point, nullptr, nullptr);
+    text_cruiser* layer = Text::new_text(point, nullptr, nullptr);
     ASSERT_NE(layer, nullptr);
     EXPECT_EQ(layer->kind, kCruiserText);
     EXPECT_EQ(layer->h, 11);
@@ -681,13 +684,13 @@ TEST(TextLayers, NewTextRoundsItsPointToWholePixels) {
 
 TEST(TextLayers, TranslateMovesByWholePixelsAndAlwaysUpdatesTheBounds) {
     Layer l;
-    CText& t = l.text();
+    Text::CText& t = l.text();
     t.ChangeText(TKvoStringUTF8("T"));
     Point before;
     t.GetCenter(before);
     l.layer.bounds = Rect{0, 0, 1, 1};
     const int small[2] = {0x7FFF, -0x8000 + 1};
-    translate_text(&l.layer, small);
+    Text::translate_text(&l.layer, small);
     Point after;
     t.GetCenter(after);
     EXPECT_EQ(after.h, before.h);
@@ -695,7 +698,7 @@ TEST(TextLayers, TranslateMovesByWholePixelsAndAlwaysUpdatesTheBounds) {
     EXPECT_NE(l.layer.bounds.right, 1) << "the bounds follow the text";
     const Rect rest = l.layer.bounds;
     const int move[2] = {5 << 16, -(2 << 16)};
-    translate_text(&l.layer, move);
+    Text::translate_text(&l.layer, move);
     t.GetCenter(after);
     EXPECT_EQ(after.h, before.h + 5);
     EXPECT_EQ(after.v, before.v - 2);
@@ -707,8 +710,8 @@ TEST(TextLayers, ACopyHoldsTheSameTextAndParameters) {
     Layer from;
     Dress(from.text());
     from.layer.name = TKvoStringUTF8("Title");
-    EXPECT_EQ(copytext(nullptr), nullptr);
-    text_cruiser* copy = copytext(&from.layer);
+    EXPECT_EQ(Text::copytext(nullptr), nullptr);
+    text_cruiser* copy = Text::copytext(&from.layer);
     ASSERT_NE(copy, nullptr);
     EXPECT_TRUE(copy->name == TKvoStringUTF8("Title"));
     EXPECT_TRUE(copy->cache_dirty);

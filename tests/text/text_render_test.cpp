@@ -19,6 +19,8 @@
 #include "text/text_placement.h"
 #include "text_layer_fixture.h"
 
+namespace Text = Zantiq::Orvella::Text;
+
 namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
 
 namespace text_render_cases {
@@ -28,7 +30,7 @@ using text_fixture::Layer;
 constexpr uint32_t kPaper = 0x00FFFFFFu;
 constexpr int kSide = 200;
 
-void Type(CText& t, const char* utf8) {
+void Type(Text::CText& t, const char* utf8) {
     TKvoStringUTF8 s;
     s.FromUTF8(utf8);
     t.ChangeText(s);
@@ -195,7 +197,7 @@ struct Scene {
     Rect area{0, 0, 200, 320};
     int rows = 200, columns = 320;
 
-    void Apply(CText& t) const {
+    void Apply(Text::CText& t) const {
         ASSERT_EQ(t.TryToChangeFont(TKvoStringUTF8(font)), 1) << font;
         t.SetPointSize(size);
         t.SetOpacity(opacity);
@@ -207,7 +209,7 @@ struct Scene {
         Type(t, typed);
         t.UpdateFloaterBounds();
     }
-    std::vector<uint32_t> Draw(CText& t) const {
+    std::vector<uint32_t> Draw(Text::CText& t) const {
         std::vector<uint32_t> px(size_t(rows) * size_t(columns), kPaper);
         ShapeKernel::DTAffine2D view = Identity();
         view.Translate(Vector2D{dx, dy});

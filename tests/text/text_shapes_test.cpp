@@ -14,6 +14,8 @@
 #include "shapes/shape_create.h"
 #include "shapes/shape_walk.h"
 
+namespace Text = Zantiq::Orvella::Text;
+
 namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
 
 namespace Shapes = Zantiq::Orvella::Shapes;
@@ -50,7 +52,7 @@ TEST(TextShapes, AnOutlineBecomesAShapeWithItsHolesAsSubShapes) {
     body->style = 0x12;
     ShapeKernel::DTFullTransform full;
     full.offset = {10, 20};
-    shape* s = ConvertToShape(*body, nullptr, full);
+    shape* s = Text::ConvertToShape(*body, nullptr, full);
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->kind, kCruiserShape);
     EXPECT_EQ(s->shape_kind, kShapeFromText);
