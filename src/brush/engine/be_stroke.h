@@ -126,8 +126,8 @@ struct stroke_context {
     const ActiveBrush* variability_brush() const { return handed ? painting : nullptr; }
     // A tracking state of the stroke at `point`.
     BrushTrackingState track(BrushSavePnt* point, int32_t velocity = 0, int32_t dir_x = 0,
-                             int32_t dir_y = 0) const {
-        return BrushTrackingState{point, velocity, dir_x, dir_y, painting};
+                             int32_t dir_y = 0) {
+        return BrushTrackingState{point, velocity, dir_x, dir_y, painting, true, this};
     }
     // The procedures the stroke's dabs are stored with: the method binding
     // set_pen_type installs for the variant and the target (the store, tile,
