@@ -74,7 +74,7 @@ public:
         min_alpha = alpha_min;
         return alpha_average;
     }
-    uint32_t load_median_dye_pixel(picture*, int plane, short, short, int32_t radius) override {
+    uint32_t load_median_dye_pixel(picture*, int plane, short, short, int32_t radius, int) override {
         median_plane = plane;
         median_radius = radius;
         return median;
