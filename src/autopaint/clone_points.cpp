@@ -7,6 +7,7 @@
 #include "autopaint/clone_tokens.h"
 #include "brush/engine/clone_mapping.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_state.h"
 #include "brush/engine/engine_host.h"
 #include "brushlib/brush_library_state.h"
 #include "brushlib/current_variant.h"
@@ -37,7 +38,10 @@ clone_control_state& State() { return *g_clone_control(); }
 bool Previewing() { return BrushLib::IsDoingStrokePreview(); }
 
 // The engine reads whether a destination is awaited through its own flag.
-void PublishAwaiting() { *engine_context().clone_awaiting = State().clone_awaiting != 0; }
+void PublishAwaiting(brush_engine& engine) {
+    *engine.context.clone_awaiting = engine.clone_control->clone_awaiting != 0;
+}
+void PublishAwaiting() { PublishAwaiting(ActiveBrushOwner::get().engine()); }
 
 void SetSource(int i, double h, double v) {
     clone_control_state& cs = State();
@@ -412,9 +416,10 @@ void AttachClonePoints() {
     ORVELLA_ASSERT_MAIN_THREAD();
     // The engine's one-point clone reads the point counts where the mapping
     // keeps them.
-    engine_context().clone_cnt = &State().clone_cnt;
-    engine_context().clone_max = &State().clone_max;
-    PublishAwaiting();
+    brush_engine& engine = ActiveBrushOwner::get().engine();
+    engine.context.clone_cnt = &engine.clone_control->clone_cnt;
+    engine.context.clone_max = &engine.clone_control->clone_max;
+    PublishAwaiting(engine);
     Tools::CloningServices::set(&Services());
     EngineCloneHost::set(&EngineHost());
     Registered<ICloneMapping>::set(&Corners());

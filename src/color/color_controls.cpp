@@ -1,6 +1,7 @@
 #include "color/color_controls.h"
 
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_state.h"
 #include "brush/engine/engine_host.h"
 #include "color/color_neighbours.h"
 #include "color/current_color.h"
@@ -14,14 +15,11 @@
 
 using Zantiq::Orvella::Color::CurrentColor;
 using Zantiq::Orvella::Color::ColorNeighbours;
+using Zantiq::Orvella::Color::standard_variability;
 
 namespace {
 
 bool strokePreviewDrawn() { return EngineVariantHost::get().doing_stroke_preview(); }
-
-color_modify_proc variabilityProc() {
-    return engine_context().standard_colormodifyproc ? *engine_context().standard_colormodifyproc : nullptr;
-}
 
 int roundedByte(int fixed) { return (fixed + 0x8000) >> 16; }
 
@@ -64,7 +62,8 @@ uint32_t compute_gray_color(uint32_t rgb) { return (rgb & 0xFFu) * 0x010101u; }
 
 uint32_t compute_variable_pixel() {
     uint32_t c = CurrentColor::instance().foreRGB;
-    if (const color_modify_proc proc = variabilityProc(); proc && proc(kCMPIsActive, nullptr, nullptr)) {
+    const color_modify_proc proc = standard_variability(ActiveBrushOwner::get().engine().context);
+    if (proc && proc(kCMPIsActive, nullptr, nullptr)) {
         if (proc(kCMPWorksInHSV, nullptr, nullptr)) {
             uint32_t hsv = rgb2hsv(c);
             if (proc(kCMPModify, nullptr, &hsv)) c = hsv2rgb(hsv);

@@ -1,6 +1,7 @@
 #include "color/color_indicators.h"
 
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_state.h"
 #include "color/color_controls.h"
 #include "color/current_color.h"
 #include "platform/classic/fix_math.h"
@@ -12,6 +13,7 @@
 #include <cstring>
 
 using Zantiq::Orvella::Color::CurrentColor;
+using Zantiq::Orvella::Color::standard_variability;
 
 namespace {
 
@@ -38,12 +40,8 @@ bool blockOf(Handle handle, PixelBlock& block) {
     return true;
 }
 
-color_modify_proc indicatorVariability() {
-    return engine_context().standard_colormodifyproc ? *engine_context().standard_colormodifyproc : nullptr;
-}
-
 bool variabilityOn() {
-    const color_modify_proc proc = indicatorVariability();
+    const color_modify_proc proc = standard_variability(ActiveBrushOwner::get().engine().context);
     return proc && proc(kCMPIsActive, nullptr, nullptr);
 }
 

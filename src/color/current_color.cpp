@@ -2,6 +2,7 @@
 
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_state.h"
 #include "brush/engine/engine_host.h"
 #include "color/color_controls.h"
 #include "color/color_neighbours.h"
@@ -332,10 +333,13 @@ void CurrentColor::SetClonesourceColorMode(bool on) {
     mNotClonesourceMode.setValue(!on, nullptr);
 }
 
+color_modify_proc standard_variability(const EngineContext& context) {
+    return context.standard_colormodifyproc ? *context.standard_colormodifyproc : nullptr;
+}
+
 void CurrentColor::onColorVarialityChanged() {
     CurrentColor& self = instance();
-    const color_modify_proc proc =
-        engine_context().standard_colormodifyproc ? *engine_context().standard_colormodifyproc : nullptr;
+    const color_modify_proc proc = standard_variability(ActiveBrushOwner::get().engine().context);
     const bool on = proc != nullptr && proc(kCMPIsActive, nullptr, nullptr);
     if (on != self.mVariabilityMode.getValue())
         self.mVariabilityMode.setValue(on, nullptr);
