@@ -131,18 +131,19 @@ void CornerReset() {
 
 void RefreshControls() {
     const clone_control_state& cs = State();
-    const uint8_t flags = active_brush().bdef.clone_flags;
+    const BrushDefinition& brush = ActiveBrushOwner::get().brush().bdef;
+    const uint8_t flags = brush.clone_flags;
     update_short_dispatcher(kCloneTypeCategory, cs.clone_type, false);
     update_bool_dispatcher(kObeySourceSelectionCategory, (flags & 1) != 0, false);
     update_bool_dispatcher(kCopySourceSelectionCategory, (flags & 2) != 0, false);
     update_bool_dispatcher(kFourPointTilingCategory, (flags & 4) != 0, false);
     const bool cloning = BrushLib::get_methods_category() == BrushLib::kClonerMethodCategory ||
-                         active_brush().bdef.clone_sample != 0;
+                         brush.clone_sample != 0;
     enable_disable_objects_in_updt_cat(cloning && cs.clone_max == 4, kFourPointTilingCategory, false);
 }
 
 void StoreType(int type) {
-    active_brush().bdef.clone_type = uint8_t(type);
+    ActiveBrushOwner::get().brush().bdef.clone_type = uint8_t(type);
     State().clone_type = int16_t(type);
 }
 
@@ -153,7 +154,7 @@ void PutPoint(short token, int16_t h, int16_t v) {
 }
 
 void SetOption(uint8_t bit, short parameter, short category, bool on) {
-    uint8_t& flags = active_brush().bdef.clone_flags;
+    uint8_t& flags = ActiveBrushOwner::get().brush().bdef.clone_flags;
     flags = on ? uint8_t(flags | bit) : uint8_t(flags & ~bit);
     State().clone_flags = flags;
     rec_short_parameter_change(parameter, on ? 1 : 0);
@@ -247,7 +248,7 @@ void set_clone_type(int type, bool quiet, bool force) {
     if (Previewing()) return;
     if (type < 0 || type > 8) type = 0;
     clone_control_state& cs = State();
-    const bool changed = type != active_brush().bdef.clone_type;
+    const bool changed = type != ActiveBrushOwner::get().brush().bdef.clone_type;
     if (!changed && !force) {
         StoreType(type);
         update_void_dispatcher(kClonePointsCategory, false);
