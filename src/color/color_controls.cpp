@@ -25,9 +25,10 @@ int roundedByte(int fixed) { return (fixed + 0x8000) >> 16; }
 
 // The main or background colour of the brush state, as its square shows it.
 uint32_t squareColor(bool main) {
-    uint32_t c = main ? active_brush().BSR.cur_color : active_brush().BSR.bkg_color;
+    const ActiveBrush& brush = ActiveBrushOwner::get().brush();
+    uint32_t c = main ? brush.BSR.cur_color : brush.BSR.bkg_color;
     if (is_grayscale_color_mode()) c = compute_gray_color(c);
-    if (active_brush().bdef.clone_sample) c = rgb2gray(c);
+    if (brush.bdef.clone_sample) c = rgb2gray(c);
     return c;
 }
 
@@ -72,7 +73,7 @@ uint32_t compute_variable_pixel() {
             if (proc(kCMPModify, nullptr, &varied)) c = varied;
         }
     }
-    if (active_brush().bdef.clone_sample) c = rgb2gray(c);
+    if (ActiveBrushOwner::get().brush().bdef.clone_sample) c = rgb2gray(c);
     if (is_grayscale_color_mode()) c = compute_gray_color(c);
     return c;
 }
@@ -213,8 +214,9 @@ void preinit_color_picker() {
     if (colors.activeRGB == nullptr) colors.activateForeColor(false);
     colors.setRGB(0, Zantiq::Orvella::Color::kNoColor);
     colors.setHSV(0);
-    active_brush().BSR.cur_color = 0;
-    active_brush().BSR.bkg_color = 0xFFFFFF;
+    brush_state_record& state = ActiveBrushOwner::get().brush().BSR;
+    state.cur_color = 0;
+    state.bkg_color = 0xFFFFFF;
 }
 
 void init_color_picker() {

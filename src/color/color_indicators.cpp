@@ -59,7 +59,7 @@ private:
 };
 
 uint32_t flatColour() {
-    const uint32_t c = active_brush().BSR.cur_color;
+    const uint32_t c = ActiveBrushOwner::get().brush().BSR.cur_color;
     return is_grayscale_color_mode() ? compute_gray_color(c) : c;
 }
 
@@ -70,9 +70,10 @@ int16_t drawSquare(bool main, Handle handle, int16_t status, bool* redraw) {
         CurrentColor& colors = CurrentColor::instance();
         const bool active =
             main ? colors.activeHSV == &colors.foreHSV : colors.activeHSV != &colors.foreHSV;
-        uint32_t colour = main ? active_brush().BSR.cur_color : active_brush().BSR.bkg_color;
+        const ActiveBrush& brush = ActiveBrushOwner::get().brush();
+        uint32_t colour = main ? brush.BSR.cur_color : brush.BSR.bkg_color;
         if (is_grayscale_color_mode()) colour = compute_gray_color(colour);
-        if (active_brush().bdef.clone_sample) colour = rgb2gray(colour);
+        if (brush.bdef.clone_sample) colour = rgb2gray(colour);
         const bool varied = main && variabilityOn();
         KeptRandomSequence kept;
         const int last = block.columns - 1;

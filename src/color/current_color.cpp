@@ -38,7 +38,7 @@ void giveBrushState(bool main, uint32_t rgb) {
         set_brush_state_cur_color(rgb);
     else
         set_brush_state_bkg_color(rgb);
-    EngineColourHost::get().printable_color_check(&active_brush().BSR);
+    EngineColourHost::get().printable_color_check(&ActiveBrushOwner::get().brush().BSR);
 }
 
 // A caption of the "Colors" category; the key's first letter when the
@@ -273,7 +273,8 @@ void CurrentColor::syncDataSources() {
 }
 
 void CurrentColor::swapForeBack(bool updateUI) {
-    std::swap(active_brush().BSR.cur_color, active_brush().BSR.bkg_color);
+    brush_state_record& state = ActiveBrushOwner::get().brush().BSR;
+    std::swap(state.cur_color, state.bkg_color);
     const uint32_t oldHSV = foreHSV, oldRGB = foreRGB;
     _setForeHSV(backHSV);
     _setForeRGB(backRGB);
