@@ -279,7 +279,7 @@ void RowCompositor::composite_vector(cruiser* item, int row, int column, int len
     if (!Intersects(item->bounds, row, column, length)) return;
     ICanvasDisplay& svc = Registered<ICanvasDisplay>::get();
     // A one-row buffer whose pixel (0, 0) is canvas (column, row).
-    COffsetAffine2D map;
+    Utility::COffsetAffine2D map;
     map.Translate(CFixedVector2(-column * 65536, -row * 65536));
     const Rect all{0, 0, 1, int16_t(length)};
     if (item->kind == kCruiserShape) {

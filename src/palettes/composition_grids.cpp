@@ -140,7 +140,7 @@ int32_t FixedFromOpacity(int opacity) { return int32_t(opacity * 65536 / 100); }
 
 // Write a segment through `line` after rotating it about the centre.
 struct GridSegments {
-    CRotateHelper rotate;
+    Utility::CRotateHelper rotate;
     guide_draw_context* context;
     guide_line_proc line;
     int32_t opacity;

@@ -20,6 +20,8 @@
 #include "resources/alerts.h"
 #include "utility/fixed.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace Layers = Zantiq::Orvella::Layers;
 
 using Zantiq::Orvella::Utility::ImageBuffer;
@@ -240,7 +242,7 @@ void CTextThumbnail::CombineLayerData(int row, int x0, int count, int, int, int 
     // The text draws into a one-row buffer whose pixel 0 is the span's first
     // document column.
     const int first = x0 + offset;
-    COffsetAffine2D map;
+    Utility::COffsetAffine2D map;
     map.Translate(CFixedVector2(-first * 65536, -row * 65536));
     const Rect all{0, 0, 1, int16_t(length)};
     Registered<ICanvasDisplay>::get().render_text(t->text, map, line + offset, 1, length, all);
@@ -269,7 +271,7 @@ void CShapeThumbnail::CombineLayerData(int row, int x0, int, int, int, int lengt
             continue;
         }
         if (!(s->flags & (stroke ? kCruiserHasStroke : kCruiserHasFill))) continue;
-        COffsetAffine2D map;
+        Utility::COffsetAffine2D map;
         map.Translate(CFixedVector2(-first * 65536, -row * 65536));
         const Rect all{0, 0, 1, int16_t(length)};
         const int16_t opacity = s->fill_opacity;

@@ -25,6 +25,8 @@
 #include "rip/orvella_rip.h"
 #include "utility/word_fill.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace display_scratch = Zantiq::Orvella::Picture::display_scratch;
 
@@ -216,8 +218,8 @@ public:
             walk.ForBands(true, [&](display_walk& band) {
                 if (fill) {
                     const Rect& r = band.targetRect;
-                    longfilllong(band.target, (r.bottom - r.top) * (r.right - r.left),
-                                 int(fill_value));
+                    Utility::longfilllong(band.target, (r.bottom - r.top) * (r.right - r.left),
+                                          int(fill_value));
                 }
                 if (own) band.iterateOverTiles(own_transfer, false, nullptr, nullptr);
                 for (const layer_job& job : jobs) {
@@ -681,7 +683,7 @@ public:
     // Shapes and text draw straight into the buffer through the picture-to-
     // window map moved so that the buffer's top-left is (0, 0).
     void RenderVector(cruiser* item, bool dragging, bool alwaysDragOffset) {
-        COffsetAffine2D map = view.picture_to_window;
+        Utility::COffsetAffine2D map = view.picture_to_window;
         map.dx -= window.left * 65536;
         map.dy -= window.top * 65536;
         if (dragging || alwaysDragOffset) {
@@ -861,7 +863,8 @@ bool ImageFromLevels(canvas* cv, uint32_t* buffer, const Rect& area, CanvasTrans
     walk.ForBands(true, [&](display_walk& band) {
         if (!keep_buffer) {
             const Rect& r = band.targetRect;
-            longfilllong(band.target, (r.bottom - r.top) * (r.right - r.left), int(background));
+            Utility::longfilllong(band.target, (r.bottom - r.top) * (r.right - r.left),
+                                  int(background));
         }
         if (shown) band.iterateOverLevels(*levels, level);
     });
@@ -1083,8 +1086,9 @@ namespace {
 // Shades the window's buffer from a height band: `band` holds the rectangle `bandRect` of the
 // picture (or of a level of it, `map` and `start` then being the view's map and first position
 // on that level) at `zoom`.
-bool ShadeFromBand(canvas* c, uint32_t* buffer, const Rect& window, const COffsetAffine2D& map, const int start[2],
-                   uint32_t* band, const Rect& bandRect, int zoom, bool high_quality) {
+bool ShadeFromBand(canvas* c, uint32_t* buffer, const Rect& window,
+                   const Utility::COffsetAffine2D& map, const int start[2], uint32_t* band,
+                   const Rect& bandRect, int zoom, bool high_quality) {
     const int bandWidth = bandRect.right - bandRect.left, bandHeight = bandRect.bottom - bandRect.top;
     const Rect visible{0, 0, int16_t(bandHeight), int16_t(bandWidth)};
     // The canvas's lighting (null: the default); it does not change while the blocks read it.
@@ -1171,7 +1175,7 @@ int ImpastoFromLevels(canvas* c, uint32_t* buffer, const Rect& window, CanvasTra
     levels->end_frame();
     int start[2];
     WalkPosition(view, Point{window.top, window.left}, start);
-    COffsetAffine2D map = view.window_to_picture;
+    Utility::COffsetAffine2D map = view.window_to_picture;
     if (level > 0) {
         int a, b, cx, dy, tx, ty, sx, sy;
         map.Fetch(&a, &b, &cx, &dy, &tx, &ty, &sx, &sy);

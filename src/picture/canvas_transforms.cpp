@@ -8,6 +8,8 @@
 #include <cstring>
 #include <limits>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 int32_t trunc_to_int32(double value) {
     if (std::isnan(value)) return 0;
     if (value >= 2147483647.0) return std::numeric_limits<int32_t>::max();
@@ -30,7 +32,7 @@ namespace {
 // One matrix term: computed in double, truncated, stored through a float.
 int32_t Term(double value) { return trunc_to_int32(double(float(double(trunc_to_int32(value))))); }
 
-void MapCorners(const COffsetAffine2D& map, const Rect* r, int* corners) {
+void MapCorners(const Utility::COffsetAffine2D& map, const Rect* r, int* corners) {
     const int xs[2] = {int(r->left) << 16, int(r->right) << 16};
     const int ys[2] = {int(r->top) << 16, int(r->bottom) << 16};
     for (int i = 0; i < 4; ++i) {
@@ -41,40 +43,40 @@ void MapCorners(const COffsetAffine2D& map, const Rect* r, int* corners) {
 }
 
 // One map's forms: fixed to fixed, vectors, and whole pixels in or out.
-void MapFixed(const COffsetAffine2D& map, const int* in, int* out) {
+void MapFixed(const Utility::COffsetAffine2D& map, const int* in, int* out) {
     int p[2] = {in[0], in[1]};
     map.Transform(p);
     out[0] = p[0];
     out[1] = p[1];
 }
 
-void MapVector(const COffsetAffine2D& map, const int* in, int* out) {
+void MapVector(const Utility::COffsetAffine2D& map, const int* in, int* out) {
     int v[2] = {in[0], in[1]};
     map.VecTransform(v);
     out[0] = v[0];
     out[1] = v[1];
 }
 
-void MapPointToFixed(const COffsetAffine2D& map, const Point* in, int* out) {
+void MapPointToFixed(const Utility::COffsetAffine2D& map, const Point* in, int* out) {
     const int p[2] = {int(in->h) * 65536, int(in->v) * 65536};
     MapFixed(map, p, out);
 }
 
-void MapFixedToPoint(const COffsetAffine2D& map, const int* in, Point* out) {
+void MapFixedToPoint(const Utility::COffsetAffine2D& map, const int* in, Point* out) {
     int p[2];
     MapFixed(map, in, p);
     out->h = fixed_to_pixel(p[0]);
     out->v = fixed_to_pixel(p[1]);
 }
 
-void MapPointToPoint(const COffsetAffine2D& map, const Point* in, Point* out) {
+void MapPointToPoint(const Utility::COffsetAffine2D& map, const Point* in, Point* out) {
     int p[2];
     MapPointToFixed(map, in, p);
     out->h = fixed_to_pixel(p[0]);
     out->v = fixed_to_pixel(p[1]);
 }
 
-void MapRect(const COffsetAffine2D& map, const Rect* in, Rect* out) {
+void MapRect(const Utility::COffsetAffine2D& map, const Rect* in, Rect* out) {
     int corners[8];
     MapCorners(map, in, corners);
     Rect4Bounds(corners, out);

@@ -52,8 +52,8 @@ public:
     void window_rect_to_picture_rect4(const Rect* in, int* corners) const;
     void window_rect_to_picture_rect(const Rect* in, Rect* out) const;
 
-    COffsetAffine2D window_to_picture;
-    COffsetAffine2D picture_to_window;
+    Zantiq::Orvella::Utility::COffsetAffine2D window_to_picture;
+    Zantiq::Orvella::Utility::COffsetAffine2D picture_to_window;
 };
 
 // Quadrilateral helpers: corners sorted by y then x (stable); the bounding

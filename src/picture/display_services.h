@@ -11,7 +11,9 @@
 #include "picture/layers_neighbour.h"
 
 class canvas;
+namespace Zantiq::Orvella::Utility {
 class COffsetAffine2D;
+} // namespace Zantiq::Orvella::Utility
 class cruiser;
 class IPictureDatabase;
 class picture;
@@ -107,10 +109,12 @@ public:
     virtual Point drag_delta() { return LayerDragView::get().drag_delta(); }
 
     // ---- shapes and text, drawn straight into a rows x columns buffer
-    virtual void screen_render_shape(shape*, const COffsetAffine2D&, uint32_t* /*buffer*/,
-                                     int /*rows*/, int /*columns*/, const Rect&, bool /*pass*/) {}
-    virtual void render_text(Zantiq::Orvella::Text::CText*, const COffsetAffine2D&,
-                             uint32_t* /*buffer*/, int /*rows*/, int /*columns*/, const Rect&) {}
+    virtual void screen_render_shape(shape*, const Zantiq::Orvella::Utility::COffsetAffine2D&,
+                                     uint32_t* /*buffer*/, int /*rows*/, int /*columns*/,
+                                     const Rect&, bool /*pass*/) {}
+    virtual void render_text(Zantiq::Orvella::Text::CText*,
+                             const Zantiq::Orvella::Utility::COffsetAffine2D&, uint32_t* /*buffer*/,
+                             int /*rows*/, int /*columns*/, const Rect&) {}
 
     // ---- other subsystems
     virtual bool is_movie_onion_skinning_enabled(multiframe_file*) { return false; }
@@ -157,12 +161,14 @@ public:
     int global_wet_fringe() override { return next().global_wet_fringe(); }
     bool is_dragging(canvas* c, cruiser* l) override { return next().is_dragging(c, l); }
     Point drag_delta() override { return next().drag_delta(); }
-    void screen_render_shape(shape* s, const COffsetAffine2D& m, uint32_t* buffer, int rows, int columns,
-                             const Rect& r, bool pass) override {
+    void screen_render_shape(shape* s, const Zantiq::Orvella::Utility::COffsetAffine2D& m,
+                             uint32_t* buffer, int rows, int columns, const Rect& r,
+                             bool pass) override {
         next().screen_render_shape(s, m, buffer, rows, columns, r, pass);
     }
-    void render_text(Zantiq::Orvella::Text::CText* t, const COffsetAffine2D& m, uint32_t* buffer,
-                     int rows, int columns, const Rect& r) override {
+    void render_text(Zantiq::Orvella::Text::CText* t,
+                     const Zantiq::Orvella::Utility::COffsetAffine2D& m, uint32_t* buffer, int rows,
+                     int columns, const Rect& r) override {
         next().render_text(t, m, buffer, rows, columns, r);
     }
     bool is_movie_onion_skinning_enabled(multiframe_file* f) override {

@@ -14,6 +14,8 @@
 #include "picture/ui_neighbour.h"
 #include "platform/classic/quickdraw.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 constexpr double kGuidePi = std::numbers::pi;
@@ -111,7 +113,7 @@ void draw_on_guide_span(const canvas& area, uint32_t* pixels, const Rect& rect,
     view.valid = 1;
     CPicture picture(&view);
     CRect clip(0, 0, h, w);
-    CAALine line;
+    Utility::CAALine line;
     line.picture = &picture;
     line.clip = &clip;
     guide_draw_context context{&area, pixels, rect.top, rect.left, rect.bottom, rect.right, &line};

@@ -51,7 +51,7 @@ struct guide_draw_context {
     const canvas* area;
     uint32_t* pixels;
     int16_t top, left, bottom, right; // the buffer's window rectangle
-    CAALine* line;
+    Zantiq::Orvella::Utility::CAALine* line;
 };
 
 // A line procedure: two points (x then y, 16.16 picture coordinates), colour

@@ -14,6 +14,8 @@
 #include "picture/composition_grids_neighbour.h"
 #include "utility/rotate_helper.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
@@ -324,7 +326,7 @@ void RotateLocation(double& location_h, double& location_v, double angle, int ol
                     int oldHeight, int newWidth, int newHeight, int& dx, int& dy) {
     double rx = (location_h + 0.5) * oldWidth, ry = (location_v + 0.5) * oldHeight;
     // The picture turns by `angle` the other way round from the helper.
-    CRotateHelper turn;
+    Utility::CRotateHelper turn;
     turn.SetRotateAngle(-angle);
     turn.SetRotateCenter(oldWidth / 2.0, oldHeight / 2.0);
     turn.Rotate(rx, ry);

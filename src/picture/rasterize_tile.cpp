@@ -25,6 +25,8 @@
 #include "utility/color_mix.h"
 #include "utility/parallel_rows.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace display_scratch = Zantiq::Orvella::Picture::display_scratch;
 namespace parallel_rows = Zantiq::Orvella::Utility::parallel_rows;
@@ -758,8 +760,9 @@ bool refresh_transfer_tables() {
     return true;
 }
 
-void RasterizeTile(const display_frame& frame, short mode, const COffsetAffine2D& windowToPicture,
-                   const Rect& dst, const int* origin, uint32_t* tile, uint32_t* right, uint32_t* below,
+void RasterizeTile(const display_frame& frame, short mode,
+                   const Utility::COffsetAffine2D& windowToPicture, const Rect& dst,
+                   const int* origin, uint32_t* tile, uint32_t* right, uint32_t* below,
                    uint32_t* belowRight, Rect tileRect, int stride, Rect visible, uint32_t* buffer,
                    const Rect& bufferRect, uint32_t* runBuffer, const void* extra, uint8_t* mask,
                    uint8_t* maskRight, uint8_t* maskBelow, uint8_t* maskBelowRight, int zoom,
@@ -1034,8 +1037,8 @@ void RasterizeTile(const display_frame& frame, short mode, const COffsetAffine2D
     }
 }
 
-void RasterizeMaskTile(const display_frame& frame, short mode, const COffsetAffine2D& windowToPicture,
-                       const Rect& dst,
+void RasterizeMaskTile(const display_frame& frame, short mode,
+                       const Utility::COffsetAffine2D& windowToPicture, const Rect& dst,
                        const int* origin, const uint8_t* mask, const Rect& tileRect, int stride,
                        const Rect& visible, uint32_t* buffer, const Rect& bufferRect,
                        uint32_t* runBuffer, uint32_t colour, uint16_t opacity) {

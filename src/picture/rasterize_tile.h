@@ -91,21 +91,23 @@ int adjust_tb_params(int& zoom, int& stride);
 // tile). extra is the layer's colour tile (uint32_t*) in mode 12 and the
 // canvas's lighting (const CEmap*, null for the default) in mode 13. mask is the layer-mask
 // tile of mode 3 (rows of 4 x stride bytes). zoom is the view zoom in 16.16.
-void RasterizeTile(const display_frame& frame, short mode, const COffsetAffine2D& windowToPicture,
-                   const Rect& dst, const int* origin, uint32_t* tile, uint32_t* right, uint32_t* below,
-                   uint32_t* belowRight, Rect tileRect, int stride, Rect visible, uint32_t* buffer,
-                   const Rect& bufferRect, uint32_t* runBuffer, const void* extra, uint8_t* mask,
-                   uint8_t* maskRight, uint8_t* maskBelow, uint8_t* maskBelowRight, int zoom,
-                   bool highQuality, ITileControl* control = nullptr,
+void RasterizeTile(const display_frame& frame, short mode,
+                   const Zantiq::Orvella::Utility::COffsetAffine2D& windowToPicture,
+                   const Rect& dst, const int* origin, uint32_t* tile, uint32_t* right,
+                   uint32_t* below, uint32_t* belowRight, Rect tileRect, int stride, Rect visible,
+                   uint32_t* buffer, const Rect& bufferRect, uint32_t* runBuffer, const void* extra,
+                   uint8_t* mask, uint8_t* maskRight, uint8_t* maskBelow, uint8_t* maskBelowRight,
+                   int zoom, bool highQuality, ITileControl* control = nullptr,
                    ITileControl* controlRight = nullptr, ITileControl* controlBelow = nullptr,
                    ITileControl* controlBelowRight = nullptr);
 
 // One mask tile (bytes, nearest sampling) in modes 5 to 10.
-void RasterizeMaskTile(const display_frame& frame, short mode, const COffsetAffine2D& windowToPicture,
-                       const Rect& dst,
-                       const int* origin, const uint8_t* mask, const Rect& tileRect, int stride,
-                       const Rect& visible, uint32_t* buffer, const Rect& bufferRect,
-                       uint32_t* runBuffer, uint32_t colour, uint16_t opacity);
+void RasterizeMaskTile(const display_frame& frame, short mode,
+                       const Zantiq::Orvella::Utility::COffsetAffine2D& windowToPicture,
+                       const Rect& dst, const int* origin, const uint8_t* mask,
+                       const Rect& tileRect, int stride, const Rect& visible, uint32_t* buffer,
+                       const Rect& bufferRect, uint32_t* runBuffer, uint32_t colour,
+                       uint16_t opacity);
 
 // The colour-correction preview tables as the next frame takes them (red,
 // green, blue, alpha; 256 entries each), refreshed by refresh_transfer_tables.

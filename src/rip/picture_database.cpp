@@ -12,6 +12,8 @@
 #include "rip/tile_manager.h"
 #include "utility/word_fill.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 // A range end counts as zero strictly inside this distance of it.
@@ -308,7 +310,8 @@ TilePin IPictureDatabase::LoadPinned(int column, int row, bool for_write, bool s
         if (fresh == nullptr) {
             fresh = manager->TakePinnedTile(gft_any, 0, &waitForPin);
             if (fresh && (constant || skip_read)) {
-                if (constant && !skip_read) longfilllong(fresh->data, kTileWords, int(value));
+                if (constant && !skip_read)
+                    Utility::longfilllong(fresh->data, kTileWords, int(value));
                 ready = true;
                 tileFlags = constant && !for_write ? uint32_t(TILE_CONST) : 0u;
             }
@@ -465,7 +468,7 @@ ITile* IPictureDatabase::load_unaligned_tile(const Rect& rect, bool force) {
             if (source)
                 std::memcpy(out, source + (part.srcRow + r) * kTileSize + part.srcCol, size_t(cols) * 4);
             else
-                longfilllong(out, cols, int(value));
+                Utility::longfilllong(out, cols, int(value));
         }
     }
 

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 // One bounds word: tile-relative, inclusive top, left, bottom and right.
@@ -268,8 +270,8 @@ void IPictureDatabase::FillExtraData(short width, short height, unsigned int val
             if (tile == nullptr) continue; // a tile that cannot be loaded is skipped
             unsigned int* data = tile->data;
             for (int y = 0; y < y0; ++y)
-                longfilllong(data + y * kTileSize + x0, kTileSize - x0, int(value));
-            longfilllong(data + y0 * kTileSize, (kTileSize - y0) * kTileSize, int(value));
+                Utility::longfilllong(data + y * kTileSize + x0, kTileSize - x0, int(value));
+            Utility::longfilllong(data + y0 * kTileSize, (kTileSize - y0) * kTileSize, int(value));
         }
     }
 }

@@ -10,6 +10,8 @@
 #include "rip/tile_manager.h"
 #include "utility/word_fill.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 // Calls f(tile index, first position in the tile, length, position in the run)
@@ -131,7 +133,7 @@ PixelStatus WalkMask(IPictureDatabase& db, bool vertical, int row, int column, i
 auto ReadWords(unsigned int* dst) {
     return [dst](const unsigned int* at, uint32_t value, int pos, int len, int stride) {
         if (at == nullptr)
-            filllong(dst + pos, (unsigned long)len, int(value));
+            Utility::filllong(dst + pos, (unsigned long)len, int(value));
         else if (stride == 1)
             std::memcpy(dst + pos, at, size_t(len) * 4);
         else
@@ -154,12 +156,12 @@ PixelStatus ReadWordsExtended(IPictureDatabase& db, bool vertical, int row, int 
     const int fill = int(db.FillValue());
     int pos = 0, first = vertical ? row : column, rest = count;
     if (!db.IsValid() || across < 0 || across >= across_limit) {
-        filllong(dst, (unsigned long)rest, fill);
+        Utility::filllong(dst, (unsigned long)rest, fill);
         return db.IsValid() ? PixelStatus::done : PixelStatus::failed;
     }
     if (first < 0) {
         pos = std::min(rest, -first);
-        filllong(dst, (unsigned long)pos, fill);
+        Utility::filllong(dst, (unsigned long)pos, fill);
         rest -= pos;
         first = 0;
     }
@@ -167,7 +169,7 @@ PixelStatus ReadWordsExtended(IPictureDatabase& db, bool vertical, int row, int 
     const PixelStatus status = vertical
         ? WalkWords<false>(db, true, first, column, inside, false, ReadWords(dst + pos))
         : WalkWords<false>(db, false, row, first, inside, false, ReadWords(dst + pos));
-    filllong(dst + pos + inside, (unsigned long)(rest - inside), fill);
+    Utility::filllong(dst + pos + inside, (unsigned long)(rest - inside), fill);
     return status;
 }
 
@@ -410,7 +412,7 @@ PixelStatus IPictureDatabase::pb_get_rect(const Rect& rect, unsigned int* dst) {
                 std::memcpy(out, words + (y - tr * kTileSize) * kTileSize + (x0 - tc * kTileSize),
                             size_t(x1 - x0) * 4);
             else
-                filllong(out, (unsigned long)(x1 - x0), int(control->const_value));
+                Utility::filllong(out, (unsigned long)(x1 - x0), int(control->const_value));
         }
         return true;
     });
@@ -477,7 +479,7 @@ PixelStatus IPictureDatabase::pb_get_combined(IPictureDatabase* live, short row,
         ITileControl* control = from->control_at(tile, tileRow);
         if (control == nullptr) return;
         if (control->flags & CTL_CONST) {
-            filllong(dst + pos, (unsigned long)len, int(control->const_value));
+            Utility::filllong(dst + pos, (unsigned long)len, int(control->const_value));
             return;
         }
         if (TilePin t = from->RunTile(tile, tileRow, false))
@@ -521,13 +523,13 @@ PixelStatus IPictureDatabase::pb_get_scanline(short row, short column, short cou
     int pos = 0, first = column, rest = n;
     if (rest > 0 && first < 0) {
         pos = std::min(rest, -first);
-        filllong(buffer, (unsigned long)pos, int(fill_value));
+        Utility::filllong(buffer, (unsigned long)pos, int(fill_value));
         rest -= pos;
         first = 0;
     }
     const int width = kTileSize * tiles_across, height = kTileSize * tiles_down;
     if (rest > 0 && (!valid || row < 0 || row >= height || first >= width)) {
-        filllong(buffer + pos, (unsigned long)rest, int(fill_value));
+        Utility::filllong(buffer + pos, (unsigned long)rest, int(fill_value));
         addSpan(buffer, buffer + pos + rest);
         finish();
         return valid ? PixelStatus::done : PixelStatus::failed;
@@ -539,7 +541,8 @@ PixelStatus IPictureDatabase::pb_get_scanline(short row, short column, short cou
     }
     const int inside = std::min(rest, width - first);
     const int excess = rest - inside;
-    if (excess > 0) filllong(buffer + pos + inside, (unsigned long)excess, int(fill_value));
+    if (excess > 0)
+        Utility::filllong(buffer + pos + inside, (unsigned long)excess, int(fill_value));
 
     const int tileRow = row / kTileSize;
     const int rowOffset = (row % kTileSize) * kTileSize;

@@ -55,8 +55,8 @@ int32_t BezierFlatness(const CFixedPoint2& p0, const CFixedPoint2& p3, const CFi
 CBezierEvaluator::~CBezierEvaluator() { Release(); }
 
 void CBezierEvaluator::Release() {
-    SMmfree(reinterpret_cast<char*>(fOutput));
-    SMmfree(reinterpret_cast<char*>(fStack));
+    Utility::SMmfree(reinterpret_cast<char*>(fOutput));
+    Utility::SMmfree(reinterpret_cast<char*>(fStack));
     fOutput = nullptr;
     fStack = nullptr;
 }
@@ -68,8 +68,9 @@ bool CBezierEvaluator::Init(int16_t depth) {
     fDepth = -1;
     if (depth < 1 || depth > kMaxDepth) return false;
     const int positions = (1 << depth) + 6;
-    fOutput = reinterpret_cast<CFixedPoint2*>(SMmalloc(positions * int(sizeof(CFixedPoint2))));
-    fStack = reinterpret_cast<StackEntry*>(SMmalloc(depth * int(sizeof(StackEntry))));
+    fOutput =
+        reinterpret_cast<CFixedPoint2*>(Utility::SMmalloc(positions * int(sizeof(CFixedPoint2))));
+    fStack = reinterpret_cast<StackEntry*>(Utility::SMmalloc(depth * int(sizeof(StackEntry))));
     if (fOutput == nullptr || fStack == nullptr) {
         Release();
         return false;

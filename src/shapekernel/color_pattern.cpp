@@ -63,7 +63,7 @@ int32_t CColorPattern::PixelCount() const {
 bool CColorPattern::Allocate() {
     const int32_t n = PixelCount();
     if (n == 0) return true;
-    pixels = static_cast<CPixel*>(MallocWithRetry(size_t(n) * sizeof(CPixel)));
+    pixels = static_cast<CPixel*>(Utility::MallocWithRetry(size_t(n) * sizeof(CPixel)));
     return pixels != nullptr;
 }
 

@@ -50,7 +50,7 @@ void DTAffine2D::Init(int a_, int b_, int c_, int d_, int tx_, int ty_) {
     Init(AffineFromFixed(a_), AffineFromFixed(b_), AffineFromFixed(c_), AffineFromFixed(d_), AffineFromFixed(tx_), AffineFromFixed(ty_));
 }
 
-void DTAffine2D::Init(const COffsetAffine2D* m) {
+void DTAffine2D::Init(const Utility::COffsetAffine2D* m) {
     int fa = 0, fb = 0, fc = 0, fd = 0, fdx = 0, fdy = 0, fsx = 0, fsy = 0;
     m->Fetch(&fa, &fb, &fc, &fd, &fdx, &fdy, &fsx, &fsy);
     a = AffineFromFixed(fa), b = AffineFromFixed(fb), c = AffineFromFixed(fc), d = AffineFromFixed(fd);

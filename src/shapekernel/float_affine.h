@@ -9,7 +9,9 @@
 #include "utility/fixed_vector.h"
 #include "utility/points.h"
 
+namespace Zantiq::Orvella::Utility {
 class COffsetAffine2D;
+} // namespace Zantiq::Orvella::Utility
 
 namespace Zantiq::Orvella::ShapeKernel {
 
@@ -41,14 +43,14 @@ struct DTAffine2D {
     float ty = 0.0f;
 
     DTAffine2D() = default;
-    explicit DTAffine2D(const COffsetAffine2D& m) { Init(&m); }
+    explicit DTAffine2D(const Utility::COffsetAffine2D& m) { Init(&m); }
 
     void InitIdent();
     void Init(float a_, float b_, float c_, float d_, float tx_, float ty_);
     // Six 16.16 values in field order.
     void Init(int a_, int b_, int c_, int d_, int tx_, int ty_);
     // Folds the source offset of the fixed-point map into the translation.
-    void Init(const COffsetAffine2D* m);
+    void Init(const Utility::COffsetAffine2D* m);
     void Fetch(float* a_, float* b_, float* c_, float* d_, float* tx_, float* ty_) const;
     // Each field as 16.16: trunc(field * 65536 + 0.5) in double precision.
     void Fetch(int* a_, int* b_, int* c_, int* d_, int* tx_, int* ty_) const;

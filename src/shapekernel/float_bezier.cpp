@@ -71,8 +71,12 @@ bool DTBezierEvaluator::Init(int16_t depth) {
     count_ = -1;
     depth_ = -1;
     if (depth < 1 || depth > 14) return false;
-    output_ = static_cast<Vector2D*>(MallocWithRetry(((size_t(1) << depth) + 6) * sizeof(Vector2D)));
-    stack_ = output_ ? static_cast<StackEntry*>(MallocWithRetry(size_t(depth) * sizeof(StackEntry))) : nullptr;
+    output_ = static_cast<Vector2D*>(
+        Utility::MallocWithRetry(((size_t(1) << depth) + 6) * sizeof(Vector2D)));
+    stack_ =
+        output_
+            ? static_cast<StackEntry*>(Utility::MallocWithRetry(size_t(depth) * sizeof(StackEntry)))
+            : nullptr;
     if (output_ == nullptr || stack_ == nullptr) {
         Release();
         return false;

@@ -605,7 +605,8 @@ bool dtrender_inside_shadow_shape(CScanConverterBase* sc, DTShape* shape, bool s
     if (!sc->StartRender(nonzero, rect.right - rect.left, rect.bottom - rect.top)) return false;
     DTBezierEvaluator* ev = FloatEvaluator();
     if (ev == nullptr || !DTShapeSegments(sc, ev, shape, full, affine, rect)) return false;
-    auto* scratch = static_cast<CPixel*>(MallocWithRetry(size_t(std::max(slice->width, 1)) * sizeof(CPixel)));
+    auto* scratch = static_cast<CPixel*>(
+        Utility::MallocWithRetry(size_t(std::max(slice->width, 1)) * sizeof(CPixel)));
     if (scratch == nullptr) return false;
     InsideShadowRenderer renderer{slice,        stroke ? shape->stroke_opacity : shape->fill_opacity,
                                   kind,         stroke ? shape->stroke_colour : shape->fill_colour,

@@ -713,7 +713,8 @@ void DTShape::Init() {
 
 bool DTShape::SetPoints(const TShapePoint* records, int16_t n, bool closed) {
     if (n < 0) return false;
-    auto* room = static_cast<TShapePoint*>(MallocWithRetry((size_t(n) + 1) * sizeof(TShapePoint)));
+    auto* room =
+        static_cast<TShapePoint*>(Utility::MallocWithRetry((size_t(n) + 1) * sizeof(TShapePoint)));
     if (room == nullptr) return false;
     if (n > 0) std::memcpy(room, records, size_t(n) * sizeof(TShapePoint));
     room[n] = n > 0 ? room[0] : TShapePoint{};

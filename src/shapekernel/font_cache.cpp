@@ -152,8 +152,8 @@ CMask8 MaskOver(CachedGlyphBitmap* b) {
     return CMask8(&view);
 }
 
-CAffine2D ScaleAt(int32_t scale, int32_t tx, int32_t ty) {
-    CAffine2D m;
+Utility::CAffine2D ScaleAt(int32_t scale, int32_t tx, int32_t ty) {
+    Utility::CAffine2D m;
     m.Init(scale, 0, 0, scale, tx, ty);
     return m;
 }
@@ -330,14 +330,14 @@ void CFont::FreeBitmap(CachedGlyphBitmap* bitmap) {
     if (bitmap->owner) bitmap->owner->phase_slots[bitmap->phase & 7] = nullptr;
     bitmap->Unlink();
     bitmap->~CachedGlyphBitmap();
-    SMmfree(reinterpret_cast<char*>(bitmap));
+    Utility::SMmfree(reinterpret_cast<char*>(bitmap));
     --bitmap_count_;
 }
 
 CachedGlyphBitmap* CFont::BuildCachedBitmap(unsigned short c, int32_t scale, short phase, short shift) {
     CCharCacheElement* e = CharCacheElementPointer(c);
     if (e == nullptr) return nullptr;
-    CAffine2D transform = ScaleAt(scale, int32_t((int64_t(phase) * 0x10000) >> shift), 0);
+    Utility::CAffine2D transform = ScaleAt(scale, int32_t((int64_t(phase) * 0x10000) >> shift), 0);
     CBounds box = e->bounds;
     CRect rect;
     if (box.IsEmpty()) {
@@ -370,7 +370,7 @@ CachedGlyphBitmap* CFont::BuildCachedBitmap(unsigned short c, int32_t scale, sho
     }
     if (bitmap == nullptr) {
         const int capacity = int((size + 15) & ~int64_t(15));
-        char* memory = SMmalloc(int(sizeof(CachedGlyphBitmap)) + capacity);
+        char* memory = Utility::SMmalloc(int(sizeof(CachedGlyphBitmap)) + capacity);
         if (memory == nullptr) return nullptr;
         bitmap = new (memory) CachedGlyphBitmap;
         bitmap->capacity = int16_t(capacity);
@@ -430,7 +430,7 @@ void CFont::CachedDrawCharacter(CPicture* picture, int c, int32_t scale, CFixedP
     CRect area(0, 0, picture->height, picture->width);
     if (clip) area.Intersect(*clip);
     auto through_converter = [&] {
-        CAffine2D transform = ScaleAt(scale, pen.x, pen.y);
+        Utility::CAffine2D transform = ScaleAt(scale, pen.x, pen.y);
         for (CQueue* q = e->shapes.Next(); q != &e->shapes; q = q->Next()) {
             auto* contour = static_cast<CShape*>(q);
             contour->fFillColour = colour;

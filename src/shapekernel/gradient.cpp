@@ -18,7 +18,7 @@ constexpr CPixel kGradientBlack = CPixel(0x00000000u);
 template <class T>
 T* GradientAllocate(int count) {
     if (count < 1 || count > (1 << 24)) return nullptr;
-    return reinterpret_cast<T*>(SMmalloc(int(sizeof(T)) * count));
+    return reinterpret_cast<T*>(Utility::SMmalloc(int(sizeof(T)) * count));
 }
 
 uint32_t GradientChannel(int v) { return uint32_t(std::clamp(v, 0, 255)); }
@@ -54,12 +54,12 @@ CGradient::CGradient() {
 
 CGradient::~CGradient() {
     DropTable();
-    SMmfree(reinterpret_cast<char*>(colours));
-    SMmfree(reinterpret_cast<char*>(stops));
+    Utility::SMmfree(reinterpret_cast<char*>(colours));
+    Utility::SMmfree(reinterpret_cast<char*>(stops));
 }
 
 void CGradient::DropTable() {
-    SMmfree(reinterpret_cast<char*>(table));
+    Utility::SMmfree(reinterpret_cast<char*>(table));
     table = nullptr;
 }
 
@@ -67,8 +67,8 @@ bool CGradient::SetColours(const CPixel* values, int n) {
     CPixel* copy = values != nullptr ? GradientAllocate<CPixel>(n) : nullptr;
     if (copy == nullptr) return false;
     std::memcpy(copy, values, sizeof(CPixel) * size_t(n));
-    SMmfree(reinterpret_cast<char*>(colours));
-    SMmfree(reinterpret_cast<char*>(stops));
+    Utility::SMmfree(reinterpret_cast<char*>(colours));
+    Utility::SMmfree(reinterpret_cast<char*>(stops));
     colours = copy;
     stops = nullptr;
     kind = kEvenColours;
@@ -81,8 +81,8 @@ bool CGradient::SetStops(const Stop* values, int n) {
     Stop* copy = values != nullptr ? GradientAllocate<Stop>(n) : nullptr;
     if (copy == nullptr) return false;
     std::memcpy(copy, values, sizeof(Stop) * size_t(n));
-    SMmfree(reinterpret_cast<char*>(colours));
-    SMmfree(reinterpret_cast<char*>(stops));
+    Utility::SMmfree(reinterpret_cast<char*>(colours));
+    Utility::SMmfree(reinterpret_cast<char*>(stops));
     stops = copy;
     colours = nullptr;
     kind = kColourStops;

@@ -30,8 +30,8 @@ constexpr int32_t kFull = 0x10000;
 // -v pixels as a 16.16 offset, wrapping as the transform's own arithmetic does.
 int32_t NegatedPixels(int32_t v) { return int32_t(0u - (uint32_t(v) << 16)); }
 
-CAffine2D RelativeTo(const CAffine2D& affine, const CRect& working) {
-    CAffine2D local = affine;
+Utility::CAffine2D RelativeTo(const Utility::CAffine2D& affine, const CRect& working) {
+    Utility::CAffine2D local = affine;
     local.Translate(CFixedVector2(NegatedPixels(working.left), NegatedPixels(working.top)));
     return local;
 }
@@ -58,8 +58,8 @@ void ClampCoverage(int* coverage, int count) {
 // The working rectangle: the box mapped, grown by `grow` (16.16) on every side,
 // in whole pixels, clipped to the clip and to the destination. False when
 // nothing is to be drawn.
-bool FindWorkingRect(CBounds box, const CAffine2D& affine, int32_t grow, const CRect& clip, int32_t destinationWidth,
-                     int32_t destinationHeight, CRect& working) {
+bool FindWorkingRect(CBounds box, const Utility::CAffine2D& affine, int32_t grow, const CRect& clip,
+                     int32_t destinationWidth, int32_t destinationHeight, CRect& working) {
     if (box.IsEmpty()) return false;
     affine.TransformBounds(&box);
     if (grow != 0) box.Inset(-grow, -grow);
@@ -77,8 +77,9 @@ bool FindWorkingRect(CBounds box, const CAffine2D& affine, int32_t grow, const C
 // The frame every entry point shares: edges(working) adds the figure's edges,
 // paint(view, working) renders the converter into the view of the destination.
 template <class Block, class Edges, class Paint>
-void DrawFigure(CScanConverterBase* sc, const CBounds& box, const CAffine2D* affine, int32_t grow, Block* destination,
-                const CRect* clip, bool nonzero, Edges&& edges, Paint&& paint) {
+void DrawFigure(CScanConverterBase* sc, const CBounds& box, const Utility::CAffine2D* affine,
+                int32_t grow, Block* destination, const CRect* clip, bool nonzero, Edges&& edges,
+                Paint&& paint) {
     if (sc == nullptr || affine == nullptr || destination == nullptr || clip == nullptr || !destination->valid) return;
     CRect working;
     if (!FindWorkingRect(box, *affine, grow, *clip, destination->width, destination->height, working)) return;
@@ -93,7 +94,7 @@ void DrawFigure(CScanConverterBase* sc, const CBounds& box, const CAffine2D* aff
 
 // The edges of one contour's fill and its children's.
 void FillContourEdges(CScanConverterBase* sc, CBezierEvaluator* evaluator, const CShape* contour,
-                      const CAffine2D& local, int16_t bandHeight) {
+                      const Utility::CAffine2D& local, int16_t bandHeight) {
     const TControlPoint* records = contour->fPoints;
     const int count = contour->fCount;
     if (records != nullptr && count > 0) {
@@ -171,7 +172,8 @@ CBounds BoxOfPoints(const CFixedPoint2* p, int n) {
     return b;
 }
 
-void PolygonEdges(CScanConverterBase* sc, const CAffine2D& local, const CFixedPoint2* points, int n) {
+void PolygonEdges(CScanConverterBase* sc, const Utility::CAffine2D& local,
+                  const CFixedPoint2* points, int n) {
     CFixedPoint2 mapped[4];
     for (int i = 0; i < n; ++i) local.Transform(points[i], mapped[i]);
     for (int i = 0; i < n; ++i) Edge(sc, mapped[i], mapped[(i + 1) % n]);
@@ -183,14 +185,15 @@ using namespace Zantiq::Orvella::ShapeKernel::shape_render_detail;
 
 // ---- edges ----
 
-void ShapeSegments(CScanConverterBase* sc, CBezierEvaluator* evaluator, CShape* shape, CAffine2D* affine,
-                   CRect* working) {
+void ShapeSegments(CScanConverterBase* sc, CBezierEvaluator* evaluator, CShape* shape,
+                   Utility::CAffine2D* affine, CRect* working) {
     if (sc == nullptr || shape == nullptr || affine == nullptr || working == nullptr) return;
-    const CAffine2D local = RelativeTo(*affine, *working);
+    const Utility::CAffine2D local = RelativeTo(*affine, *working);
     FillContourEdges(sc, evaluator, shape, local, Extent16(working->top, working->bottom));
 }
 
-void OvalSegments(CScanConverterBase* sc, CBounds* bounds, CAffine2D* affine, CRect* working) {
+void OvalSegments(CScanConverterBase* sc, CBounds* bounds, Utility::CAffine2D* affine,
+                  CRect* working) {
     if (sc == nullptr || bounds == nullptr || affine == nullptr || working == nullptr) return;
     CBounds box = *bounds;
     affine->TransformBounds(&box);
@@ -224,8 +227,8 @@ void OvalSegments(CScanConverterBase* sc, CBounds* bounds, CAffine2D* affine, CR
 
 // A shape's fill: its segments, under its own winding rule.
 template <class Block, class Paint>
-void FillShapeFigure(CScanConverterBase* sc, CShape* shape, CAffine2D* affine, Block* destination,
-                     CRect* clip, Paint&& paint) {
+void FillShapeFigure(CScanConverterBase* sc, CShape* shape, Utility::CAffine2D* affine,
+                     Block* destination, CRect* clip, Paint&& paint) {
     CBezierEvaluator* evaluator = SharedBezierEvaluator();
     DrawFigure(
         sc, shape->fBounds, affine, 0, destination, clip, (shape->fFlags & kShapeEvenOdd) == 0,
@@ -235,8 +238,8 @@ void FillShapeFigure(CScanConverterBase* sc, CShape* shape, CAffine2D* affine, B
 // A shape's stroke: its outline, reaching past the bounds by the stroke,
 // filled nonzero.
 template <class Block, class Paint>
-void StrokeShapeFigure(CScanConverterBase* sc, CShape* shape, CAffine2D* affine, Block* destination,
-                       CRect* clip, Paint&& paint) {
+void StrokeShapeFigure(CScanConverterBase* sc, CShape* shape, Utility::CAffine2D* affine,
+                       Block* destination, CRect* clip, Paint&& paint) {
     CBezierEvaluator* evaluator = SharedBezierEvaluator();
     DrawFigure(
         sc, shape->fBounds, affine, StrokeReach(*shape), destination, clip, true,
@@ -265,22 +268,24 @@ auto Picture16Colour(CScanConverterBase* sc, CPixel colour, int32_t opacity, int
     };
 }
 
-void RenderShapeIntoPicture(CScanConverterBase* sc, CShape* shape, short kind, CAffine2D* affine, CPicture* picture,
-                            CRect* clip, const unsigned char* table, short value, bool flag) {
+void RenderShapeIntoPicture(CScanConverterBase* sc, CShape* shape, short kind,
+                            Utility::CAffine2D* affine, CPicture* picture, CRect* clip,
+                            const unsigned char* table, short value, bool flag) {
     if (shape == nullptr) return;
     FillShapeFigure(
         sc, shape, affine, picture, clip,
         PictureColour(sc, shape->fFillColour, shape->fFillOpacity, kind, flag, table, value));
 }
 
-void RenderShapeIntoPicture16(CScanConverterBase* sc, CShape* shape, short kind, CAffine2D* affine,
-                              CPicture16* picture, CRect* clip) {
+void RenderShapeIntoPicture16(CScanConverterBase* sc, CShape* shape, short kind,
+                              Utility::CAffine2D* affine, CPicture16* picture, CRect* clip) {
     if (shape == nullptr) return;
     FillShapeFigure(sc, shape, affine, picture, clip,
                     Picture16Colour(sc, shape->fFillColour, shape->fFillOpacity, kind));
 }
 
-void RenderShapeIntoMask8(CScanConverterBase* sc, CShape* shape, CAffine2D* affine, CMask8* mask, CRect* clip) {
+void RenderShapeIntoMask8(CScanConverterBase* sc, CShape* shape, Utility::CAffine2D* affine,
+                          CMask8* mask, CRect* clip) {
     if (shape == nullptr) return;
     FillShapeFigure(sc, shape, affine, mask, clip, [&](CMask8& view, const CRect&) {
         TMaskSpan span{&view, kFull};
@@ -288,30 +293,32 @@ void RenderShapeIntoMask8(CScanConverterBase* sc, CShape* shape, CAffine2D* affi
     });
 }
 
-void RenderStrokedShapeIntoPicture(CScanConverterBase* sc, CShape* shape, short kind, CAffine2D* affine,
-                                   CPicture* picture, CRect* clip, const unsigned char* table, short value,
-                                   bool flag) {
+void RenderStrokedShapeIntoPicture(CScanConverterBase* sc, CShape* shape, short kind,
+                                   Utility::CAffine2D* affine, CPicture* picture, CRect* clip,
+                                   const unsigned char* table, short value, bool flag) {
     if (shape == nullptr) return;
     StrokeShapeFigure(
         sc, shape, affine, picture, clip,
         PictureColour(sc, shape->fStrokeColour, shape->fStrokeOpacity, kind, flag, table, value));
 }
 
-void RenderStrokedShapeIntoPicture16(CScanConverterBase* sc, CShape* shape, short kind, CAffine2D* affine,
-                                     CPicture16* picture, CRect* clip) {
+void RenderStrokedShapeIntoPicture16(CScanConverterBase* sc, CShape* shape, short kind,
+                                     Utility::CAffine2D* affine, CPicture16* picture, CRect* clip) {
     if (shape == nullptr) return;
     StrokeShapeFigure(sc, shape, affine, picture, clip,
                       Picture16Colour(sc, shape->fStrokeColour, shape->fStrokeOpacity, kind));
 }
 
-void RenderInsideShadow8ShapeIntoPicture(CScanConverterBase* sc, CShape* shape, short kind, CAffine2D* affine,
-                                         CPicture* picture, CRect* clip, CMask8* shadowMask, CRect* shadowRect,
-                                         CPixel shadowColour, int mixAmount, short maskKind) {
+void RenderInsideShadow8ShapeIntoPicture(CScanConverterBase* sc, CShape* shape, short kind,
+                                         Utility::CAffine2D* affine, CPicture* picture, CRect* clip,
+                                         CMask8* shadowMask, CRect* shadowRect, CPixel shadowColour,
+                                         int mixAmount, short maskKind) {
     if (shape == nullptr || shadowRect == nullptr) return;
     FillShapeFigure(
         sc, shape, affine, picture, clip, [&](CPicture& view, const CRect& w) {
             const int width = w.right - w.left;
-            auto* scratch = reinterpret_cast<CPixel*>(SMmalloc(width * int(sizeof(CPixel))));
+            auto* scratch =
+                reinterpret_cast<CPixel*>(Utility::SMmalloc(width * int(sizeof(CPixel))));
             if (scratch == nullptr) return;
             // The shadow rectangle relative to the working rectangle, held to
             // what the shadow mask holds.
@@ -335,14 +342,14 @@ void RenderInsideShadow8ShapeIntoPicture(CScanConverterBase* sc, CShape* shape, 
                                    maskKind,
                                    scratch};
             sc->Render(&span, inside_shadow_scanproc8);
-            SMmfree(reinterpret_cast<char*>(scratch));
+            Utility::SMmfree(reinterpret_cast<char*>(scratch));
         });
 }
 
 // ---- rectangles, ovals, quadrilaterals ----
 
-void RenderRectIntoPicture(CScanConverterBase* sc, CBounds* bounds, CPixel colour, int opacity, short kind,
-                           CAffine2D* affine, CPicture* picture, CRect* clip) {
+void RenderRectIntoPicture(CScanConverterBase* sc, CBounds* bounds, CPixel colour, int opacity,
+                           short kind, Utility::CAffine2D* affine, CPicture* picture, CRect* clip) {
     if (bounds == nullptr) return;
     DrawFigure(
         sc, *bounds, affine, 0, picture, clip, true,
@@ -358,8 +365,8 @@ void RenderRectIntoPicture(CScanConverterBase* sc, CBounds* bounds, CPixel colou
         PictureColour(sc, colour, opacity, kind));
 }
 
-void RenderOvalIntoPicture(CScanConverterBase* sc, CBounds* bounds, CPixel colour, int opacity, short kind,
-                           CAffine2D* affine, CPicture* picture, CRect* clip) {
+void RenderOvalIntoPicture(CScanConverterBase* sc, CBounds* bounds, CPixel colour, int opacity,
+                           short kind, Utility::CAffine2D* affine, CPicture* picture, CRect* clip) {
     if (bounds == nullptr) return;
     DrawFigure(
         sc, *bounds, affine, 0, picture, clip, true,
@@ -368,9 +375,9 @@ void RenderOvalIntoPicture(CScanConverterBase* sc, CBounds* bounds, CPixel colou
 }
 
 void RenderQuadrilateralIntoPicture(CScanConverterBase* sc, CBounds* bounds, const CFixedPoint2& p0,
-                                    const CFixedPoint2& p1, const CFixedPoint2& p2, const CFixedPoint2& p3,
-                                    CPixel colour, int opacity, short kind, CAffine2D* affine, CPicture* picture,
-                                    CRect* clip) {
+                                    const CFixedPoint2& p1, const CFixedPoint2& p2,
+                                    const CFixedPoint2& p3, CPixel colour, int opacity, short kind,
+                                    Utility::CAffine2D* affine, CPicture* picture, CRect* clip) {
     if (bounds == nullptr) return;
     const CFixedPoint2 points[4] = {p0, p1, p2, p3};
     DrawFigure(
@@ -380,8 +387,9 @@ void RenderQuadrilateralIntoPicture(CScanConverterBase* sc, CBounds* bounds, con
 }
 
 void RenderQuadrilateralIntoMask8(CScanConverterBase* sc, CBounds* bounds, const CFixedPoint2& p0,
-                                  const CFixedPoint2& p1, const CFixedPoint2& p2, const CFixedPoint2& p3, int opacity,
-                                  CAffine2D* affine, CMask8* mask, CRect* clip) {
+                                  const CFixedPoint2& p1, const CFixedPoint2& p2,
+                                  const CFixedPoint2& p3, int opacity, Utility::CAffine2D* affine,
+                                  CMask8* mask, CRect* clip) {
     if (bounds == nullptr) return;
     const CFixedPoint2 points[4] = {p0, p1, p2, p3};
     DrawFigure(
@@ -394,8 +402,9 @@ void RenderQuadrilateralIntoMask8(CScanConverterBase* sc, CBounds* bounds, const
 }
 
 void RenderQuadrilateralIntoMask32(CScanConverterBase* sc, CBounds* bounds, const CFixedPoint2& p0,
-                                   const CFixedPoint2& p1, const CFixedPoint2& p2, const CFixedPoint2& p3,
-                                   int opacity, CAffine2D* affine, CPicture* picture, CRect* clip) {
+                                   const CFixedPoint2& p1, const CFixedPoint2& p2,
+                                   const CFixedPoint2& p3, int opacity, Utility::CAffine2D* affine,
+                                   CPicture* picture, CRect* clip) {
     if (bounds == nullptr) return;
     const CFixedPoint2 points[4] = {p0, p1, p2, p3};
     DrawFigure(
@@ -407,8 +416,9 @@ void RenderQuadrilateralIntoMask32(CScanConverterBase* sc, CBounds* bounds, cons
         });
 }
 
-void RenderHollowRectIntoPicture(CScanConverterBase* sc, CBounds* bounds, CAffine2D* bandAffine, int thicknessX,
-                                 int thicknessY, CPixel colour, int opacity, short kind, CAffine2D* affine,
+void RenderHollowRectIntoPicture(CScanConverterBase* sc, CBounds* bounds,
+                                 Utility::CAffine2D* bandAffine, int thicknessX, int thicknessY,
+                                 CPixel colour, int opacity, short kind, Utility::CAffine2D* affine,
                                  CPicture* picture, CRect* clip) {
     if (bounds == nullptr || bandAffine == nullptr) return;
     const int32_t l = bounds->left, t = bounds->top, r = bounds->right, b = bounds->bottom;
@@ -453,14 +463,15 @@ void composite_mask8(int opacity, unsigned char* mask, int* coverage, short coun
         };
         // Whole blocks of a large glyph's rows empty or full at once.
         int i = 0;
-        for (; i + kCoverageBlock <= count; i += kCoverageBlock) {
-            const CoverageBlock block = coverage_block(coverage + i);
-            if (block == CoverageBlock::kEmpty) continue;
-            if (block == CoverageBlock::kFull) {
-                std::memset(mask + i, 255, kCoverageBlock);
+        for (; i + Utility::kCoverageBlock <= count; i += Utility::kCoverageBlock) {
+            const Utility::CoverageBlock block = Utility::coverage_block(coverage + i);
+            if (block == Utility::CoverageBlock::kEmpty) continue;
+            if (block == Utility::CoverageBlock::kFull) {
+                std::memset(mask + i, 255, Utility::kCoverageBlock);
                 continue;
             }
-            for (int k = i; k < i + kCoverageBlock; ++k) unite(k);
+            for (int k = i; k < i + Utility::kCoverageBlock; ++k)
+                unite(k);
         }
         for (; i < count; ++i) unite(i);
         return;
@@ -490,8 +501,8 @@ void scanproc16(void* context, int y, int x, int count, int* coverage) {
     auto* span = static_cast<TPicture16Span*>(context);
     if (span->opacity == 0) return;
     ClampCoverage(coverage, count);
-    composite_flat_color16(span->kind, span->opacity, span->picture->Row(y) + x, span->colour, coverage,
-                           short(count));
+    Utility::composite_flat_color16(span->kind, span->opacity, span->picture->Row(y) + x,
+                                    span->colour, coverage, short(count));
 }
 
 void scanprocmask8(void* context, int y, int x, int count, int* coverage) {

@@ -19,7 +19,7 @@ constexpr int kShapeMaxRecords = 32767;
 
 TControlPoint* ShapeRealloc(TControlPoint* points, int records) {
     return reinterpret_cast<TControlPoint*>(
-        SMrealloc(reinterpret_cast<char*>(points), records * int(sizeof(TControlPoint))));
+        Utility::SMrealloc(reinterpret_cast<char*>(points), records * int(sizeof(TControlPoint))));
 }
 
 TControlPoint ShapeRecord(const CFixedPoint2& p) {
@@ -57,11 +57,11 @@ CShape::~CShape() {
         child->Unlink();
         delete child;
     });
-    SMmfree(reinterpret_cast<char*>(fPoints));
+    Utility::SMmfree(reinterpret_cast<char*>(fPoints));
 }
 
 void CShape::Init() {
-    SMmfree(reinterpret_cast<char*>(fPoints));
+    Utility::SMmfree(reinterpret_cast<char*>(fPoints));
     fPoints = nullptr;
     fCapacity = 0;
     fCount = 0;
@@ -91,7 +91,7 @@ int CShape::ChildCount() const {
 void CShape::AddStart() {
     // A contour starts afresh: an array left from an earlier contour is
     // released rather than leaked with a count that no longer fits it.
-    SMmfree(reinterpret_cast<char*>(fPoints));
+    Utility::SMmfree(reinterpret_cast<char*>(fPoints));
     fPoints = nullptr;
     fCount = 0;
     fFlags &= kShapeBuildFailed;
@@ -200,7 +200,7 @@ bool CShape::ReplaceWithFiveRecords() {
         fFlags |= kShapeBuildFailed;
         return false;
     }
-    SMmfree(reinterpret_cast<char*>(fPoints));
+    Utility::SMmfree(reinterpret_cast<char*>(fPoints));
     fPoints = points;
     fCount = 4;
     fCapacity = 5;

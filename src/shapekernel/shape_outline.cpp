@@ -59,8 +59,8 @@ void KeepAnglesInRange(double& start, double& end) {
 
 using namespace Zantiq::Orvella::ShapeKernel::outline_detail;
 
-COutline::COutline(CScanConverterBase* converter, CBezierEvaluator* evaluator, CShape* shape, CAffine2D* affine,
-                   CRect* clip)
+COutline::COutline(CScanConverterBase* converter, CBezierEvaluator* evaluator, CShape* shape,
+                   Utility::CAffine2D* affine, CRect* clip)
     : fConverter(converter), fEvaluator(evaluator), fShape(shape) {
     if (affine) fAffine = *affine;
     if (clip) fClip = *clip;
@@ -91,7 +91,7 @@ void COutline::GenSegs(CShape* contour) {
 
 void COutline::OutlineContour(CShape* contour) {
     if (contour->fPoints == nullptr || contour->fCount <= 0) return;
-    CAffine2D local = fAffine;
+    Utility::CAffine2D local = fAffine;
     // Edges are relative to the clip's top-left corner (32-bit wrap, as the
     // transform's own arithmetic).
     local.Translate(CFixedVector2(int32_t(0u - (uint32_t(fClip.left) << 16)), int32_t(0u - (uint32_t(fClip.top) << 16))));

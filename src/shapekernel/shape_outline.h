@@ -19,8 +19,8 @@ class COutline {
 public:
     // Keeps the three pointers (not owned) and copies the transform and the
     // clip rectangle, whose top-left corner is the origin of the edges.
-    COutline(CScanConverterBase* converter, CBezierEvaluator* evaluator, CShape* shape, CAffine2D* affine,
-             CRect* clip);
+    COutline(CScanConverterBase* converter, CBezierEvaluator* evaluator, CShape* shape,
+             Utility::CAffine2D* affine, CRect* clip);
 
     // Outlines the shape's contour and all its children. The caller has
     // started the converter with the nonzero rule and renders it afterwards.
@@ -53,7 +53,7 @@ private:
     CScanConverterBase* fConverter;
     CBezierEvaluator* fEvaluator;
     CShape* fShape;
-    CAffine2D fAffine;
+    Utility::CAffine2D fAffine;
     CRect fClip;
     int32_t fLeftCount = 0;
     CFixedPoint2 fLeftFirst, fLeftLast;

@@ -34,7 +34,7 @@ bool DTCurveTransformation::RenderBezierIntoPicture(CPicture* target, const CRec
     DTAffine2D local = view;
     local.Translate(Vector2D{-float(area.left), -float(area.top)});
     CRect clip(0, 0, area.bottom - area.top, area.right - area.left);
-    CAALine line;
+    Utility::CAALine line;
     line.picture = target;
     line.clip = &clip;
     const auto draw = [&](Vector2D a, Vector2D b, uint32_t colour) {

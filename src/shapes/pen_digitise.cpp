@@ -558,8 +558,8 @@ bool move_curve_fixed_wing(const CFixedPoint2& a, const CFixedPoint2& c, const C
     const double k = double(Mul(hx, delta.y) - Mul(hy, delta.x)) / double(dyhx - dxhy);
     const double td = double(t) / kOne;
     double roots[3] = {}, im2 = 0, im3 = 0;
-    const int kinds = solve_cubic(2.0, -3.0, 0.0, 3 * td * td - 2 * td * td * td + k, &roots[0], &roots[1], &roots[2],
-                                  &im2, &im3);
+    const int kinds = Utility::solve_cubic(2.0, -3.0, 0.0, 3 * td * td - 2 * td * td * td + k,
+                                           &roots[0], &roots[1], &roots[2], &im2, &im3);
     const int real = kinds == 3 ? 3 : kinds == 2 ? 3 : 1;
     bool found = false;
     double best = 0;

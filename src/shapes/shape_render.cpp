@@ -106,8 +106,8 @@ CBounds OrderedBounds(const shape& s) {
 }
 
 // The core of both entry points: `clip` in block pixels.
-void RenderInto(shape* s, const COffsetAffine2D& transform, uint32_t* pixels, int rows, int columns, CRect clip,
-                bool stroke, bool opaque_colour, bool mask_only) {
+void RenderInto(shape* s, const Utility::COffsetAffine2D& transform, uint32_t* pixels, int rows,
+                int columns, CRect clip, bool stroke, bool opaque_colour, bool mask_only) {
     if (s == nullptr || pixels == nullptr || rows <= 0 || columns <= 0) return;
     const uint16_t raw = uint16_t(stroke ? s->stroke_opacity : s->fill_opacity);
     if (raw == 0) return;
@@ -150,7 +150,7 @@ void RenderInto(shape* s, const COffsetAffine2D& transform, uint32_t* pixels, in
 
 // Fill edges of one contour and its sub-shapes.
 void ContourSegments(ShapeKernel::CScanConverterBase* sc, ShapeKernel::CBezierEvaluator* evaluator,
-                     shape* s, const COffsetAffine2D& local, int bandHeight) {
+                     shape* s, const Utility::COffsetAffine2D& local, int bandHeight) {
     int count = 0;
     const bool locked = lock_shape(s);
     const control_point* records = shape_points(s, count);
@@ -221,10 +221,10 @@ using namespace shapes_render_detail;
 int16_t fill_composite(const shape& s) { return int16_t((s.flags >> 20) & 0x3F); }
 int16_t stroke_composite(const shape& s) { return int16_t((s.flags >> 26) & 0x3F); }
 
-void ShapeSegments(ShapeKernel::CScanConverterBase* sc, shape* s, const COffsetAffine2D& transform,
-                   const CRect& band) {
+void ShapeSegments(ShapeKernel::CScanConverterBase* sc, shape* s,
+                   const Utility::COffsetAffine2D& transform, const CRect& band) {
     if (sc == nullptr || s == nullptr) return;
-    COffsetAffine2D local = transform;
+    Utility::COffsetAffine2D local = transform;
     local.Translate(CFixedVector2(Wrap32(-int64_t(band.left) * 65536), Wrap32(-int64_t(band.top) * 65536)));
     const int bandHeight = band.bottom > band.top ? band.bottom - band.top : 0;
     ContourSegments(sc, ShapeKernel::SharedBezierEvaluator(), s, local, bandHeight);
@@ -233,7 +233,7 @@ void ShapeSegments(ShapeKernel::CScanConverterBase* sc, shape* s, const COffsetA
 void render_shape(shape* s, const Rect& source, int16_t scale, uint32_t* pixels, int rows, int columns,
                   const Rect& destination, bool stroke, bool opaque_colour, bool mask_only) {
     if (scale < 1) return;
-    COffsetAffine2D transform;
+    Utility::COffsetAffine2D transform;
     const int32_t k = int32_t(kFull / scale);
     transform.a = transform.d = k;
     transform.dx = Wrap32(int64_t(destination.left) * 65536 - (int64_t(source.left) * 65536) / scale);
@@ -243,9 +243,9 @@ void render_shape(shape* s, const Rect& source, int16_t scale, uint32_t* pixels,
                opaque_colour, mask_only);
 }
 
-void screen_render_shape(shape* s, const COffsetAffine2D& transform, uint32_t* pixels, int rows, int columns,
-                         const Rect& area, bool stroke) {
-    COffsetAffine2D moved = transform;
+void screen_render_shape(shape* s, const Utility::COffsetAffine2D& transform, uint32_t* pixels,
+                         int rows, int columns, const Rect& area, bool stroke) {
+    Utility::COffsetAffine2D moved = transform;
     moved.Translate(CFixedVector2(Wrap32(int64_t(area.left) * 65536), Wrap32(int64_t(area.top) * 65536)));
     RenderInto(s, moved, pixels, rows, columns, CRect(area.top, area.left, area.bottom, area.right), stroke, false,
                false);
@@ -415,8 +415,8 @@ public:
 // The display's shapes: every other question goes to the display behind.
 class ShapeDisplay final : public ForwardingCanvasDisplay {
 public:
-    void screen_render_shape(shape* s, const COffsetAffine2D& m, uint32_t* buffer, int rows, int columns,
-                             const Rect& r, bool stroke) override {
+    void screen_render_shape(shape* s, const Utility::COffsetAffine2D& m, uint32_t* buffer,
+                             int rows, int columns, const Rect& r, bool stroke) override {
         Shapes::screen_render_shape(s, m, buffer, rows, columns, r, stroke);
     }
 };

@@ -35,15 +35,15 @@ void render_shape(shape* s, const Rect& source, int16_t scale, uint32_t* pixels,
                   const Rect& destination, bool stroke, bool opaque_colour, bool mask_only);
 // The same through the display's picture-to-block transform, moved by
 // `area`'s top-left corner; `area` is the clip. Always composites.
-void screen_render_shape(shape* s, const COffsetAffine2D& transform, uint32_t* pixels, int rows, int columns,
-                         const Rect& area, bool stroke);
+void screen_render_shape(shape* s, const Utility::COffsetAffine2D& transform, uint32_t* pixels,
+                         int rows, int columns, const Rect& area, bool stroke);
 
 // Adds the fill edges of the shape and its sub-shapes to a started scan
 // converter, relative to the band's top-left corner (`band` in the
 // transform's output pixels); curves that cannot reach the band's rows are
 // not flattened. An open path is closed by a straight edge.
-void ShapeSegments(ShapeKernel::CScanConverterBase* sc, shape* s, const COffsetAffine2D& transform,
-                   const CRect& band);
+void ShapeSegments(ShapeKernel::CScanConverterBase* sc, shape* s,
+                   const Utility::COffsetAffine2D& transform, const CRect& band);
 
 // Renders the fill or the stroke into every tile of an image layer that its
 // bounds touch (colour everywhere, the coverage as transparency), then gives

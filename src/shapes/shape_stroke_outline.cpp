@@ -128,7 +128,7 @@ public:
     CFixedPoint2 test_point;
     bool last_inside = false;
     ShapeKernel::CScanConverterBase* sc = nullptr;
-    COffsetAffine2D transform;
+    Utility::COffsetAffine2D transform;
     std::vector<outline_polygon> polygons;
 
 private:
@@ -392,7 +392,7 @@ fixed_bounds outline_bounds(shape* s) {
 }
 
 void OutlineSegments(ShapeKernel::CScanConverterBase* sc, shape* s,
-                     const COffsetAffine2D& transform, const CRect& band) {
+                     const Utility::COffsetAffine2D& transform, const CRect& band) {
     if (sc == nullptr || s == nullptr) return;
     Stroker stroker(s, Consumer::kEdges, 0.25);
     stroker.sc = sc;

@@ -32,7 +32,7 @@ fixed_bounds outline_bounds(shape* s);
 // transform's output pixels). Every sub-path makes closed loops of one
 // orientation, so the outline fills under the non-zero rule.
 void OutlineSegments(ShapeKernel::CScanConverterBase* sc, shape* s,
-                     const COffsetAffine2D& transform, const CRect& band);
+                     const Utility::COffsetAffine2D& transform, const CRect& band);
 
 // Whether the 16.16 picture point lies inside the stroke outline of the
 // shape's own path or of any sub-shape (every one of them is drawn).

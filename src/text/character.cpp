@@ -168,7 +168,7 @@ public:
             }
         }
         return static_cast<ShapeKernel::TShapePoint*>(
-            MallocWithRetry(records * sizeof(ShapeKernel::TShapePoint)));
+            Utility::MallocWithRetry(records * sizeof(ShapeKernel::TShapePoint)));
     }
 
 private:

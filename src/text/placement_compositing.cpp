@@ -42,10 +42,10 @@ CRect PlacementCover(const Block& b) {
 // no mask with pixels can be had.
 CMask8* NewPlacementMask(CRect r) {
     auto* mask = new (std::nothrow) CMask8(&r);
-    if (mask == nullptr && DSMFreeMemory()) mask = new (std::nothrow) CMask8(&r);
+    if (mask == nullptr && Utility::DSMFreeMemory()) mask = new (std::nothrow) CMask8(&r);
     if (mask != nullptr && (!mask->valid || mask->pixels == nullptr)) {
         delete mask;
-        if (!DSMFreeMemory()) return nullptr;
+        if (!Utility::DSMFreeMemory()) return nullptr;
         mask = new (std::nothrow) CMask8(&r);
         if (mask != nullptr && (!mask->valid || mask->pixels == nullptr)) {
             delete mask;
@@ -63,7 +63,7 @@ bool PlacementRowBuffer(std::vector<T>& row, size_t count) {
         return true;
     } catch (const std::bad_alloc&) {
     }
-    if (!DSMFreeMemory()) return false;
+    if (!Utility::DSMFreeMemory()) return false;
     try {
         row.assign(count, T{});
         return true;

@@ -263,8 +263,8 @@ public:
 // band at a time, and each band's pixels depend only on its own rows.
 class TextDisplay final : public ForwardingCanvasDisplay {
 public:
-    void render_text(CText* t, const COffsetAffine2D& map, uint32_t* buffer, int rows, int columns,
-                     const Rect& r) override {
+    void render_text(CText* t, const Utility::COffsetAffine2D& map, uint32_t* buffer, int rows,
+                     int columns, const Rect& r) override {
         if (t == nullptr) return;
         const std::lock_guard<std::mutex> one_band(mRendering);
         t->Render(ShapeKernel::DTAffine2D(map), buffer, rows, columns, &r, false);

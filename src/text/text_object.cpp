@@ -100,7 +100,7 @@ CText::~CText() {
 
 bool CText::CreateTextPlacement(CPixel& colour, ShapeKernel::DTCurveTransformation& curve_) {
     placement = new (std::nothrow) CTextPlacement(this, font, colour, curve_);
-    if (!placement && DSMFreeMemory())
+    if (!placement && Utility::DSMFreeMemory())
         placement = new (std::nothrow) CTextPlacement(this, font, colour, curve_);
     if (!placement) return false;
     placement->basePoint = Vector2D{0.0f, 0.0f};

@@ -686,9 +686,9 @@ public:
         const size_t bytes = size_t(columns) * size_t(rows) * sizeof(uint32_t);
         mWords = Reuse(bytes);
         if (mWords == nullptr) {
-            mWords = static_cast<uint32_t*>(NewMappedBlock(bytes));
+            mWords = static_cast<uint32_t*>(Utility::NewMappedBlock(bytes));
             if (mWords == nullptr) return false;
-            AdviseHugePages(mWords, bytes);
+            Utility::AdviseHugePages(mWords, bytes);
         }
         std::vector<uint32_t> whole(step > 1 ? size_t(width) : 0);
         for (int r = 0; r < rows; ++r) {
@@ -714,7 +714,8 @@ private:
         std::mutex lock;
         std::vector<void*> blocks;
         ~Kept() {
-            for (void* block : blocks) DisposeMappedBlock(block);
+            for (void* block : blocks)
+                Utility::DisposeMappedBlock(block);
         }
     };
     static Kept& kept() {
@@ -727,7 +728,9 @@ private:
         std::lock_guard<std::mutex> hold(k.lock);
         auto best = k.blocks.end();
         for (auto it = k.blocks.begin(); it != k.blocks.end(); ++it)
-            if (MappedBlockSize(*it) >= bytes && (best == k.blocks.end() || MappedBlockSize(*it) < MappedBlockSize(*best)))
+            if (Utility::MappedBlockSize(*it) >= bytes &&
+                (best == k.blocks.end() ||
+                 Utility::MappedBlockSize(*it) < Utility::MappedBlockSize(*best)))
                 best = it;
         if (best == k.blocks.end()) return nullptr;
         void* block = *best;
@@ -738,19 +741,21 @@ private:
     // block left over goes back to the system.
     static void Keep(void* block) {
         if (block == nullptr) return;
-        if (MappedBlockSize(block) <= kLargestKept) {
+        if (Utility::MappedBlockSize(block) <= kLargestKept) {
             Kept& k = kept();
             std::lock_guard<std::mutex> hold(k.lock);
             if (k.blocks.size() < kKept) {
                 k.blocks.push_back(block);
                 return;
             }
-            const auto smallest = std::min_element(k.blocks.begin(), k.blocks.end(), [](void* a, void* b) {
-                return MappedBlockSize(a) < MappedBlockSize(b);
-            });
-            if (MappedBlockSize(*smallest) < MappedBlockSize(block)) std::swap(*smallest, block);
+            const auto smallest =
+                std::min_element(k.blocks.begin(), k.blocks.end(), [](void* a, void* b) {
+                    return Utility::MappedBlockSize(a) < Utility::MappedBlockSize(b);
+                });
+            if (Utility::MappedBlockSize(*smallest) < Utility::MappedBlockSize(block))
+                std::swap(*smallest, block);
         }
-        DisposeMappedBlock(block);
+        Utility::DisposeMappedBlock(block);
     }
 
     uint32_t* mWords = nullptr;

@@ -44,7 +44,7 @@ int16_t screenShort(double v) {
     return int16_t(std::clamp(std::trunc(v), -32768.0, 32767.0));
 }
 
-bool sameTransform(const COffsetAffine2D& a, const COffsetAffine2D& b) {
+bool sameTransform(const Utility::COffsetAffine2D& a, const Utility::COffsetAffine2D& b) {
     return a.a == b.a && a.b == b.b && a.c == b.c && a.d == b.d && a.dx == b.dx && a.dy == b.dy && a.sx == b.sx &&
            a.sy == b.sy;
 }

@@ -160,7 +160,7 @@ private:
     IPictureDatabase* mStore = nullptr;
     Rect mPixelRect = {0, 0, 0, 0};
     int mPixelWidth = 0, mPixelHeight = 0;
-    COffsetAffine2D mViewTransform;
+    Utility::COffsetAffine2D mViewTransform;
     std::vector<uint32_t> mPixels;
     std::vector<ColumnBand> mColumns;
     // The column bands' right lines, one array per coefficient, so that a

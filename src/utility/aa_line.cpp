@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdint>
 
+namespace Zantiq::Orvella::Utility {
+
 namespace {
 
 // Pixels to 16.16, nearest with ties to even (the default rounding mode).
@@ -236,3 +238,5 @@ void CAALine::Inner(float a0, float b0, float a1, float b1, float strength, unsi
         }
     }
 }
+
+} // namespace Zantiq::Orvella::Utility

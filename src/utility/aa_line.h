@@ -7,6 +7,8 @@
 #include "utility/pixel_blocks.h"
 #include "utility/rects.h"
 
+namespace Zantiq::Orvella::Utility {
+
 class CAALine {
 public:
     // The rectangle that may be written (right and bottom exclusive) and the
@@ -49,3 +51,5 @@ private:
     void Inner(float a0, float b0, float a1, float b1, float strength, unsigned int colour,
                bool first_point_first, bool across_is_y);
 };
+
+} // namespace Zantiq::Orvella::Utility

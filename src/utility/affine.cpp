@@ -7,6 +7,8 @@
 #include "platform/core/float_to_int.h"
 #include "utility/fixed.h"
 
+namespace Zantiq::Orvella::Utility {
+
 namespace {
 
 // Truncated 16.16 product.
@@ -249,3 +251,5 @@ bool CMasterAffine2D::Orthonormal() const {
 }
 
 bool CMasterAffine2D::JustOffset() const { return Orthonormal() && scale == 1.0 && angle == 0.0; }
+
+} // namespace Zantiq::Orvella::Utility

@@ -9,6 +9,8 @@
 #include "utility/fixed_vector.h"
 #include "utility/rects.h"
 
+namespace Zantiq::Orvella::Utility {
+
 // Flips, axis scales, skew, uniform scale, rotation (radians) and offset
 // (pixels), applied in that order.
 struct CMasterAffine2D {
@@ -72,3 +74,5 @@ struct CAffine2D {
     void Master(const CMasterAffine2D* m);
     void ComputeMaster(CMasterAffine2D& m) const;
 };
+
+} // namespace Zantiq::Orvella::Utility

@@ -14,6 +14,8 @@
 #include <type_traits>
 #include <utility>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 // --- Channel layouts of the three classes. ---
@@ -457,7 +459,7 @@ template <class Block> void motionBlur(Block& block, int length, int angle) {
     const int64_t bytes =
         int64_t(block.width) * block.height * int64_t(sizeof(typename Traits<Block>::Elem));
     if (bytes > INT_MAX) return;
-    char* buffer = SMmalloc(int(bytes));
+    char* buffer = Utility::SMmalloc(int(bytes));
     if (!buffer) return;
     TKvoPixelBucket tight{};
     tight.pixels = buffer;
@@ -492,10 +494,10 @@ template <class Block> void motionBlur(Block& block, int length, int angle) {
         afterPass();
     }
     if (exchange) {
-        SMmfree(static_cast<char*>(other.pixels)); // the buffer not holding the result
+        Utility::SMmfree(static_cast<char*>(other.pixels)); // the buffer not holding the result
     } else {
         if (source != &block) source->Copy(&block);
-        SMmfree(buffer);
+        Utility::SMmfree(buffer);
     }
 }
 

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace Zantiq::Orvella::Utility {
+
 short texttoint(const char* s) {
     if (!s) return 0;
     bool negative = false;
@@ -65,3 +67,5 @@ int scnstr(const char* s, char c) {
     while (s[i] && s[i] != c) ++i;
     return i;
 }
+
+} // namespace Zantiq::Orvella::Utility

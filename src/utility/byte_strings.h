@@ -2,6 +2,8 @@
 // conversion, copying, comparing, case changes and scanning.
 #pragma once
 
+namespace Zantiq::Orvella::Utility {
+
 // A leading '-' makes the result negative; every decimal digit after it is
 // accumulated and every other character skipped. The result wraps to 16 bits.
 short texttoint(const char* s);
@@ -17,3 +19,5 @@ void upper(char* s, short n);
 void lower(char* s, short n);
 // Index of the first c in s, or the length of s when c does not occur.
 int scnstr(const char* s, char c);
+
+} // namespace Zantiq::Orvella::Utility

@@ -5,6 +5,8 @@
 
 #include "platform/classic/quickdraw.h"
 
+namespace Zantiq::Orvella::Utility {
+
 unsigned char* ConvertCToPascalString(const char* src, unsigned char* dst) {
     size_t n = 0;
     while (n < 255 && src[n] != '\0') ++n;
@@ -23,3 +25,5 @@ char* ConvertPascalToCString(const unsigned char* src, char* dst) {
 void TranslateRect(Rect& r, Point p) { OffsetRect(&r, p.h, p.v); }
 
 void DebugCStr(const char*) {}
+
+} // namespace Zantiq::Orvella::Utility

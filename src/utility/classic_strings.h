@@ -4,6 +4,8 @@
 
 #include "platform/classic/mac_types.h"
 
+namespace Zantiq::Orvella::Utility {
+
 // dst holds at least 256 bytes; a source longer than 255 characters is cut at 255.
 unsigned char* ConvertCToPascalString(const char* src, unsigned char* dst);
 // dst holds at least src[0] + 1 bytes.
@@ -12,3 +14,5 @@ char* ConvertPascalToCString(const unsigned char* src, char* dst);
 void TranslateRect(Rect& r, Point p);
 // A debugging hook; does nothing.
 void DebugCStr(const char* text);
+
+} // namespace Zantiq::Orvella::Utility

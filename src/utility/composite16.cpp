@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-namespace composite_detail = Zantiq::Orvella::Utility::composite_detail;
+namespace Zantiq::Orvella::Utility {
 
 using composite_detail::weight32;
 using composite_detail::weight8;
@@ -331,3 +331,5 @@ void composite_overlay_flat_color16(short method, int opacity, Pixel16* dst, Pix
     }
     dispatch16(method, dst, FlatNoMask{color, opacity}, count);
 }
+
+} // namespace Zantiq::Orvella::Utility

@@ -5,6 +5,8 @@
 
 #include "utility/pixel.h"
 
+namespace Zantiq::Orvella::Utility {
+
 // Every kernel processes pixels 0 to count - 1. A count <= 0, an opacity of 0 or a method
 // other than normal (0) and multiply (6) leaves the destination untouched. Opacity and 32-bit
 // coverage use 0x10000 = 1.0; 8-bit coverage uses 255 = full.
@@ -33,3 +35,5 @@ void composite_flat_color8_inverse16(short method, int opacity, Pixel16* dst, Pi
 // One colour over every pixel; the opacity is the weight.
 void composite_overlay_flat_color16(short method, int opacity, Pixel16* dst, Pixel16 color,
                                     short count);
+
+} // namespace Zantiq::Orvella::Utility

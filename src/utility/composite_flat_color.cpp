@@ -11,6 +11,8 @@
 
 #include "utility/coverage_blocks.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 using namespace Zantiq::Orvella::Utility::composite_detail;
 
 namespace {
@@ -112,14 +114,14 @@ void flat_normal32_run(CPixel* dst, const int* mask, int from, int to, const Pix
 
 template <class Pixel>
 void flat_normal32_blocks(CPixel* dst, const int* mask, int count, uint32_t full, const Pixel& pixel) {
-    constexpr int kBlock = kCoverageBlock;
+    constexpr int kBlock = Utility::kCoverageBlock;
     int i = 0, mixed = 0; // the blocks from `mixed` to i go pixel by pixel, together
     for (; i + kBlock <= count; i += kBlock) {
-        const CoverageBlock cover = coverage_block(mask + i);
-        if (cover == CoverageBlock::kMixed) continue;
+        const Utility::CoverageBlock cover = Utility::coverage_block(mask + i);
+        if (cover == Utility::CoverageBlock::kMixed) continue;
         flat_normal32_run(dst, mask, mixed, i, pixel);
         mixed = i + kBlock;
-        if (cover == CoverageBlock::kFull)
+        if (cover == Utility::CoverageBlock::kFull)
             for (int k = 0; k < kBlock; ++k) dst[i + k] = CPixel(full);
     }
     flat_normal32_run(dst, mask, mixed, count, pixel);

@@ -8,6 +8,8 @@
 #include <emmintrin.h>
 #endif
 
+namespace Zantiq::Orvella::Utility {
+
 enum class CoverageBlock { kEmpty, kFull, kMixed };
 
 constexpr int kCoverageBlock = 8;
@@ -30,3 +32,5 @@ inline CoverageBlock coverage_block(const int* m) {
     return empty ? CoverageBlock::kEmpty : full ? CoverageBlock::kFull : CoverageBlock::kMixed;
 #endif
 }
+
+} // namespace Zantiq::Orvella::Utility

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <utility>
 
+namespace Zantiq::Orvella::Utility {
+
 namespace {
 
 constexpr double kSqrt3 = 1.7320508075688772;
@@ -295,3 +297,5 @@ void complex_multiply(double a, double b, double c, double d, double* re, double
     *re = a * c - b * d;
     *im = c * b + a * d;
 }
+
+} // namespace Zantiq::Orvella::Utility

@@ -4,6 +4,8 @@
 // the number of real roots, or -1 when the leading coefficient is 0.
 #pragma once
 
+namespace Zantiq::Orvella::Utility {
+
 // a*x + b = 0: 0 when a = 0 (x untouched), else 1.
 int solve_linear(double a, double b, double* x);
 
@@ -29,3 +31,5 @@ void complex_sqrt(double re, double im, double* outRe, double* outIm);
 
 // (a + i*b) * (c + i*d).
 void complex_multiply(double a, double b, double c, double d, double* re, double* im);
+
+} // namespace Zantiq::Orvella::Utility

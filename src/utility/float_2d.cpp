@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace Zantiq::Orvella::Utility {
+
 namespace {
 
 uint32_t FloatChannelByte(float v) {
@@ -20,7 +22,6 @@ int16_t FloatEdge16(float v) {
 }
 
 } // namespace
-
 
 TColorRGB::TColorRGB(unsigned int pixel)
     : red(float((pixel >> 16) & 0xFF) / 255.0f),
@@ -56,3 +57,5 @@ Vector2D& TExtents2D::GetCenter(Vector2D& c) const {
 bool TExtents2D::Overlap(const TExtents2D& o) const {
     return !(o.left > right || left > o.right || o.top > bottom || top > o.bottom);
 }
+
+} // namespace Zantiq::Orvella::Utility

@@ -8,6 +8,8 @@
 #include "platform/classic/mac_types.h"
 #include "utility/points.h"
 
+namespace Zantiq::Orvella::Utility {
+
 // Channels 0 to 1.
 struct TColorRGB {
     float red = 0.0f;
@@ -43,3 +45,5 @@ struct TExtents2D {
     // Only the horizontal pair decides.
     bool IsEmpty() const { return right < left; }
 };
+
+} // namespace Zantiq::Orvella::Utility

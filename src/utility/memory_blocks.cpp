@@ -12,6 +12,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+namespace Zantiq::Orvella::Utility {
+
 using Zantiq::Orvella::Utility::TileMemoryPrep;
 
 namespace {
@@ -159,3 +161,5 @@ void* FullNewMappedBlock(long long n) {
     TileMemoryPrep((unsigned long long)n + kFullNewPtrExtra);
     return NewMappedBlock(size_t(n));
 }
+
+} // namespace Zantiq::Orvella::Utility

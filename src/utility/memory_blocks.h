@@ -6,6 +6,8 @@
 
 #include <cstddef>
 
+namespace Zantiq::Orvella::Utility {
+
 // A block of n bytes preceded by n as a signed 32-bit value; callers hold the
 // address just after the size, which is 16-byte aligned for any object placed
 // there. Null on failure (or for a negative n).
@@ -42,3 +44,5 @@ size_t MappedBlockSize(const void* p);
 void AdviseHugePages(void* block, size_t bytes);
 // NewMappedBlock after making room, like FullNewPtr; null for a negative n.
 void* FullNewMappedBlock(long long n);
+
+} // namespace Zantiq::Orvella::Utility

@@ -5,6 +5,8 @@
 
 #include "utility/tile_memory.h"
 
+namespace Zantiq::Orvella::Utility {
+
 CMemorySaverManager& MemorySavers() {
     static CMemorySaverManager manager;
     return manager;
@@ -45,3 +47,5 @@ void* MallocWithRetry(unsigned long bytes) {
     if (p == nullptr && DSMFreeMemory()) p = std::malloc(bytes);
     return p;
 }
+
+} // namespace Zantiq::Orvella::Utility

@@ -3,6 +3,8 @@
 // memory savers for a block, and the caller allocates once more.
 #pragma once
 
+namespace Zantiq::Orvella::Utility {
+
 // An object that can give memory back on request. Constructing one puts it at
 // the head of the process's saver list; destroying it takes it out.
 class CMemorySaver {
@@ -42,3 +44,5 @@ bool DSMFreeMemory();
 
 // malloc, retried once when the low-memory hook answers true; null when both fail.
 void* MallocWithRetry(unsigned long bytes);
+
+} // namespace Zantiq::Orvella::Utility

@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+namespace Zantiq::Orvella::Utility {
+
 namespace {
 
 Size blockBytes(const Multi_alloc* pool) { return Size(pool->itemSize) * Size(pool->itemsPerBlock); }
@@ -70,3 +72,5 @@ int destroy_multi_alloc(Multi_alloc* pool) {
     DisposePtr(reinterpret_cast<Ptr>(pool));
     return 0;
 }
+
+} // namespace Zantiq::Orvella::Utility

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace Zantiq::Orvella::Utility {
+
 struct Multi_block {
     int32_t used;       // items handed out from this block
     char* base;         // itemSize x itemsPerBlock zero-filled bytes
@@ -26,3 +28,5 @@ Multi_alloc* create_multi_alloc(int itemSize, int itemsPerBlock);
 void* new_multi_item(Multi_alloc* pool);
 // Zero-fills and frees every block, then the pool; returns 0.
 int destroy_multi_alloc(Multi_alloc* pool);
+
+} // namespace Zantiq::Orvella::Utility

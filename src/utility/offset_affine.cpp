@@ -8,6 +8,8 @@
 #include <cmath>
 #include <limits>
 
+namespace Zantiq::Orvella::Utility {
+
 namespace {
 
 constexpr double kUnit = 65536.0;
@@ -166,3 +168,5 @@ void COffsetAffine2D::TransformBounds(CBounds* bounds) const {
     }
     *bounds = out;
 }
+
+} // namespace Zantiq::Orvella::Utility

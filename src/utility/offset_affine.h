@@ -10,6 +10,8 @@
 #include "utility/fixed_vector.h"
 #include "utility/rects.h"
 
+namespace Zantiq::Orvella::Utility {
+
 class COffsetAffine2D {
 public:
     void SetIdentity();
@@ -54,3 +56,5 @@ private:
     bool Diagonal() const { return b == 0 && c == 0; }
     bool Unit() const { return Diagonal() && a == 0x10000 && d == 0x10000; }
 };
+
+} // namespace Zantiq::Orvella::Utility

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstdint>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace gradation_detail = Zantiq::Orvella::Utility::gradation_detail;
 
 
@@ -85,22 +87,22 @@ void CPicture16::Overlay(Pixel16 colour, int opacity) {
 void CPicture16::Composite8(CMask8* mask, CPicture16* destination, short method, int opacity) {
     if (!mask || !destination) return;
     for (int r = 0; r < height; ++r)
-        composite_scan8_16(method, opacity, destination->Row(r), Row(r), mask->Row(r),
-                           short(width));
+        Utility::composite_scan8_16(method, opacity, destination->Row(r), Row(r), mask->Row(r),
+                                    short(width));
 }
 
 void CPicture16::Composite16(CPicture16* destination, short method, int opacity) {
     if (!destination) return;
     for (int r = 0; r < height; ++r)
-        composite_scan16_alpha(method, opacity, destination->Row(r), Row(r), short(width));
+        Utility::composite_scan16_alpha(method, opacity, destination->Row(r), Row(r), short(width));
 }
 
 void CPicture16::Composite16FlatColor(CPicture16* destination, short method, int opacity,
                                       Pixel16 colour) {
     if (!destination) return;
     for (int r = 0; r < height; ++r)
-        composite_scan16_flat_color(method, opacity, destination->Row(r), Row(r), short(width),
-                                    colour);
+        Utility::composite_scan16_flat_color(method, opacity, destination->Row(r), Row(r),
+                                             short(width), colour);
 }
 
 void CPicture16::CollapseProc(CPicture16* source, CMask8* mask, int opacity) {

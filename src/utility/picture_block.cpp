@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace gradation_detail = Zantiq::Orvella::Utility::gradation_detail;
 
 namespace {
@@ -58,7 +60,8 @@ void gradePixel(CPixel& px, CPixel colour, int w) {
 
 void CPicture::Fill(CPixel pixel) {
     if (height <= 0) return;
-    for (int r = 0; r < height; ++r) eng_filllong(Row(r), (unsigned short)width, int(pixel.value));
+    for (int r = 0; r < height; ++r)
+        Utility::eng_filllong(Row(r), (unsigned short)width, int(pixel.value));
 }
 
 void CPicture::Invert() {

@@ -7,6 +7,8 @@
 #include <climits>
 #include <cstring>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 // A signed 16-bit cut of a 64-bit difference.
@@ -73,7 +75,7 @@ CPixelBlock<Block, Element, kBits>::CPixelBlock(CRect* rect) {
     // count cannot be asked of the allocator.
     const int64_t bytes = int64_t(w) * h * bpp;
     if (w < 0 || bytes < 0 || bytes > INT_MAX) return;
-    char* memory = SMmalloc(int(bytes));
+    char* memory = Utility::SMmalloc(int(bytes));
     if (!memory) return;
     pixels = memory;
     width = w;
@@ -109,7 +111,7 @@ CPixelBlock<Block, Element, kBits>::CPixelBlock(TKvoPixelBucket* d) {
 
 template <class Block, class Element, unsigned kBits>
 CPixelBlock<Block, Element, kBits>::~CPixelBlock() {
-    if (valid && ownsPixels && pixels) SMmfree(static_cast<char*>(pixels));
+    if (valid && ownsPixels && pixels) Utility::SMmfree(static_cast<char*>(pixels));
 }
 
 template <class Block, class Element, unsigned kBits>

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+namespace Zantiq::Orvella::Utility {
+
 namespace {
 
 // The swap buffer and the current record size; the sort is not reentrant.
@@ -140,3 +142,5 @@ void quicksort(char* base, unsigned long n, short size, bool (*greater)(void*, v
 void lquicksort(char* base, unsigned long n, short size, bool (*greater)(void*, void*)) {
     sortRecords(base, n, size, greater);
 }
+
+} // namespace Zantiq::Orvella::Utility

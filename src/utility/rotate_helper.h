@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+namespace Zantiq::Orvella::Utility {
+
 struct DPoint {
     double x = 0, y = 0;
 };
@@ -40,3 +42,5 @@ private:
     double mCosine = 1, mSine = 0;
     double mCentreX = 0, mCentreY = 0;
 };
+
+} // namespace Zantiq::Orvella::Utility

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+namespace Zantiq::Orvella::Utility {
+
 unsigned short rotate(unsigned short v, short n) {
     const unsigned s = unsigned(n) & 15u;
     const unsigned x = v;
@@ -50,3 +52,5 @@ static unsigned trans_mix_with(unsigned a, unsigned b, int t, bool bare) {
 unsigned TransMix(unsigned a, unsigned b, int t) { return trans_mix_with(a, b, t, (b >> 24) == 255); }
 
 unsigned TransMixExactBare(unsigned a, unsigned b, int t) { return trans_mix_with(a, b, t, b == 0xFF000000u); }
+
+} // namespace Zantiq::Orvella::Utility

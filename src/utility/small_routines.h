@@ -4,6 +4,8 @@
 
 #include "platform/classic/mac_types.h"
 
+namespace Zantiq::Orvella::Utility {
+
 // Rotates the 16-bit v left by n & 15 places.
 unsigned short rotate(unsigned short v, short n);
 
@@ -18,3 +20,5 @@ unsigned TransMix(unsigned a, unsigned b, int t);
 // pixels whose top byte is 255 mix as partly clear ones): the rule of the
 // four-pixel colour metaball.
 unsigned TransMixExactBare(unsigned a, unsigned b, int t);
+
+} // namespace Zantiq::Orvella::Utility

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <cwchar>
 
+namespace Zantiq::Orvella::Utility {
+
 namespace {
 
 // Words from which a fill goes to the C library, whose wide fill takes the
@@ -51,3 +53,5 @@ void longfilllong(void* dst, int count, int value) {
 }
 
 void eng_filllong(void* dst, unsigned short count, int value) { fillWords(dst, count, uint32_t(value)); }
+
+} // namespace Zantiq::Orvella::Utility

@@ -22,6 +22,8 @@
 #include "resources/resource_manager.h"
 #include "rip/orvella_rip.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 class BrushEngineTest : public PictureTest {
@@ -95,14 +97,14 @@ TEST_F(BrushEngineTest, BuffersAreRemadeAtTheNewSizeAndReleased) {
     pen_set().wellbuf_rect = Rect{5, 5, 15, 25};
     ASSERT_TRUE(allocate_brush_buffers());
     ASSERT_NE(g_brush_buffers().clone_buf2, nullptr);
-    EXPECT_EQ(MappedBlockSize(g_brush_buffers().clone_buf2), size_t(10 * 20 * 4));
+    EXPECT_EQ(Utility::MappedBlockSize(g_brush_buffers().clone_buf2), size_t(10 * 20 * 4));
     for (int i = 0; i < kWellSlots; ++i) {
         ASSERT_NE(g_brush_buffers().wellbuf[i], nullptr);
-        EXPECT_EQ(MappedBlockSize(g_brush_buffers().wellbuf[i]), size_t(200 * 4));
-        EXPECT_EQ(MappedBlockSize(g_brush_buffers().wellbuf2_depth[i]), size_t(200 * 4));
+        EXPECT_EQ(Utility::MappedBlockSize(g_brush_buffers().wellbuf[i]), size_t(200 * 4));
+        EXPECT_EQ(Utility::MappedBlockSize(g_brush_buffers().wellbuf2_depth[i]), size_t(200 * 4));
     }
-    EXPECT_EQ(MappedBlockSize(g_brush_buffers().grain_buf_1), size_t(12 * 22));
-    EXPECT_EQ(MappedBlockSize(g_brush_buffers().grain_buf_2), size_t(200));
+    EXPECT_EQ(Utility::MappedBlockSize(g_brush_buffers().grain_buf_1), size_t(12 * 22));
+    EXPECT_EQ(Utility::MappedBlockSize(g_brush_buffers().grain_buf_2), size_t(200));
     ASSERT_EQ(g_brush_buffers().threads, omp_get_max_threads());
     for (int t = 0; t < g_brush_buffers().threads; ++t) {
         // Every per-thread buffer holds its whole size.
@@ -113,7 +115,7 @@ TEST_F(BrushEngineTest, BuffersAreRemadeAtTheNewSizeAndReleased) {
     pen_set().clone_buf_height = 50;
     pen_set().clone_buf_width = 60;
     ASSERT_TRUE(allocate_brush_buffers());
-    EXPECT_EQ(MappedBlockSize(g_brush_buffers().clone_buf2), size_t(50 * 60 * 4));
+    EXPECT_EQ(Utility::MappedBlockSize(g_brush_buffers().clone_buf2), size_t(50 * 60 * 4));
     g_brush_buffers().clone_buffers[0][50 * 60 - 1] = 1;
     deallocate_brush_buffers();
     EXPECT_EQ(g_brush_buffers().clone_buf2, nullptr);
@@ -136,7 +138,7 @@ TEST_F(BrushEngineTest, OversizedDimensionsLeaveTheBlocksNullInsteadOfOverflowin
     pen_set().wellbuf_rect = Rect{10, 10, 0, 0};
     EXPECT_TRUE(allocate_brush_buffers());
     ASSERT_NE(g_brush_buffers().wellbuf[0], nullptr);
-    EXPECT_EQ(MappedBlockSize(g_brush_buffers().wellbuf[0]), size_t(0));
+    EXPECT_EQ(Utility::MappedBlockSize(g_brush_buffers().wellbuf[0]), size_t(0));
     deallocate_brush_buffers();
 }
 

@@ -19,6 +19,8 @@
 #include "utility/memory_blocks.h"
 #include "utility/random.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 // A tool that counts its set-ups and answers with a chosen result.
@@ -199,7 +201,7 @@ TEST_F(BrushRegistryTest, StrokesNeedingMissingCloneOrGrainBuffersAreRefused) {
     }
     // The per-thread buffers exist but the second grain buffer does not.
     ASSERT_TRUE(allocate_brush_buffers());
-    DisposeMappedBlock(g_brush_buffers().clone_buf2);
+    Utility::DisposeMappedBlock(g_brush_buffers().clone_buf2);
     g_brush_buffers().clone_buf2 = nullptr;
     storeproc() = grain_store;
     active_brush().bdef.dab_type = 0;

@@ -22,6 +22,8 @@
 #include "utility/random.h"
 #include "utility/small_routines.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace liquid_ink_tests {
@@ -68,8 +70,8 @@ TEST(LiquidInkRowForms, FourPixelColourFormAgreesWithTheScalarRow) {
     m.x = 2.0f;
     liquid_ink_fields::AddColorMetaballVector(&m, colour, 1.0f, 0.5f, 1.0f, 0.5f, 4, a.data(), nullptr);
     liquid_ink_fields::AddColorMetaballVector_SSE2(&m, colour, 1.0f, 0.5f, 1.0f, 0.5f, 4, b.data());
-    EXPECT_EQ(a[1], TransMix(colour, 0xFF120000u, 65536));
-    EXPECT_EQ(b[1], TransMixExactBare(colour, 0xFF120000u, 65536));
+    EXPECT_EQ(a[1], Utility::TransMix(colour, 0xFF120000u, 65536));
+    EXPECT_EQ(b[1], Utility::TransMixExactBare(colour, 0xFF120000u, 65536));
 }
 
 TEST(LiquidInkRowForms, TheSelectionRowWeightsHeightByItsMode) {
@@ -224,7 +226,7 @@ TEST_F(LiquidInkTest, EraseResistAndColourActOnTheirOwnField) {
     EXPECT_EQ(m.radius, before.radius);
     m.resist = false;
     ink->AddColorMetaball(&m, 0x00336699, 1.0f);
-    EXPECT_EQ(Color(100, 100), TransMix(0x00336699, 0xFF000000u, 65536));
+    EXPECT_EQ(Color(100, 100), Utility::TransMix(0x00336699, 0xFF000000u, 65536));
     EXPECT_EQ(Color(100, 100) & 0xFFFFFF, 0x336699u);
     EXPECT_EQ(Color(120, 100), 0xFF000000u);
     EXPECT_EQ(m.radius, before.radius); // the caller's radius comes back

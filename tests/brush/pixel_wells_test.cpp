@@ -26,6 +26,8 @@
 #include "brush/engine/animation_fraction.h"
 #include "utility/color_mix.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace {
@@ -414,7 +416,7 @@ TEST_F(PixelWellTest, MixesAgreeAcrossThreadsAndSimdForms) {
 
 TEST_F(PixelWellTest, MissingBlocksLeaveEverythingAlone) {
     PaintPlaces();
-    DisposeMappedBlock(g_brush_buffers().wellbuf2[0]);
+    Utility::DisposeMappedBlock(g_brush_buffers().wellbuf2[0]);
     g_brush_buffers().wellbuf2[0] = nullptr;
     g_clone_source().colour = nullptr;
     pixel_well_init(active_brush(), 0, Point{100, 100});

@@ -7,6 +7,8 @@
 #include "picture/canvas_transforms.h"
 #include "picture_fixture.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 constexpr int kOne = 0x10000;
@@ -49,8 +51,8 @@ TEST(CanvasTransformsTest, TermsFollowTheZoomAndTheTransposedMatrix) {
     };
     for (const Case& c : cases) {
         CanvasTransforms t = Make(0, 0, 0, 0, c.zoom, c.m);
-        const COffsetAffine2D& f = t.picture_to_window;
-        const COffsetAffine2D& i = t.window_to_picture;
+        const Utility::COffsetAffine2D& f = t.picture_to_window;
+        const Utility::COffsetAffine2D& i = t.window_to_picture;
         EXPECT_EQ((std::array<int, 4>{f.a, f.b, f.c, f.d}),
                   (std::array<int, 4>{c.forward[0], c.forward[1], c.forward[2], c.forward[3]}))
             << c.zoom;

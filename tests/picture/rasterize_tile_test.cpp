@@ -16,6 +16,8 @@
 #include "picture/memory_info.h"
 #include "utility/color_mix.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace display_scratch = Zantiq::Orvella::Picture::display_scratch;
 
@@ -23,8 +25,8 @@ namespace {
 
 constexpr int kT = kTileSize;
 
-COffsetAffine2D Map(int a, int b, int c, int d) {
-    COffsetAffine2D m;
+Utility::COffsetAffine2D Map(int a, int b, int c, int d) {
+    Utility::COffsetAffine2D m;
     m.Init(a, b, c, d, 0, 0, 0, 0);
     return m;
 }
@@ -157,7 +159,7 @@ protected:
 
     // Rasterises a tile whose picture rectangle starts at (0, 0) into a
     // w x h window whose top-left maps to `origin`.
-    std::vector<uint32_t> Draw(short mode, const COffsetAffine2D& map, int w, int h,
+    std::vector<uint32_t> Draw(short mode, const Utility::COffsetAffine2D& map, int w, int h,
                                uint32_t* tile, int origin[2], bool hq, uint32_t* right = nullptr,
                                uint32_t* below = nullptr, uint32_t* belowRight = nullptr,
                                Rect visible = kWholeTile, uint32_t fill = 0xDEADBEEF,
@@ -209,7 +211,7 @@ TEST_F(RasterizeTest, BilinearAtTheLastColumnReadsTheRightNeighbour) {
     std::vector<uint32_t> tile(size_t(kT) * kT, 0x00000000), right(size_t(kT) * kT, 0x00FFFFFF);
     // Half a pixel into the last column.
     int origin[2] = {(kT - 1) * 65536 + 32768, 10 << 16};
-    const COffsetAffine2D map = Map(65536, 0, 0, 65536);
+    const Utility::COffsetAffine2D map = Map(65536, 0, 0, 65536);
     auto out = Draw(kRasterPicture, map, 1, 1, tile.data(), origin, true, right.data());
     EXPECT_EQ(out[0] & 0xFF, 0x80u);
     // Without the neighbour the last column repeats.
@@ -357,7 +359,7 @@ TEST_F(RasterizeTest, ReducedTilesShowAPixelAlikeFromEveryStart) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const int step = int(65536.0 / c.zoom * 65536.0);
-        const COffsetAffine2D map = Map(step, 0, 0, step);
+        const Utility::COffsetAffine2D map = Map(step, 0, 0, step);
         const int side = int(int64_t(kT) * 65536 / step);
         const Rect window{0, 0, int16_t(side), int16_t(side)};
         std::vector<uint32_t> scratch(size_t(2 * side) + 16);

@@ -20,6 +20,8 @@
 #include "tile_test_access.h"
 #include "tile_store_probe.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 class SwapFileTest : public TileStoreTest {
@@ -294,7 +296,7 @@ TEST_F(SwapFileTest, ConstantTilesAreRecordedNotWritten) {
     EXPECT_EQ(tile->Flags() & TILE_DIRTY, 0u);
 
     // Now every word is equal: the slot is released and the cell is constant.
-    longfilllong(tile->Data(), kTileWords, 0x7F102030);
+    Utility::longfilllong(tile->Data(), kTileWords, 0x7F102030);
     control.DirtyTile(tile);
     ASSERT_TRUE(manager->write_tile(tile, &control));
     EXPECT_EQ(control.Flags(), CTL_CONST);
@@ -308,7 +310,7 @@ TEST_F(SwapFileTest, ConstantTilesAreRecordedNotWritten) {
     // A tile that differs only in word 28,801 passes the samples yet is not constant.
     ITileControl other;
     ITile* second = DirtyTileFor(manager, other, 4);
-    longfilllong(second->Data(), kTileWords, 0x7F102030);
+    Utility::longfilllong(second->Data(), kTileWords, 0x7F102030);
     second->Data()[28801] = 0x7F102031;
     ASSERT_TRUE(manager->write_tile(second, &other));
     EXPECT_EQ(other.Flags(), CTL_SLOT);
@@ -625,7 +627,7 @@ TEST_F(SwapFileTest, PictureLargerThanTheBudgetRoundTrips) {
         ASSERT_NE(tile, nullptr);
         // Every third cell stays one colour and never reaches the file.
         if (cell % 3 == 0)
-            longfilllong(tile->Data(), kTileWords, int(0x00102030 + cell));
+            Utility::longfilllong(tile->Data(), kTileWords, int(0x00102030 + cell));
         else
             FillPattern(tile, cell);
         TestGrid::Release(tile);

@@ -12,6 +12,8 @@
 #include "tile_test_access.h"
 #include "tile_store_probe.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace {
@@ -129,7 +131,7 @@ TEST_F(TileManagerTest, ConstantTileRequest) {
     TileStoreProbe manager = ITileManager::instance();
     ITileControl owner;
     ITile* tile = Attach(manager, owner);
-    longfilllong(tile->Data(), kTileWords, int(0xFF000000));
+    Utility::longfilllong(tile->Data(), kTileWords, int(0xFF000000));
     TileTestAccess::flags(tile) = TILE_CONST;
     TileTestAccess::const_value(tile) = 0xFF000000;
     manager->UpdateConstiness(tile);

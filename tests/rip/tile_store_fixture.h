@@ -149,7 +149,8 @@ public:
                 TileTestAccess::bottom(tile) = TileTestAccess::right(tile) = kTileSize;
                 tile->UpdateLRUTime();
                 if (control.Flags() & CTL_CONST) {
-                    longfilllong(tile->Data(), kTileWords, int(control.ConstValue()));
+                    Zantiq::Orvella::Utility::longfilllong(tile->Data(), kTileWords,
+                                                           int(control.ConstValue()));
                 } else if (!manager->read_tile(tile, control.SwapPos())) {
                     tile->init_tile();
                     TileTestAccess::tile(control) = nullptr;

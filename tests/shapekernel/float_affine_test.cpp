@@ -10,6 +10,8 @@
 
 #include "utility/offset_affine.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
 
 namespace float_affine_cases {
@@ -131,13 +133,13 @@ TEST(FloatAffine, SixteenSixteenConversions) {
 }
 
 TEST(FloatAffine, TheOffsetMapFoldsItsSourceOffsetIntoTheTranslation) {
-    COffsetAffine2D fixed;
+    Utility::COffsetAffine2D fixed;
     fixed.Init(65536, 0, 0, 65536, 10 * 65536, 0, 4 * 65536, 0);
     const ShapeKernel::DTAffine2D m(fixed);
     EXPECT_EQ(m.tx, 6.0f);
     EXPECT_EQ(Mapped(m, 4.0f, 0.0f).x, 10.0f);
 
-    COffsetAffine2D scaled;
+    Utility::COffsetAffine2D scaled;
     scaled.Init(2 * 65536, 0, 65536, 3 * 65536, 65536, 2 * 65536, 65536, 65536);
     ShapeKernel::DTAffine2D s;
     s.Init(&scaled);

@@ -18,6 +18,8 @@
 #include "shapekernel/scan_converter.h"
 #include "shapekernel/shape.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
 
 namespace outline_tests {
@@ -61,7 +63,7 @@ scan_tests::CoverageGrid StrokeCoverage(ShapeKernel::CShape* shape, int width, i
     ShapeKernel::CScanConverter sc;
     std::vector<scan_tests::RenderedRow> rows;
     EXPECT_TRUE(sc.StartRender(true, width, height));
-    CAffine2D identity;
+    Utility::CAffine2D identity;
     CRect clip(0, 0, height, width);
     ShapeKernel::COutline outline(&sc, ShapeKernel::SharedBezierEvaluator(), shape, &identity,
                                   &clip);
@@ -71,7 +73,8 @@ scan_tests::CoverageGrid StrokeCoverage(ShapeKernel::CShape* shape, int width, i
     return grid;
 }
 
-std::vector<RecordedEdge> Outline(ShapeKernel::CShape* shape, CAffine2D affine = CAffine2D(),
+std::vector<RecordedEdge> Outline(ShapeKernel::CShape* shape,
+                                  Utility::CAffine2D affine = Utility::CAffine2D(),
                                   CRect clip = CRect(0, 0, 64, 64),
                                   ShapeKernel::COutline* keep = nullptr) {
     EdgeRecorder recorder;
@@ -115,7 +118,7 @@ TEST(StrokeOutline, EdgesAreInDestinationPixelsRelativeToTheClip) {
     // The transform doubles the path, the width stays 4 destination pixels,
     // and the clip's corner (5, 3) is the origin.
     auto s = Path({At(5, 5), At(10, 5)}, false, 4, ShapeKernel::kCapButt, ShapeKernel::kJoinMiter);
-    CAffine2D twice;
+    Utility::CAffine2D twice;
     twice.Init(2 * kOne, 0, 0, 2 * kOne, 0, 0);
     const std::vector<RecordedEdge> expected = {
         {At(5, 9), At(5, 5)}, {At(5, 5), At(15, 5)}, {At(15, 5), At(15, 9)}, {At(15, 9), At(5, 9)}};
@@ -152,7 +155,7 @@ TEST(StrokeOutline, ThePensStepFollowsTheWidth) {
         auto s = Path({At(1, 1), At(2, 1)}, false, c.width, ShapeKernel::kCapButt,
                       ShapeKernel::kJoinMiter);
         ShapeKernel::COutline kept(nullptr, nullptr, s.get(), nullptr, nullptr);
-        Outline(s.get(), CAffine2D(), CRect(0, 0, 64, 64), &kept);
+        Outline(s.get(), Utility::CAffine2D(), CRect(0, 0, 64, 64), &kept);
         EXPECT_NEAR(kept.AngleStep(), 2 * M_PI / c.steps, 1e-12) << c.width;
         EXPECT_DOUBLE_EQ(kept.HalfWidth(), std::trunc(c.width * kOne / 2) / kOne) << c.width;
     }

@@ -15,6 +15,8 @@
 #include "shapekernel/shape.h"
 #include "shapekernel/bezier_evaluator.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
 
 namespace render_tests {
@@ -111,7 +113,7 @@ TEST(ShapeRender, ColoursReducedToSixteenBits) {
 TEST(ShapeRender, FillCoversTheSquareWithHalfPixelsOnItsEdges) {
     Picture pic;
     auto s = Polygon({P(4.5, 4), P(20, 4), P(20, 20.5), P(4.5, 20.5)});
-    CAffine2D identity;
+    Utility::CAffine2D identity;
     CRect clip(0, 0, 32, 32);
     RenderShapeIntoPicture(ShapeKernel::the_scan_converter(), s.get(), 0, &identity, &pic.picture,
                            &clip, nullptr, 0, false);
@@ -131,7 +133,7 @@ TEST(ShapeRender, FillCoversTheSquareWithHalfPixelsOnItsEdges) {
 
 TEST(ShapeRender, NothingIsDrawnOutsideTheClipOrAtZeroOpacity) {
     auto s = Polygon({P(4, 4), P(12, 4), P(12, 12), P(4, 12)});
-    CAffine2D identity;
+    Utility::CAffine2D identity;
     // Wholly outside the clip: the converter is not even started.
     Edges edges;
     CRect farClip(20, 20, 32, 32);
@@ -156,7 +158,7 @@ TEST(ShapeRender, TheClipIsHeldToThePicture) {
     // A clip reaching past the picture draws the part inside it and nothing beyond.
     Picture pic;
     auto s = Polygon({P(-10, -10), P(50, -10), P(50, 50), P(-10, 50)});
-    CAffine2D identity;
+    Utility::CAffine2D identity;
     CRect clip(-100, -100, 100, 100);
     RenderShapeIntoPicture(ShapeKernel::the_scan_converter(), s.get(), 0, &identity, &pic.picture,
                            &clip, nullptr, 0, false);
@@ -182,7 +184,7 @@ TEST(ShapeRender, EvenOddFillsLeaveOverlapsAndStrokesDoNot) {
         s->ComputeBounds();
         return s;
     };
-    CAffine2D identity;
+    Utility::CAffine2D identity;
     CRect clip(0, 0, 32, 32);
     Picture nonzero, evenOdd;
     RenderShapeIntoPicture(ShapeKernel::the_scan_converter(), make(false).get(), 0, &identity,
@@ -207,7 +209,7 @@ TEST(ShapeRender, EvenOddFillsLeaveOverlapsAndStrokesDoNot) {
 }
 
 TEST(ShapeRender, AnOpenContoursFillIsClosedByAStraightEdge) {
-    CAffine2D identity;
+    Utility::CAffine2D identity;
     CRect clip(0, 0, 32, 32);
     Picture open, closed;
     auto o = Polygon({P(3, 3), P(28, 5), P(9, 27)}, false);
@@ -229,7 +231,7 @@ TEST(ShapeRender, AStrokeOutsideTheShapesBoundsIsStillDrawn) {
     // A horizontal line has a box of no height; the stroke's half width grows it.
     auto line = Polygon({P(4, 10), P(28, 10)}, false);
     line->fStrokeWidth = 4 * kOne;
-    CAffine2D identity;
+    Utility::CAffine2D identity;
     CRect clip(0, 0, 32, 32);
     Picture pic;
     RenderStrokedShapeIntoPicture(ShapeKernel::the_scan_converter(), line.get(), 0, &identity,
@@ -251,7 +253,7 @@ TEST(ShapeRender, MiterTipsAndSquareCornersAreNotCutByTheWorkingRectangle) {
     // A sharp corner at (16, 10) whose miter tip stands about 4.5 pixels out,
     // beyond the half width the box grows by; the shape's bounds leave out
     // the stroke.
-    CAffine2D identity;
+    Utility::CAffine2D identity;
     CRect clip(0, 0, 32, 32);
     auto corner = Polygon({P(4, 16), P(16, 10), P(4, 4)}, false);
     corner->fStrokeWidth = 4 * kOne;
@@ -279,7 +281,7 @@ TEST(ShapeRender, SixteenBitPicturesTakeTheReducedColour) {
     s->fFillColour = 0xFFFF0000;
     s->fStrokeColour = 0xFF00FF00;
     s->fStrokeWidth = 2 * kOne;
-    CAffine2D identity;
+    Utility::CAffine2D identity;
     CRect clip(0, 0, 16, 16);
     RenderShapeIntoPicture16(ShapeKernel::the_scan_converter(), s.get(), 0, &identity, &pic, &clip);
     EXPECT_EQ(pic.Row(5)[5], 0xFC00);
@@ -297,7 +299,7 @@ TEST(ShapeRender, MasksGrowAtFullOpacityWhateverTheShapesOpacity) {
     auto s = Polygon({P(2, 2), P(8, 2), P(8, 8.5), P(2, 8.5)});
     s->fFillOpacity = 0x4000;
     s->fStrokeOpacity = 0x2000;
-    CAffine2D identity;
+    Utility::CAffine2D identity;
     CRect clip(0, 0, 16, 16);
     RenderShapeIntoMask8(ShapeKernel::the_scan_converter(), s.get(), &identity, &mask, &clip);
     EXPECT_EQ(mask.Row(4)[4], 255);
@@ -308,7 +310,7 @@ TEST(ShapeRender, MasksGrowAtFullOpacityWhateverTheShapesOpacity) {
 }
 
 TEST(ShapeRender, QuadrilateralsIntoMasksAndMaskBytes) {
-    CAffine2D identity;
+    Utility::CAffine2D identity;
     CRect clip(0, 0, 16, 16);
     CBounds bounds = Box(2, 2, 12, 12);
     CRect rect(0, 0, 16, 16);
@@ -335,7 +337,7 @@ TEST(ShapeRender, QuadrilateralsIntoMasksAndMaskBytes) {
 }
 
 TEST(ShapeRender, RectanglesAndFramesWithoutOverlaps) {
-    CAffine2D identity;
+    Utility::CAffine2D identity;
     CRect clip(0, 0, 32, 32);
     Picture rect;
     CBounds box = Box(4, 4, 20.5, 12);
@@ -369,7 +371,7 @@ TEST(ShapeRender, OvalsTakeTheirVertexCountFromTheirSize) {
     for (const Case& c : cases) {
         Edges edges;
         CBounds b = Box(0, 0, c.width, c.width);
-        CAffine2D identity;
+        Utility::CAffine2D identity;
         CRect working(0, 0, 20000, 20000);
         ShapeKernel::OvalSegments(&edges, &b, &identity, &working);
         EXPECT_EQ(edges.added, c.vertices) << c.width;
@@ -377,7 +379,7 @@ TEST(ShapeRender, OvalsTakeTheirVertexCountFromTheirSize) {
     // An oval wholly below the working rectangle adds nothing.
     Edges below;
     CBounds b = Box(0, 40, 10, 50);
-    CAffine2D identity;
+    Utility::CAffine2D identity;
     CRect working(0, 0, 20, 20);
     ShapeKernel::OvalSegments(&below, &b, &identity, &working);
     EXPECT_EQ(below.added, 0);
@@ -402,7 +404,7 @@ TEST(ShapeRender, FillEdgesSkipCurvesOutsideTheBand) {
     s->AddCurveTo(P(2, 30), P(20, 30), P(20, 40));
     s->AddLineTo(P(2, 40));
     s->AddEnd();
-    CAffine2D identity;
+    Utility::CAffine2D identity;
     Edges far, near;
     CRect above(0, 0, 20, 32), crossing(0, 0, 36, 32);
     ShapeSegments(&far, ShapeKernel::SharedBezierEvaluator(), s.get(), &identity, &above);
@@ -426,7 +428,7 @@ TEST(ShapeRender, InsideShadowShowsTheFillThroughTheShadowMask) {
     Picture pic;
     auto s = Polygon({P(2, 2), P(30, 2), P(30, 30), P(2, 30)});
     s->fFillColour = 0x00FF0000;
-    CAffine2D identity;
+    Utility::CAffine2D identity;
     CRect clip(0, 0, 32, 32);
     RenderInsideShadow8ShapeIntoPicture(ShapeKernel::the_scan_converter(), s.get(), 0, &identity,
                                         &pic.picture, &clip, &shadow, &shadowRect,
@@ -462,7 +464,7 @@ TEST(ShapeRender, BottomUpPicturesAreAddressedByTheirTopRow) {
     CPicture pic(&d);
     ASSERT_TRUE(pic.valid);
     auto s = Polygon({P(0, 0), P(16, 0), P(16, 4), P(0, 4)});
-    CAffine2D identity;
+    Utility::CAffine2D identity;
     CRect clip(0, 0, 16, 16);
     RenderShapeIntoPicture(ShapeKernel::the_scan_converter(), s.get(), 0, &identity, &pic, &clip,
                            nullptr, 0, false);

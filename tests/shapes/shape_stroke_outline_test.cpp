@@ -9,6 +9,8 @@
 #include "polygon_fixture.h"
 #include "shapekernel/scan_converter.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
 
 namespace {
@@ -159,7 +161,7 @@ TEST(StrokeOutline, NearlyOppositeSegmentsStillJoin) {
             ShapeKernel::CScanConverterBase* sc = ShapeKernel::the_scan_converter();
             ASSERT_NE(sc, nullptr);
             ASSERT_TRUE(sc->StartRender(true, 64, 64));
-            OutlineSegments(sc, s, COffsetAffine2D(), CRect(0, 0, 64, 64));
+            OutlineSegments(sc, s, Utility::COffsetAffine2D(), CRect(0, 0, 64, 64));
             int body = 0;
             EXPECT_TRUE(sc->Render(&body, [](void* c, int y, int x, int count, int* coverage) {
                 if (y == 10 && x <= 30 && 30 < x + count) *static_cast<int*>(c) = coverage[30 - x];
@@ -235,7 +237,7 @@ TEST(StrokeOutline, EdgesFillTheStroke) {
     ShapeKernel::CScanConverterBase* sc = ShapeKernel::the_scan_converter();
     ASSERT_NE(sc, nullptr);
     ASSERT_TRUE(sc->StartRender(true, 10, 10));
-    COffsetAffine2D identity;
+    Utility::COffsetAffine2D identity;
     OutlineSegments(sc, s, identity, CRect(0, 0, 10, 10));
     int covered[10][10] = {};
     struct Ctx {

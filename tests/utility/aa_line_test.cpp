@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace aa_line_test {
 
 constexpr uint32_t kPaper = 0x12FFFFFF; // white colour bytes, a mask byte to keep
@@ -41,7 +43,7 @@ struct Canvas {
     CRect bounds;
     CPicture picture;
     CRect clip;
-    CAALine line;
+    Utility::CAALine line;
 };
 
 TEST(CAALine, HorizontalLinesCoverTheirRowWithEndWeights) {
@@ -172,7 +174,7 @@ TEST(CAALine, LinesThatDrawNothing) {
     }
     // Without a picture or a clip nothing happens either.
     Canvas canvas(40, 40);
-    CAALine bare;
+    Utility::CAALine bare;
     bare.LineTo(0, 20, 40, 20, 65536, 0);
     bare.clip = &canvas.clip;
     bare.LineTo(0, 20, 40, 20, 65536, 0);
@@ -197,7 +199,7 @@ TEST(CAALine, ClipMovesEndsOntoTheGrownBox) {
     };
     for (const Case& c : cases) {
         CRect clip(0, 0, 20, 20);
-        CAALine line;
+        Utility::CAALine line;
         line.clip = &clip;
         float x0 = c.x0, y0 = c.y0, t0 = 0, x1 = c.x1, y1 = c.y1, t1 = 1;
         ASSERT_EQ(line.Clip(x0, y0, t0, x1, y1, t1), c.kept) << c.name;
@@ -252,7 +254,7 @@ TEST(CAALine, BottomUpPicturesAreAddressedFromTheTopRow) {
     d.valid = 1;
     CPicture picture(&d);
     CRect clip(0, 0, 4, 4);
-    CAALine line;
+    Utility::CAALine line;
     line.picture = &picture;
     line.clip = &clip;
     line.LineTo(0.0f, 0.0f, 4.0f, 0.0f, 65536.0f, 0x00FF0000);

@@ -10,17 +10,20 @@
 
 #include "utility/fixed.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 constexpr int kOne = 0x10000;
 
-CAffine2D Make(int xx, int yx, int xy, int yy, int tx, int ty) {
-    CAffine2D t;
+Utility::CAffine2D Make(int xx, int yx, int xy, int yy, int tx, int ty) {
+    Utility::CAffine2D t;
     t.Init(xx, yx, xy, yy, tx, ty);
     return t;
 }
 
-::testing::AssertionResult Fields(const CAffine2D& t, int xx, int yx, int xy, int yy, int tx, int ty) {
+::testing::AssertionResult Fields(const Utility::CAffine2D& t, int xx, int yx, int xy, int yy,
+                                  int tx, int ty) {
     int f[6];
     t.Fetch(&f[0], &f[1], &f[2], &f[3], &f[4], &f[5]);
     if (f[0] == xx && f[1] == yx && f[2] == xy && f[3] == yy && f[4] == tx && f[5] == ty)
@@ -29,16 +32,16 @@ CAffine2D Make(int xx, int yx, int xy, int yy, int tx, int ty) {
                                          << " " << f[4] << " " << f[5];
 }
 
-CFixedPoint2 Mapped(const CAffine2D& t, int x, int y) {
+CFixedPoint2 Mapped(const Utility::CAffine2D& t, int x, int y) {
     CFixedPoint2 out;
     t.Transform(CFixedPoint2(x, y), out);
     return out;
 }
 
-const CAffine2D kRot90 = Make(0, kOne, -kOne, 0, 0, 0);
+const Utility::CAffine2D kRot90 = Make(0, kOne, -kOne, 0, 0, 0);
 
 TEST(CAffine2D, IdentityAndTranslationMapExactly) {
-    CAffine2D t = Make(1, 2, 3, 4, 5, 6);
+    Utility::CAffine2D t = Make(1, 2, 3, 4, 5, 6);
     t.SetIdentity();
     EXPECT_TRUE(Fields(t, kOne, 0, 0, kOne, 0, 0));
     EXPECT_EQ(Mapped(t, 0x12345, -0x7654321), CFixedPoint2(0x12345, -0x7654321));
@@ -50,13 +53,13 @@ TEST(CAffine2D, IdentityAndTranslationMapExactly) {
 
 TEST(CAffine2D, TransformPaths) {
     // Axis-aligned scale 2 with tx = 1.0: (1, 1) -> (3, 2).
-    const CAffine2D s = Make(2 * kOne, 0, 0, 2 * kOne, kOne, 0);
+    const Utility::CAffine2D s = Make(2 * kOne, 0, 0, 2 * kOne, kOne, 0);
     EXPECT_EQ(Mapped(s, kOne, kOne), CFixedPoint2(3 * kOne, 2 * kOne));
     // Axis-aligned products truncate toward zero: 0.5 * -3/65536 = -1.5/65536 -> -1.
-    const CAffine2D half = Make(kOne / 2, 0, 0, kOne / 2, 0, 0);
+    const Utility::CAffine2D half = Make(kOne / 2, 0, 0, kOne / 2, 0, 0);
     EXPECT_EQ(Mapped(half, -3, 3), CFixedPoint2(-1, 1));
     // General path: the sum is truncated once, not each product.
-    const CAffine2D shear = Make(kOne / 2, 0, kOne / 2, kOne, 0, 0);
+    const Utility::CAffine2D shear = Make(kOne / 2, 0, kOne / 2, kOne, 0, 0);
     EXPECT_EQ(Mapped(shear, 1, 1), CFixedPoint2(1, 1));  // 0.5/65536 + 0.5/65536 = 1/65536
     EXPECT_EQ(Mapped(kRot90, kOne, 0), CFixedPoint2(0, kOne));
     // The one-argument form works in place.
@@ -66,7 +69,7 @@ TEST(CAffine2D, TransformPaths) {
 }
 
 TEST(CAffine2D, VecTransformTruncatesEachProductAndIgnoresTranslation) {
-    const CAffine2D shear = Make(kOne / 2, 0, kOne / 2, kOne, 5 * kOne, 5 * kOne);
+    const Utility::CAffine2D shear = Make(kOne / 2, 0, kOne / 2, kOne, 5 * kOne, 5 * kOne);
     CFixedVector2 v(1, 1);
     shear.VecTransform(v);
     EXPECT_EQ(v, CFixedVector2(0, 1));  // 0 + 0 for x, unlike the point path
@@ -80,7 +83,7 @@ TEST(CAffine2D, InverseMappingsUndoTheTransform) {
     kRot90.InverseTransform(p);
     EXPECT_EQ(p, CFixedPoint2(kOne, 0));
 
-    const CAffine2D t = Make(3 * kOne, kOne / 4, -kOne / 2, 2 * kOne, 7 * kOne, -kOne);
+    const Utility::CAffine2D t = Make(3 * kOne, kOne / 4, -kOne / 2, 2 * kOne, 7 * kOne, -kOne);
     const CFixedPoint2 src(5 * kOne + 123, -2 * kOne);
     CFixedPoint2 q = Mapped(t, src.x, src.y);
     t.InverseTransform(q);
@@ -96,14 +99,14 @@ TEST(CAffine2D, InverseMappingsUndoTheTransform) {
     // Inverse() then Transform agrees with InverseTransform: exactly when the
     // inverse coefficients are representable, to the rounding of the
     // coefficients otherwise.
-    const CAffine2D exact = Make(0, 2 * kOne, -2 * kOne, 0, 3 * kOne, -kOne / 4);
+    const Utility::CAffine2D exact = Make(0, 2 * kOne, -2 * kOne, 0, 3 * kOne, -kOne / 4);
     const struct {
-        CAffine2D t;
+        Utility::CAffine2D t;
         int slack;
     } cases[] = {{exact, 0}, {t, 64}};
     const CFixedPoint2 points[] = {CFixedPoint2(0, 0), CFixedPoint2(kOne, kOne), CFixedPoint2(-0x345678, 0x12345)};
     for (const auto& c : cases) {
-        CAffine2D inv = c.t;
+        Utility::CAffine2D inv = c.t;
         inv.Inverse();
         for (const CFixedPoint2& pt : points) {
             CFixedPoint2 a = pt;
@@ -115,22 +118,22 @@ TEST(CAffine2D, InverseMappingsUndoTheTransform) {
 }
 
 TEST(CAffine2D, InverseFigures) {
-    CAffine2D t = Make(2 * kOne, 0, 0, 2 * kOne, kOne, 0);
+    Utility::CAffine2D t = Make(2 * kOne, 0, 0, 2 * kOne, kOne, 0);
     t.Inverse();
     EXPECT_TRUE(Fields(t, 0x8000, 0, 0, 0x8000, -0x8000, 0));
-    CAffine2D rot = kRot90;
+    Utility::CAffine2D rot = kRot90;
     rot.Translate(CFixedVector2(kOne, 2 * kOne));
     rot.Inverse();
     EXPECT_TRUE(Fields(rot, 0, -kOne, kOne, 0, -2 * kOne, kOne));
 }
 
 TEST(CAffine2D, SingularTransformInvertsToZeros) {
-    CAffine2D zero = Make(0, 0, 0, 0, 0, 0);
+    Utility::CAffine2D zero = Make(0, 0, 0, 0, 0, 0);
     zero.Inverse();
     EXPECT_TRUE(Fields(zero, 0, 0, 0, 0, 0, 0));
 
     // Rank one with a translation: every point and vector maps back to (0, 0).
-    CAffine2D rank1 = Make(kOne, kOne, 2 * kOne, 2 * kOne, 3 * kOne, 4 * kOne);
+    Utility::CAffine2D rank1 = Make(kOne, kOne, 2 * kOne, 2 * kOne, 3 * kOne, 4 * kOne);
     CFixedPoint2 p(5 * kOne, 6 * kOne);
     rank1.InverseTransform(p);
     EXPECT_EQ(p, CFixedPoint2(0, 0));
@@ -182,14 +185,14 @@ TEST(CAffine2D, ScaleFromDeterminant) {
 }
 
 TEST(CAffine2D, SetScalingAboutCentre) {
-    CAffine2D t;
+    Utility::CAffine2D t;
     t.SetIdentity();
     t.SetScaling(2 * kOne, CFixedPoint2(kOne, kOne));
     EXPECT_EQ(Mapped(t, kOne, kOne), CFixedPoint2(kOne, kOne));
     EXPECT_EQ(Mapped(t, 2 * kOne, kOne), CFixedPoint2(3 * kOne, kOne));
 
     // s * (T(p) - c) + c for a rotated, translated transform.
-    CAffine2D r = kRot90;
+    Utility::CAffine2D r = kRot90;
     r.Translate(CFixedVector2(4 * kOne, 0));
     r.SetScaling(kOne / 2, CFixedPoint2(0, 2 * kOne));
     const CFixedPoint2 p = Mapped(r, kOne, 0);  // T(p) = (4, 1)
@@ -197,41 +200,41 @@ TEST(CAffine2D, SetScalingAboutCentre) {
 }
 
 TEST(CAffine2D, ComposeBeforeAppliesOtherFirst) {
-    CAffine2D t;
+    Utility::CAffine2D t;
     t.SetIdentity();
     t.Translate(CFixedVector2(kOne, 0));
-    const CAffine2D scale2 = Make(2 * kOne, 0, 0, 2 * kOne, 0, 0);
+    const Utility::CAffine2D scale2 = Make(2 * kOne, 0, 0, 2 * kOne, 0, 0);
     t.ComposeBefore(&scale2);
     EXPECT_EQ(Mapped(t, kOne, 0), CFixedPoint2(3 * kOne, 0));
 
     // Rotation after a translation by (1, 2): (0, 0) -> (1, 2) -> (-2, 1).
-    CAffine2D rot = kRot90;
-    const CAffine2D move = Make(kOne, 0, 0, kOne, kOne, 2 * kOne);
+    Utility::CAffine2D rot = kRot90;
+    const Utility::CAffine2D move = Make(kOne, 0, 0, kOne, kOne, 2 * kOne);
     rot.ComposeBefore(&move);
     EXPECT_TRUE(Fields(rot, 0, kOne, -kOne, 0, -2 * kOne, kOne));
 
     // Composing with itself reads every field before writing any.
-    CAffine2D twice = kRot90;
+    Utility::CAffine2D twice = kRot90;
     twice.ComposeBefore(&twice);
     EXPECT_TRUE(Fields(twice, -kOne, 0, 0, -kOne, 0, 0));
 }
 
 TEST(CAffine2D, MasterRoundTrip) {
-    const CAffine2D cases[] = {
+    const Utility::CAffine2D cases[] = {
         Make(kOne, 0, 0, kOne, 0, 0),
         Make(0x1A000, -0x8000, 0x4000, 0x13000, 0x123456, -0x654321),
-        Make(2 * kOne, 0, 0, -3 * kOne, kOne, kOne),     // mirrored: flipY
-        Make(-kOne, 0, 0, kOne, 0, 0),                   // mirrored in x
-        Make(0, kOne, -kOne, 0, 0, 0),                   // xx = 0 takes the other skew formula
-        Make(0, -2 * kOne, 3 * kOne, kOne / 3, 5, -5),   // xx = 0 with skew
-        Make(0x30000, 0x20000, -0x10000, 0x8000, 0, 0),  // strong skew
+        Make(2 * kOne, 0, 0, -3 * kOne, kOne, kOne),    // mirrored: flipY
+        Make(-kOne, 0, 0, kOne, 0, 0),                  // mirrored in x
+        Make(0, kOne, -kOne, 0, 0, 0),                  // xx = 0 takes the other skew formula
+        Make(0, -2 * kOne, 3 * kOne, kOne / 3, 5, -5),  // xx = 0 with skew
+        Make(0x30000, 0x20000, -0x10000, 0x8000, 0, 0), // strong skew
     };
-    for (const CAffine2D& t : cases) {
-        CMasterAffine2D m;
+    for (const Utility::CAffine2D& t : cases) {
+        Utility::CMasterAffine2D m;
         t.ComputeMaster(m);
         EXPECT_FALSE(m.flipX);
         EXPECT_EQ(m.scaleX, 1.0);
-        CAffine2D back = Make(0, 0, 0, 0, 0, 0);
+        Utility::CAffine2D back = Make(0, 0, 0, 0, 0, 0);
         back.Master(&m);
         EXPECT_NEAR(back.xx, t.xx, 1);
         EXPECT_NEAR(back.yx, t.yx, 1);
@@ -240,7 +243,7 @@ TEST(CAffine2D, MasterRoundTrip) {
         EXPECT_EQ(back.tx, t.tx);
         EXPECT_EQ(back.ty, t.ty);
     }
-    CMasterAffine2D m;
+    Utility::CMasterAffine2D m;
     Make(2 * kOne, 0, 0, -3 * kOne, 0, 0).ComputeMaster(m);
     EXPECT_TRUE(m.flipY);
     EXPECT_DOUBLE_EQ(m.scaleY, 1.5);
@@ -249,7 +252,7 @@ TEST(CAffine2D, MasterRoundTrip) {
 }
 
 TEST(CAffine2D, ComputeMasterOfZeroFirstColumnKeepsStartValues) {
-    CMasterAffine2D m;
+    Utility::CMasterAffine2D m;
     Make(0, 0, kOne, kOne, 3 * kOne, -kOne / 2).ComputeMaster(m);
     EXPECT_EQ(m.scale, 0.0);
     EXPECT_EQ(m.skew, 1.0);
@@ -262,9 +265,9 @@ TEST(CAffine2D, ComputeMasterOfZeroFirstColumnKeepsStartValues) {
 
 TEST(CMasterAffine2D, MasterMatchesItsOwnTransform) {
     double offset[2] = {10.0, -4.5};
-    CMasterAffine2D m;
+    Utility::CMasterAffine2D m;
     m.Init(true, false, 1.5, 0.75, 0.25, 2.0, 0.6, offset);
-    CAffine2D t;
+    Utility::CAffine2D t;
     t.Master(&m);
     const double points[][2] = {{1.0, 0.0}, {-3.0, 2.5}};
     for (const double* pt : points) {
@@ -281,7 +284,7 @@ TEST(CMasterAffine2D, MasterMatchesItsOwnTransform) {
 }
 
 TEST(CMasterAffine2D, OrthonormalAndJustOffset) {
-    CMasterAffine2D m;
+    Utility::CMasterAffine2D m;
     m.SetIdentity();
     EXPECT_TRUE(m.Orthonormal());
     EXPECT_TRUE(m.JustOffset());

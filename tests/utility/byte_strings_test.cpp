@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 TEST(ByteStrings, TextToInt) {
@@ -21,7 +23,8 @@ TEST(ByteStrings, TextToInt) {
         {"--5", -5},     {"x-7", 7},      {"32767", 32767}, {"65536", 0},
         {"65537", 1},    {"-32768", -32768},
     };
-    for (const auto& c : cases) EXPECT_EQ(texttoint(c.text), c.value) << c.text;
+    for (const auto& c : cases)
+        EXPECT_EQ(Utility::texttoint(c.text), c.value) << c.text;
 }
 
 TEST(ByteStrings, IntToTextWritesDigitsAndReturnsNul) {
@@ -33,55 +36,55 @@ TEST(ByteStrings, IntToTextWritesDigitsAndReturnsNul) {
     for (const auto& c : cases) {
         const size_t len = std::strlen(c.text);
         auto buf = std::make_unique<char[]>(len + 1); // exact size
-        char* end = inttotext(buf.get(), c.value);
+        char* end = Utility::inttotext(buf.get(), c.value);
         EXPECT_STREQ(buf.get(), c.text);
         EXPECT_EQ(end, buf.get() + len);
-        EXPECT_EQ(texttoint(buf.get()), c.value);
+        EXPECT_EQ(Utility::texttoint(buf.get()), c.value);
     }
 }
 
 TEST(ByteStrings, CpystrReturnsNulOfDestination) {
     char dst[8];
     std::memset(dst, 'x', sizeof dst);
-    char* end = cpystr(dst, "abc");
+    char* end = Utility::cpystr(dst, "abc");
     EXPECT_STREQ(dst, "abc");
     EXPECT_EQ(end, dst + 3);
     EXPECT_EQ(dst[4], 'x');
-    end = cpystr(dst, "");
+    end = Utility::cpystr(dst, "");
     EXPECT_EQ(end, dst);
     EXPECT_EQ(dst[0], '\0');
 }
 
 TEST(ByteStrings, CmpbufComparesFirstBytesOnly) {
-    EXPECT_TRUE(cmpbuf("abcX", "abcY", 3));
-    EXPECT_FALSE(cmpbuf("abcX", "abcY", 4));
-    EXPECT_TRUE(cmpbuf(nullptr, nullptr, 0));
-    EXPECT_TRUE(cmpbuf("a", "b", -3));
-    EXPECT_TRUE(cmpbuf("a\0b", "a\0b", 3)); // NUL bytes are compared like others
-    EXPECT_FALSE(cmpbuf("a\0b", "a\0c", 3));
+    EXPECT_TRUE(Utility::cmpbuf("abcX", "abcY", 3));
+    EXPECT_FALSE(Utility::cmpbuf("abcX", "abcY", 4));
+    EXPECT_TRUE(Utility::cmpbuf(nullptr, nullptr, 0));
+    EXPECT_TRUE(Utility::cmpbuf("a", "b", -3));
+    EXPECT_TRUE(Utility::cmpbuf("a\0b", "a\0b", 3)); // NUL bytes are compared like others
+    EXPECT_FALSE(Utility::cmpbuf("a\0b", "a\0c", 3));
 }
 
 TEST(ByteStrings, UpperAndLowerChangeLettersInCount) {
     char s[] = "abZ-9yzAZ";
-    upper(s, 4);
+    Utility::upper(s, 4);
     EXPECT_STREQ(s, "ABZ-9yzAZ");
-    lower(s, 9);
+    Utility::lower(s, 9);
     EXPECT_STREQ(s, "abz-9yzaz");
-    upper(s, 0);
-    upper(s, -2);
+    Utility::upper(s, 0);
+    Utility::upper(s, -2);
     EXPECT_STREQ(s, "abz-9yzaz");
     char edge[] = "`{@[";
-    upper(edge, 4);
-    lower(edge, 4);
+    Utility::upper(edge, 4);
+    Utility::lower(edge, 4);
     EXPECT_STREQ(edge, "`{@["); // neighbours of the letter ranges stay
 }
 
 TEST(ByteStrings, ScnstrFindsCharOrLength) {
-    EXPECT_EQ(scnstr("abc", 'z'), 3);
-    EXPECT_EQ(scnstr("abc", 'a'), 0);
-    EXPECT_EQ(scnstr("abcb", 'b'), 1);
-    EXPECT_EQ(scnstr("", 'q'), 0);
-    EXPECT_EQ(scnstr("abc", '\0'), 3);
+    EXPECT_EQ(Utility::scnstr("abc", 'z'), 3);
+    EXPECT_EQ(Utility::scnstr("abc", 'a'), 0);
+    EXPECT_EQ(Utility::scnstr("abcb", 'b'), 1);
+    EXPECT_EQ(Utility::scnstr("", 'q'), 0);
+    EXPECT_EQ(Utility::scnstr("abc", '\0'), 3);
 }
 
 // The four markup characters always become entities; the extra ones only

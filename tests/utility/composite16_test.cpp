@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 using orvella_test::px16;
@@ -27,40 +29,40 @@ using Kernel = Pixel16 (*)(short method, int opacity, Pixel16 d, Pixel16 s);
 
 Pixel16 scan16(short m, int o, Pixel16 d, Pixel16 s) {
     int mask = 0x10000;
-    composite_scan16(m, o, &d, &s, &mask, 1);
+    Utility::composite_scan16(m, o, &d, &s, &mask, 1);
     return d;
 }
 Pixel16 scan8(short m, int o, Pixel16 d, Pixel16 s) {
     unsigned char mask = 255;
-    composite_scan8_16(m, o, &d, &s, &mask, 1);
+    Utility::composite_scan8_16(m, o, &d, &s, &mask, 1);
     return d;
 }
 Pixel16 scanAlpha(short m, int o, Pixel16 d, Pixel16 s) {
-    composite_scan16_alpha(m, o, &d, &s, 1);
+    Utility::composite_scan16_alpha(m, o, &d, &s, 1);
     return d;
 }
 Pixel16 scanFlat(short m, int o, Pixel16 d, Pixel16 s) {
     const Pixel16 gate = kPixel16Present;
-    composite_scan16_flat_color(m, o, &d, &gate, 1, s);
+    Utility::composite_scan16_flat_color(m, o, &d, &gate, 1, s);
     return d;
 }
 Pixel16 flat32(short m, int o, Pixel16 d, Pixel16 s) {
     int mask = 0x10000;
-    composite_flat_color16(m, o, &d, s, &mask, 1);
+    Utility::composite_flat_color16(m, o, &d, s, &mask, 1);
     return d;
 }
 Pixel16 flat8(short m, int o, Pixel16 d, Pixel16 s) {
     unsigned char mask = 255;
-    composite_flat_color8_16(m, o, &d, s, &mask, 1);
+    Utility::composite_flat_color8_16(m, o, &d, s, &mask, 1);
     return d;
 }
 Pixel16 flat8Inverse(short m, int o, Pixel16 d, Pixel16 s) {
     unsigned char mask = 0;
-    composite_flat_color8_inverse16(m, o, &d, s, &mask, 1);
+    Utility::composite_flat_color8_inverse16(m, o, &d, s, &mask, 1);
     return d;
 }
 Pixel16 overlay(short m, int o, Pixel16 d, Pixel16 s) {
-    composite_overlay_flat_color16(m, o, &d, s, 1);
+    Utility::composite_overlay_flat_color16(m, o, &d, s, 1);
     return d;
 }
 
@@ -83,22 +85,22 @@ TEST(Composite16, CountOfZeroOrLessTouchesNothing) {
     Pixel16 d = px16(1, 1, 2, 3);
     const Pixel16 s = kWhite16;
     int mask = 0x10000;
-    composite_scan16(0, 0x10000, &d, &s, &mask, 0);
-    composite_overlay_flat_color16(0, 0x10000, &d, s, -3);
+    Utility::composite_scan16(0, 0x10000, &d, &s, &mask, 0);
+    Utility::composite_overlay_flat_color16(0, 0x10000, &d, s, -3);
     EXPECT_EQ(d, px16(1, 1, 2, 3));
 }
 
 TEST(Composite16, AlphaScanFollowsTheSourceFlags) {
     const Pixel16 src[3] = {px16(1, 31, 31, 31), px16(0, 31, 31, 31), px16(1, 4, 5, 6)};
     Pixel16 full[3] = {kAbsentBlack, px16(1, 1, 1, 1), px16(0, 7, 7, 7)};
-    composite_scan16_alpha(0, 0x10000, full, src, 3);
+    Utility::composite_scan16_alpha(0, 0x10000, full, src, 3);
     EXPECT_EQ(full[0], src[0]);
     EXPECT_EQ(full[1], px16(1, 1, 1, 1));
     EXPECT_EQ(full[2], src[2]);
 
     // Half opacity: half-way with the destination's flag (0 + round(31 / 2) = 16).
     Pixel16 half[2] = {kAbsentBlack, kAbsentBlack};
-    composite_scan16_alpha(0, 0x8000, half, src, 2);
+    Utility::composite_scan16_alpha(0, 0x8000, half, src, 2);
     EXPECT_EQ(half[0], px16(0, 16, 16, 16));
     EXPECT_EQ(half[1], kAbsentBlack);
 }
@@ -106,7 +108,7 @@ TEST(Composite16, AlphaScanFollowsTheSourceFlags) {
 TEST(Composite16, FlatColourScanWritesTheColourWhereFlagged) {
     const Pixel16 src[2] = {px16(1, 0, 0, 0), px16(0, 31, 31, 31)};
     Pixel16 d[2] = {px16(0, 1, 1, 1), px16(0, 1, 1, 1)};
-    composite_scan16_flat_color(0, 0x10000, d, src, 2, px16(1, 9, 8, 7));
+    Utility::composite_scan16_flat_color(0, 0x10000, d, src, 2, px16(1, 9, 8, 7));
     EXPECT_EQ(d[0], px16(1, 9, 8, 7));
     EXPECT_EQ(d[1], px16(0, 1, 1, 1));
 }
@@ -119,7 +121,7 @@ TEST(Composite16, FullMaskFlagRules) {
     EXPECT_EQ(flat8Inverse(0, 0x10000, px16(1, 5, 5, 5), colour), colour);
     unsigned char opaque = 255;
     Pixel16 d = px16(1, 5, 5, 5);
-    composite_flat_color8_inverse16(0, 0x10000, &d, colour, &opaque, 1);
+    Utility::composite_flat_color8_inverse16(0, 0x10000, &d, colour, &opaque, 1);
     EXPECT_EQ(d, px16(1, 5, 5, 5));
 }
 
@@ -142,13 +144,13 @@ TEST(Composite16, WeightsOfTheMaskKernels) {
     // Full opacity, 8-bit mask 128: mix16 with 128 x 257.
     unsigned char m = 128;
     Pixel16 e = d;
-    composite_scan8_16(0, 0x10000, &e, &kWhite16, &m, 1);
+    Utility::composite_scan8_16(0, 0x10000, &e, &kWhite16, &m, 1);
     EXPECT_EQ(e, px16(1, 16, 16, 16));
     // A 32-bit mask at or below 0 leaves the pixel.
     int zero = 0, negative = -5;
     Pixel16 f = d;
-    composite_scan16(0, 0x10000, &f, &kWhite16, &zero, 1);
-    composite_scan16(0, 0x10000, &f, &kWhite16, &negative, 1);
+    Utility::composite_scan16(0, 0x10000, &f, &kWhite16, &zero, 1);
+    Utility::composite_scan16(0, 0x10000, &f, &kWhite16, &negative, 1);
     EXPECT_EQ(f, d);
 }
 
@@ -169,13 +171,18 @@ TEST(Composite16, EightBitMaskKernelsOverEveryKindOfMaskValue) {
     };
     const Case cases[] = {
         {"scan8",
-         [&](short m, int o, Pixel16* d) { composite_scan8_16(m, o, d, src, mask, 8); },
-         {17991361417991719928u, 12083597740895201748u, 5809622731718139070u, 6136430229761570407u}},
+         [&](short m, int o, Pixel16* d) { Utility::composite_scan8_16(m, o, d, src, mask, 8); },
+         {17991361417991719928u, 12083597740895201748u, 5809622731718139070u,
+          6136430229761570407u}},
         {"flat8",
-         [&](short m, int o, Pixel16* d) { composite_flat_color8_16(m, o, d, colour, mask, 8); },
+         [&](short m, int o, Pixel16* d) {
+             Utility::composite_flat_color8_16(m, o, d, colour, mask, 8);
+         },
          {11703884953704598238u, 8935498716784927543u, 3255991418884265611u, 5275077716372828944u}},
         {"flat8 inverse",
-         [&](short m, int o, Pixel16* d) { composite_flat_color8_inverse16(m, o, d, colour, mask, 8); },
+         [&](short m, int o, Pixel16* d) {
+             Utility::composite_flat_color8_inverse16(m, o, d, colour, mask, 8);
+         },
          {17750133770688484034u, 18311318874687179560u, 608384808413883915u, 2905147749092300525u}},
     };
     const std::pair<short, int> passes[4] = {{kCompositeNormal, 0x10000},
@@ -212,13 +219,13 @@ TEST(Composite16, FlatColourThroughA32BitMaskAtFullOpacity) {
     for (const Case& c : cases) {
         Pixel16 d = c.d;
         int m = c.mask;
-        composite_flat_color16(0, 0x10000, &d, c.k, &m, 1);
+        Utility::composite_flat_color16(0, 0x10000, &d, c.k, &m, 1);
         EXPECT_EQ(d, c.expected) << std::hex << c.d << " " << c.k << " " << c.mask;
     }
     // Below full opacity the rounding mix applies: half weight gives 16.
     Pixel16 d = px16(0, 0, 31, 0);
     int m = 0x10000;
-    composite_flat_color16(0, 0x8000, &d, px16(1, 31, 0, 0), &m, 1);
+    Utility::composite_flat_color16(0, 0x8000, &d, px16(1, 31, 0, 0), &m, 1);
     EXPECT_EQ(d, px16(0, 16, 16, 0)); // 31 + floor((-31 x 16384 + 16384) / 32768) = 16
 }
 
@@ -232,7 +239,8 @@ TEST(Composite16, OverlayRunsMatchThePerPixelMix) {
     for (int opacity : {1, 0x1234, 0x8000, 0xFFFF, 0x10000, 0x20000, -7}) {
         for (int start : {0, 1, 5}) {
             std::vector<Pixel16> row = base;
-            composite_overlay_flat_color16(0, opacity, row.data() + start, colour, short(70));
+            Utility::composite_overlay_flat_color16(0, opacity, row.data() + start, colour,
+                                                    short(70));
             for (int i = 0; i < 80; ++i) {
                 const bool inside = i >= start && i < start + 70;
                 const Pixel16 expected =

@@ -10,53 +10,55 @@
 #include <complex>
 #include <vector>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 constexpr double kUntouched = 12345.0;
 
 TEST(Equation, Linear) {
     double x = kUntouched;
-    EXPECT_EQ(solve_linear(0, 5, &x), 0);
+    EXPECT_EQ(Utility::solve_linear(0, 5, &x), 0);
     EXPECT_EQ(x, kUntouched);
-    EXPECT_EQ(solve_linear(2, 4, &x), 1);
+    EXPECT_EQ(Utility::solve_linear(2, 4, &x), 1);
     EXPECT_EQ(x, -2.0);
 }
 
 TEST(Equation, Quadratic) {
     double r1 = kUntouched, r2 = kUntouched, i1 = kUntouched, i2 = kUntouched;
-    EXPECT_EQ(solve_quadratic(0, 1, 2, &r1, &r2, &i1, &i2), -1);
+    EXPECT_EQ(Utility::solve_quadratic(0, 1, 2, &r1, &r2, &i1, &i2), -1);
     EXPECT_EQ(r1, kUntouched);
 
-    EXPECT_EQ(solve_quadratic(1, -3, 2, &r1, &r2, &i1, &i2), 2);
+    EXPECT_EQ(Utility::solve_quadratic(1, -3, 2, &r1, &r2, &i1, &i2), 2);
     EXPECT_EQ(r1, 2.0);
     EXPECT_EQ(r2, 1.0);
     EXPECT_EQ(i1, kUntouched);  // real roots leave the imaginary outputs alone
 
-    EXPECT_EQ(solve_quadratic(1, 0, 1, &r1, &r2, &i1, &i2), 0);
+    EXPECT_EQ(Utility::solve_quadratic(1, 0, 1, &r1, &r2, &i1, &i2), 0);
     EXPECT_EQ(r1, 0.0);
     EXPECT_EQ(r2, 0.0);
     EXPECT_EQ(i1, 1.0);
     EXPECT_EQ(i2, -1.0);
 
-    EXPECT_EQ(solve_quadratic(1, 2, 0, &r1, &r2, &i1, &i2), 2);
+    EXPECT_EQ(Utility::solve_quadratic(1, 2, 0, &r1, &r2, &i1, &i2), 2);
     EXPECT_EQ(r1, 0.0);
     EXPECT_EQ(r2, -2.0);
 
-    EXPECT_EQ(solve_quadratic(1, -2, 1, &r1, &r2, &i1, &i2), 2);  // double root
+    EXPECT_EQ(Utility::solve_quadratic(1, -2, 1, &r1, &r2, &i1, &i2), 2); // double root
     EXPECT_EQ(r1, 1.0);
     EXPECT_EQ(r2, 1.0);
 
     // Negative leading coefficient: the order follows the formula, not the size.
-    EXPECT_EQ(solve_quadratic(-1, 3, -2, &r1, &r2, &i1, &i2), 2);
+    EXPECT_EQ(Utility::solve_quadratic(-1, 3, -2, &r1, &r2, &i1, &i2), 2);
     EXPECT_EQ(r1, 1.0);
     EXPECT_EQ(r2, 2.0);
 }
 
 TEST(Equation, CubeRoot) {
-    EXPECT_EQ(cube_root(0.0), 0.0);
-    EXPECT_NEAR(cube_root(27.0), 3.0, 1e-14);
-    EXPECT_NEAR(cube_root(-8.0), -2.0, 1e-14);
-    EXPECT_NEAR(cube_root(1e-30), 1e-10, 1e-24);
+    EXPECT_EQ(Utility::cube_root(0.0), 0.0);
+    EXPECT_NEAR(Utility::cube_root(27.0), 3.0, 1e-14);
+    EXPECT_NEAR(Utility::cube_root(-8.0), -2.0, 1e-14);
+    EXPECT_NEAR(Utility::cube_root(1e-30), 1e-10, 1e-24);
 }
 
 struct Cubic {
@@ -66,7 +68,7 @@ struct Cubic {
 
 Cubic SolveCubic(double a, double b, double c, double d) {
     Cubic r{kUntouched, kUntouched, kUntouched, kUntouched, kUntouched, 0};
-    r.n = solve_cubic(a, b, c, d, &r.re1, &r.re2, &r.re3, &r.im2, &r.im3);
+    r.n = Utility::solve_cubic(a, b, c, d, &r.re1, &r.re2, &r.re3, &r.im2, &r.im3);
     return r;
 }
 
@@ -138,8 +140,8 @@ Quartic SolveQuartic(double a, double b, double c, double d, double e) {
     Quartic q;
     std::fill(q.re, q.re + 4, kUntouched);
     std::fill(q.im, q.im + 4, kUntouched);
-    q.n = solve_quartic(a, b, c, d, e, &q.re[0], &q.re[1], &q.re[2], &q.re[3], &q.im[0], &q.im[1], &q.im[2],
-                        &q.im[3]);
+    q.n = Utility::solve_quartic(a, b, c, d, e, &q.re[0], &q.re[1], &q.re[2], &q.re[3], &q.im[0],
+                                 &q.im[1], &q.im[2], &q.im[3]);
     return q;
 }
 
@@ -212,17 +214,17 @@ TEST(Equation, QuarticGeneral) {
 
 TEST(Equation, ComplexHelpers) {
     double re, im;
-    complex_sqrt(-4, 0, &re, &im);
+    Utility::complex_sqrt(-4, 0, &re, &im);
     EXPECT_NEAR(re, 0.0, 1e-15);
     EXPECT_EQ(im, 2.0);
-    complex_sqrt(3, 4, &re, &im);
+    Utility::complex_sqrt(3, 4, &re, &im);
     EXPECT_NEAR(re, 2.0, 1e-15);
     EXPECT_NEAR(im, 1.0, 1e-15);
-    complex_sqrt(0, -2, &re, &im);  // principal root has a non-negative real part
+    Utility::complex_sqrt(0, -2, &re, &im); // principal root has a non-negative real part
     EXPECT_NEAR(re, 1.0, 1e-15);
     EXPECT_NEAR(im, -1.0, 1e-15);
 
-    complex_multiply(1, 2, 3, 4, &re, &im);
+    Utility::complex_multiply(1, 2, 3, 4, &re, &im);
     EXPECT_EQ(re, -5.0);
     EXPECT_EQ(im, 10.0);
 }

@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace float_2d_cases {
 
 TEST(Float2D, ClosenessIsPerAxisWithinTheTolerance) {
@@ -30,14 +32,14 @@ TEST(Float2D, NormalizeGivesUnitLengthAndLeavesTheZeroVector) {
 }
 
 TEST(Float2D, ColoursConvertToAndFromPixelWords) {
-    const TColorRGB c(0xFF102030u);
+    const Utility::TColorRGB c(0xFF102030u);
     EXPECT_FLOAT_EQ(c.red, 16.0f / 255.0f);
     EXPECT_FLOAT_EQ(c.green, 32.0f / 255.0f);
     EXPECT_FLOAT_EQ(c.blue, 48.0f / 255.0f);
     EXPECT_EQ(c.ConvertToPixel(), 0x00102030u) << "the mask byte is dropped both ways";
 
     struct Case {
-        TColorRGB colour;
+        Utility::TColorRGB colour;
         uint32_t pixel;
     };
     const Case cases[] = {
@@ -49,7 +51,7 @@ TEST(Float2D, ColoursConvertToAndFromPixelWords) {
 }
 
 TEST(Float2D, ExtentsGrowOverlapAndConvert) {
-    TExtents2D grown;
+    Utility::TExtents2D grown;
     EXPECT_TRUE(grown.IsEmpty());
     grown.EnLarge(Vector2D{3.0f, 4.0f});
     EXPECT_FALSE(grown.IsEmpty());
@@ -58,24 +60,24 @@ TEST(Float2D, ExtentsGrowOverlapAndConvert) {
     EXPECT_EQ(grown.top, 4.0f);
     EXPECT_EQ(grown.bottom, 4.0f);
 
-    const TExtents2D box(0, 0, 10, 10);
-    EXPECT_TRUE(box.Overlap(TExtents2D(10, 10, 20, 20))) << "touching corners overlap";
-    EXPECT_FALSE(box.Overlap(TExtents2D(10.5f, 0, 20, 10)));
-    EXPECT_TRUE(TExtents2D(5, 0, 4, 100).IsEmpty());
-    EXPECT_FALSE(TExtents2D(0, 10, 5, 0).IsEmpty()) << "only the horizontal pair decides";
+    const Utility::TExtents2D box(0, 0, 10, 10);
+    EXPECT_TRUE(box.Overlap(Utility::TExtents2D(10, 10, 20, 20))) << "touching corners overlap";
+    EXPECT_FALSE(box.Overlap(Utility::TExtents2D(10.5f, 0, 20, 10)));
+    EXPECT_TRUE(Utility::TExtents2D(5, 0, 4, 100).IsEmpty());
+    EXPECT_FALSE(Utility::TExtents2D(0, 10, 5, 0).IsEmpty()) << "only the horizontal pair decides";
 
     Rect r{};
-    TExtents2D(-0.5f, 10.9f, 99.99f, -3.7f).GetRect(r);
+    Utility::TExtents2D(-0.5f, 10.9f, 99.99f, -3.7f).GetRect(r);
     EXPECT_EQ(r.left, 0);
     EXPECT_EQ(r.top, 10);
     EXPECT_EQ(r.right, 99);
     EXPECT_EQ(r.bottom, -3);
-    TExtents2D(1e9f, -1e9f, 0, 0).GetRect(r);
+    Utility::TExtents2D(1e9f, -1e9f, 0, 0).GetRect(r);
     EXPECT_EQ(r.left, 32767) << "beyond 16 bits an edge stops at the limit";
     EXPECT_EQ(r.top, -32768);
 
     const Rect classic{10, 20, 30, 40}; // top, left, bottom, right
-    TExtents2D from;
+    Utility::TExtents2D from;
     from.FromRect(classic);
     EXPECT_EQ(from.left, 20.0f);
     EXPECT_EQ(from.top, 10.0f);

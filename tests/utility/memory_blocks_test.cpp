@@ -12,6 +12,8 @@
 #include <cstring>
 #include <vector>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 using Zantiq::Orvella::Utility::IMemoryPreparer;
 using Zantiq::Orvella::Utility::TileMemoryPreparer;
 
@@ -36,37 +38,37 @@ protected:
 };
 
 TEST_F(MemoryBlocks, MallocStoresSizeAndAsksForRoomWithPrefix) {
-    char* p = SMmalloc(10);
+    char* p = Utility::SMmalloc(10);
     ASSERT_NE(p, nullptr);
-    EXPECT_EQ(SMgetsize(p), 10);
+    EXPECT_EQ(Utility::SMgetsize(p), 10);
     EXPECT_EQ(manager.requests, (std::vector<unsigned long long>{26}));
     std::memset(p, 0x5A, 10); // the whole payload is writable
-    SMmfree(p);
+    Utility::SMmfree(p);
 }
 
 TEST_F(MemoryBlocks, CallocZeroFills) {
-    char* p = SMcalloc(64);
+    char* p = Utility::SMcalloc(64);
     ASSERT_NE(p, nullptr);
-    EXPECT_EQ(SMgetsize(p), 64);
+    EXPECT_EQ(Utility::SMgetsize(p), 64);
     for (int i = 0; i < 64; ++i) EXPECT_EQ(p[i], 0) << i;
     EXPECT_EQ(manager.requests, (std::vector<unsigned long long>{80}));
-    SMmfree(p);
+    Utility::SMmfree(p);
 }
 
 TEST_F(MemoryBlocks, ReallocKeepsLeadingBytes) {
-    char* p = SMmalloc(10);
+    char* p = Utility::SMmalloc(10);
     ASSERT_NE(p, nullptr);
     std::memcpy(p, "0123456789", 10);
-    char* q = SMrealloc(p, 4);
+    char* q = Utility::SMrealloc(p, 4);
     ASSERT_NE(q, nullptr);
-    EXPECT_EQ(SMgetsize(q), 4);
+    EXPECT_EQ(Utility::SMgetsize(q), 4);
     EXPECT_EQ(std::memcmp(q, "0123", 4), 0);
-    char* r = SMrealloc(q, 20);
+    char* r = Utility::SMrealloc(q, 20);
     ASSERT_NE(r, nullptr);
-    EXPECT_EQ(SMgetsize(r), 20);
+    EXPECT_EQ(Utility::SMgetsize(r), 20);
     EXPECT_EQ(std::memcmp(r, "0123", 4), 0);
     EXPECT_EQ(manager.requests, (std::vector<unsigned long long>{26, 20, 36}));
-    SMmfree(r);
+    Utility::SMmfree(r);
 }
 
 // The blocks hold objects of every kind (glyph bitmaps with their list
@@ -76,64 +78,64 @@ TEST_F(MemoryBlocks, EveryBlockIsAlignedForAnyObject) {
         const char* how;
         char* (*make)(int);
     } makers[] = {
-        {"SMmalloc", &SMmalloc},
-        {"SMcalloc", &SMcalloc},
-        {"SMrealloc", [](int n) { return SMrealloc(SMmalloc(3), n); }},
+        {"SMmalloc", &Utility::SMmalloc},
+        {"SMcalloc", &Utility::SMcalloc},
+        {"SMrealloc", [](int n) { return Utility::SMrealloc(Utility::SMmalloc(3), n); }},
     };
     for (const auto& m : makers)
         for (int n : {0, 1, 3, 4, 7, 8, 15, 16, 17, 1000}) {
             char* p = m.make(n);
             ASSERT_NE(p, nullptr) << m.how << " " << n;
             EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % alignof(std::max_align_t), 0u) << m.how << " " << n;
-            EXPECT_EQ(SMgetsize(p), n) << m.how;
-            SMmfree(p);
+            EXPECT_EQ(Utility::SMgetsize(p), n) << m.how;
+            Utility::SMmfree(p);
         }
 }
 
 TEST_F(MemoryBlocks, FailedReallocLeavesBlockIntact) {
-    char* p = SMmalloc(3);
+    char* p = Utility::SMmalloc(3);
     ASSERT_NE(p, nullptr);
     std::memcpy(p, "abc", 3);
-    EXPECT_EQ(SMrealloc(p, -1), nullptr);
-    EXPECT_EQ(SMgetsize(p), 3);
+    EXPECT_EQ(Utility::SMrealloc(p, -1), nullptr);
+    EXPECT_EQ(Utility::SMgetsize(p), 3);
     EXPECT_EQ(std::memcmp(p, "abc", 3), 0);
-    SMmfree(p);
+    Utility::SMmfree(p);
 }
 
 TEST_F(MemoryBlocks, BadSizesAndNullBlocksGiveNullNotCrash) {
     for (int n : {-1, -4, -5}) {
-        EXPECT_EQ(SMmalloc(n), nullptr) << n;
-        EXPECT_EQ(SMcalloc(n), nullptr) << n;
-        EXPECT_EQ(FullNewPtr(n), nullptr) << n;
-        EXPECT_EQ(FullNewHandle(n), nullptr) << n;
+        EXPECT_EQ(Utility::SMmalloc(n), nullptr) << n;
+        EXPECT_EQ(Utility::SMcalloc(n), nullptr) << n;
+        EXPECT_EQ(Utility::FullNewPtr(n), nullptr) << n;
+        EXPECT_EQ(Utility::FullNewHandle(n), nullptr) << n;
     }
-    EXPECT_EQ(SMgetsize(nullptr), 0);
-    SMmfree(nullptr);
-    char* p = SMrealloc(nullptr, 6); // a null block counts as empty
+    EXPECT_EQ(Utility::SMgetsize(nullptr), 0);
+    Utility::SMmfree(nullptr);
+    char* p = Utility::SMrealloc(nullptr, 6); // a null block counts as empty
     ASSERT_NE(p, nullptr);
-    EXPECT_EQ(SMgetsize(p), 6);
-    SMmfree(p);
-    char* empty = SMmalloc(0);
+    EXPECT_EQ(Utility::SMgetsize(p), 6);
+    Utility::SMmfree(p);
+    char* empty = Utility::SMmalloc(0);
     ASSERT_NE(empty, nullptr);
-    EXPECT_EQ(SMgetsize(empty), 0);
-    SMmfree(empty);
+    EXPECT_EQ(Utility::SMgetsize(empty), 0);
+    Utility::SMmfree(empty);
 }
 
 TEST_F(MemoryBlocks, AllocatesEvenWhenNoRoomWasMade) {
     manager.answer = false;
-    char* p = SMmalloc(100);
+    char* p = Utility::SMmalloc(100);
     EXPECT_NE(p, nullptr);
-    SMmfree(p);
-    Ptr q = FullNewPtr(100);
+    Utility::SMmfree(p);
+    Ptr q = Utility::FullNewPtr(100);
     EXPECT_NE(q, nullptr);
     DisposePtr(q);
 }
 
 TEST_F(MemoryBlocks, FullNewPtrAndHandleAskForTheirSize) {
-    Ptr p = FullNewPtr(1000);
+    Ptr p = Utility::FullNewPtr(1000);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(GetPtrSize(p), 1000);
-    Handle h = FullNewHandle(2000);
+    Handle h = Utility::FullNewHandle(2000);
     ASSERT_NE(h, nullptr);
     EXPECT_EQ(GetHandleSize(h), 2000);
     EXPECT_EQ(manager.requests, (std::vector<unsigned long long>{1000, 2000}));
@@ -145,30 +147,30 @@ TEST_F(MemoryBlocks, FullNewPtrAndHandleAskForTheirSize) {
 // their last byte; large ones fault on the first byte past the end.
 TEST_F(MemoryBlocks, MappedBlocksAreZeroedAlignedAndGuardedAtTheEnd) {
     for (size_t n : {size_t(0), size_t(1), size_t(1000), size_t(3) << 20, (size_t(3) << 20) + 5}) {
-        auto* p = static_cast<unsigned char*>(NewMappedBlock(n));
+        auto* p = static_cast<unsigned char*>(Utility::NewMappedBlock(n));
         ASSERT_NE(p, nullptr) << n;
         EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 16, 0u) << n;
         size_t nonzero = 0;
         for (size_t i = 0; i < n; ++i) nonzero += p[i] != 0;
         EXPECT_EQ(nonzero, 0u) << n;
         if (n > 0) std::memset(p, 0xAB, n);
-        DisposeMappedBlock(p);
+        Utility::DisposeMappedBlock(p);
     }
-    DisposeMappedBlock(nullptr);
-    auto* big = static_cast<unsigned char*>(FullNewMappedBlock(size_t(2) << 20));
+    Utility::DisposeMappedBlock(nullptr);
+    auto* big = static_cast<unsigned char*>(Utility::FullNewMappedBlock(size_t(2) << 20));
     ASSERT_NE(big, nullptr);
     EXPECT_EQ(manager.requests, (std::vector<unsigned long long>{size_t(2) << 20}));
     EXPECT_DEATH(big[(size_t(2) << 20) + 16] = 1, "");
-    DisposeMappedBlock(big);
-    EXPECT_EQ(FullNewMappedBlock(-1), nullptr);
+    Utility::DisposeMappedBlock(big);
+    EXPECT_EQ(Utility::FullNewMappedBlock(-1), nullptr);
 }
 
 TEST(TileMemoryPrep, AnswersTrueWithNothingRegistered) {
     TileMemoryPreparer::set(nullptr);
     EXPECT_TRUE(Zantiq::Orvella::Utility::TileMemoryPrep(1ull << 40));
-    char* p = SMmalloc(8);
+    char* p = Utility::SMmalloc(8);
     EXPECT_NE(p, nullptr);
-    SMmfree(p);
+    Utility::SMmfree(p);
 }
 
 // Word fills write exactly their count, whatever the alignment of dst: the
@@ -186,9 +188,15 @@ TEST(WordFill, WritesExactlyCountWordsAtEveryAlignment) {
             uint32_t* buf = words.data() + (4 - reinterpret_cast<uintptr_t>(words.data()) / 4 % 4) % 4;
             uint32_t* dst = buf + 1 + offset;
             switch (count % 3) {
-            case 0: filllong(dst, (unsigned long)count, kValue); break;
-            case 1: longfilllong(dst, count, kValue); break;
-            default: eng_filllong(dst, (unsigned short)count, kValue); break;
+            case 0:
+                Utility::filllong(dst, (unsigned long)count, kValue);
+                break;
+            case 1:
+                Utility::longfilllong(dst, count, kValue);
+                break;
+            default:
+                Utility::eng_filllong(dst, (unsigned short)count, kValue);
+                break;
             }
             for (int i = 0; i < count + 11; ++i) {
                 const bool inside = i >= 1 + offset && i < 1 + offset + count;
@@ -201,23 +209,23 @@ TEST(WordFill, WritesExactlyCountWordsAtEveryAlignment) {
 
 TEST(WordFill, NonPositiveCountsWriteNothing) {
     uint32_t buf[4] = {1, 2, 3, 4};
-    longfilllong(buf, 0, 9);
-    longfilllong(buf, -1, 9);
-    filllong(buf, 0, 9);
-    eng_filllong(buf, 0, 9);
+    Utility::longfilllong(buf, 0, 9);
+    Utility::longfilllong(buf, -1, 9);
+    Utility::filllong(buf, 0, 9);
+    Utility::eng_filllong(buf, 0, 9);
     EXPECT_EQ(buf[0], 1u);
     EXPECT_EQ(buf[3], 4u);
 }
 
 TEST(WordFill, EngFillWritesFiveWordsOfExactBuffer) {
     std::vector<uint32_t> words(5, 0);
-    eng_filllong(words.data(), 5, -1);
+    Utility::eng_filllong(words.data(), 5, -1);
     for (uint32_t w : words) EXPECT_EQ(w, 0xFFFFFFFFu);
 }
 
 TEST(WordFill, UnalignedByteAddressStillFillsWords) {
     alignas(16) unsigned char bytes[24] = {};
-    filllong(bytes + 1, 3, 0x04030201);
+    Utility::filllong(bytes + 1, 3, 0x04030201);
     const unsigned char expect[] = {0, 1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4, 0};
     EXPECT_EQ(std::memcmp(bytes, expect, sizeof expect), 0);
 }

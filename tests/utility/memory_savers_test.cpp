@@ -11,6 +11,8 @@
 #include "utility/classic_strings.h"
 #include "utility/tile_memory.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace memory_savers_cases {
 
 using Zantiq::Orvella::Utility::IMemoryPreparer;
@@ -31,7 +33,7 @@ private:
     IMemoryPreparer* previous_;
 };
 
-class Saver final : public CMemorySaver {
+class Saver final : public Utility::CMemorySaver {
 public:
     Saver(bool gives, std::vector<const Saver*>& log) : gives_(gives), log_(log) {}
     bool ReleaseMemory() override {
@@ -45,10 +47,10 @@ private:
 };
 
 TEST(MemorySavers, WithNoSaverTheHookAnswersWhatTheTileStoreDid) {
-    ASSERT_EQ(MemorySavers().First(), nullptr) << "the list starts empty";
+    ASSERT_EQ(Utility::MemorySavers().First(), nullptr) << "the list starts empty";
     for (bool room : {true, false}) {
         Store store(room);
-        EXPECT_EQ(DSMFreeMemory(), room);
+        EXPECT_EQ(Utility::DSMFreeMemory(), room);
         ASSERT_EQ(store.asked.size(), 1u);
         EXPECT_EQ(store.asked[0], 10000u);
     }
@@ -60,46 +62,46 @@ TEST(MemorySavers, TheNewestSaverIsAskedFirstAndAGivingOneEndsTheRound) {
     Saver older(true, log);
     {
         Saver newer(true, log);
-        EXPECT_TRUE(DSMFreeMemory());
+        EXPECT_TRUE(Utility::DSMFreeMemory());
         ASSERT_EQ(log.size(), 1u);
         EXPECT_EQ(log[0], &newer);
     }
     log.clear();
     Saver empty_handed(false, log);
-    EXPECT_TRUE(MemorySavers().DisposeBlock());
+    EXPECT_TRUE(Utility::MemorySavers().DisposeBlock());
     ASSERT_EQ(log.size(), 2u) << "a destroyed saver left the list";
     EXPECT_EQ(log[0], &empty_handed);
     EXPECT_EQ(log[1], &older);
 
-    MemorySavers().Unregister(&older);
-    MemorySavers().Unregister(&older); // not in the list: nothing changes
+    Utility::MemorySavers().Unregister(&older);
+    Utility::MemorySavers().Unregister(&older); // not in the list: nothing changes
     log.clear();
-    EXPECT_FALSE(DSMFreeMemory()) << "no room and no saver gave anything";
+    EXPECT_FALSE(Utility::DSMFreeMemory()) << "no room and no saver gave anything";
     EXPECT_EQ(log.size(), 1u);
-    MemorySavers().Register(&older); // its destructor takes it out again
+    Utility::MemorySavers().Register(&older); // its destructor takes it out again
 }
 
 TEST(ClassicStrings, LengthPrefixedConversions) {
     unsigned char p[256];
-    ConvertCToPascalString("", p);
+    Utility::ConvertCToPascalString("", p);
     EXPECT_EQ(p[0], 0);
-    ConvertCToPascalString("Orvella", p);
+    Utility::ConvertCToPascalString("Orvella", p);
     EXPECT_EQ(p[0], 7);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(p + 1), 7), "Orvella");
     const std::string longer(300, 'x');
-    ConvertCToPascalString(longer.c_str(), p);
+    Utility::ConvertCToPascalString(longer.c_str(), p);
     EXPECT_EQ(p[0], 255) << "a longer text is cut to what the form holds";
 
     char c[256];
     const unsigned char none[] = {0};
-    EXPECT_STREQ(ConvertPascalToCString(none, c), "");
+    EXPECT_STREQ(Utility::ConvertPascalToCString(none, c), "");
     const unsigned char word[] = {3, 'i', 'n', 'k'};
-    EXPECT_STREQ(ConvertPascalToCString(word, c), "ink");
+    EXPECT_STREQ(Utility::ConvertPascalToCString(word, c), "ink");
 }
 
 TEST(ClassicStrings, TranslateRectMovesEveryEdge) {
     Rect r{10, 20, 30, 40};
-    TranslateRect(r, Point{5, -5});
+    Utility::TranslateRect(r, Point{5, -5});
     EXPECT_EQ(r.top, 15);
     EXPECT_EQ(r.left, 15);
     EXPECT_EQ(r.bottom, 35);

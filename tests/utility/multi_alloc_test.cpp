@@ -5,10 +5,12 @@
 
 #include <cstring>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 TEST(MultiAlloc, FourthItemComesFromSecondBlock) {
-    Multi_alloc* pool = create_multi_alloc(16, 3);
+    Utility::Multi_alloc* pool = Utility::create_multi_alloc(16, 3);
     ASSERT_NE(pool, nullptr);
     EXPECT_EQ(pool->head, pool->tail);
     EXPECT_EQ(pool->head->used, 0);
@@ -19,7 +21,7 @@ TEST(MultiAlloc, FourthItemComesFromSecondBlock) {
         for (int b = 0; b < 16; ++b) EXPECT_EQ(item[b], 0);
         std::memset(item, 0xAB, 16); // the whole item is writable
     }
-    Multi_block* first = pool->head;
+    Utility::Multi_block* first = pool->head;
     EXPECT_EQ(items[0], first->base);
     EXPECT_EQ(items[1], first->base + 16);
     EXPECT_EQ(items[2], first->base + 32);
@@ -32,18 +34,18 @@ TEST(MultiAlloc, FourthItemComesFromSecondBlock) {
 }
 
 TEST(MultiAlloc, ManyBlocksAreAllFreed) {
-    Multi_alloc* pool = create_multi_alloc(3, 1);
+    Utility::Multi_alloc* pool = Utility::create_multi_alloc(3, 1);
     ASSERT_NE(pool, nullptr);
     for (int i = 0; i < 50; ++i) ASSERT_NE(new_multi_item(pool), nullptr);
     EXPECT_EQ(destroy_multi_alloc(pool), 0); // leaks would show under ASan
 }
 
 TEST(MultiAlloc, NullAndBadSizes) {
-    EXPECT_EQ(new_multi_item(nullptr), nullptr);
-    EXPECT_EQ(destroy_multi_alloc(nullptr), 0);
-    EXPECT_EQ(create_multi_alloc(0, 4), nullptr);
-    EXPECT_EQ(create_multi_alloc(8, 0), nullptr);
-    EXPECT_EQ(create_multi_alloc(-8, 4), nullptr);
+    EXPECT_EQ(Utility::new_multi_item(nullptr), nullptr);
+    EXPECT_EQ(Utility::destroy_multi_alloc(nullptr), 0);
+    EXPECT_EQ(Utility::create_multi_alloc(0, 4), nullptr);
+    EXPECT_EQ(Utility::create_multi_alloc(8, 0), nullptr);
+    EXPECT_EQ(Utility::create_multi_alloc(-8, 4), nullptr);
 }
 
 } // namespace

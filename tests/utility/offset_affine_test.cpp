@@ -7,25 +7,27 @@
 
 #include <cmath>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace offset_affine_cases {
 
 constexpr int kOne = 0x10000;
 
-COffsetAffine2D Make(int a, int b, int c, int d, int dx, int dy, int sx, int sy) {
-    COffsetAffine2D m;
+Utility::COffsetAffine2D Make(int a, int b, int c, int d, int dx, int dy, int sx, int sy) {
+    Utility::COffsetAffine2D m;
     m.Init(a, b, c, d, dx, dy, sx, sy);
     return m;
 }
 
 // The general formula, written out once with no fast path.
-CFixedPoint2 General(const COffsetAffine2D& m, CFixedPoint2 p) {
+CFixedPoint2 General(const Utility::COffsetAffine2D& m, CFixedPoint2 p) {
     const double u = double(p.x) - m.sx, v = double(p.y) - m.sy;
     return CFixedPoint2(int32_t(std::trunc((double(m.a) * u + double(m.c) * v) / 65536.0) + m.dx),
                         int32_t(std::trunc((double(m.b) * u + double(m.d) * v) / 65536.0) + m.dy));
 }
 
 TEST(OffsetAffine, TheIdentityAndItsOffsets) {
-    COffsetAffine2D m;
+    Utility::COffsetAffine2D m;
     m.SetIdentity();
     CFixedPoint2 p(123456, -98765);
     m.Transform(p);
@@ -44,14 +46,14 @@ TEST(OffsetAffine, TheIdentityAndItsOffsets) {
 }
 
 TEST(OffsetAffine, FastPathsGiveTheGeneralFormulasResults) {
-    const COffsetAffine2D maps[] = {
-        Make(kOne, 0, 0, kOne, 7 * kOne + 5, -3, 11, 2 * kOne),           // translation only
-        Make(kOne / 2, 0, 0, kOne / 2, 0, 0, 0, 0),                      // halving
-        Make(3 * kOne + 7, 0, 0, -kOne / 3, 1000, -1000, -17, 23),       // diagonal with offsets
-        Make(46341, 46341, -46341, 46341, 50 * kOne, 60 * kOne, 5, -5),  // rotation by 45 degrees
+    const Utility::COffsetAffine2D maps[] = {
+        Make(kOne, 0, 0, kOne, 7 * kOne + 5, -3, 11, 2 * kOne),         // translation only
+        Make(kOne / 2, 0, 0, kOne / 2, 0, 0, 0, 0),                     // halving
+        Make(3 * kOne + 7, 0, 0, -kOne / 3, 1000, -1000, -17, 23),      // diagonal with offsets
+        Make(46341, 46341, -46341, 46341, 50 * kOne, 60 * kOne, 5, -5), // rotation by 45 degrees
     };
     const CFixedPoint2 points[] = {{0, 0}, {-3, 0}, {3, -1}, {kOne + 1, -kOne - 1}, {-1000 * kOne - 77, 999 * kOne + 3}};
-    for (const COffsetAffine2D& m : maps) {
+    for (const Utility::COffsetAffine2D& m : maps) {
         for (const CFixedPoint2& p : points) {
             CFixedPoint2 q = p;
             m.Transform(q);
@@ -64,7 +66,7 @@ TEST(OffsetAffine, FastPathsGiveTheGeneralFormulasResults) {
 }
 
 TEST(OffsetAffine, ForwardMapsTruncateTowardZero) {
-    const COffsetAffine2D half = Make(kOne / 2, 0, 0, kOne / 2, 0, 0, 0, 0);
+    const Utility::COffsetAffine2D half = Make(kOne / 2, 0, 0, kOne / 2, 0, 0, 0, 0);
     CFixedPoint2 p(-3, 3);
     half.Transform(p);
     EXPECT_EQ(p, CFixedPoint2(-1, 1));
@@ -73,7 +75,8 @@ TEST(OffsetAffine, ForwardMapsTruncateTowardZero) {
     EXPECT_EQ(v.x, -1);
     EXPECT_EQ(v.y, 2);
     // The matrix alone: offsets take no part.
-    const COffsetAffine2D shifted = Make(2 * kOne, 0, kOne, kOne, 9 * kOne, 9 * kOne, 4 * kOne, 4 * kOne);
+    const Utility::COffsetAffine2D shifted =
+        Make(2 * kOne, 0, kOne, kOne, 9 * kOne, 9 * kOne, 4 * kOne, 4 * kOne);
     CFixedVector2 w(kOne, kOne);
     shifted.VecTransform(w);
     EXPECT_EQ(w.x, 3 * kOne);
@@ -81,12 +84,12 @@ TEST(OffsetAffine, ForwardMapsTruncateTowardZero) {
 }
 
 TEST(OffsetAffine, DoublesAreMappedWithoutRounding) {
-    const COffsetAffine2D m = Make(kOne / 2, 0, kOne, kOne, 10, 20, 2, 4);
+    const Utility::COffsetAffine2D m = Make(kOne / 2, 0, kOne, kOne, 10, 20, 2, 4);
     double x = 5.5, y = 8.25;
     m.Transform(x, y);
     EXPECT_DOUBLE_EQ(x, 10 + (0.5 * 3.5 + 1.0 * 4.25));
     EXPECT_DOUBLE_EQ(y, 20 + 4.25);
-    const COffsetAffine2D moved = Make(kOne, 0, 0, kOne, 10, 20, 2, 4);
+    const Utility::COffsetAffine2D moved = Make(kOne, 0, 0, kOne, 10, 20, 2, 4);
     double p[2] = {0.25, -0.5};
     moved.Transform(p);
     EXPECT_DOUBLE_EQ(p[0], 8.25);
@@ -94,14 +97,14 @@ TEST(OffsetAffine, DoublesAreMappedWithoutRounding) {
 }
 
 TEST(OffsetAffine, TheInverseMapReturnsToTheStartingPoint) {
-    const COffsetAffine2D maps[] = {
+    const Utility::COffsetAffine2D maps[] = {
         Make(kOne, 0, 0, kOne, 7 * kOne, -3 * kOne, 11, 2 * kOne),
         Make(3 * kOne, 0, 0, 4 * kOne, 1000, -1000, -17, 23),
         Make(46341, 46341, -46341, 46341, 50 * kOne, 60 * kOne, 5, -5),
         Make(2 * kOne, kOne / 3, -kOne / 5, 3 * kOne, -7, 8, 9 * kOne, -kOne),
     };
     const CFixedPoint2 points[] = {{0, 0}, {kOne, -kOne}, {123 * kOne + 45, -67 * kOne - 89}};
-    for (const COffsetAffine2D& m : maps) {
+    for (const Utility::COffsetAffine2D& m : maps) {
         for (const CFixedPoint2& p : points) {
             CFixedPoint2 q = p;
             m.Transform(q);
@@ -110,15 +113,16 @@ TEST(OffsetAffine, TheInverseMapReturnsToTheStartingPoint) {
             EXPECT_NEAR(q.y, p.y, 1) << m.a;
         }
     }
-    const COffsetAffine2D singular = Make(kOne, 2 * kOne, kOne, 2 * kOne, 5, 6, 7 * kOne, 8 * kOne);
+    const Utility::COffsetAffine2D singular =
+        Make(kOne, 2 * kOne, kOne, 2 * kOne, 5, 6, 7 * kOne, 8 * kOne);
     CFixedPoint2 q(100, 200);
     singular.InverseTransform(q);
     EXPECT_EQ(q, CFixedPoint2(7 * kOne, 8 * kOne));
 }
 
 TEST(OffsetAffine, InvertingTwiceGivesBackTheTransform) {
-    COffsetAffine2D m = Make(3 * kOne, kOne / 7, -kOne / 5, 2 * kOne, 11, -12, 13, -14);
-    const COffsetAffine2D start = m;
+    Utility::COffsetAffine2D m = Make(3 * kOne, kOne / 7, -kOne / 5, 2 * kOne, 11, -12, 13, -14);
+    const Utility::COffsetAffine2D start = m;
     m.Inverse();
     EXPECT_EQ(m.dx, 13);
     EXPECT_EQ(m.sx, 11);
@@ -132,12 +136,12 @@ TEST(OffsetAffine, InvertingTwiceGivesBackTheTransform) {
     EXPECT_EQ(m.dx, 11);
     EXPECT_EQ(m.sy, -14);
 
-    COffsetAffine2D halves = Make(2 * kOne, 0, 0, 4 * kOne, 0, 0, 0, 0);
+    Utility::COffsetAffine2D halves = Make(2 * kOne, 0, 0, 4 * kOne, 0, 0, 0, 0);
     halves.Inverse();
     EXPECT_EQ(halves.a, kOne / 2);
     EXPECT_EQ(halves.d, kOne / 4);
 
-    COffsetAffine2D singular = Make(kOne, kOne, kOne, kOne, 1, 2, 3, 4);
+    Utility::COffsetAffine2D singular = Make(kOne, kOne, kOne, kOne, 1, 2, 3, 4);
     singular.Inverse();
     EXPECT_EQ(singular.a | singular.b | singular.c | singular.d, 0);
     EXPECT_EQ(singular.dx, 3);
@@ -145,7 +149,7 @@ TEST(OffsetAffine, InvertingTwiceGivesBackTheTransform) {
 }
 
 TEST(OffsetAffine, FetchSkipsNullPointers) {
-    const COffsetAffine2D m = Make(1, 2, 3, 4, 5, 6, 7, 8);
+    const Utility::COffsetAffine2D m = Make(1, 2, 3, 4, 5, 6, 7, 8);
     int a = 0, d = 0, sy = 0;
     m.Fetch(&a, nullptr, nullptr, &d, nullptr, nullptr, nullptr, &sy);
     EXPECT_EQ(a, 1);
@@ -158,7 +162,7 @@ TEST(OffsetAffine, FetchSkipsNullPointers) {
 
 TEST(OffsetAffine, ScaleIsTheRootOfTheDeterminant) {
     struct Case {
-        COffsetAffine2D m;
+        Utility::COffsetAffine2D m;
         int scale;
         float squared;
     };
@@ -175,7 +179,7 @@ TEST(OffsetAffine, ScaleIsTheRootOfTheDeterminant) {
 }
 
 TEST(OffsetAffine, BoundsOfTheMappedCorners) {
-    const COffsetAffine2D quarterTurn = Make(0, kOne, -kOne, 0, 0, 0, 0, 0);
+    const Utility::COffsetAffine2D quarterTurn = Make(0, kOne, -kOne, 0, 0, 0, 0, 0);
     CBounds box;
     box.left = 0, box.top = 0, box.right = 10 * kOne, box.bottom = 20 * kOne;
     quarterTurn.TransformBounds(&box);
@@ -186,7 +190,7 @@ TEST(OffsetAffine, BoundsOfTheMappedCorners) {
 
     CBounds inverted;
     inverted.left = 5, inverted.top = 0, inverted.right = 4, inverted.bottom = 9;
-    const COffsetAffine2D moved = Make(kOne, 0, 0, kOne, kOne, kOne, 0, 0);
+    const Utility::COffsetAffine2D moved = Make(kOne, 0, 0, kOne, kOne, kOne, 0, 0);
     moved.TransformBounds(&inverted);
     EXPECT_EQ(inverted.left, 5);
     EXPECT_EQ(inverted.right, 4);

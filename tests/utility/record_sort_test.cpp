@@ -10,6 +10,8 @@
 #include <random>
 #include <vector>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 // Records are keyed by their first 4 bytes (or first byte for short ones);
@@ -70,9 +72,9 @@ TEST_P(RecordSort, BothFormsSortAscendingAndKeepRecords) {
         std::vector<char> data = makeRecords(c.n, c.size, c.keyRange, rng);
         const auto before = recordSet(data, c.size);
         if (form == 0)
-            quicksort(data.data(), c.n, c.size, greaterByKey);
+            Utility::quicksort(data.data(), c.n, c.size, greaterByKey);
         else
-            lquicksort(data.data(), c.n, c.size, greaterByKey);
+            Utility::lquicksort(data.data(), c.n, c.size, greaterByKey);
         expectSorted(data, c.size);
         EXPECT_EQ(recordSet(data, c.size), before);
     }
@@ -99,7 +101,7 @@ TEST(RecordSortShapes, OrderedReversedAndOrganPipe) {
     for (auto& v : inputs) {
         auto expect = v;
         std::sort(expect.begin(), expect.end());
-        lquicksort(reinterpret_cast<char*>(v.data()), n, 4, greaterByKey);
+        Utility::lquicksort(reinterpret_cast<char*>(v.data()), n, 4, greaterByKey);
         EXPECT_EQ(v, expect);
     }
 }
@@ -108,12 +110,12 @@ TEST(RecordSortShapes, RecordSizeOutsideBufferSortsNothing) {
     std::vector<char> data = {5, 4, 3, 2, 1, 0};
     const auto before = data;
     for (short size : {short(0), short(-1), short(257)}) {
-        quicksort(data.data(), 2, size, greaterByKey);
-        lquicksort(data.data(), 2, size, greaterByKey);
+        Utility::quicksort(data.data(), 2, size, greaterByKey);
+        Utility::lquicksort(data.data(), 2, size, greaterByKey);
         EXPECT_EQ(data, before) << size;
     }
-    quicksort(nullptr, 5, 1, greaterByKey);
-    lquicksort(data.data(), 6, 1, nullptr);
+    Utility::quicksort(nullptr, 5, 1, greaterByKey);
+    Utility::lquicksort(data.data(), 6, 1, nullptr);
     EXPECT_EQ(data, before);
 }
 

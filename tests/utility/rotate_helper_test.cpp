@@ -7,13 +7,15 @@
 
 #include <numbers>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace rotate_helper_test {
 namespace {
 
 constexpr double kNear = 1e-12;
 
 TEST(RotateHelper, TurnsPointsAboutItsCentre) {
-    CRotateHelper untouched;
+    Utility::CRotateHelper untouched;
     double x = 12.5, y = -3;
     untouched.Rotate(x, y);
     EXPECT_EQ(x, 12.5);
@@ -30,10 +32,10 @@ TEST(RotateHelper, TurnsPointsAboutItsCentre) {
         {-std::numbers::pi / 2, 11, 10, 10, 11},
     };
     for (const Case& c : cases) {
-        CRotateHelper turn;
+        Utility::CRotateHelper turn;
         turn.SetRotateAngle(c.angle);
         turn.SetRotateCenter(10, 10);
-        const DPoint turned = turn.Rotate(DPoint{c.x, c.y});
+        const Utility::DPoint turned = turn.Rotate(Utility::DPoint{c.x, c.y});
         EXPECT_NEAR(turned.x, c.turnedX, kNear) << c.angle << " " << c.x << "," << c.y;
         EXPECT_NEAR(turned.y, c.turnedY, kNear) << c.angle << " " << c.x << "," << c.y;
         double inX = c.x, inY = c.y;

@@ -7,47 +7,53 @@
 
 #include <vector>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 TEST(SmallRoutines, RotateLeftBySixteenBitPlaces) {
-    EXPECT_EQ(rotate(0x8001, 1), 0x0003);
-    EXPECT_EQ(rotate(0x1234, 16), 0x1234);
-    EXPECT_EQ(rotate(0x1234, 0), 0x1234);
-    EXPECT_EQ(rotate(0x1234, 4), 0x2341);
-    EXPECT_EQ(rotate(0x1234, 17), 0x2468);
-    EXPECT_EQ(rotate(0x8000, -1), 0x4000); // -1 & 15 = 15
+    EXPECT_EQ(Utility::rotate(0x8001, 1), 0x0003);
+    EXPECT_EQ(Utility::rotate(0x1234, 16), 0x1234);
+    EXPECT_EQ(Utility::rotate(0x1234, 0), 0x1234);
+    EXPECT_EQ(Utility::rotate(0x1234, 4), 0x2341);
+    EXPECT_EQ(Utility::rotate(0x1234, 17), 0x2468);
+    EXPECT_EQ(Utility::rotate(0x8000, -1), 0x4000); // -1 & 15 = 15
 }
 
-TEST(SmallRoutines, DoubleClickIntervalIs32Ticks) { EXPECT_EQ(GetDoubleTime(), 32u); }
+TEST(SmallRoutines, DoubleClickIntervalIs32Ticks) {
+    EXPECT_EQ(Utility::GetDoubleTime(), 32u);
+}
 
 TEST(TransMix, FullWeightGivesSourceColourOpaque) {
-    EXPECT_EQ(TransMix(0x00123456, 0x40ABCDEF, 65536), 0x00123456u);
-    EXPECT_EQ(TransMix(0x7F123456, 0x00ABCDEF, 65536), 0x00123456u);
+    EXPECT_EQ(Utility::TransMix(0x00123456, 0x40ABCDEF, 65536), 0x00123456u);
+    EXPECT_EQ(Utility::TransMix(0x7F123456, 0x00ABCDEF, 65536), 0x00123456u);
 }
 
 TEST(TransMix, ZeroWeightKeepsOpaqueDestination) {
-    EXPECT_EQ(TransMix(0x00123456, 0x00ABCDEF, 0), 0x00ABCDEFu);
+    EXPECT_EQ(Utility::TransMix(0x00123456, 0x00ABCDEF, 0), 0x00ABCDEFu);
 }
 
 TEST(TransMix, FullyAbsentDestinationTakesSourceColour) {
-    EXPECT_EQ(TransMix(0x00123456, 0xFFABCDEF, 0), 0xFF123456u);
+    EXPECT_EQ(Utility::TransMix(0x00123456, 0xFFABCDEF, 0), 0xFF123456u);
     // g = (32768 - 128) >> 8 = 127: mask 128.
-    EXPECT_EQ(TransMix(0x00123456, 0xFFABCDEF, 32768), 0x80123456u);
+    EXPECT_EQ(Utility::TransMix(0x00123456, 0xFFABCDEF, 32768), 0x80123456u);
 }
 
 TEST(TransMix, HalfMixThroughTransparency) {
     // Red into half-transparent blue: mask 64, colour re-spread over it.
-    EXPECT_EQ(TransMix(0x00FF0000, 0x800000FF, 32768), 0x40AB0055u);
+    EXPECT_EQ(Utility::TransMix(0x00FF0000, 0x800000FF, 32768), 0x40AB0055u);
 }
 
 TEST(TransMix, EqualColoursKeepMaskTakeSourceColour) {
-    EXPECT_EQ(TransMix(0x00102030, 0x80102030, 32768), 0x40102030u);
+    EXPECT_EQ(Utility::TransMix(0x00102030, 0x80102030, 32768), 0x40102030u);
 }
 
 TEST(TransMix, WeightsOutsideRangeAreClamped) {
-    EXPECT_EQ(TransMix(0x00123456, 0x40ABCDEF, 1 << 30), TransMix(0x00123456, 0x40ABCDEF, 65536));
-    EXPECT_EQ(TransMix(0x00123456, 0x40ABCDEF, -5), TransMix(0x00123456, 0x40ABCDEF, 0));
-    EXPECT_EQ(TransMix(0x00123456, 0xC0ABCDEF, 0x7FFFFFFF), 0x00123456u);
+    EXPECT_EQ(Utility::TransMix(0x00123456, 0x40ABCDEF, 1 << 30),
+              Utility::TransMix(0x00123456, 0x40ABCDEF, 65536));
+    EXPECT_EQ(Utility::TransMix(0x00123456, 0x40ABCDEF, -5),
+              Utility::TransMix(0x00123456, 0x40ABCDEF, 0));
+    EXPECT_EQ(Utility::TransMix(0x00123456, 0xC0ABCDEF, 0x7FFFFFFF), 0x00123456u);
 }
 
 // One object of each type, the same one every time; a constructor may ask

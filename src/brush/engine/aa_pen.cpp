@@ -12,6 +12,8 @@
 #include "utility/memory_blocks.h"
 #include "utility/random.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 bool thick_dab_type(int32_t t) { return t == 48 || t == 49 || t == 50 || t == 52; }
@@ -170,7 +172,7 @@ int32_t fixed_mul(int32_t a, int32_t b) { return int32_t(std::trunc(double(a) * 
 aa_pen* allocate_aa_pen(const brush_def_record& brush, int32_t radius, int32_t x, int32_t y,
                         int16_t phases, int32_t& bytes) {
     if (phases < 1 || phases > kMaxPhases) return nullptr;
-    auto* pen = reinterpret_cast<aa_pen*>(FullNewPtr(int(sizeof(aa_pen))));
+    auto* pen = reinterpret_cast<aa_pen*>(Utility::FullNewPtr(int(sizeof(aa_pen))));
     if (pen == nullptr) return nullptr;
     std::memset(pen, 0, sizeof(aa_pen));
     pen->phases = phases;
@@ -187,7 +189,7 @@ aa_pen* allocate_aa_pen(const brush_def_record& brush, int32_t radius, int32_t x
             }
             if (type == 0 || type == 4 || type == 6) standard_dab();
             const int n = int(h.height) * int(h.width);
-            Handle dab = FullNewHandle(n + 8);
+            Handle dab = Utility::FullNewHandle(n + 8);
             if (dab == nullptr) {
                 dispose_aa_pen(pen);
                 return nullptr;

@@ -24,6 +24,8 @@
 #include "platform/classic/memory.h"
 #include "utility/memory_blocks.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 IRIP* rip = nullptr;
 
 namespace {
@@ -31,11 +33,13 @@ namespace {
 // The engine's buffers are mapped blocks: the largest are sized for four
 // times the largest brush and only the part a dab uses is ever touched.
 void release_block(Ptr& p) {
-    DisposeMappedBlock(p);
+    Utility::DisposeMappedBlock(p);
     p = nullptr;
 }
 
-Ptr new_block(int bytes) { return static_cast<Ptr>(FullNewMappedBlock(bytes)); }
+Ptr new_block(int bytes) {
+    return static_cast<Ptr>(Utility::FullNewMappedBlock(bytes));
+}
 
 // The area of the well rectangle; an inverted rectangle has none.
 int64_t well_area() {
@@ -51,7 +55,7 @@ template <class T>
 void release_per_thread(T**& array) {
     if (array) {
         for (int t = 0; t < g_brush_buffers().threads; ++t)
-            DisposeMappedBlock(array[t]);
+            Utility::DisposeMappedBlock(array[t]);
         delete[] array;
     }
     array = nullptr;
@@ -64,9 +68,10 @@ template <class T>
 T** make_per_thread(int threads, size_t count) {
     T** array = new T*[size_t(threads)]();
     for (int t = 0; t < threads; ++t) {
-        array[t] = static_cast<T*>(NewMappedBlock(std::max<size_t>(count, 1) * sizeof(T)));
+        array[t] = static_cast<T*>(Utility::NewMappedBlock(std::max<size_t>(count, 1) * sizeof(T)));
         if (array[t] == nullptr) {
-            for (int u = 0; u < t; ++u) DisposeMappedBlock(array[u]);
+            for (int u = 0; u < t; ++u)
+                Utility::DisposeMappedBlock(array[u]);
             delete[] array;
             throw std::bad_alloc();
         }

@@ -13,6 +13,7 @@
 #include "picture/memory_info.h"
 #include "utility/memory_blocks.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
 
 namespace {
 
@@ -109,7 +110,7 @@ struct preview_dab {
     }
     // A pen dab of the given shape, cleared; false without memory.
     bool make(const pen_header& h) {
-        handle = FullNewHandle(int(h.height) * int(h.width) + 8);
+        handle = Utility::FullNewHandle(int(h.height) * int(h.width) + 8);
         if (handle == nullptr) return false;
         std::memcpy(*handle, &h, sizeof h);
         std::memset(dab_bytes(handle), 0, size_t(h.height) * size_t(h.width));
@@ -140,7 +141,7 @@ Ptr compute_rectangular_pen_dab(const brush_def_record& b, int32_t size, int16_t
     if (b.profile >= 1 && b.profile <= 4) B = int(std::trunc(B * shrink[b.profile]));
     const int n = B < 1 ? 3 : B + 2;
     if (n > 32767) return nullptr;
-    Ptr block = FullNewPtr(n * n);
+    Ptr block = Utility::FullNewPtr(n * n);
     if (block == nullptr) return nullptr;
     std::memset(block, 0, size_t(n) * size_t(n));
     if (B >= 1) std::memset(block + (n / 2 + 1) * n + (n / 2 - B / 2), 255, size_t(B));

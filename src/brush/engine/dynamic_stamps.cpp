@@ -24,6 +24,8 @@
 #include "utility/memory_blocks.h"
 #include "utility/random.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 // Radii whose stamp square no longer fits the 16-bit buffer dimensions.
@@ -155,7 +157,7 @@ int build_dynamic_stamp_speckles(ActiveBrush& brush, const IDynamicDab& dab,
     if (shown) BrushToolHost::get().set_wait_cursor();
     dispose_speckle_table();
     const int count = n_size * n_opacity;
-    auto** pens = reinterpret_cast<aa_pen**>(FullNewPtr(int(count * sizeof(aa_pen*))));
+    auto** pens = reinterpret_cast<aa_pen**>(Utility::FullNewPtr(int(count * sizeof(aa_pen*))));
     if (pens == nullptr) {
         forget_built_speckles(brush);
         stamp_alert();

@@ -16,6 +16,8 @@
 #include "picture/memory_info.h"
 #include "utility/memory_blocks.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 void alert(short number) {
@@ -120,7 +122,8 @@ int build_brush(ActiveBrush& brush, Handle* captured, const wchar_t* progress_ti
     }
     dispose_brush();
 
-    auto** pens = reinterpret_cast<aa_pen**>(FullNewPtr(int(count * int64_t(sizeof(aa_pen*)))));
+    auto** pens =
+        reinterpret_cast<aa_pen**>(Utility::FullNewPtr(int(count * int64_t(sizeof(aa_pen*)))));
     if (pens == nullptr) {
         invalidate_built(brush);
         alert(11);

@@ -26,6 +26,8 @@
 #include "utility/random.h"
 #include "utility/small_routines.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 liquid_ink_settings liquid_ink_settings_of(const BrushDefinition& b) {
     liquid_ink_settings s;
     s.type = b.liquid_ink_type;
@@ -311,7 +313,7 @@ void liquid_ink_fields::AddColorMetaballVector(const metaball* m, unsigned color
         const float w = li_run_weight(*m, x, step, y, i, selection);
         if (w <= 0) continue;
         const int t = int(w * strength * 65536.0 + 0.5);
-        li_update(colors[i], [&](uint32_t px) { return TransMix(color, px, t); });
+        li_update(colors[i], [&](uint32_t px) { return Utility::TransMix(color, px, t); });
     }
 }
 
@@ -340,7 +342,8 @@ void liquid_ink_fields::AddColorMetaballVector_SSE2(const metaball* m, unsigned 
         for (int l = 0; l < 4; ++l) {
             if (outside[l] || !(w[l] > 0)) continue;
             const int tw = weights[l];
-            li_update(colors[i + l], [&](uint32_t px) { return TransMixExactBare(color, px, tw); });
+            li_update(colors[i + l],
+                      [&](uint32_t px) { return Utility::TransMixExactBare(color, px, tw); });
         }
     }
     // The rest one by one, by the scalar rule.
@@ -373,7 +376,7 @@ void liquid_ink_fields::AddColorSoftenMetaballVector(const metaball* m, float st
         if (w <= 0 || (softened[i] >> 24) == 0xFF) continue;
         const int t = int(w * strength * 65536.0 + 0.5);
         const uint32_t soft = softened[i];
-        li_update(colors[i], [&](uint32_t px) { return TransMix(soft, px, t); });
+        li_update(colors[i], [&](uint32_t px) { return Utility::TransMix(soft, px, t); });
     }
 }
 

@@ -177,7 +177,8 @@ Attempt TryScreen(float size, float angle, SpotFunction spot, HalftoneTile& tile
         entry.value = spot(sx, sy);
         entry.angle = (sx == 0.0f && sy == 0.0f) ? 0.0f : std::atan2(sy, sx);
     }
-    lquicksort(reinterpret_cast<char*>(entries.data()), (unsigned long)v, short(sizeof(spot_entry)), spot_gtr);
+    Utility::lquicksort(reinterpret_cast<char*>(entries.data()), (unsigned long)v,
+                        short(sizeof(spot_entry)), spot_gtr);
 
     // The position at sorted place r has rank r; its level is
     // 256 (r + 1) / (v + 1), 1 to 255.

@@ -203,8 +203,9 @@ bool GrowthEffect::execute(IEffectArguments* args, Rect* rect, bool, bool maskBy
                 uint32_t& p = row[size_t(k)];
                 // The canvas keeps its selection byte; a layer takes on the
                 // colour's opacity where the lines cover it.
-                p = a->isCanvas ? (p & 0xFF000000u) | mix_colors(p, g.colour, uint16_t(weight * 257))
-                                : TransMix(g.colour & 0x00FFFFFFu, p, int(weight * 257));
+                p = a->isCanvas
+                        ? (p & 0xFF000000u) | mix_colors(p, g.colour, uint16_t(weight * 257))
+                        : Utility::TransMix(g.colour & 0x00FFFFFFu, p, int(weight * 257));
             }
             if (maskBySelection)
                 restore_frisket_mask(a->originH, a->originV, a->isCanvas, short(y), d.left, short(w), row.data(),
