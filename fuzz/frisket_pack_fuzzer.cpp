@@ -13,16 +13,18 @@
 #include <string>
 #include <vector>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
-int count_all(queue* q) {
+int count_all(Utility::queue* q) {
     int n = 0;
     for_each_frisket(q, [&n](frisket* f) { n += 1 + count_all(&f->subpaths); });
     return n;
 }
 
 void check_queue_reader(const uint8_t* data, size_t size, bool as_selection) {
-    queue q;
+    Utility::queue q;
     initqueue(&q);
     frisket* kept = new frisket;
     append_frisket(&q, kept);
@@ -41,7 +43,7 @@ void check_queue_reader(const uint8_t* data, size_t size, bool as_selection) {
     freefrisket(kept);
     std::vector<uint8_t> again;
     if (pack_frisket_queue(&q, 0, false, again, error)) {
-        queue back;
+        Utility::queue back;
         initqueue(&back);
         if (!unpack_frisket_queue(&back, again.data(), again.size(), false, nullptr, &error))
             std::abort();

@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <vector>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 namespace MosaicFx = Zantiq::Orvella::Effects;
@@ -37,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<uint8_t> block(data, data + size);
     const bool read = MosaicFx::unpack_mosaic_tiles(doc, block);
     if (!read && (!emptyqueue(&doc->mosaic_tiles) || !emptyqueue(&doc->mosaic_attributes))) std::abort();
-    for (queue* q = doc->mosaic_tiles.next; q != &doc->mosaic_tiles; q = q->next) {
+    for (Utility::queue* q = doc->mosaic_tiles.next; q != &doc->mosaic_tiles; q = q->next) {
         const auto* t = reinterpret_cast<const mosaic_tile*>(q);
         if (!MosaicOutlineSound(t->outline, MosaicFx::kMosaicMinOutlineCorners) ||
             !MosaicOutlineSound(t->grout_outline, MosaicFx::kMosaicMinGroutCorners) || t->flags != 0)

@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace Shapes = Zantiq::Orvella::Shapes;
 
 namespace packed_shapes_fuzz {
@@ -33,15 +35,16 @@ constexpr int kDocumentSide = 64;
 // The side of the block rendered at a shape's corner.
 constexpr int kBlockSide = 32;
 
-int count_shapes_in(queue* q) {
+int count_shapes_in(Utility::queue* q) {
     int n = 0;
-    for (queue* e = q->next; e != q; e = e->next) n += 1 + count_shapes_in(&static_cast<shape*>(cruiser::FromLink(e))->children);
+    for (Utility::queue* e = q->next; e != q; e = e->next)
+        n += 1 + count_shapes_in(&static_cast<shape*>(cruiser::FromLink(e))->children);
     return n;
 }
 
-void free_shapes_in(queue* q) {
+void free_shapes_in(Utility::queue* q) {
     while (!emptyqueue(q)) {
-        queue* e = q->next;
+        Utility::queue* e = q->next;
         remqueue(e);
         delete cruiser::FromLink(e);
     }
@@ -104,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return true;
     }();
     (void)ready;
-    queue q;
+    Utility::queue q;
     initqueue(&q);
     std::string error;
     int called = 0;
@@ -117,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const int16_t count = int16_t(countqueue(&q));
         const std::vector<uint8_t> again = Shapes::pack_shapes_bytes(first, count);
         if (again.size() != Shapes::s_pack_estimate(first, count)) std::abort();
-        queue back;
+        Utility::queue back;
         initqueue(&back);
         if (!Shapes::unpack_shapes_bytes(again.data(), again.size(), &back, nullptr, nullptr, error)) std::abort();
         if (count_shapes_in(&back) != count_shapes_in(&q)) std::abort();
@@ -129,7 +132,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (document == nullptr) std::abort();
         canvas* before = canvas::GetCanvasMainBuffer();
         canvas::SetCanvasMainBuffer(document);
-        for (queue* e = q.next; e != &q; e = e->next) exercise(static_cast<shape*>(cruiser::FromLink(e)), document);
+        for (Utility::queue* e = q.next; e != &q; e = e->next)
+            exercise(static_cast<shape*>(cruiser::FromLink(e)), document);
         canvas::SetCanvasMainBuffer(before);
         dispose_picture(document);
     }

@@ -17,6 +17,8 @@
 #include "resources/alerts.h"
 #include "shapes/shape_walk.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace Shapes = Zantiq::Orvella::Shapes;
 
 namespace {
@@ -51,7 +53,7 @@ shape* PutSub(shape* parent, shape* sub) {
     return sub;
 }
 
-void DisposeMembers(queue* head) {
+void DisposeMembers(Utility::queue* head) {
     while (!emptyqueue(head)) {
         cruiser* item = cruiser::FromLink(head->next);
         if (item->kind != kCruiserShape) DisposeMembers(&static_cast<cruiser_group*>(item)->children);

@@ -10,12 +10,14 @@
 #include <string>
 #include <vector>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace bp = Zantiq::Orvella::BrushParams;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> record(data, data + size);
     // Exactly the room of the recorded stroke, so any write past it is caught.
-    std::vector<BrushSavePnt> points(bp::kMostSavedStrokePoints);
+    std::vector<Utility::BrushSavePnt> points(bp::kMostSavedStrokePoints);
     int16_t count = -7;
     std::string why;
     if (!bp::decode_stroke_record(record.data(), record.size(), points.data(), int(points.size()), count, why)) {

@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A copy of exactly the input's length, so any read past it is caught.
     std::vector<uint8_t> body(data, data + size);
-    std::vector<BrushSavePnt> points(3);
+    std::vector<Utility::BrushSavePnt> points(3);
     std::string why;
     if (!Zantiq::Orvella::BrushPanels::read_stroke_resource(body.data(), body.size(), points, &why)) {
         if (!points.empty() || why.empty()) std::abort();

@@ -64,7 +64,7 @@ public:
     void rotate_layer_mask(picture* source, picture* result, double angle) override {
         (void)Masks::rotate_layer_mask(source, result, angle, &TurnMaskStandIn);
     }
-    void rotate_friskets(queue* list, const Resample::RotationGeometry& g) override {
+    void rotate_friskets(Utility::queue* list, const Resample::RotationGeometry& g) override {
         Masks::frisket_matrix m;
         m.old_x = g.old_center_x, m.old_y = g.old_center_y;
         m.centre_x = g.center_x, m.centre_y = g.center_y;
@@ -72,7 +72,7 @@ public:
         Masks::rotate_frisket_queue(list, m);
         frisket_bounds_queue(list, false);
     }
-    void map_friskets(queue* list, PointMove move, void* context) override {
+    void map_friskets(Utility::queue* list, PointMove move, void* context) override {
         if (list == nullptr || list->next == nullptr) return;
         for_each_frisket(list, [&](frisket* f) {
             Masks::process_frisket(f, [&](int32_t& x, int32_t& y) { move(context, x, y); });
@@ -94,7 +94,7 @@ public:
         if (copy_layer_mask(c, source, result, c->bounds) && result->mask != nullptr)
             (void)result->mask->Resample(float(xf), float(yf));
     }
-    void scale_friskets(queue* list, const int32_t* old_centre, int32_t xf, int32_t yf,
+    void scale_friskets(Utility::queue* list, const int32_t* old_centre, int32_t xf, int32_t yf,
                         const int32_t* new_centre) override {
         Masks::scale_frisket_queue(list, old_centre, xf, yf, new_centre);
     }

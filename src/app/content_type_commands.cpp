@@ -385,7 +385,7 @@ bool LookFileExists(const std::string& path) {
 }
 
 void EditLookCommand(const CMDParams&) {
-    const TKvoStringUTF8& folder = GetTempFolderPath();
+    const TKvoStringUTF8& folder = Utility::GetTempFolderPath();
     if (folder.IsEmpty()) {
         TypeReport("the look cannot be edited: there is no temporary folder");
         return;

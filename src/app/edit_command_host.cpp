@@ -35,8 +35,8 @@ namespace {
 // The selected layers that go whole: open groups are walked through, a
 // selected layer goes with whatever it holds.
 void CollectSelectedLayers(cruiser_group* group, std::vector<cruiser*>& out) {
-    queue* head = &group->children;
-    for (queue* link = head->next; link != head; link = link->next) {
+    Utility::queue* head = &group->children;
+    for (Utility::queue* link = head->next; link != head; link = link->next) {
         cruiser* item = cruiser::FromLink(link);
         if (item->kind == kCruiserGroup && item->is_open)
             CollectSelectedLayers(static_cast<cruiser_group*>(item), out);

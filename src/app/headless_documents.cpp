@@ -879,9 +879,9 @@ void describeLayerPixels(canvas* document, picture& item, const Rect& area, bool
 // Every pixel layer under `list`, bottom first and at any depth of grouping:
 // a layer is shown when it and every group around it are shown. Items
 // without pixels of their own (groups, shapes, text) give no record.
-void describeLayers(canvas* document, queue* list, bool hiddenAbove,
+void describeLayers(canvas* document, Utility::queue* list, bool hiddenAbove,
                     std::vector<Formats::LayerDescription>& out) {
-    for (queue* link = list->next; link != list; link = link->next) {
+    for (Utility::queue* link = list->next; link != list; link = link->next) {
         cruiser* item = cruiser::FromLink(link);
         const bool hidden = hiddenAbove || (item->flags & kCruiserHidden) != 0;
         if (auto* pixels = dynamic_cast<layer*>(item); pixels != nullptr && pixels->pixel_db.valid()) {
@@ -896,16 +896,17 @@ void describeLayers(canvas* document, queue* list, bool hiddenAbove,
             describeLayerPixels(document, *pixels, area, false, description);
             out.push_back(std::move(description));
         }
-        if (queue* members = Layers::members_of(item); members != nullptr) describeLayers(document, members, hidden, out);
+        if (Utility::queue* members = Layers::members_of(item); members != nullptr)
+            describeLayers(document, members, hidden, out);
     }
 }
 
 // Whether every item under `list`, at any depth of grouping, is a layer of
 // pixels or a group.
-bool onlyPixelLayers(const queue* list) {
-    for (const queue* link = list->next; link != list; link = link->next) {
-        cruiser* item = cruiser::FromLink(const_cast<queue*>(link));
-        if (queue* members = Layers::members_of(item); members != nullptr) {
+bool onlyPixelLayers(const Utility::queue* list) {
+    for (const Utility::queue* link = list->next; link != list; link = link->next) {
+        cruiser* item = cruiser::FromLink(const_cast<Utility::queue*>(link));
+        if (Utility::queue* members = Layers::members_of(item); members != nullptr) {
             if (!onlyPixelLayers(members)) return false;
             continue;
         }

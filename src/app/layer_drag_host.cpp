@@ -276,8 +276,8 @@ private:
     // corners of their bounds in window coordinates (the view may be turned).
     static std::vector<Tools::indicator_layer> Indicators(Document::EditArea* area, cruiser_group* group) {
         std::vector<Tools::indicator_layer> out;
-        queue* head = &group->children;
-        for (queue* link = head->next; link != head; link = link->next) {
+        Utility::queue* head = &group->children;
+        for (Utility::queue* link = head->next; link != head; link = link->next) {
             cruiser* item = cruiser::FromLink(link);
             Tools::indicator_layer l;
             switch (item->kind) {
@@ -320,7 +320,7 @@ private:
     text_cruiser* SelectedText(canvas* c) {
         mText = nullptr;
         if (c == nullptr || Layers::count_selected_floaters(c) != 1) return nullptr;
-        for (queue* q = c->children.next; q != &c->children; q = q->next) {
+        for (Utility::queue* q = c->children.next; q != &c->children; q = q->next) {
             cruiser* item = cruiser::FromLink(q);
             if (item->selected && item->kind == kCruiserText) {
                 mText = static_cast<text_cruiser*>(item);

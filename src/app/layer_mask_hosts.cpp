@@ -59,7 +59,7 @@ public:
     }
     mask_entry* layer_mask_channel(canvas* c) override {
         if (c == nullptr) return nullptr;
-        for (queue* q = c->channels.next; q != &c->channels; q = q->next)
+        for (Utility::queue* q = c->channels.next; q != &c->channels; q = q->next)
             if (mask_entry::FromLink(q)->type == mask_layer_mask) return mask_entry::FromLink(q);
         return nullptr;
     }

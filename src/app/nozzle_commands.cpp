@@ -217,7 +217,7 @@ void NozzleGridOfMembers(int members, int& rows, int& columns) {
 void NozzleFromGroup(cruiser_group& group) {
     std::vector<layer*> images;
     int members = 0;
-    for (queue* q = group.children.next; q != &group.children; q = q->next) {
+    for (Utility::queue* q = group.children.next; q != &group.children; q = q->next) {
         cruiser* member = cruiser::FromLink(q);
         if (member->kind == kCruiserGroup) {
             (void)stop_alert(kGroupInNozzleGroupAlert);
@@ -249,7 +249,7 @@ void NozzleFromGroup(cruiser_group& group) {
     for (int y = 0; y < nozzle->height && written; ++y)
         written = tile_store::put_row(nozzle->pixel_db.get(), y, 0, nozzle->width, row.data());
     int m = 0;
-    for (queue* q = group.children.prev; q != &group.children && written; q = q->prev) {
+    for (Utility::queue* q = group.children.prev; q != &group.children && written; q = q->prev) {
         auto* image = dynamic_cast<layer*>(cruiser::FromLink(q));
         if (image == nullptr || image->kind != kCruiserImage) continue;
         const Rect b = image->bounds;
@@ -436,7 +436,7 @@ public:
     // resized by the check-out scale; a scale the document cannot take is
     // told and the document stays at its own size.
     bool checkOut(const NozzlePicture& nozzle, int32_t scale) override {
-        const std::string folder = GetTempFolderPath();
+        const std::string folder = Utility::GetTempFolderPath();
         if (folder.empty() || nozzle.bytes.empty()) return false;
         const std::string path = folder + "Orvella Nozzle " + w_to_utf8(nozzle.name) + ".rif";
         {
@@ -445,7 +445,7 @@ public:
                 return false;
         }
         const bool opened = OpenNativeDocument(path);
-        (void)DeleteFile(TKvoStringUTF8(path), false);
+        (void)Utility::DeleteFile(TKvoStringUTF8(path), false);
         if (!opened) return false;
         canvas* document = canvas::GetCanvasMainBuffer();
         if (scale == 65536 || !document) return true;
@@ -606,7 +606,7 @@ void CMDOpenNozzleLibrary(const CMDParams&) {
     const NozzleLibrary probe;
     const std::wstring from = chosen.folder + chosen.name + L"/";
     const std::wstring to = probe.GetDefaultWritePath() + chosen.name + L"/";
-    if (from != to && !CopyFolder(TKvoStringUTF8(from), TKvoStringUTF8(to))) {
+    if (from != to && !Utility::CopyFolder(TKvoStringUTF8(from), TKvoStringUTF8(to))) {
         std::wstring text = TableText("Paper Commands|CopyFailed");
         if (const std::size_t at = text.find(L"{1}"); at != std::wstring::npos) text.replace(at, 3, chosen.name);
         (void)AskUser(text, 1);

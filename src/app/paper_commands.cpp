@@ -116,7 +116,7 @@ void CMDOpenPaperLibrary(const CMDParams&) {
     const std::wstring from = chosen.folder + chosen.name + L"/";
     const std::wstring to = probe.GetDefaultWritePath() + chosen.name + L"/";
     // A folder already in the user's paper folder is opened where it is.
-    if (from != to && !CopyFolder(TKvoStringUTF8(from), TKvoStringUTF8(to))) {
+    if (from != to && !Utility::CopyFolder(TKvoStringUTF8(from), TKvoStringUTF8(to))) {
         TellCopyFailed(chosen.name);
         return;
     }
@@ -129,8 +129,10 @@ void CMDOpenPaperLibrary(const CMDParams&) {
 // copied.
 bool AddStoreFile(PaperLibrary& library, const std::wstring& folder, const std::wstring& name) {
     const std::wstring into = library.GetWritePath();
-    if (!CreateFolder(TKvoStringUTF8(into))) return false;
-    if (folder != into && !CopyFile(TKvoStringUTF8(folder + name), TKvoStringUTF8(into + name))) return false;
+    if (!Utility::CreateFolder(TKvoStringUTF8(into))) return false;
+    if (folder != into &&
+        !Utility::CopyFile(TKvoStringUTF8(folder + name), TKvoStringUTF8(into + name)))
+        return false;
     (void)library.LoadDatabase(into, name);
     return true;
 }

@@ -200,7 +200,7 @@ cruiser* PortfolioLayer(PortfolioImage& item, const Point* at, std::string& erro
         return nullptr;
     }
     PortfolioScratchDocument holder{read.document};
-    queue& layers = holder.document->children;
+    Utility::queue& layers = holder.document->children;
     if (layers.next == nullptr || layers.next == &layers) {
         error = "the item's document holds no layer";
         return nullptr;
@@ -236,7 +236,7 @@ bool DropPortfolioImage(const std::wstring& uniqueId, canvas* document, Point at
     return true;
 }
 
-void convert_selected_to_rendered(queue* paths) {
+void convert_selected_to_rendered(Utility::queue* paths) {
     for_each_frisket(paths, [](frisket* f) {
         if (f->group) convert_selected_to_rendered(&f->subpaths);
         else if (f->flags & FRI_SELECTED) f->flags |= FRI_RENDERED;
@@ -309,7 +309,7 @@ namespace {
 
 // The item's path selections in a queue of their own; false when the item
 // has none or they cannot be read.
-bool PortfolioSelectionPaths(PortfolioSelection& item, queue& paths, std::string& error) {
+bool PortfolioSelectionPaths(PortfolioSelection& item, Utility::queue& paths, std::string& error) {
     unsigned long size = 0;
     const unsigned char* data = item.GetData(size);
     if (data == nullptr || size == 0) {
@@ -346,7 +346,7 @@ bool LoadPortfolioSelection(PortfolioSelection& item, canvas* document, const in
         error = "there is no document";
         return false;
     }
-    queue paths;
+    Utility::queue paths;
     initqueue(&paths);
     const bool read = PortfolioSelectionPaths(item, paths, error);
     item.ReleaseData();
@@ -503,7 +503,7 @@ class ProgramPackedSelections final : public Content::IPackedSelections {
 public:
     bool measure(const unsigned char* bytes, std::size_t size, int16_t& width, int16_t& height,
                  Utility::ImageBuffer* icon) override {
-        queue paths;
+        Utility::queue paths;
         initqueue(&paths);
         if (!unpack_frisket_queue(&paths, bytes, size, true, nullptr)) {
             free_frisket_queue(&paths);
@@ -523,7 +523,8 @@ public:
 
 private:
     // Black outlines' areas on white, at most 128 pixels across.
-    static void DrawPaths(queue& paths, int left, int top, int16_t width, int16_t height, Utility::ImageBuffer& icon) {
+    static void DrawPaths(Utility::queue& paths, int left, int top, int16_t width, int16_t height,
+                          Utility::ImageBuffer& icon) {
         if (width <= 0 || height <= 0) return;
         const double scale = std::min(1.0, double(kPortfolioIconSide) / double(std::max(width, height)));
         const int w = std::max(1, int(width * scale)), h = std::max(1, int(height * scale));

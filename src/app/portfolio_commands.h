@@ -11,7 +11,9 @@
 
 class canvas;
 class cruiser;
+namespace Zantiq::Orvella::Utility {
 struct queue;
+} // namespace Zantiq::Orvella::Utility
 
 namespace Zantiq::Orvella::Content {
 class Library;
@@ -47,7 +49,7 @@ Content::PortfolioImage* PortfolioImageById(const std::wstring& uniqueId);
 bool DropPortfolioImage(const std::wstring& uniqueId, canvas* document, Point at);
 
 // Marks the selected path selections of a queue rendered, inside groups too.
-void convert_selected_to_rendered(queue* paths);
+void convert_selected_to_rendered(Utility::queue* paths);
 
 // Loads the item's path selections as the document's selection, moved by
 // the 16.16 offset (horizontal, vertical), with one undo step. An item

@@ -21,7 +21,8 @@ namespace BP = BrushParams;
 class ProgramSavedStrokes final : public AutoPaint::ISavedStrokes {
 public:
     void get_strokes(std::vector<std::wstring>& names) override { BP::get_strokes(names); }
-    bool set_stroke(const std::wstring& name, BrushSavePnt* points, int capacity, int16_t& count) override {
+    bool set_stroke(const std::wstring& name, Utility::BrushSavePnt* points, int capacity,
+                    int16_t& count) override {
         return BP::load_stroke_preset(TKvoStringUTF8(name), points, capacity, count);
     }
     void delete_stroke_resource(const std::wstring& name) override {

@@ -336,10 +336,11 @@ int32_t AutoCloneCoordinate(int fix, int low, int high) {
 }
 
 void AutoCloneRun::Dab(const Rect& span) {
-    const int32_t x = AutoCloneCoordinate(FixRand(), span.left, span.right);
-    const int32_t y = AutoCloneCoordinate(FixRand(), span.top, span.bottom);
+    const int32_t x = AutoCloneCoordinate(Utility::FixRand(), span.left, span.right);
+    const int32_t y = AutoCloneCoordinate(Utility::FixRand(), span.top, span.bottom);
     int random[5];
-    for (int& r : random) r = FixRand();
+    for (int& r : random)
+        r = Utility::FixRand();
     if (paintDab) paintDab(x, y, random);
 }
 

@@ -87,11 +87,11 @@ std::string textOf(const char (&field)[kTextFieldBytes]) { return TextField(fiel
 
 // The stroke a run paints when no saved stroke is chosen and none was
 // recorded: a gently curving dash, centred, with a pressure swell.
-void builtInStroke(BrushSavePnt* points, int16_t& count) {
+void builtInStroke(Utility::BrushSavePnt* points, int16_t& count) {
     constexpr int kPoints = 24;
     for (int i = 0; i < kPoints; ++i) {
         const double t = double(i) / (kPoints - 1);
-        BrushSavePnt p;
+        Utility::BrushSavePnt p;
         p.x = int32_t(std::lround((t - 0.5) * 24.0 * 65536.0));
         p.y = int32_t(std::lround(std::sin(t * 3.14159265358979) * -2.0 * 65536.0));
         p.time = i;
@@ -198,9 +198,10 @@ std::wstring AutoPainting::chosenStrokeName() const {
     return list.getValueAtIndex(at);
 }
 
-void AutoPainting::loadTemplate(const std::vector<BrushSavePnt>& recorded, int16_t recordedCount) {
+void AutoPainting::loadTemplate(const std::vector<Utility::BrushSavePnt>& recorded,
+                                int16_t recordedCount) {
     recorded_stroke_state& stroke = recorded_stroke();
-    mTemplate.assign(kStrokeBufferPoints, BrushSavePnt{});
+    mTemplate.assign(kStrokeBufferPoints, Utility::BrushSavePnt{});
     m_pTemplateStroke = mTemplate.data();
     int16_t count = 0;
     const std::wstring name = chosenStrokeName();
@@ -343,7 +344,7 @@ void AutoPainting::generateNextStroke() {
     const float g = 2.f * r;
     const float h = 1.f - r;
     auto spread = [&](int32_t v) {
-        const int X = FixRand();
+        const int X = Utility::FixRand();
         return int32_t(double(float(X) * g) * (1.0 / 65536.0) * double(v));
     };
     float p = float(s.pressure) / 65536.f;
@@ -359,8 +360,8 @@ void AutoPainting::generateNextStroke() {
     recorded_stroke_state& stroke = recorded_stroke();
     if (m_pTemplateStroke == nullptr) return;
     for (int i = 0; i < stroke.nstroke && i < kStrokeBufferPoints; ++i) {
-        const BrushSavePnt& from = m_pTemplateStroke[i];
-        BrushSavePnt& to = stroke.stroke_array[i];
+        const Utility::BrushSavePnt& from = m_pTemplateStroke[i];
+        Utility::BrushSavePnt& to = stroke.stroke_array[i];
         to = from;
         to.pressure = std::min(int32_t(float(from.pressure) * p), int32_t(0x10000));
         const float x = float(from.x), y = float(from.y);

@@ -47,8 +47,8 @@ public:
     // The display names, in list order.
     virtual void get_strokes(std::vector<std::wstring>& names) { names.clear(); }
     // Loads the stroke saved under the display name; false when none is.
-    virtual bool set_stroke(const std::wstring& /*name*/, BrushSavePnt* /*points*/, int /*capacity*/,
-                            int16_t& /*count*/) {
+    virtual bool set_stroke(const std::wstring& /*name*/, Utility::BrushSavePnt* /*points*/,
+                            int /*capacity*/, int16_t& /*count*/) {
         return false;
     }
     // Deletes the stroke saved under the display name (asking first) and
@@ -168,12 +168,12 @@ public:
     bool autoPlayback() const { return m_bAutoPlayback; }
     short strokeNumber() const { return m_StrokeNumber; }
     // The template of the run in progress (null outside a run).
-    const BrushSavePnt* templateStroke() const { return m_pTemplateStroke; }
+    const Utility::BrushSavePnt* templateStroke() const { return m_pTemplateStroke; }
 
 protected:
     AutoPainting();
 
-    BrushSavePnt* m_pTemplateStroke = nullptr;
+    Utility::BrushSavePnt* m_pTemplateStroke = nullptr;
     bool m_bAutoPlayback = false;
     int16_t m_StrokeNumber = 1;
     bool m_bCancel = false;
@@ -181,12 +181,12 @@ protected:
 private:
     // Loads the chosen saved stroke into the template; without one, the
     // recorded stroke, else the built-in shape.
-    void loadTemplate(const std::vector<BrushSavePnt>& recorded, int16_t recordedCount);
+    void loadTemplate(const std::vector<Utility::BrushSavePnt>& recorded, int16_t recordedCount);
     std::wstring chosenStrokeName() const;
     void selectStrokeItem();
 
     static inline AutoPainting* sInstance = nullptr;
-    std::vector<BrushSavePnt> mTemplate;
+    std::vector<Utility::BrushSavePnt> mTemplate;
 };
 
 // The data sources and the strokes list the controls bind to.

@@ -80,7 +80,7 @@ void SmartStrokeRun::Seed(int start) {
 }
 
 double SmartStrokeRun::Uniform() {
-    mRandom = random_step(mRandom);
+    mRandom = Utility::random_step(mRandom);
     return double(float(mRandom) * kSmartTwoToMinus31);
 }
 
@@ -217,7 +217,7 @@ int SmartStrokeRun::DoStrokes(const SmartStrokePass& pass, bool& cancelled) {
             const double u = std::clamp(ju + start.u, 0.0, 1.0),
                          v = std::clamp(jv + start.v, 0.0, 1.0);
             mStroke.clear();
-            BrushSavePnt first;
+            Utility::BrushSavePnt first;
             first.x = int32_t(std::trunc(u * 65536.0 * mCols + 0.5));
             first.y = int32_t(std::trunc(v * 65536.0 * mRows + 0.5));
             first.pressure = 0x10000;
@@ -229,7 +229,7 @@ int SmartStrokeRun::DoStrokes(const SmartStrokePass& pass, bool& cancelled) {
                    mStroke.size() < size_t(kMaxPoints)) {
                 const int q = std::min(int(std::trunc(target)), kFarthestGradient);
                 double dx = 0, dy = 0;
-                const BrushSavePnt& last = mStroke.back();
+                const Utility::BrushSavePnt& last = mStroke.back();
                 if (q >= 2) {
                     const int window = int(std::ceil(q * pass.details));
                     for (int d = 2; d <= q; ++d) {
@@ -244,7 +244,7 @@ int SmartStrokeRun::DoStrokes(const SmartStrokePass& pass, bool& cancelled) {
                 }
                 if (rejected) break;
                 const double phi = std::atan2(dy, dx) + kPi / 2 + (Uniform() - 0.5) * kPi / 10;
-                BrushSavePnt next = last;
+                Utility::BrushSavePnt next = last;
                 next.time = 0;
                 next.x =
                     int32_t(int64_t(last.x) + int64_t(std::trunc(std::cos(phi) * 65536.0 + 0.5)));
@@ -279,7 +279,7 @@ namespace {
 
 // Hands a built stroke to the stroke player through the recorded stroke
 // (the run keeps the user's recorded stroke aside meanwhile).
-bool SmartPlayStroke(const BrushSavePnt* points, int count, int step) {
+bool SmartPlayStroke(const Utility::BrushSavePnt* points, int count, int step) {
     recorded_stroke_state& recorded = recorded_stroke();
     const int n = std::min(count, int(kRecordedStrokeMax));
     std::copy(points, points + n, recorded.stroke_array);
@@ -322,8 +322,8 @@ int ProgramSmartStrokes::DoSmartStrokes(bool smartSettings, int) {
     run.stopRequested = SmartStopRequested;
     // The run's choices follow the program's stream, which a script's seed
     // or the program's fixed start seed decides.
-    rnd();
-    run.Seed(::seed);
+    Utility::rnd();
+    run.Seed(::Zantiq::Orvella::Utility::seed);
     run.LoadLuminanceFromClone();
     if (!run.LowPass(float(std::trunc(double(style.cloneSourceSmoothing[0]) / 65536.0)))) return 0;
 

@@ -71,7 +71,7 @@ public:
 
     // Paints one stroke: its points and the step; false when the player
     // aborted. The program's plays it through the recorded stroke.
-    std::function<bool(const BrushSavePnt* points, int count, int step)> painter;
+    std::function<bool(const Utility::BrushSavePnt* points, int count, int step)> painter;
     // Asked before each stroke: true stops the pass. The program's asks the
     // auto-painting engine (its speed pause and its cancel test).
     std::function<bool()> stopRequested;
@@ -83,7 +83,7 @@ private:
     int mRandom = 1;
     std::vector<SmartStartPosition> mSamples;
     std::vector<uint8_t> mLuma;
-    std::vector<BrushSavePnt> mStroke;
+    std::vector<Utility::BrushSavePnt> mStroke;
 };
 
 // The program's smart strokes, registered with the engine at start-up.

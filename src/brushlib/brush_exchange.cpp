@@ -374,7 +374,7 @@ bool PackStaged(const std::wstring& folder, const std::wstring& path, unsigned t
         if (error.empty()) error = "the file cannot be written";
         return false;
     }
-    (void)SetCreatorAndFiletype(TKvoStringUTF8(path), kExchangeCreator, type);
+    (void)Utility::SetCreatorAndFiletype(TKvoStringUTF8(path), kExchangeCreator, type);
     return true;
 }
 

@@ -87,11 +87,13 @@ public:
     // their count come back when the scope ends.
     recorded_stroke_state& borrowRecordedStroke();
     // The recorded stroke's points and count when it was borrowed.
-    const std::vector<BrushSavePnt>& recordedPointsBefore() const { return recordedPoints_; }
+    const std::vector<Utility::BrushSavePnt>& recordedPointsBefore() const {
+        return recordedPoints_;
+    }
     int16_t recordedCountBefore() const { return recordedCount_; }
 
 private:
-    std::vector<BrushSavePnt> recordedPoints_;
+    std::vector<Utility::BrushSavePnt> recordedPoints_;
     int16_t recordedCount_ = 0;
 };
 

@@ -99,9 +99,9 @@ std::wstring BackgroundPath(const std::wstring& name) {
 
 } // namespace
 
-bool read_stroke_resource(const uint8_t* body, std::size_t size, std::vector<BrushSavePnt>& points,
-                          std::string* why) {
-    points.assign(std::size_t(kStrokeResourceMostPoints), BrushSavePnt{});
+bool read_stroke_resource(const uint8_t* body, std::size_t size,
+                          std::vector<Utility::BrushSavePnt>& points, std::string* why) {
+    points.assign(std::size_t(kStrokeResourceMostPoints), Utility::BrushSavePnt{});
     int16_t count = 0;
     std::string reason;
     if (!BrushParams::decode_stroke_record(body, size, points.data(), kStrokeResourceMostPoints, count, reason) ||
@@ -114,9 +114,9 @@ bool read_stroke_resource(const uint8_t* body, std::size_t size, std::vector<Bru
     return true;
 }
 
-std::vector<BrushSavePnt> MakeSampleStroke(int width, int height, int count) {
+std::vector<Utility::BrushSavePnt> MakeSampleStroke(int width, int height, int count) {
     count = std::max(count, 1);
-    std::vector<BrushSavePnt> points(static_cast<std::size_t>(count));
+    std::vector<Utility::BrushSavePnt> points(static_cast<std::size_t>(count));
     const int steps = std::max(count - 1, 1);
     float x = -0.5f * (0.8f * float(width));
     const float xStep = 0.8f * float(width) / float(steps);
@@ -126,7 +126,7 @@ std::vector<BrushSavePnt> MakeSampleStroke(int width, int height, int count) {
     const float pressureStep = 3.1415927f / float(steps);
     const float amplitude = float(height) * 0.15f;
     for (int i = 0; i < count; ++i) {
-        BrushSavePnt& p = points[std::size_t(i)];
+        Utility::BrushSavePnt& p = points[std::size_t(i)];
         p.x = int32_t(double(x) * 65536.0 + 0.5);
         p.y = int32_t(-std::sin(double(pathAngle)) * (double(amplitude) * 65536.0) + 0.5);
         p.pressure = int32_t(std::sin(double(pressureAngle)) * 65536.0 + 0.5);
@@ -165,7 +165,7 @@ bool load_shipped_sample_stroke(const std::string& path, std::string* why) {
     }
     UseResFile(file);
     Handle h = Get1Resource(kStrokeResourceType, kShippedStrokeId);
-    std::vector<BrushSavePnt> points;
+    std::vector<Utility::BrushSavePnt> points;
     const bool read = h != nullptr && *h != nullptr &&
                       read_stroke_resource(reinterpret_cast<const uint8_t*>(*h), std::size_t(GetHandleSize(h)),
                                            points, why);
@@ -210,7 +210,7 @@ void StrokePreview::set_stroke_start(const Point* start) {
     mStartH = start->h;
 }
 
-bool StrokePreview::load_stroke(std::vector<BrushSavePnt>& points) const {
+bool StrokePreview::load_stroke(std::vector<Utility::BrushSavePnt>& points) const {
     points.clear();
     const ResFileRefNum before = CurResFile();
     UseResFile(mResourceFile);
@@ -223,7 +223,7 @@ bool StrokePreview::load_stroke(std::vector<BrushSavePnt>& points) const {
 }
 
 int StrokePreview::get_stroke_number() const {
-    std::vector<BrushSavePnt> points;
+    std::vector<Utility::BrushSavePnt> points;
     return load_stroke(points) ? int(points.size()) : 0;
 }
 
@@ -343,7 +343,7 @@ void StrokePreview::playback_stroke(bool useSample, int width, int height) {
     canvas::SetCanvasMainBuffer(mCanvas);
     recorded_stroke_state& stroke = recorded_stroke();
     stroke.nstroke = 0;
-    std::vector<BrushSavePnt> points;
+    std::vector<Utility::BrushSavePnt> points;
     if (useSample) {
         mStartH = int16_t(width / 2);
         mStartV = int16_t(height / 2);

@@ -38,8 +38,8 @@ constexpr int kStrokeResourceMostPoints = 1200;
 // long, else seven (28 bytes, rotation 0). A count below 1, a body too short
 // for its count, or more points than a stroke may hold is refused (false,
 // points empty) with the reason; nothing is read past `size`.
-bool read_stroke_resource(const uint8_t* body, std::size_t size, std::vector<BrushSavePnt>& points,
-                          std::string* why = nullptr);
+bool read_stroke_resource(const uint8_t* body, std::size_t size,
+                          std::vector<Utility::BrushSavePnt>& points, std::string* why = nullptr);
 
 // The two colours a sample stroke is painted in: the brush's main colour
 // and its background colour (which two-colour brushes mix toward).
@@ -107,7 +107,7 @@ public:
     // cannot be read.
     int get_stroke_number() const;
     // The stroke resource's points; false when it cannot be read or is refused.
-    bool load_stroke(std::vector<BrushSavePnt>& points) const;
+    bool load_stroke(std::vector<Utility::BrushSavePnt>& points) const;
     void set_checkerboard(int colourA, int colourB, short size);
 
     // ---- the canvas
@@ -161,19 +161,19 @@ private:
 class StrokePreviewPointData {
 public:
     // Takes the points of a recorded stroke in place of the generated ones.
-    void TakePoints(std::vector<BrushSavePnt> points) { mPoints = std::move(points); }
+    void TakePoints(std::vector<Utility::BrushSavePnt> points) { mPoints = std::move(points); }
     static StrokePreviewPointData& Instance();
     // Makes count points (at least 1) for a width x height preview; an array
     // of the same count already made is kept, whatever the size.
     void InitStrokePointData(int width, int height, int count);
     int count() const { return int(mPoints.size()); }
-    const BrushSavePnt* points() const { return mPoints.data(); }
+    const Utility::BrushSavePnt* points() const { return mPoints.data(); }
     // One more (on) or one fewer (off) switching the previews off.
     void changeSuppression(bool on) { mSuppressions += on ? 1 : -1; }
     int suppressions() const { return mSuppressions; }
 
 private:
-    std::vector<BrushSavePnt> mPoints;
+    std::vector<Utility::BrushSavePnt> mPoints;
     int mSuppressions = 0;
 };
 
@@ -183,6 +183,6 @@ private:
 bool load_shipped_sample_stroke(const std::string& path, std::string* why = nullptr);
 
 // The sample points of a width x height preview, made afresh.
-std::vector<BrushSavePnt> MakeSampleStroke(int width, int height, int count);
+std::vector<Utility::BrushSavePnt> MakeSampleStroke(int width, int height, int count);
 
 } // namespace Zantiq::Orvella::BrushPanels

@@ -43,17 +43,18 @@ uint32_t GetStrokeWord(const uint8_t* at) {
 }
 
 // The eight integer fields of a point, in record order.
-int32_t BrushSavePnt::*const kStrokeIntFields[] = {&BrushSavePnt::x,        &BrushSavePnt::y,
-                                                   &BrushSavePnt::time,     &BrushSavePnt::pressure,
-                                                   &BrushSavePnt::tilt,     &BrushSavePnt::bearing,
-                                                   &BrushSavePnt::wheel,    &BrushSavePnt::rotation};
+int32_t Utility::BrushSavePnt::*const kStrokeIntFields[] = {
+    &Utility::BrushSavePnt::x,     &Utility::BrushSavePnt::y,
+    &Utility::BrushSavePnt::time,  &Utility::BrushSavePnt::pressure,
+    &Utility::BrushSavePnt::tilt,  &Utility::BrushSavePnt::bearing,
+    &Utility::BrushSavePnt::wheel, &Utility::BrushSavePnt::rotation};
 
 // A stored key as the length-prefixed form the name tables take.
 bool StrokeKeyBytes(const TKvoStringUTF8& name, unsigned char (&buffer)[256]) { return name.ToPPtr(buffer); }
 
 } // namespace
 
-std::vector<uint8_t> encode_stroke_record(const BrushSavePnt* points, int16_t count) {
+std::vector<uint8_t> encode_stroke_record(const Utility::BrushSavePnt* points, int16_t count) {
     const int n = std::max<int>(count, 0);
     std::vector<uint8_t> record(2 + kStrokePointBytes * size_t(n));
     record[0] = uint8_t(uint16_t(n));
@@ -68,8 +69,8 @@ std::vector<uint8_t> encode_stroke_record(const BrushSavePnt* points, int16_t co
     return record;
 }
 
-bool decode_stroke_record(const uint8_t* record, size_t length, BrushSavePnt* points, int capacity,
-                          int16_t& count, std::string& why) {
+bool decode_stroke_record(const uint8_t* record, size_t length, Utility::BrushSavePnt* points,
+                          int capacity, int16_t& count, std::string& why) {
     if (record == nullptr || length < 2) {
         why = "it holds " + std::to_string(record == nullptr ? 0 : length) + " bytes, too few for a point count";
         return false;
@@ -93,7 +94,7 @@ bool decode_stroke_record(const uint8_t* record, size_t length, BrushSavePnt* po
     }
     for (size_t i = 0; i < n; ++i) {
         const uint8_t* at = record + 2 + pointBytes * i;
-        BrushSavePnt& p = points[i];
+        Utility::BrushSavePnt& p = points[i];
         for (size_t f = 0; f < 7; ++f) p.*kStrokeIntFields[f] = int32_t(GetStrokeWord(at + 4 * f));
         if (pointBytes == kStrokePointBytes) {
             p.rotation = int32_t(GetStrokeWord(at + 28));
@@ -198,7 +199,8 @@ bool StoreStrokeRecord(const std::vector<uint8_t>& record) {
 }
 
 // Decodes a record, telling the user why one is refused.
-bool DecodeStrokeHandle(Handle h, const TKvoStringUTF8& name, BrushSavePnt* points, int capacity, int16_t& count) {
+bool DecodeStrokeHandle(Handle h, const TKvoStringUTF8& name, Utility::BrushSavePnt* points,
+                        int capacity, int16_t& count) {
     std::string why;
     const bool sound = h != nullptr && *h != nullptr &&
                        decode_stroke_record(reinterpret_cast<const uint8_t*>(*h), size_t(GetHandleSize(h)),
@@ -263,7 +265,8 @@ void delete_stroke_resource(const TKvoStringUTF8& name) {
     redo_stroke_menu();
 }
 
-bool load_stroke_preset(const TKvoStringUTF8& name, BrushSavePnt* points, int capacity, int16_t& count) {
+bool load_stroke_preset(const TKvoStringUTF8& name, Utility::BrushSavePnt* points, int capacity,
+                        int16_t& count) {
     if (points == nullptr) return false;
     Handle h = Framework::PresetRecordStoreSlot::get().GetByOstAndName(kStrokePresetType,
                                                                        saved_stroke_list().keyOf(name));
@@ -290,7 +293,7 @@ void open_stroke_resource(short item, bool mark) {
     s.lastChecked = item;
 }
 
-void set_stroke_array(char** record, int16_t* count, BrushSavePnt* points) {
+void set_stroke_array(char** record, int16_t* count, Utility::BrushSavePnt* points) {
     if (record == nullptr || count == nullptr || points == nullptr) return;
     (void)DecodeStrokeHandle(record, TKvoStringUTF8(L"preview"), points, kMostSavedStrokePoints, *count);
 }

@@ -29,15 +29,15 @@ inline constexpr unsigned int kChooseStrokeStateChange = 842;
 inline constexpr short kUseStrokeDataCategory = 103;
 
 // The record of the first count points, in the current form.
-std::vector<uint8_t> encode_stroke_record(const BrushSavePnt* points, int16_t count);
+std::vector<uint8_t> encode_stroke_record(const Utility::BrushSavePnt* points, int16_t count);
 
 // Reads a record of either form into points (room for capacity points). A
 // record whose count is negative, above capacity or 1200, or whose length is
 // neither 2 + 36 x count nor 2 + 28 x count is refused: false, why says what
 // is wrong, and neither points nor count is touched. An older-form point
 // gets rotation 0 and keeps its last value.
-bool decode_stroke_record(const uint8_t* record, size_t length, BrushSavePnt* points, int capacity,
-                          int16_t& count, std::string& why);
+bool decode_stroke_record(const uint8_t* record, size_t length, Utility::BrushSavePnt* points,
+                          int capacity, int16_t& count, std::string& why);
 
 // What saved strokes need of the areas above: the current tool's consent to
 // a state change, the menu refresh and check marks, and auto-painting's own
@@ -77,13 +77,14 @@ void delete_stroke_resource(const TKvoStringUTF8& name);
 // when there is none or its record is refused (the stroke is kept then).
 bool set_stroke(const TKvoStringUTF8& name);
 // The same into a caller's array of capacity points.
-bool load_stroke_preset(const TKvoStringUTF8& name, BrushSavePnt* points, int capacity, int16_t& count);
+bool load_stroke_preset(const TKvoStringUTF8& name, Utility::BrushSavePnt* points, int capacity,
+                        int16_t& count);
 // Loads the preset at 1-based list position item; with mark the item
 // becomes the marked one.
 void open_stroke_resource(short item, bool mark);
 // Decodes a record held in a handle into the caller's count and points
 // (room for 1200); nothing when any pointer is null or the record is refused.
-void set_stroke_array(char** record, int16_t* count, BrushSavePnt* points);
+void set_stroke_array(char** record, int16_t* count, Utility::BrushSavePnt* points);
 // Clears the list's selection (a new stroke was recorded).
 void ClearSelectedPlaybackStroke();
 void toggle_use_stroke_data();

@@ -47,8 +47,8 @@ bool RecordAllowed() {
 }
 
 // Every layer of a list, group members and layers held inside layers included.
-template <class Visit> void ForAllLayers(queue* list, Visit&& visit) {
-    for (queue* q = list->next; q != nullptr && q != list; q = q->next) {
+template <class Visit> void ForAllLayers(Utility::queue* list, Visit&& visit) {
+    for (Utility::queue* q = list->next; q != nullptr && q != list; q = q->next) {
         cruiser* item = cruiser::FromLink(q);
         visit(item);
         if (auto* group = dynamic_cast<cruiser_group*>(item)) ForAllLayers(&group->children, visit);
@@ -91,7 +91,8 @@ bool IsLayerFormKind(int kind) {
 // left alone; the group's bounds follow its members.
 bool ResizeGroup(canvas* c, cruiser_group* group, const Margins& m, undo_stack_entry* entry) {
     bool changed = false;
-    for (queue* q = group->children.next; q != nullptr && q != &group->children; q = q->next) {
+    for (Utility::queue* q = group->children.next; q != nullptr && q != &group->children;
+         q = q->next) {
         cruiser* item = cruiser::FromLink(q);
         if (item->kind == kCruiserGroup)
             changed = ResizeGroup(c, static_cast<cruiser_group*>(item), m, entry) || changed;
@@ -108,7 +109,7 @@ bool ResizeGroup(canvas* c, cruiser_group* group, const Margins& m, undo_stack_e
 // stays one step.
 void RemoveLayersOutside(canvas* c) {
     std::vector<cruiser*> outside;
-    for (queue* q = c->children.next; q != nullptr && q != &c->children; q = q->next) {
+    for (Utility::queue* q = c->children.next; q != nullptr && q != &c->children; q = q->next) {
         cruiser* item = cruiser::FromLink(q);
         // The content's bounds: a layer's planes reach past the canvas edge
         // by the border its tile grid keeps.

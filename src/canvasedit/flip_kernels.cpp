@@ -155,8 +155,10 @@ template <class Test>
 bool GroupOfAll(const cruiser* item, Test test) {
     if (item == nullptr || item->kind != kCruiserGroup) return false;
     auto* group = static_cast<const cruiser_group*>(item);
-    if (group->children.next == nullptr || emptyqueue(const_cast<queue*>(&group->children))) return false;
-    for (queue* q = group->children.next; q != &group->children; q = q->next) {
+    if (group->children.next == nullptr ||
+        emptyqueue(const_cast<Utility::queue*>(&group->children)))
+        return false;
+    for (Utility::queue* q = group->children.next; q != &group->children; q = q->next) {
         cruiser* member = cruiser::FromLink(q);
         if (member->kind == kCruiserGroup ? !GroupOfAll(member, test) : !test(member)) return false;
     }
@@ -231,7 +233,7 @@ FlipResult MirrorImageLayer(canvas* c, layer* l, FlipAxis axis, layer*& made) {
     d->flags = l->flags;
     d->in_group = l->in_group;
     auto* parent = dynamic_cast<picture*>(static_cast<cruiser*>(Layers::containing_group_of(l)));
-    insqueue(&l->link, &d->link);
+    Utility::insqueue(&l->link, &d->link);
     add_undo_insert(d, parent, c);
     layers.RunCreateRawLayer(c, d);
     add_undo_delete(l, parent);
@@ -315,7 +317,7 @@ FlipResult MirrorAbout(canvas* c, cruiser* item, FlipAxis axis, int sum, std::ve
     if (item->kind == kCruiserGroup) {
         auto* group = static_cast<cruiser_group*>(item);
         std::vector<cruiser*> members;
-        for (queue* q = group->children.next; q != &group->children; q = q->next)
+        for (Utility::queue* q = group->children.next; q != &group->children; q = q->next)
             members.push_back(cruiser::FromLink(q));
         for (cruiser* member : members) {
             const FlipResult r = MirrorAbout(c, member, axis, sum, made);
@@ -363,7 +365,7 @@ void swap_colours_keep_top(uint32_t* a, uint32_t* b, int count) {
     }
 }
 
-void flip_frisket_queue_about(queue* q, const Rect& r, FlipAxis axis) {
+void flip_frisket_queue_about(Utility::queue* q, const Rect& r, FlipAxis axis) {
     if (q == nullptr || q->next == nullptr || emptyqueue(q)) return;
     Masks::flip_frisket_queue(q, MirrorLine(r, axis), Horizontal(axis));
     ::frisket_bounds_queue(q, false);

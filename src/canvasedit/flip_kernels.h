@@ -13,7 +13,9 @@
 class canvas;
 class cruiser;
 class picture;
+namespace Zantiq::Orvella::Utility {
 struct queue;
+} // namespace Zantiq::Orvella::Utility
 struct frisket;
 
 namespace Zantiq::Orvella::CanvasEdit {
@@ -77,7 +79,7 @@ bool is_group_of_all_shapes(const cruiser* item);
 // Path selections mirrored about the centre line of `r` (16.16 of its two
 // edges): every point, handle and stored bound of every record, groups and
 // sub-paths included, then the bounds recomputed.
-void flip_frisket_queue_about(queue* q, const Rect& r, FlipAxis axis);
+void flip_frisket_queue_about(Utility::queue* q, const Rect& r, FlipAxis axis);
 
 // The row operations the kernels are made of, over `count` words: colours
 // mirrored with each position keeping its top byte, and two rows changing

@@ -62,7 +62,7 @@ const wchar_t* KindKey(const cruiser* item) {
 // A reference layer becomes a plain image layer of the same pixels, in the
 // open undo step.
 bool CommitReference(layer* l) {
-    queue* before = l->link.prev;
+    Utility::queue* before = l->link.prev;
     if (before == nullptr || !l->Commit()) return false;
     auto* copy = dynamic_cast<layer*>(cruiser::FromLink(before->next));
     if (copy == nullptr) return false;
@@ -292,7 +292,7 @@ bool commit_for_flip(cruiser* item) {
     Layers::LayersModel* model = Layers::installed_model();
     if (model == nullptr) return false;
     Layers::convert_run run;
-    queue* before = item->link.prev;
+    Utility::queue* before = item->link.prev;
     Layers::convert_to_floater_proc(*model, item, run);
     if (run.undo_going) done_with_undo();
     // Committed when the layer left its place.

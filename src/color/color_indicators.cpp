@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 using Zantiq::Orvella::Color::CurrentColor;
 using Zantiq::Orvella::Color::standard_variability;
 
@@ -48,8 +50,8 @@ bool variabilityOn() {
 // Drawing a swatch leaves painting's random sequence where it was.
 class KeptRandomSequence {
 public:
-    KeptRandomSequence() : mSeed(seed), mGoing(random_going) {}
-    ~KeptRandomSequence() { seed = mSeed, random_going = mGoing; }
+    KeptRandomSequence() : mSeed(Utility::seed), mGoing(Utility::random_going) {}
+    ~KeptRandomSequence() { Utility::seed = mSeed, Utility::random_going = mGoing; }
     KeptRandomSequence(const KeptRandomSequence&) = delete;
     KeptRandomSequence& operator=(const KeptRandomSequence&) = delete;
 

@@ -23,6 +23,8 @@
 #include <filesystem>
 #include <memory>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace UserPreferences = Zantiq::Orvella::Prefs::UserPreferences;
 namespace FileIO = Zantiq::Orvella::FileIO;
 
@@ -191,7 +193,8 @@ bool export_color_set_file(const std::wstring& key, const std::wstring& path) {
         ColorSetFileReport("The colour set could not be written to " + w_to_utf8(path) + ".");
         return false;
     }
-    (void)SetCreatorAndFiletype(TKvoStringUTF8(path), kColorSetCreator, kExportedColorSetType);
+    (void)Utility::SetCreatorAndFiletype(TKvoStringUTF8(path), kColorSetCreator,
+                                         kExportedColorSetType);
     return true;
 }
 
@@ -252,7 +255,8 @@ bool save_all_color_sets() {
                                w_to_utf8(ColorSetFolder()) + ".");
         } else {
             const std::wstring file = ColorSetFolder() + KeyOfSet(set) + L"." + Content::ColorSetLibrary::kExtension;
-            (void)SetCreatorAndFiletype(TKvoStringUTF8(file), kColorSetCreator, kColorSetFolderType);
+            (void)Utility::SetCreatorAndFiletype(TKvoStringUTF8(file), kColorSetCreator,
+                                                 kColorSetFolderType);
         }
     // The current set stays the current library.
     MirrorColorSet(sets.currentSet());

@@ -16,12 +16,16 @@
 #include "tools/tool_selector.h"
 #include "utility/queues.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace Zantiq::Orvella::Commands {
 namespace {
 
 short flag(bool b) { return b ? 1 : 0; }
 
-bool listFilled(queue* q) { return q && q->next && !emptyqueue(q); }
+bool listFilled(Utility::queue* q) {
+    return q && q->next && !emptyqueue(q);
+}
 
 // A plug-in layer's own flags (built on a layer, canvas size held, ...),
 // which are not the layer flags every layer has.
@@ -282,7 +286,7 @@ short get_update_cat_value(short category) {
     case 29: {
         if (!s.floating || s.layer->kind != kCruiserImage) return 0;
         const auto* group = dynamic_cast<const cruiser_group*>(s.layer);
-        return flag(group && listFilled(const_cast<queue*>(&group->children)));
+        return flag(group && listFilled(const_cast<Utility::queue*>(&group->children)));
     }
     case 31: return flag(s.floating);
     case 32: return s.floating ? flag(st.groups > 0) : 2;

@@ -129,7 +129,8 @@ long long HighestIndexIn(CppSQLite3DB& db, const std::wstring& path, bool tell) 
 // The program's creator code and the library's type on a store it wrote,
 // as on its other files.
 void MarkAsStore(Library& library, const std::wstring& path) {
-    SetCreatorAndFiletype(TKvoStringUTF8(path), FourCC("QXRV"), library.getExportedLibraryExt());
+    Utility::SetCreatorAndFiletype(TKvoStringUTF8(path), FourCC("QXRV"),
+                                   library.getExportedLibraryExt());
 }
 
 // Binds what a save writes into the row: ?1 type, ?2 header, ?3 data,

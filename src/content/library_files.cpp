@@ -365,7 +365,7 @@ void Library::Reload() {
 void Library::NukeOnDisk() {
     DeleteAllItems();
     const std::wstring write = GetWritePath();
-    if (FolderExists(write) && !DeleteFolder(TKvoStringUTF8(write), true))
+    if (FolderExists(write) && !Utility::DeleteFolder(TKvoStringUTF8(write), true))
         ContentReporter().alert("library \"" + w_to_utf8(GetKey()) + "\": its folder " + w_to_utf8(write) +
                                 " could not be removed");
 }

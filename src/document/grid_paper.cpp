@@ -24,6 +24,8 @@
 #include "script/vocabulary.h"
 #include "utility/color_mix.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace {
@@ -107,7 +109,7 @@ void MergeRow(uint32_t* row, const uint32_t* pattern, const std::vector<uint8_t>
         if (replaceAll || m == 0)
             row[i] = mask | (pattern[i] & 0x00FFFFFFu);
         else if (m != 255)
-            row[i] = mask | mix_colors(row[i], pattern[i], uint16_t(65535 - 257 * m));
+            row[i] = mask | Utility::mix_colors(row[i], pattern[i], uint16_t(65535 - 257 * m));
     }
 }
 

@@ -10,6 +10,8 @@
 #include "platform/strings/string_table.h"
 #include "platform/classic/memory.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 void GuidePutLE(std::vector<uint8_t>& out, uint32_t value, int bytes) {
@@ -24,9 +26,9 @@ uint32_t GuideGetLE(const uint8_t* p, int bytes) {
 
 bool IsGuideFlag(uint8_t b) { return b <= 1; }
 
-void InsertGuideSorted(queue* head, one_guide_rec* g) {
-    queue* after = head;
-    for (queue* q = head->next; q != head; q = q->next) {
+void InsertGuideSorted(Utility::queue* head, one_guide_rec* g) {
+    Utility::queue* after = head;
+    for (Utility::queue* q = head->next; q != head; q = q->next) {
         if (reinterpret_cast<one_guide_rec*>(q)->position <= g->position)
             after = q;
         else
@@ -37,21 +39,22 @@ void InsertGuideSorted(queue* head, one_guide_rec* g) {
 
 } // namespace
 
-queue* guide_list(canvas* c, bool vertical) {
+Utility::queue* guide_list(canvas* c, bool vertical) {
     if (c == nullptr || c->guides == nullptr) return nullptr;
     return vertical ? &c->guides->vertical : &c->guides->horizontal;
 }
 
 std::vector<one_guide_rec*> guides_of(canvas* c, bool vertical) {
     std::vector<one_guide_rec*> out;
-    queue* head = guide_list(c, vertical);
+    Utility::queue* head = guide_list(c, vertical);
     if (head == nullptr) return out;
-    for (queue* q = head->next; q != head; q = q->next) out.push_back(reinterpret_cast<one_guide_rec*>(q));
+    for (Utility::queue* q = head->next; q != head; q = q->next)
+        out.push_back(reinterpret_cast<one_guide_rec*>(q));
     return out;
 }
 
 one_guide_rec* add_guide_direct(canvas* c, int32_t position, bool vertical) {
-    queue* head = guide_list(c, vertical);
+    Utility::queue* head = guide_list(c, vertical);
     if (head == nullptr) return nullptr;
     auto* g = reinterpret_cast<one_guide_rec*>(NewPtrClear(sizeof(one_guide_rec)));
     if (g == nullptr) return nullptr;
@@ -61,7 +64,7 @@ one_guide_rec* add_guide_direct(canvas* c, int32_t position, bool vertical) {
 }
 
 void readd_guide(canvas* c, one_guide_rec* g, bool vertical) {
-    queue* head = guide_list(c, vertical);
+    Utility::queue* head = guide_list(c, vertical);
     if (head == nullptr || g == nullptr || countqueue(head) < 2) return;
     remqueue(&g->link);
     InsertGuideSorted(head, g);

@@ -29,7 +29,7 @@
 class canvas;
 
 struct one_guide_rec {
-    queue link;       // first, so that the queue element is the guide
+    Zantiq::Orvella::Utility::queue link; // first, so that the queue element is the guide
     int32_t position; // 16.16
     uint32_t color;   // 0x00RRGGBB; black when the low 24 bits are 0
     uint8_t locked;   // a locked guide can't be picked up from the ruler
@@ -45,7 +45,7 @@ constexpr int16_t kFirstRulerUnit = 1;
 constexpr int16_t kLastRulerUnit = 7;
 
 // The guide list of one kind; null when the canvas has no guide record.
-queue* guide_list(canvas* c, bool vertical);
+Zantiq::Orvella::Utility::queue* guide_list(canvas* c, bool vertical);
 // Guides of one kind in list order.
 std::vector<one_guide_rec*> guides_of(canvas* c, bool vertical);
 

@@ -198,14 +198,14 @@ void TabletBridge::Press(const DocEvent& event) {
         while (ring != nullptr && ring->UnreadCount() > 1) mTablet->ReadPacket(packet);
 }
 
-bool TabletBridge::Next(const DocEvent& event, BrushSavePnt& s) {
+bool TabletBridge::Next(const DocEvent& event, Utility::BrushSavePnt& s) {
     const TLNX_KvoTablet::CRingBuffer* ring = mTablet->GetRingBuffer();
     // Only what is buffered: the ring repeats its last sample once drained.
     while (ring != nullptr && ring->UnreadCount() > 0) {
         TKvoScaledTabletPacket packet{};
         if (!mTablet->ReadScaledPacket(packet)) return false;
         if (!packet.buttonDown) continue;
-        s = BrushSavePnt{};
+        s = Utility::BrushSavePnt{};
         double when = 0;
         CSpooler::getInstance()->convertPacket(packet, &s.x, &s.y, &s.pressure, &s.time, &when, &s.tilt,
                                                        &s.bearing, &s.wheel, &s.rotation);

@@ -69,7 +69,7 @@ public:
     // ---- brush samples: read from the ring from the press's own sample on
     void Press(const DocEvent& event) override;
     void BeginBatch(const DocEvent&) override {}
-    bool Next(const DocEvent& event, BrushSavePnt& sample) override;
+    bool Next(const DocEvent& event, Utility::BrushSavePnt& sample) override;
     bool Done() override;
     void Release() override;
 

@@ -71,8 +71,8 @@ bool PlayBlobs(const Edit::BlobsLine& line) {
     int32_t number = line.blobSeed;
     // No seed given: the program's stream draws one.
     if (number == 0) {
-        rnd();
-        number = ::seed;
+        Utility::rnd();
+        number = ::Zantiq::Orvella::Utility::seed;
     }
     v.blobSeed = utf8_to_w(std::to_string(number));
     v.randSeed = line.randSeed != 0 ? 1 : 0;

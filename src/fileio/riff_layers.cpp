@@ -73,8 +73,8 @@ struct Placed {
 };
 
 // Every item depth first, a container before its members.
-void collect(queue* list, int depth, std::vector<Placed>& out) {
-    for (queue* link = list->next; link != list; link = link->next) {
+void collect(Utility::queue* list, int depth, std::vector<Placed>& out) {
+    for (Utility::queue* link = list->next; link != list; link = link->next) {
         cruiser* item = cruiser::FromLink(link);
         out.push_back({item, depth});
         if (item->kind == kCruiserGroup || isPixelKind(item->kind))
@@ -606,14 +606,14 @@ bool write_layer_blocks(std::ostream& stream, LayerBlocks& blocks, bool raw, std
 
 void dispose_layer_tree(canvas& c) {
     while (!emptyqueue(&c.children)) {
-        queue* first = c.children.next;
+        Utility::queue* first = c.children.next;
         cruiser* item = cruiser::FromLink(first);
         remqueue(first);
         if (item->kind == kCruiserGroup || isPixelKind(item->kind)) {
             // Members first, then the container.
             auto* g = static_cast<cruiser_group*>(item);
             while (!emptyqueue(&g->children)) {
-                queue* m = g->children.next;
+                Utility::queue* m = g->children.next;
                 remqueue(m);
                 append_cruiser(&c.children, cruiser::FromLink(m));
             }
@@ -701,7 +701,7 @@ void LayerReader::nest(cruiser* item, int depth, bool container) {
     const size_t d = std::min<size_t>(size_t(std::max(depth, 1)), mPath.size());
     cruiser_group* into = mPath[d - 1];
     if (into != mPath.back()) {
-        remqueue(&item->link);
+        Utility::remqueue(&item->link);
         append_cruiser(&into->children, item);
     }
     mPath.resize(d);
@@ -762,7 +762,8 @@ bool LayerReader::read(long base, long next, std::string& error) {
 Rect LayerReader::coverMembers(cruiser_group& container) {
     Rect joined{0, 0, 0, 0};
     bool first = true;
-    for (queue* link = container.children.next; link != &container.children; link = link->next) {
+    for (Utility::queue* link = container.children.next; link != &container.children;
+         link = link->next) {
         cruiser* member = cruiser::FromLink(link);
         if (member->kind == kCruiserGroup || isPixelKind(member->kind)) {
             auto& inner = *static_cast<cruiser_group*>(member);

@@ -132,7 +132,7 @@ uint64_t expected_native_size(canvas* c) {
     // Every plane stored uncoded, with its record headers, and a margin for
     // the records; coded files are smaller.
     uint64_t bytes = (uint64_t(4) * uint64_t(c->width) + 4) * uint64_t(c->height) + 4096;
-    for (queue* link = c->children.next; link != &c->children; link = link->next) {
+    for (Utility::queue* link = c->children.next; link != &c->children; link = link->next) {
         const cruiser* item = cruiser::FromLink(link);
         bytes += (uint64_t(4) * uint64_t(std::max(item->bounds.right - item->bounds.left, 0)) + 4) *
                      uint64_t(std::max(item->bounds.bottom - item->bounds.top, 0)) + 2048;

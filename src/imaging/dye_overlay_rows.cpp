@@ -92,9 +92,12 @@ void overlay_row(uint32_t* row, const uint8_t* weights, int width, uint32_t colo
         const uint32_t p = row[i];
         const auto w = static_cast<unsigned short>(weights ? (uint32_t(weights[i]) * m + 127) / 255 : m);
         uint32_t mixed = 0;
-        if (model == OverlayModel::kDyeConcentration) mixed = colormix1(p, colour, w);
-        else if (strength.negative) mixed = remove_color(p, colour, w);
-        else mixed = mix_colors(p, colour, w);
+        if (model == OverlayModel::kDyeConcentration)
+            mixed = Utility::colormix1(p, colour, w);
+        else if (strength.negative)
+            mixed = Utility::remove_color(p, colour, w);
+        else
+            mixed = Utility::mix_colors(p, colour, w);
         row[i] = (p & 0xFF000000u) | (mixed & 0x00FFFFFFu);
     }
 }
@@ -118,14 +121,16 @@ void dye_row(uint32_t* row, const uint8_t* weights, int width, uint16_t most, ui
     for (int i = 0; i < width; ++i) {
         const uint32_t p = row[i];
         const int factor = weights ? (int(weights[i]) * span + 127) / 255 + int(least) : int(most);
-        const uint32_t mixed = colormix3(0x00FFFFFFu, p, static_cast<unsigned short>(factor));
+        const uint32_t mixed =
+            Utility::colormix3(0x00FFFFFFu, p, static_cast<unsigned short>(factor));
         row[i] = (p & 0xFF000000u) | (mixed & 0x00FFFFFFu);
     }
 }
 
 bool subtractive_tables_ready() {
-    if (pBSR->atab == nullptr || pBSR->dtab == nullptr) (void)load_colormix_tables();
-    return pBSR->atab != nullptr && pBSR->dtab != nullptr;
+    if (Utility::pBSR->atab == nullptr || Utility::pBSR->dtab == nullptr)
+        (void)Utility::load_colormix_tables();
+    return Utility::pBSR->atab != nullptr && Utility::pBSR->dtab != nullptr;
 }
 
 } // namespace Zantiq::Orvella::Imaging

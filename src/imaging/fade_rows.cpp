@@ -13,10 +13,12 @@ uint16_t fade_weight(double fraction) {
 
 void fade_row(uint32_t* row, const uint32_t* before, int count, uint16_t weight, FadeRule rule) {
     if (rule == FadeRule::kFadeMask) {
-        for (int i = 0; i < count; ++i) row[i] = mix_colors_mask(row[i], before[i], weight);
+        for (int i = 0; i < count; ++i)
+            row[i] = Utility::mix_colors_mask(row[i], before[i], weight);
         return;
     }
-    for (int i = 0; i < count; ++i) row[i] = (row[i] & 0xFF000000u) | mix_colors(row[i], before[i], weight);
+    for (int i = 0; i < count; ++i)
+        row[i] = (row[i] & 0xFF000000u) | Utility::mix_colors(row[i], before[i], weight);
 }
 
 } // namespace Zantiq::Orvella::Imaging

@@ -216,8 +216,8 @@ bool FractalSynthesis::make(const FractalSettings& settings, int n, picture* tar
                     A *= 2.0f * t * t * t - 3.0f * t * t + 1.0f;
                 }
             }
-            rnd();
-            const size_t k = size_t((unsigned(::seed) >> 16) & 0xFFFu);
+            Utility::rnd();
+            const size_t k = size_t((unsigned(::Zantiq::Orvella::Utility::seed) >> 16) & 0xFFFu);
             out[2 * i] = A * phases[2 * k + 1];
             out[2 * i + 1] = A * phases[2 * k];
         }

@@ -251,7 +251,8 @@ uint32_t selected_colour_pixel(const SelectedColourRule& rule, uint32_t pixel, c
     if (k == 0) return pixel;
     const uint32_t changed = m != nullptr ? hue_shift_pixel(rule.change, pixel, *m)
                                           : hue_shift_pixel(rule.change, pixel);
-    return mix_colors(pixel, changed, static_cast<unsigned short>(k)) | (pixel & 0xFF000000u);
+    return Utility::mix_colors(pixel, changed, static_cast<unsigned short>(k)) |
+           (pixel & 0xFF000000u);
 }
 
 bool ImageLuminanceRow::fill(short, short, short width, const uint32_t* pixels, uint8_t* out) {

@@ -154,7 +154,9 @@ void LineRenderer::write(uint32_t& pixel, double c, bool grey) const {
             return;
         }
         const auto a = uint32_t(LineRoundHalfDown(c * 255.0));
-        if ((pixel >> 24) < a) pixel = a << 24 | mix_colors(0xFFFFFFu, mColour, static_cast<unsigned short>(a * 257));
+        if ((pixel >> 24) < a)
+            pixel = a << 24 |
+                    Utility::mix_colors(0xFFFFFFu, mColour, static_cast<unsigned short>(a * 257));
     }
 }
 
@@ -165,7 +167,7 @@ void LineRenderer::undo_render_row(int row, int left, int count) {
         // The stored mask byte times the weight, scaled so that 255 gives the weight.
         const auto w = static_cast<unsigned short>(((stored >> 24) * mWeight + 127) / 255);
         uint32_t& p = mScanline2[size_t(i)];
-        p = (p & 0xFF000000u) | mix_colors(stored, mColour, w);
+        p = (p & 0xFF000000u) | Utility::mix_colors(stored, mColour, w);
     }
     (void)tile_store::put_row(mPicture, row, left, count, mScanline2.data());
 }

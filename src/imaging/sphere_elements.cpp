@@ -148,7 +148,7 @@ private:
 
 // The next value of the layout's generator in -1..1.
 double SphereDraw(int32_t& state) {
-    state = random_step(state);
+    state = Utility::random_step(state);
     return 2.0 * double(state) / double(kSphereRandomModulus) - 1.0;
 }
 

@@ -589,7 +589,7 @@ OperationChangeDescription DistortOperation::operator()(LayersDataSource*) {
     ILayersModel& model = Registered<ILayersModel>::get();
     InvalidateDistorted(c, old->bounds);
     auto* parent = dynamic_cast<picture*>(static_cast<cruiser*>(Layers::containing_group_of(old)));
-    insqueue(&old->link, &made->link);
+    Utility::insqueue(&old->link, &made->link);
     made->in_group = old->in_group;
     made->depth = old->depth;
     add_undo_insert(made, parent, c);

@@ -61,11 +61,11 @@ bool ReadShadowRingRow(ShadowPlane& plane, int row, int column, int count, uint3
 }
 
 // The records of an undo entry appended after `before` (null: all of them).
-void DropShadowRecordsAfter(undo_stack_entry* entry, queue* before) {
+void DropShadowRecordsAfter(undo_stack_entry* entry, Utility::queue* before) {
     if (entry == nullptr || !undo_list_ready(entry->changes)) return;
-    queue* q = before ? before->next : entry->changes.next;
+    Utility::queue* q = before ? before->next : entry->changes.next;
     while (q != &entry->changes) {
-        queue* next = q->next;
+        Utility::queue* next = q->next;
         remqueue(q);
         free_undo_change(reinterpret_cast<undo_change*>(q));
         q = next;
@@ -73,7 +73,7 @@ void DropShadowRecordsAfter(undo_stack_entry* entry, queue* before) {
 }
 
 // The last record of the entry, the mark records made after it are dropped to.
-queue* LastShadowRecord(undo_stack_entry* entry) {
+Utility::queue* LastShadowRecord(undo_stack_entry* entry) {
     if (entry == nullptr || !undo_list_ready(entry->changes) || emptyqueue(&entry->changes)) return nullptr;
     return entry->changes.prev;
 }
@@ -291,7 +291,7 @@ layer* DropShadowMaker::make_shadow(layer* l, const ShadowKernel& k) {
     return shadow;
 }
 
-void DropShadowMaker::drop_records_after(queue* before) {
+void DropShadowMaker::drop_records_after(Utility::queue* before) {
     DropShadowRecordsAfter(newest_undo_entry(mCanvas), before);
 }
 
@@ -322,15 +322,15 @@ bool DropShadowMaker::shadow_of_layer(layer* l) {
     group->selected = l->selected;
     l->selected = false;
     const bool wasCurrent = mCanvas->selected_cruiser == l;
-    queue* before = LastShadowRecord(newest_undo_entry(mCanvas));
+    Utility::queue* before = LastShadowRecord(newest_undo_entry(mCanvas));
     ILayersModel& model = Registered<ILayersModel>::get();
     // The group stands where the layer stood; the layer moves into it above
     // its shadow.
     add_undo_insert(group, nullptr, mCanvas);
-    insqueue(&l->link, &group->link);
+    Utility::insqueue(&l->link, &group->link);
     group->in_group = l->in_group;
     add_undo_move(l);
-    remqueue(&l->link);
+    Utility::remqueue(&l->link);
     insqueue(&group->children, &l->link);
     l->in_group = true;
     add_undo_insert(shadow, nullptr, mCanvas);
@@ -349,7 +349,7 @@ bool DropShadowMaker::shadow_of_layer(layer* l) {
     return collapse_into_one(l, group, before);
 }
 
-bool DropShadowMaker::collapse_into_one(layer* l, cruiser_group* group, queue* before) {
+bool DropShadowMaker::collapse_into_one(layer* l, cruiser_group* group, Utility::queue* before) {
     ILayersModel& model = Registered<ILayersModel>::get();
     layer* merged = mMerge(group);
     if (merged != nullptr) {
@@ -366,18 +366,18 @@ bool DropShadowMaker::collapse_into_one(layer* l, cruiser_group* group, queue* b
     // shadow leaves the document; the entry must not keep records of them.
     const bool groupCurrent = mCanvas->selected_cruiser == group;
     cruiser* shadow = emptyqueue(&group->children) ? nullptr : cruiser::FromLink(group->children.next);
-    remqueue(&l->link);
-    insqueue(&group->link, &l->link);
+    Utility::remqueue(&l->link);
+    Utility::insqueue(&group->link, &l->link);
     l->in_group = group->in_group;
     l->selected = true;
-    remqueue(&group->link);
+    Utility::remqueue(&group->link);
     group->link.next = group->link.prev = nullptr;
     drop_records_after(before);
     if (groupCurrent) model.set_floating_picture(mCanvas, l, true, true);
     Panel().DisposeWrapperForCruiser(group);
     if (shadow != nullptr && shadow != l) {
         Panel().DisposeWrapperForCruiser(shadow);
-        remqueue(&shadow->link);
+        Utility::remqueue(&shadow->link);
         shadow->link.next = shadow->link.prev = nullptr;
         dispose_picture_scrap(static_cast<picture*>(shadow));
     }
@@ -386,8 +386,8 @@ bool DropShadowMaker::collapse_into_one(layer* l, cruiser_group* group, queue* b
 }
 
 std::vector<layer*> DropShadowMaker::commit_in_place(cruiser* item) {
-    queue* before = item->link.prev;
-    queue* after = item->link.next;
+    Utility::queue* before = item->link.prev;
+    Utility::queue* after = item->link.next;
     if (before == nullptr || after == nullptr) return {};
     auto* l = dynamic_cast<layer*>(item);
     if (l != nullptr && item->kind == kCruiserImage && l->is_reference) {
@@ -405,7 +405,7 @@ std::vector<layer*> DropShadowMaker::commit_in_place(cruiser* item) {
         copy->is_reference = false;
         copy->reference_source = nullptr;
         auto* parent = dynamic_cast<picture*>(static_cast<cruiser*>(Layers::containing_group_of(l)));
-        insqueue(&l->link, &copy->link);
+        Utility::insqueue(&l->link, &copy->link);
         copy->in_group = l->in_group;
         add_undo_insert(copy, parent, mCanvas);
         removeFromLayerView(l);
@@ -421,7 +421,7 @@ std::vector<layer*> DropShadowMaker::commit_in_place(cruiser* item) {
         Layers::convert_to_floater_proc(*model, item, run);
     }
     std::vector<layer*> made;
-    for (queue* q = before->next; q != after; q = q->next) {
+    for (Utility::queue* q = before->next; q != after; q = q->next) {
         cruiser* now = cruiser::FromLink(q);
         if (now == item) return {};  // still there: it could not be committed
         if (IsShadowImageLayer(now)) made.push_back(static_cast<layer*>(now));
@@ -451,8 +451,8 @@ bool DropShadowMaker::member(cruiser* item) {
 bool DropShadowMaker::each_member(cruiser_group* group) {
     // The next member is taken before each call, so the new shadow groups
     // are not visited.
-    for (queue* q = group->children.next; q != &group->children;) {
-        queue* next = q->next;
+    for (Utility::queue* q = group->children.next; q != &group->children;) {
+        Utility::queue* next = q->next;
         if (!member(cruiser::FromLink(q))) return false;
         q = next;
     }

@@ -143,8 +143,8 @@ private:
     std::vector<layer*> commit_in_place(cruiser* item);
     bool shadow_of_each(const std::vector<layer*>& layers);
     layer* make_shadow(layer* l, const ShadowKernel& k);
-    bool collapse_into_one(layer* l, cruiser_group* group, queue* before);
-    void drop_records_after(queue* before);
+    bool collapse_into_one(layer* l, cruiser_group* group, Utility::queue* before);
+    void drop_records_after(Utility::queue* before);
 
     canvas* mCanvas;
     DropShadowSettings mSettings;

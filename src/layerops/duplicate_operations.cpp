@@ -61,7 +61,7 @@ OperationChangeDescription DuplicateSelectedFloater::operator()(LayersDataSource
             refresh_layer_panels(true);
             return {};
         }
-        insqueue(&item->link, &copy->link);
+        Utility::insqueue(&item->link, &copy->link);
         copy->in_group = item->in_group;
         auto* parent = dynamic_cast<picture*>(static_cast<cruiser*>(Layers::containing_group_of(item)));
         add_undo_insert(copy, parent, mCanvas);
@@ -98,7 +98,8 @@ constexpr short kDragCopyOperation = 39;
 // copy could not be made (the walk stops there).
 bool CopySelectedMembers(cruiser_group* source, canvas* target, int& made) {
     ILayersModel& model = Registered<ILayersModel>::get();
-    for (queue* link = source->children.next; link != &source->children; link = link->next) {
+    for (Utility::queue* link = source->children.next; link != &source->children;
+         link = link->next) {
         cruiser* member = cruiser::FromLink(link);
         if (member->kind == kCruiserGroup && member->is_open) {
             if (!CopySelectedMembers(static_cast<cruiser_group*>(member), target, made)) return false;

@@ -38,7 +38,8 @@ cruiser_group* PanelContainerOf(canvas* c, cruiser* item) {
 
 int RowIndexIn(cruiser_group* container, cruiser* item) {
     IndexOfCruiser index(item);
-    for (queue* link = container->children.prev; link != &container->children; link = link->prev)
+    for (Utility::queue* link = container->children.prev; link != &container->children;
+         link = link->prev)
         if (!index(cruiser::FromLink(link))) break;
     return index.index == IndexOfCruiser::NotFound ? 0 : index.index;
 }
@@ -69,7 +70,7 @@ struct UngroupOne {
         cruiser_group* container = PanelContainerOf(c, group);
         const int index = RowIndexIn(container, group);
         DataBinding::GroupItem* parentItem = container == c ? nullptr : GroupItemFor(container);
-        queue* anchor = &group->link;
+        Utility::queue* anchor = &group->link;
         ILayersModel& model = Registered<ILayersModel>::get();
         while (!emptyqueue(&group->children)) {
             cruiser* member = cruiser::FromLink(group->children.next);
@@ -82,7 +83,7 @@ struct UngroupOne {
             record->node_layer = member;
             record->node_place = member->link.prev;
             insqueue(entry->moved_layers.prev, &record->link);
-            remqueue(&member->link);
+            Utility::remqueue(&member->link);
             insqueue(anchor, &member->link);
             anchor = &member->link;
             member->in_group = group->in_group;
@@ -99,7 +100,7 @@ struct UngroupOne {
         }
         // A group that still holds members stays in the document.
         if (!emptyqueue(&group->children)) return true;
-        remqueue(&group->link);
+        Utility::remqueue(&group->link);
         group->link.next = group->link.prev = nullptr;
         removeFromLayerView(group);
         Panel().DisposeWrapperForCruiser(group);
@@ -138,7 +139,7 @@ OperationChangeDescription Group::operator()(LayersDataSource* source) {
     Private::Utility::IterateWithPredicate(c, selected, kEnterOpen);
     for (cruiser* item : selected.layers) RedrawItem(c, item);
     Rect rect{0, 0, 0, 0};
-    queue* above = Layers::group_selected_floating_pictures(group, &rect);
+    Utility::queue* above = Layers::group_selected_floating_pictures(group, &rect);
     if (above == nullptr) {
         dispose_cruiser(group);
         return {};

@@ -193,7 +193,7 @@ bool collapse_btn_proc(short method, short depth_method, bool keep_attributes, u
     } else {
         bool commit = false;
         cruiser* top = nullptr;
-        for (queue* link = c->children.next; link != &c->children; link = link->next) {
+        for (Utility::queue* link = c->children.next; link != &c->children; link = link->next) {
             cruiser* item = cruiser::FromLink(link);
             if (!item->selected) continue;
             commit |= Layers::group_needs_commit(item);

@@ -176,10 +176,10 @@ void MoveCruiser(cruiser* item, cruiser_group* group, int index) {
 
 // ---------------------------------------------------------------- indices and kinds
 
-unsigned long IndexOfQueueItem(queue* children, cruiser* item) {
+unsigned long IndexOfQueueItem(Utility::queue* children, cruiser* item) {
     if (children == nullptr || item == nullptr || children->next == nullptr) return 0;
     unsigned long count = 0;
-    for (queue* link = children->prev; link != children; link = link->prev) {
+    for (Utility::queue* link = children->prev; link != children; link = link->prev) {
         cruiser* at = cruiser::FromLink(link);
         if (at == item) return count;
         if (!at->isPrivateLayer()) ++count;

@@ -16,7 +16,9 @@
 class canvas;
 class cruiser;
 class cruiser_group;
+namespace Zantiq::Orvella::Utility {
 struct queue;
+} // namespace Zantiq::Orvella::Utility
 
 namespace Zantiq::Orvella::LayerOps {
 
@@ -123,7 +125,7 @@ DataBinding::GroupItem* GroupItemFor(cruiser* group);
 // ---- indices and kinds
 // Non-private layers before the layer in walk order (top down); 0 when
 // either is null or the layer is not in the queue.
-unsigned long IndexOfQueueItem(queue* children, cruiser* item);
+unsigned long IndexOfQueueItem(Utility::queue* children, cruiser* item);
 int GetCruiserType(cruiser* item);
 
 // Collects the selected layers met by a walk.

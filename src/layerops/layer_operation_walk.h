@@ -8,11 +8,11 @@ namespace Zantiq::Orvella::LayerOps::Private::Utility {
 template <class Predicate>
 void IterateWithPredicate(cruiser_group* group, Predicate& predicate, IterationStrategy strategy) {
     if (group == nullptr) return;
-    queue* head = &group->children;
-    for (queue* link = head->prev; link != head && link != nullptr;) {
+    Zantiq::Orvella::Utility::queue* head = &group->children;
+    for (Zantiq::Orvella::Utility::queue* link = head->prev; link != head && link != nullptr;) {
         // The neighbour below is taken first: the predicate may unlink the
         // layer, or place other layers above it, and the walk goes on below.
-        queue* below = link->prev;
+        Zantiq::Orvella::Utility::queue* below = link->prev;
         cruiser* item = cruiser::FromLink(link);
         if (!predicate(item)) return;
         const bool container = Layers::is_container(item);

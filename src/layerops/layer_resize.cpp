@@ -146,8 +146,9 @@ bool can_trim(const cruiser* item) {
     }
     const auto* group = item->kind == kCruiserGroup ? dynamic_cast<const cruiser_group*>(item) : nullptr;
     if (group == nullptr) return false;
-    for (const queue* q = group->children.next; q != nullptr && q != &group->children; q = q->next)
-        if (can_trim(cruiser::FromLink(const_cast<queue*>(q)))) return true;
+    for (const Utility::queue* q = group->children.next; q != nullptr && q != &group->children;
+         q = q->next)
+        if (can_trim(cruiser::FromLink(const_cast<Utility::queue*>(q)))) return true;
     return false;
 }
 
@@ -267,7 +268,7 @@ bool resize_fits_memory(const picture* p, int width, int height) {
     for (const ResizedPlane& plane : kResizedPlanes)
         if ((p->*plane.live).valid()) needed += pixels * 4;
     IChannels& channels = Registered<IChannels>::get();
-    for (queue* q = p->user_masks.next; q != nullptr && q != &p->user_masks; q = q->next) {
+    for (Utility::queue* q = p->user_masks.next; q != nullptr && q != &p->user_masks; q = q->next) {
         picture_database* db = channels.mask_database(channels.user_mask_from_link(q));
         if (db != nullptr && db->valid()) needed += (unsigned long long)((width + 3) / 4) * 4 * height;
     }
@@ -286,7 +287,7 @@ bool prepare_resized_with_channels(picture* p, const LayerMargins& m, const uint
     if (own == nullptr) return false;
     out.push_back(own);
     IChannels& channels = Registered<IChannels>::get();
-    for (queue* q = p->user_masks.next; q != nullptr && q != &p->user_masks; q = q->next) {
+    for (Utility::queue* q = p->user_masks.next; q != nullptr && q != &p->user_masks; q = q->next) {
         user_mask* channel = channels.user_mask_from_link(q);
         picture_database* db = channel ? channels.mask_database(channel) : nullptr;
         if (db == nullptr || !db->valid()) continue;
@@ -347,7 +348,8 @@ bool trim_proc(canvas* c, cruiser* item, undo_stack_entry* entry) {
     auto* group = dynamic_cast<cruiser_group*>(item);
     if (group == nullptr) return false;
     bool changed = false;
-    for (queue* q = group->children.next; q != nullptr && q != &group->children; q = q->next)
+    for (Utility::queue* q = group->children.next; q != nullptr && q != &group->children;
+         q = q->next)
         changed = trim_proc(c, cruiser::FromLink(q), entry) || changed;
     if (changed) {
         Registered<ILayersModel>::get().compute_group_rect(group);

@@ -41,7 +41,7 @@ constexpr short kErrBadPathCharacter = 22;
 std::vector<cruiser*> ListOf(cruiser_group* group) {
     std::vector<cruiser*> items;
     if (group == nullptr || group->children.next == nullptr) return items;
-    for (queue* link = group->children.next; link != &group->children; link = link->next) {
+    for (Utility::queue* link = group->children.next; link != &group->children; link = link->next) {
         cruiser* item = cruiser::FromLink(link);
         if (!item->isPrivateLayer()) items.push_back(item);
     }
@@ -180,8 +180,8 @@ void MoveAbove(canvas* c, cruiser* item, cruiser* target) {
         entry->place = item->link.prev;
     }
     cruiser* before = model.outermost_enclosing_group(c, item);
-    remqueue(&item->link);
-    insqueue(&target->link, &item->link);
+    Utility::remqueue(&item->link);
+    Utility::insqueue(&target->link, &item->link);
     cruiser* after = model.outermost_enclosing_group(c, item);
     if (before && before->kind == kCruiserGroup) Layers::compute_group_rect(static_cast<cruiser_group*>(before));
     if (after && after != before && after->kind == kCruiserGroup)

@@ -130,7 +130,8 @@ private:
         std::vector<cruiser*> items;
         auto* container = group ? static_cast<cruiser_group*>(asCruiser(group)) : main();
         if (container == nullptr || container->children.next == nullptr) return items;
-        for (queue* link = container->children.next; link != &container->children; link = link->next)
+        for (Utility::queue* link = container->children.next; link != &container->children;
+             link = link->next)
             if (cruiser* item = cruiser::FromLink(link); !item->isPrivateLayer()) items.push_back(item);
         return items;
     }

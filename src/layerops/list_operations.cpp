@@ -31,7 +31,8 @@ cruiser_group* ContainerOf(canvas* c, cruiser* item) {
 
 unsigned long MemberCount(cruiser_group* group) {
     unsigned long count = 0;
-    for (queue* link = group->children.next; link != &group->children; link = link->next) ++count;
+    for (Utility::queue* link = group->children.next; link != &group->children; link = link->next)
+        ++count;
     return count;
 }
 
@@ -67,7 +68,7 @@ void remove_layer_into_undo(canvas* c, cruiser* item) {
 cruiser* find_next_floater(canvas* c, cruiser* item) {
     if (item == nullptr || item->link.next == nullptr) return nullptr;
     cruiser_group* container = ContainerOf(c, item);
-    queue* head = container ? &container->children : nullptr;
+    Utility::queue* head = container ? &container->children : nullptr;
     if (item->link.prev != head) return cruiser::FromLink(item->link.prev);
     if (item->link.next != head) return cruiser::FromLink(item->link.next);
     return container == c ? nullptr : container;
@@ -92,7 +93,7 @@ OperationChangeDescription CreateLayer::operator()(LayersDataSource* source) {
         cruiser* anchor = current;
         if (container != mCanvas && container->kind == kCruiserImage && current->kind == kCruiserImage)
             anchor = container;
-        insqueue(&anchor->link, &mItem->link);
+        Utility::insqueue(&anchor->link, &mItem->link);
         cruiser_group* holder = anchor == container ? ContainerOf(mCanvas, anchor) : container;
         if (holder == nullptr) holder = mCanvas;
         if (auto* group = GroupItemFor(holder)) {
@@ -180,12 +181,12 @@ OperationChangeDescription MoveLayers::operator()(LayersDataSource* source) {
         entry->layer_ = item;
         entry->place = item->link.prev;
     }
-    remqueue(&item->link);
+    Utility::remqueue(&item->link);
     const long count = long(MemberCount(container));
     long k = count - long(mRequest->InsertionIndex());
     if (k < 0) k = 0;
     if (k > count) k = count;
-    queue* after = &container->children;
+    Utility::queue* after = &container->children;
     for (long i = 0; i < k; ++i) after = after->next;
     insqueue(after, &item->link);
     item->in_group = destination != nullptr;

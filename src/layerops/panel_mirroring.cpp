@@ -17,7 +17,7 @@ OperationChangeDescription CreateRawShape::operator()(LayersDataSource* source) 
     insqueue(mCanvas->children.prev, &made->link);
     DataBinding::LayerListItem* item = Panel().WrapperForCruiser(made);
     if (item == nullptr) {
-        remqueue(&made->link);
+        Utility::remqueue(&made->link);
         made->link.next = made->link.prev = nullptr;
         return {};
     }

@@ -412,7 +412,7 @@ OperationChangeDescription CreateReferenceFromFloater::operator()(LayersDataSour
     auto* parent =
         dynamic_cast<picture*>(static_cast<cruiser*>(Layers::containing_group_of(current)));
     ++current->use_count;
-    queue* before = current->link.prev;
+    Utility::queue* before = current->link.prev;
     const bool inGroup = current->in_group;
     const int16_t depth = current->depth;
     removeFromLayerView(current);
@@ -470,7 +470,7 @@ OperationChangeDescription CreateFloaterFromReference::operator()(LayersDataSour
         return {};
     }
     auto* parent = dynamic_cast<picture*>(static_cast<cruiser*>(Layers::containing_group_of(ref)));
-    insqueue(&ref->link, &copy->link);
+    Utility::insqueue(&ref->link, &copy->link);
     copy->in_group = ref->in_group;
     copy->depth = ref->depth;
     add_undo_insert(copy, parent, c);

@@ -195,7 +195,8 @@ int IndexInParent(canvas* c, cruiser* item) {
     cruiser_group* parent = find_tightest_enclosing_group(c, item);
     if (parent == nullptr) return 0;
     int index = 0;
-    for (queue* link = parent->children.prev; link != &parent->children; link = link->prev, ++index)
+    for (Utility::queue* link = parent->children.prev; link != &parent->children;
+         link = link->prev, ++index)
         if (cruiser::FromLink(link) == item) return index;
     return 0;
 }
@@ -230,7 +231,7 @@ int collapsed_group_rect(cruiser_group* group) {
     int count = 0;
     bool first = true;
     Rect joined{0, 0, 0, 0};
-    for (queue* link = group->children.next; link != &group->children; link = link->next) {
+    for (Utility::queue* link = group->children.next; link != &group->children; link = link->next) {
         cruiser* member = cruiser::FromLink(link);
         if (is_container(member)) {
             count += collapsed_group_rect(static_cast<cruiser_group*>(member));
@@ -285,7 +286,8 @@ bool collapse_proc(cruiser* item, picture* destination, bool apply_masks, collap
     bool whole = true;
     if (item->kind == kCruiserGroup) {
         auto* group = static_cast<cruiser_group*>(item);
-        for (queue* link = group->children.next; link != &group->children; link = link->next)
+        for (Utility::queue* link = group->children.next; link != &group->children;
+             link = link->next)
             whole = collapse_proc(cruiser::FromLink(link), destination, apply_masks, progress) && whole;
         if (!group->document_canvas) Layers::compute_group_rect(group);
         return whole;
@@ -299,7 +301,7 @@ bool collapse_proc(cruiser* item, picture* destination, bool apply_masks, collap
         whole = MergePixels(item, p, destination);
         if (progress) progress->count();
         // A picture's members (a floating selection) lie over it.
-        for (queue* link = p->children.next; link != &p->children; link = link->next)
+        for (Utility::queue* link = p->children.next; link != &p->children; link = link->next)
             whole = collapse_proc(cruiser::FromLink(link), destination, apply_masks, progress) && whole;
     }
     return whole;
@@ -337,11 +339,11 @@ layer* collapse_group(LayersModel& model, cruiser_group* group, short method, sh
         return nullptr;
     }
     // The group leaves the tree into the undo entry; the layer takes its place.
-    queue* place = group->link.prev;
+    Utility::queue* place = group->link.prev;
     add_undo_insert(l, nullptr, nullptr);
     add_undo_delete(group, nullptr);
     if (group->link.next != nullptr) {
-        remqueue(&group->link);
+        Utility::remqueue(&group->link);
         group->link.next = group->link.prev = nullptr;
     }
     insqueue(place, &l->link);

@@ -21,9 +21,9 @@ namespace Zantiq::Orvella::Layers {
 // `stop` when it meets it, before it is visited, even inside a hidden group;
 // the answer is then true. A group is never the stop item.
 template <class F>
-bool WalkComposited(queue* head, int level, F& visit, const cruiser* stop = nullptr,
+bool WalkComposited(Utility::queue* head, int level, F& visit, const cruiser* stop = nullptr,
                     bool shown = true) {
-    for (queue* link = head->next; link != head; link = link->next) {
+    for (Utility::queue* link = head->next; link != head; link = link->next) {
         cruiser* item = cruiser::FromLink(link);
         cruiser* companion = nullptr;
         if ((item->flags & kCruiserCompanion) && link->next != head) {
@@ -52,7 +52,7 @@ bool WalkComposited(queue* head, int level, F& visit, const cruiser* stop = null
         }
         if (shown) visit(item, companion);
         if (item->kind == kCruiserImage) {
-            queue* members = &static_cast<cruiser_group*>(item)->children;
+            Utility::queue* members = &static_cast<cruiser_group*>(item)->children;
             if (!emptyqueue(members) && WalkComposited(members, level + 1, visit, stop, shown))
                 return true;
         }

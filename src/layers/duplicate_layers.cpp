@@ -138,13 +138,13 @@ cruiser* CopyPictureLayer(layer* target, layer* src, int dh, int dv, Words words
 cruiser* CopyMembers(cruiser_group* src, cruiser_group* dst, int dh, int dv) {
     if (src->children.next == nullptr) return dst;
     std::vector<cruiser*> made;
-    for (queue* link = src->children.next; link != &src->children; link = link->next) {
+    for (Utility::queue* link = src->children.next; link != &src->children; link = link->next) {
         cruiser* member = cruiser::FromLink(link);
         const Rect r = Moved(member->bounds, dh, dv);
         cruiser* copy = duplicate_cruiser(nullptr, member, &r);
         if (copy == nullptr) {
             for (cruiser* m : made) {
-                remqueue(&m->link);
+                Utility::remqueue(&m->link);
                 m->link.next = m->link.prev = nullptr;
                 dispose_cruiser(m);
             }

@@ -52,7 +52,8 @@ void AllOf(cruiser_group* holder, std::vector<cruiser*>& out);
 // group's selected members instead of the group; a selected image layer with
 // all its members.
 void SelectedOf(cruiser_group* holder, std::vector<cruiser*>& out) {
-    for (queue* link = holder->children.next; link != &holder->children; link = link->next) {
+    for (Utility::queue* link = holder->children.next; link != &holder->children;
+         link = link->next) {
         cruiser* item = cruiser::FromLink(link);
         if (item->kind == kCruiserGroup && item->is_open) {
             SelectedOf(static_cast<cruiser_group*>(item), out);
@@ -70,7 +71,8 @@ void SelectedOf(cruiser_group* holder, std::vector<cruiser*>& out) {
 }
 
 void AllOf(cruiser_group* holder, std::vector<cruiser*>& out) {
-    for (queue* link = holder->children.next; link != &holder->children; link = link->next) {
+    for (Utility::queue* link = holder->children.next; link != &holder->children;
+         link = link->next) {
         cruiser* item = cruiser::FromLink(link);
         out.push_back(item);
         if (item->kind == kCruiserImage && is_container(item)) AllOf(static_cast<cruiser_group*>(item), out);

@@ -93,7 +93,7 @@ void compute_group_rect(cruiser_group* group) {
     if (group == nullptr || group->document_canvas || emptyqueue(&group->children)) return;
     bool first = true;
     Rect joined{0, 0, 0, 0};
-    for (queue* link = group->children.next; link != &group->children; link = link->next) {
+    for (Utility::queue* link = group->children.next; link != &group->children; link = link->next) {
         cruiser* member = cruiser::FromLink(link);
         if (is_container(member)) compute_group_rect(static_cast<cruiser_group*>(member));
         joined = first ? member->bounds : join_rects(joined, member->bounds);
@@ -113,8 +113,8 @@ void translate_group(cruiser* item, short dh, short dv) {
                         int16_t(item->bounds.bottom + dv), int16_t(item->bounds.right + dh)};
     if (item->kind == kCruiserImage)
         if (auto* l = dynamic_cast<layer*>(item); l && l->is_floating) normalize_layer_border(l);
-    if (queue* members = members_of(item))
-        for (queue* link = members->next; link != members; link = link->next)
+    if (Utility::queue* members = members_of(item))
+        for (Utility::queue* link = members->next; link != members; link = link->next)
             translate_group(cruiser::FromLink(link), dh, dv);
 }
 
@@ -143,7 +143,7 @@ bool group_legal() {
 bool ungroup_legal() {
     canvas* c = canvas::GetCanvasMainBuffer();
     if (c == nullptr || count_selected_floaters(c) == 0) return false;
-    for (queue* link = c->children.next; link != &c->children; link = link->next) {
+    for (Utility::queue* link = c->children.next; link != &c->children; link = link->next) {
         cruiser* item = cruiser::FromLink(link);
         if (item->kind == kCruiserGroup && item->selected) return true;
     }
@@ -170,7 +170,7 @@ void PlaceLayer(canvas* c, cruiser* item, bool respect_order) {
     cruiser* below = current;
     cruiser_group* holder = find_tightest_enclosing_group(c, current);
     if (holder && holder != c && holder->kind == kCruiserImage && current->kind == kCruiserImage) below = holder;
-    insqueue(&below->link, &item->link);
+    Utility::insqueue(&below->link, &item->link);
     current->selected = false;
 }
 

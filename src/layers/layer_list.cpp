@@ -25,7 +25,7 @@ int MemberCount(cruiser* item) {
 
 // Top-most first: the list runs from the bottom (next) to the top (prev).
 cruiser* FindTopDown(cruiser_group* group, int16_t kind) {
-    for (queue* q = group->children.prev; q != &group->children; q = q->prev) {
+    for (Utility::queue* q = group->children.prev; q != &group->children; q = q->prev) {
         cruiser* item = cruiser::FromLink(q);
         if (item->kind == kind) return item;
         const bool enter = (item->kind == kCruiserGroup && item->is_open) ||
@@ -37,7 +37,7 @@ cruiser* FindTopDown(cruiser_group* group, int16_t kind) {
 }
 
 void ClearMarksIn(cruiser_group* group) {
-    for (queue* q = group->children.prev; q != &group->children; q = q->prev) {
+    for (Utility::queue* q = group->children.prev; q != &group->children; q = q->prev) {
         cruiser* item = cruiser::FromLink(q);
         item->selected = false;
         if (auto* inner = dynamic_cast<cruiser_group*>(item)) ClearMarksIn(inner);
@@ -80,7 +80,7 @@ cruiser* find_layer(canvas* c, int16_t kind) {
 int count_layers(canvas* c) {
     if (c == nullptr) return 0;
     int n = 0;
-    for (queue* q = c->children.next; q != &c->children; q = q->next) {
+    for (Utility::queue* q = c->children.next; q != &c->children; q = q->next) {
         cruiser* item = cruiser::FromLink(q);
         n += 1;
         if (item->kind == kCruiserGroup || item->kind == kCruiserImage) n += MemberCount(item);
@@ -92,7 +92,7 @@ int count_groups(cruiser* group) {
     auto* g = dynamic_cast<cruiser_group*>(group);
     if (g == nullptr) return 0;
     int n = 0;
-    for (queue* q = g->children.next; q != &g->children; q = q->next) {
+    for (Utility::queue* q = g->children.next; q != &g->children; q = q->next) {
         cruiser* item = cruiser::FromLink(q);
         n += 1;
         if (item->kind == kCruiserImage) n += MemberCount(item);

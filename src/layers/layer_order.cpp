@@ -25,19 +25,19 @@ bool Overlap(const Rect& a, const Rect& b) {
 }
 
 // The link after which the layer goes, or null when it stays where it is.
-queue* Destination(queue* head, cruiser* item, StackMove move) {
-    queue* self = &item->link;
+Utility::queue* Destination(Utility::queue* head, cruiser* item, StackMove move) {
+    Utility::queue* self = &item->link;
     switch (move) {
     case StackMove::front:
         return head->prev == self ? nullptr : head->prev;
     case StackMove::back:
         return head->next == self ? nullptr : head;
     case StackMove::forward:
-        for (queue* q = self->next; q != head; q = q->next)
+        for (Utility::queue* q = self->next; q != head; q = q->next)
             if (Overlap(item->bounds, cruiser::FromLink(q)->bounds)) return q;
         return head->prev == self ? nullptr : head->prev;
     case StackMove::backward:
-        for (queue* q = self->prev; q != head; q = q->prev)
+        for (Utility::queue* q = self->prev; q != head; q = q->prev)
             if (Overlap(item->bounds, cruiser::FromLink(q)->bounds)) return q->prev;
         return head->next == self ? nullptr : head;
     }
@@ -80,8 +80,8 @@ bool move_in_stack(canvas* c, StackMove move) {
     if (item->link.next == nullptr) return false;
     cruiser_group* group = containing_group_of(item);
     if (group == nullptr) return false;
-    queue* head = &group->children;
-    queue* after = Destination(head, item, move);
+    Utility::queue* head = &group->children;
+    Utility::queue* after = Destination(head, item, move);
     // Already at that end (or just above the overlapping layer): the order
     // stays, so there is nothing to undo and nothing to record.
     if (after == nullptr || after == item->link.prev) return false;
@@ -97,7 +97,7 @@ bool move_in_stack(canvas* c, StackMove move) {
                                              "MenuLayers|Move_Up_One_Layer", "MenuLayers|Move_Down_One_Layer"};
         name_undo_after_item(e, kItems[int(move)]);
     }
-    remqueue(&item->link);
+    Utility::remqueue(&item->link);
     insqueue(after, &item->link);
     done_with_undo();
     ILayersModel& model = Registered<ILayersModel>::get();

@@ -10,10 +10,10 @@ bool is_container(const cruiser* item) {
     if (item->kind == kCruiserGroup) return true;
     if (item->kind != kCruiserImage) return false;
     const auto* group = static_cast<const cruiser_group*>(item);
-    return !emptyqueue(const_cast<queue*>(&group->children));
+    return !emptyqueue(const_cast<Utility::queue*>(&group->children));
 }
 
-queue* members_of(cruiser* item) {
+Utility::queue* members_of(cruiser* item) {
     return is_container(item) ? &static_cast<cruiser_group*>(item)->children : nullptr;
 }
 
@@ -23,7 +23,7 @@ bool is_closed_group(const cruiser* item) {
 
 // ---------------------------------------------------------------- iterator
 
-void CruiserIterator::Start(queue* head, bool return_groups, bool forward) {
+void CruiserIterator::Start(Utility::queue* head, bool return_groups, bool forward) {
     mDeeper.clear();
     mLevel = 0;
     mInline[0] = level_state{head, forward ? head->next : head->prev, nullptr, false};
@@ -33,7 +33,7 @@ void CruiserIterator::Start(queue* head, bool return_groups, bool forward) {
 }
 
 void CruiserIterator::push(cruiser* container, bool forward) {
-    queue* head = members_of(container);
+    Utility::queue* head = members_of(container);
     level_state next{head, forward ? head->next : head->prev, container, mInClosedGroup};
     ++mLevel;
     if (mLevel < kInline)
@@ -170,7 +170,7 @@ bool document_contains_shapes(cruiser_group* group) {
 
 bool at_top_level(cruiser_group* group, cruiser* item) {
     if (group == nullptr || item == nullptr) return false;
-    for (queue* link = group->children.next; link != &group->children; link = link->next)
+    for (Utility::queue* link = group->children.next; link != &group->children; link = link->next)
         if (cruiser::FromLink(link) == item) return true;
     return false;
 }

@@ -18,7 +18,7 @@ namespace Zantiq::Orvella::Layers {
 // A group, or an image item (a picture, the canvas) that holds members.
 bool is_container(const cruiser* item);
 // The member list of a container (null for anything else).
-queue* members_of(cruiser* item);
+Utility::queue* members_of(cruiser* item);
 bool is_closed_group(const cruiser* item);
 
 // State of one list walk: the number of items visited, whether the callback
@@ -45,9 +45,9 @@ struct ListWalk {
 private:
     template <class F>
     void walk(cruiser_group* group, F& callback, int depth, bool deep) {
-        queue* head = &group->children;
-        for (queue* link = head->prev; link != head && !aborted;) {
-            queue* below = link->prev; // the callback may move the item away
+        Utility::queue* head = &group->children;
+        for (Utility::queue* link = head->prev; link != head && !aborted;) {
+            Utility::queue* below = link->prev; // the callback may move the item away
             cruiser* item = cruiser::FromLink(link);
             item->depth = int16_t(depth);
             if (!callback(group, item, index, depth)) {
@@ -74,10 +74,10 @@ private:
 class CruiserIterator {
 public:
     CruiserIterator() = default;
-    CruiserIterator(queue* head, bool return_groups, bool forward) {
+    CruiserIterator(Utility::queue* head, bool return_groups, bool forward) {
         Start(head, return_groups, forward);
     }
-    void Start(queue* head, bool return_groups, bool forward);
+    void Start(Utility::queue* head, bool return_groups, bool forward);
 
     // Going up: a container comes before its members. Null at the end.
     cruiser* next_item();
@@ -98,8 +98,8 @@ public:
 
 private:
     struct level_state {
-        queue* head = nullptr;
-        queue* position = nullptr;
+        Utility::queue* head = nullptr;
+        Utility::queue* position = nullptr;
         cruiser* container = nullptr; // null at level 0
         bool closed_at = false;
     };
@@ -121,9 +121,9 @@ private:
 // ---- recursive walks, bottom up, into every container right after it
 template <class F>
 void for_all_floaters_in_group(cruiser_group* group, F&& callback) {
-    queue* head = &group->children;
-    for (queue* link = head->next; link != head;) {
-        queue* above = link->next;
+    Utility::queue* head = &group->children;
+    for (Utility::queue* link = head->next; link != head;) {
+        Utility::queue* above = link->next;
         cruiser* item = cruiser::FromLink(link);
         if (!is_container(item)) {
             callback(item);
@@ -137,9 +137,9 @@ void for_all_floaters_in_group(cruiser_group* group, F&& callback) {
 
 template <class F>
 void for_all_floaters_including_group(cruiser_group* group, F&& callback) {
-    queue* head = &group->children;
-    for (queue* link = head->next; link != head;) {
-        queue* above = link->next;
+    Utility::queue* head = &group->children;
+    for (Utility::queue* link = head->next; link != head;) {
+        Utility::queue* above = link->next;
         cruiser* item = cruiser::FromLink(link);
         callback(item);
         if (is_container(item)) for_all_floaters_including_group(static_cast<cruiser_group*>(item), callback);
@@ -152,9 +152,9 @@ void for_all_floaters_including_group(cruiser_group* group, F&& callback) {
 // when selected or under a selected container.
 template <class F>
 void for_all_selected_in(cruiser_group* group, bool inherited, F&& callback) {
-    queue* head = &group->children;
-    for (queue* link = head->next; link != head;) {
-        queue* above = link->next;
+    Utility::queue* head = &group->children;
+    for (Utility::queue* link = head->next; link != head;) {
+        Utility::queue* above = link->next;
         cruiser* item = cruiser::FromLink(link);
         if (item->kind == kCruiserGroup && item->is_open) {
             for_all_selected_in(static_cast<cruiser_group*>(item), inherited, callback);

@@ -251,12 +251,13 @@ Rect cruiser_inval_rect(cruiser* item) {
     return r;
 }
 
-queue* group_selected_floating_pictures(cruiser_group* group, Rect* rect) {
+Utility::queue* group_selected_floating_pictures(cruiser_group* group, Rect* rect) {
     return group_selected_floating_pictures(group, rect, [] { return new (std::nothrow) undo_moved_layer; });
 }
 
-queue* group_selected_floating_pictures(cruiser_group* group, Rect* rect,
-                                        const std::function<undo_moved_layer*()>& allocate) {
+Utility::queue*
+group_selected_floating_pictures(cruiser_group* group, Rect* rect,
+                                 const std::function<undo_moved_layer*()>& allocate) {
     canvas* c = canvas::GetCanvasMainBuffer();
     if (c == nullptr || group == nullptr) return nullptr;
     undo_stack_entry* entry = c->get_latest_active_undo();
@@ -281,7 +282,7 @@ queue* group_selected_floating_pictures(cruiser_group* group, Rect* rect,
         }
         if (entry->moved_layers.next == nullptr) initqueue(&entry->moved_layers);
     }
-    queue* above = chosen.front()->link.next;
+    Utility::queue* above = chosen.front()->link.next;
     Rect joined{0, 0, 0, 0};
     for (size_t i = 0; i < chosen.size(); ++i) {
         cruiser* item = chosen[i];
@@ -294,7 +295,7 @@ queue* group_selected_floating_pictures(cruiser_group* group, Rect* rect,
             // place below is then in its list again.
             insqueue(&entry->moved_layers, &block->link);
         }
-        remqueue(&item->link);
+        Utility::remqueue(&item->link);
         insqueue(&group->children, &item->link);
         item->in_group = true;
         item->selected = false;

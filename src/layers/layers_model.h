@@ -10,7 +10,9 @@
 #include "picture/layers_neighbour.h"
 
 class cruiser_group;
+namespace Zantiq::Orvella::Utility {
 struct queue;
+} // namespace Zantiq::Orvella::Utility
 struct undo_moved_layer;
 
 namespace Zantiq::Orvella::Layers {
@@ -93,9 +95,10 @@ Rect cruiser_inval_rect(cruiser* item);
 // newest undo entry of the canvas. When any undo record can't be had nothing
 // moves at all. Returns the place above the top-most moved item (null when
 // nothing moved) and the union of their redraw rectangles in `rect`.
-queue* group_selected_floating_pictures(cruiser_group* group, Rect* rect);
+Utility::queue* group_selected_floating_pictures(cruiser_group* group, Rect* rect);
 // The same with the undo records' allocation given (null: out of memory).
-queue* group_selected_floating_pictures(cruiser_group* group, Rect* rect,
-                                        const std::function<undo_moved_layer*()>& allocate);
+Utility::queue*
+group_selected_floating_pictures(cruiser_group* group, Rect* rect,
+                                 const std::function<undo_moved_layer*()>& allocate);
 
 } // namespace Zantiq::Orvella::Layers

@@ -187,8 +187,8 @@ bool RowCompositor::pb_get_composited_extended(canvas* c, int row, int column, i
 
 bool RowCompositor::composite(canvas* c, int row, int column, int length, uint32_t* out,
                               span_state& s) {
-    queue* head = &c->children;
-    queue* first = head->next;
+    Utility::queue* head = &c->children;
+    Utility::queue* first = head->next;
     // The canvas's own stroke companion lies at the bottom of its list.
     if ((c->flags & kCruiserCompanion) && first != head) {
         auto* companion = dynamic_cast<picture*>(cruiser::FromLink(first));

@@ -31,7 +31,8 @@ void DiscardRenderings(shape* s) {
 // The members of image items at any depth: what lies over an image item
 // inside it is not looked at from below.
 void CollectInsideImages(cruiser_group* holder, bool inside, std::unordered_set<cruiser*>& out) {
-    for (queue* link = holder->children.next; link != &holder->children; link = link->next) {
+    for (Utility::queue* link = holder->children.next; link != &holder->children;
+         link = link->next) {
         cruiser* item = cruiser::FromLink(link);
         if (inside) out.insert(item);
         if (is_container(item))
@@ -138,7 +139,7 @@ bool convert_text_to_shapes_temporary(text_cruiser* text, cruiser_group* group) 
         {
             std::lock_guard<std::recursive_mutex> hold(undo_queue_mutex());
             if (entry->link.next != nullptr) {
-                remqueue(&entry->link);
+                Utility::remqueue(&entry->link);
                 entry->link.next = entry->link.prev = nullptr;
             }
         }

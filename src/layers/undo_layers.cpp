@@ -18,14 +18,18 @@
 #include "picture/undo_neighbour.h"
 #include "picture/undo_records.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace Layers = Zantiq::Orvella::Layers;
 
 namespace {
 
-void LinkLayerAfter(queue* place, cruiser* item) { insqueue(place, &item->link); }
+void LinkLayerAfter(Utility::queue* place, cruiser* item) {
+    insqueue(place, &item->link);
+}
 
 void UnlinkLayer(cruiser* item) {
-    remqueue(&item->link);
+    Utility::remqueue(&item->link);
     item->link.next = item->link.prev = nullptr;
 }
 
@@ -34,9 +38,9 @@ void UnlinkLayer(cruiser* item) {
 void DisposeWithMembers(cruiser* item) {
     if (item == nullptr) return;
     if (item->kind == kCruiserGroup || item->kind == kCruiserImage) {
-        queue* members = &static_cast<cruiser_group*>(item)->children;
+        Utility::queue* members = &static_cast<cruiser_group*>(item)->children;
         while (members->next != nullptr && !emptyqueue(members)) {
-            queue* first = members->next;
+            Utility::queue* first = members->next;
             remqueue(first);
             first->next = first->prev = nullptr;
             DisposeWithMembers(cruiser::FromLink(first));
@@ -74,7 +78,7 @@ void KeepALayerChosen(canvas* c, std::initializer_list<cruiser*> choices) {
 }
 
 // The layer linked at `q` of a layer list, or null for the list's head.
-cruiser* LayerAt(queue* q, const queue* head) {
+cruiser* LayerAt(Utility::queue* q, const Utility::queue* head) {
     return q == nullptr || q == head ? nullptr : cruiser::FromLink(q);
 }
 
@@ -162,8 +166,8 @@ void PutLayerBack(undo_stack_entry& e, const undo_step& step) {
 // Layer order: the layer changes places with its former place.
 void MoveLayerBack(undo_stack_entry& e, const undo_step&) {
     if (e.layer_ == nullptr || e.place == nullptr || e.layer_->link.next == nullptr) return;
-    queue* before = e.layer_->link.prev;
-    remqueue(&e.layer_->link);
+    Utility::queue* before = e.layer_->link.prev;
+    Utility::remqueue(&e.layer_->link);
     insqueue(e.place, &e.layer_->link);
     e.place = before;
     Registered<ILayersModel>::get().redo_flo_list();
@@ -175,7 +179,7 @@ void ExchangeReplacedLayer(undo_stack_entry& e, const undo_step&) {
     if (in == nullptr || e.layer_ == nullptr || in->link.next == nullptr) return;
     canvas* c = e.canvas_;
     ILayersModel& layers = Registered<ILayersModel>::get();
-    queue* at = in->link.prev;
+    Utility::queue* at = in->link.prev;
     UnlinkLayer(in);
     LinkLayerAfter(at, e.layer_);
     if (c->selected_cruiser == in) layers.set_floating_picture(c, e.layer_, true, true);
@@ -194,7 +198,7 @@ void ExchangeDroppedLayers(undo_stack_entry& e, const undo_step& step) {
     ILayersModel& layers = Registered<ILayersModel>::get();
     layers.deselect_floater(c, false);
     if (e.op == undo_op::layers_dropped_undone) {
-        for (queue* q = e.moved_layers.next; q != &e.moved_layers; q = q->next) {
+        for (Utility::queue* q = e.moved_layers.next; q != &e.moved_layers; q = q->next) {
             auto* node = reinterpret_cast<undo_moved_layer*>(q);
             if (node->node_layer->link.next == nullptr) continue;
             node->node_place = node->node_layer->link.prev;
@@ -205,7 +209,7 @@ void ExchangeDroppedLayers(undo_stack_entry& e, const undo_step& step) {
         e.op = undo_op::layers_dropped;
         return;
     }
-    for (queue* q = e.moved_layers.prev; q != &e.moved_layers; q = q->prev) {
+    for (Utility::queue* q = e.moved_layers.prev; q != &e.moved_layers; q = q->prev) {
         auto* node = reinterpret_cast<undo_moved_layer*>(q);
         if (node->node_place == nullptr) continue;
         UnlinkLayer(node->node_layer);
@@ -237,17 +241,18 @@ void ExchangeGrouping(undo_stack_entry& e, const undo_step&) {
     }
     auto step = [&](undo_moved_layer* node) {
         if (node->node_place == nullptr) return;
-        queue* before = node->node_layer->link.next ? node->node_layer->link.prev : nullptr;
+        Utility::queue* before =
+            node->node_layer->link.next ? node->node_layer->link.prev : nullptr;
         if (node->node_layer->link.next) UnlinkLayer(node->node_layer);
         LinkLayerAfter(node->node_place, node->node_layer);
         node->node_layer->in_group = !ungrouped;
         node->node_place = before;
     };
     if (ungrouped)
-        for (queue* q = e.moved_layers.prev; q != &e.moved_layers; q = q->prev)
+        for (Utility::queue* q = e.moved_layers.prev; q != &e.moved_layers; q = q->prev)
             step(reinterpret_cast<undo_moved_layer*>(q));
     else
-        for (queue* q = e.moved_layers.next; q != &e.moved_layers; q = q->next)
+        for (Utility::queue* q = e.moved_layers.next; q != &e.moved_layers; q = q->next)
             step(reinterpret_cast<undo_moved_layer*>(q));
     if (ungrouped && e.layer_ && e.place && e.layer_->link.next == nullptr) {
         LinkLayerAfter(e.place, e.layer_);
@@ -362,7 +367,7 @@ void DisposeHeldLayer(undo_stack_entry& e) {
 void DisposeEmptiedGroup(undo_stack_entry& e) {
     cruiser* group = e.layer_;
     if (group == nullptr || group->link.next != nullptr || group->kind != kCruiserGroup) return;
-    queue* members = &static_cast<cruiser_group*>(group)->children;
+    Utility::queue* members = &static_cast<cruiser_group*>(group)->children;
     if (members->next != nullptr && !emptyqueue(members)) return;
     dispose_cruiser(group);
     e.layer_ = nullptr;
@@ -387,8 +392,8 @@ void ReplayDeleted(undo_change& r, undo_replay& replay) {
 }
 
 void ReplayMoved(undo_change& r, undo_replay&) {
-    queue* before = r.object->link.prev;
-    remqueue(&r.object->link);
+    Utility::queue* before = r.object->link.prev;
+    Utility::remqueue(&r.object->link);
     insqueue(r.place, &r.object->link);
     r.place = before;
 }

@@ -142,8 +142,7 @@ EditArea* pick_area_of(const DocEvent& event) {
 }
 
 // The hot spots of every selected record (closed groups as a whole).
-template <class Visit>
-void for_selected_records(queue* q, Visit&& visit) {
+template <class Visit> void for_selected_records(Utility::queue* q, Visit&& visit) {
     for_each_frisket(q, [&](frisket* f) {
         if (f->group && f->open) {
             for_selected_records(&f->subpaths, visit);
@@ -181,9 +180,10 @@ bool pt_in_hotspot(const EditArea& area, const int32_t point[2], const int32_t h
     return pt_in_hotspot(area.one_pixel(), point, hot_spot);
 }
 
-bool rt_frisket_hotspots_queue(int32_t one_pixel, const int32_t point[2], queue* q, int* which_out, bool all) {
+bool rt_frisket_hotspots_queue(int32_t one_pixel, const int32_t point[2], Utility::queue* q,
+                               int* which_out, bool all) {
     if (q == nullptr || q->prev == nullptr) return false;
-    for (queue* link = q->prev; link != q; link = link->prev) {
+    for (Utility::queue* link = q->prev; link != q; link = link->prev) {
         frisket* f = frisket::of(link);
         if (!examined(f, all)) continue;
         if (f->group && f->open) {
@@ -409,7 +409,7 @@ void frisket_dragsel_entry(const DocEvent& event, int phase, CTool&) {
                         int32_t((drag_rect.y + drag_rect.h) * 65536)};
         if (d[0] > d[2]) std::swap(d[0], d[2]);
         if (d[1] > d[3]) std::swap(d[1], d[3]);
-        std::function<void(queue*)> pick = [&](queue* q) {
+        std::function<void(Utility::queue*)> pick = [&](Utility::queue* q) {
             for_each_frisket(q, [&](frisket* f) {
                 if (f->group && f->open) {
                     pick(&f->subpaths);

@@ -72,7 +72,8 @@ bool pt_in_hotspot(const EditArea& area, const int32_t point[2], const int32_t h
 // The hot spots of one queue, walked from its last record to its first:
 // selected records (every record when `all`), open groups searched within.
 // The first hit reports its number.
-bool rt_frisket_hotspots_queue(int32_t one_pixel, const int32_t point[2], queue* q, int* which_out, bool all);
+bool rt_frisket_hotspots_queue(int32_t one_pixel, const int32_t point[2], Utility::queue* q,
+                               int* which_out, bool all);
 // A whole-pixel picture point against the selected path selections of the
 // area's canvas.
 bool rt_frisket_hotspots(const EditArea& area, DocPoint picture_point, int* which_out);

@@ -32,6 +32,8 @@
 #include "script/token_descriptor.h"
 #include "script/vocabulary.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace Masks = Zantiq::Orvella::Masks;
 
@@ -187,7 +189,7 @@ void handle_item_click(mask_entry* entry, bool eye) {
     if (entry->selected) return;
     if (!Masks::mask_is_visible(entry)) {
         if (entry->type == mask_composite || entry->type == mask_channel)
-            for (queue* q = c->channels.next; q != &c->channels; q = q->next)
+            for (Utility::queue* q = c->channels.next; q != &c->channels; q = q->next)
                 if (mask_entry* e = mask_entry::FromLink(q); e->type == mask_channel)
                     Masks::set_mask_visibility(c, e, false);
         if (entry->type == mask_channel) {

@@ -32,6 +32,8 @@
 #include "script/token_descriptor.h"
 #include "script/vocabulary.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace Masks = Zantiq::Orvella::Masks;
 
 namespace {
@@ -163,7 +165,7 @@ short get_mask_script_index(mask_entry* entry) {
     canvas* c = MainCanvas();
     if (c == nullptr || entry == nullptr) return -1;
     short count = 0;
-    for (queue* q = c->channels.next; q != &c->channels; q = q->next) {
+    for (Utility::queue* q = c->channels.next; q != &c->channels; q = q->next) {
         mask_entry* e = mask_entry::FromLink(q);
         if (e->type == entry->type) ++count;
         if (e == entry) return count;
@@ -175,7 +177,7 @@ mask_entry* get_scripted_mask(short kind, short index) {
     canvas* c = MainCanvas();
     if (c == nullptr) return nullptr;
     int left = index;
-    for (queue* q = c->channels.next; q != &c->channels && left > 0; q = q->next) {
+    for (Utility::queue* q = c->channels.next; q != &c->channels && left > 0; q = q->next) {
         mask_entry* e = mask_entry::FromLink(q);
         if (e->type == kind && --left == 0) return e;
     }
@@ -234,11 +236,11 @@ void do_delete_this_mask(mask_entry* entry) {
     }
     undo_stack_entry* e = newest_undo_entry(c);
     if (e == nullptr) return;
-    queue* before = channel->link.prev;
+    Utility::queue* before = channel->link.prev;
     e->canvas_ = c;
     e->target = owner;
     e->channel_predecessor = before == &owner->user_masks ? nullptr : user_mask::FromLink(before);
-    remqueue(&channel->link);
+    Utility::remqueue(&channel->link);
     channel->link.next = channel->link.prev = nullptr;
     e->removed_channel = channel; // the entry owns it from now on
     const short index = get_mask_script_index(entry);

@@ -6,6 +6,8 @@
 
 #include "picture/canvas.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 bool IsLayerMaskOf(const mask_entry* e, const cruiser* l) {
@@ -29,7 +31,8 @@ bool Matches(const mask_entry* e, const mask_entry* remembered) {
 void select_mask(canvas* c, mask_entry* entry, bool quiet) {
     if (c == nullptr) return;
     IChannelListViews& views = ChannelListViews::get();
-    for (queue* q = c->channels.next; q != &c->channels; q = q->next) mask_entry::FromLink(q)->selected = false;
+    for (Utility::queue* q = c->channels.next; q != &c->channels; q = q->next)
+        mask_entry::FromLink(q)->selected = false;
     if (entry != nullptr) {
         entry->selected = true;
         views.mask_list_changed();
@@ -55,7 +58,8 @@ void reselect_mask(canvas* c, const mask_entry* remembered) {
     if (c == nullptr) return;
     mask_entry* found = nullptr;
     if (remembered != nullptr)
-        for (queue* q = c->channels.next; q != &c->channels && found == nullptr; q = q->next)
+        for (Utility::queue* q = c->channels.next; q != &c->channels && found == nullptr;
+             q = q->next)
             if (Matches(mask_entry::FromLink(q), remembered)) found = mask_entry::FromLink(q);
     if (found == nullptr && !emptyqueue(&c->channels)) found = mask_entry::FromLink(c->channels.next);
     select_mask(c, found, false);

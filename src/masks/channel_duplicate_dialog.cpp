@@ -49,7 +49,7 @@ void ChannelDuplicateDlg::InitControlsDataSet() {
     canvas* c = canvas::GetCanvasMainBuffer();
     if (c != nullptr && !emptyqueue(&c->channels)) {
         short k = 1;
-        for (queue* q = c->channels.next->next; q != &c->channels; q = q->next, ++k)
+        for (Utility::queue* q = c->channels.next->next; q != &c->channels; q = q->next, ++k)
             mChannelList.addBack(k, std::wstring(mask_entry::FromLink(q)->name), true);
     }
     if (!mChannelList.empty()) mChannelList.setSelectedIndex(0);

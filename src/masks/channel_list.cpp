@@ -15,6 +15,8 @@
 #include "resources/string_lists.h"
 #include "rip/picture_database.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 constexpr short kChannelStrings = 400;
@@ -43,9 +45,9 @@ bool IsCanvas(const picture* p) { return dynamic_cast<const canvas*>(p) != nullp
 // next entry is read before the visit, which may delete the one it gets.
 template <class Visit>
 void ForEachEntry(canvas* c, Visit visit) {
-    queue* head = &c->channels;
-    for (queue* q = head->next; q != head;) {
-        queue* next = q->next;
+    Utility::queue* head = &c->channels;
+    for (Utility::queue* q = head->next; q != head;) {
+        Utility::queue* next = q->next;
         if (!visit(mask_entry::FromLink(q))) return;
         q = next;
     }
@@ -73,7 +75,7 @@ void AddLayerEntries(canvas* c, picture* l) {
     TKvoStringUTF8 none;
     if (l->mask != nullptr) new_mask(c, l, mask_layer_mask, none, nullptr);
     if (!CarriesChannels(l)) return;
-    for (queue* q = l->user_masks.next; q != &l->user_masks; q = q->next) {
+    for (Utility::queue* q = l->user_masks.next; q != &l->user_masks; q = q->next) {
         user_mask* channel = user_mask::FromLink(q);
         TKvoStringUTF8 name = channel->name;
         new_mask(c, l, mask_layer_channel, name, channel);
@@ -81,7 +83,7 @@ void AddLayerEntries(canvas* c, picture* l) {
 }
 
 void AddCanvasEntries(canvas* c) {
-    for (queue* q = c->user_masks.next; q != &c->user_masks; q = q->next) {
+    for (Utility::queue* q = c->user_masks.next; q != &c->user_masks; q = q->next) {
         user_mask* channel = user_mask::FromLink(q);
         TKvoStringUTF8 name = channel->name;
         new_mask(c, c, mask_channel, name, channel);
@@ -104,9 +106,9 @@ picture* CurrentLayer(canvas* c) { return dynamic_cast<picture*>(c->selected_cru
 
 // Walks entries of one kind beside a list of channels from `first`; true
 // when both end together with each entry standing for the channel beside it.
-bool EntriesMatch(canvas* c, queue* first, mask_type kind, queue* channels) {
-    queue* e = first;
-    queue* m = channels->next;
+bool EntriesMatch(canvas* c, Utility::queue* first, mask_type kind, Utility::queue* channels) {
+    Utility::queue* e = first;
+    Utility::queue* m = channels->next;
     for (;;) {
         const bool entries_end = e == &c->channels || mask_entry::FromLink(e)->type != kind;
         const bool channels_end = m == channels;
@@ -165,7 +167,7 @@ mask_entry* new_mask(canvas* c, picture* owner, mask_type kind, TKvoStringUTF8& 
     if (kind == mask_transparency || kind < mask_composite || kind > mask_layer_mask) return nullptr;
     auto* entry = new mask_entry;
     entry->type = kind;
-    queue* after = c->channels.prev; // the end
+    Utility::queue* after = c->channels.prev; // the end
     switch (kind) {
     case mask_composite: after = &c->channels; break;
     case mask_channel: entry->mask = static_cast<user_mask*>(mask); break;
@@ -205,13 +207,14 @@ mask_entry* new_mask(canvas* c, picture* owner, mask_type kind, TKvoStringUTF8& 
 void delete_mask(canvas* c, mask_entry* entry) {
     if (c == nullptr || entry == nullptr) return;
     if (c->current_mask == entry) {
-        queue* other = entry->link.next != &c->channels ? entry->link.next : entry->link.prev;
+        Utility::queue* other =
+            entry->link.next != &c->channels ? entry->link.next : entry->link.prev;
         if (other != &c->channels)
             select_mask(c, mask_entry::FromLink(other), false);
         else
             c->current_mask = nullptr;
     }
-    remqueue(&entry->link);
+    Utility::remqueue(&entry->link);
     ChannelsPanel::get().entry_removed(entry);
     delete entry;
 }
@@ -245,7 +248,7 @@ void synchronize_mask_list_items() {
     if (c == nullptr || countqueue(&c->channels) <= 1) return;
     picture* l = CurrentLayer(c);
     if (l != nullptr && CarriesChannels(l)) {
-        queue* third = c->channels.next->next->next;
+        Utility::queue* third = c->channels.next->next->next;
         if (c->channels.next->next == &c->channels) third = &c->channels;
         if (!EntriesMatch(c, third, mask_layer_channel, &l->user_masks)) {
             KeptEntry kept(c->current_mask);
@@ -254,7 +257,7 @@ void synchronize_mask_list_items() {
             reselect_mask(c, &kept.copy);
         }
     }
-    queue* first_channel = nullptr;
+    Utility::queue* first_channel = nullptr;
     ForEachEntry(c, [&](mask_entry* e) {
         if (e->type != mask_channel) return true;
         first_channel = &e->link;
@@ -292,7 +295,7 @@ mask_entry* get_nth_mask(canvas* c, int n) {
 mask_entry* get_indexed_mask(int index, bool skip_layer_entries) {
     canvas* c = canvas::GetCanvasMainBuffer();
     if (c == nullptr || index <= 0 || emptyqueue(&c->channels)) return nullptr;
-    queue* q = c->channels.next->next;
+    Utility::queue* q = c->channels.next->next;
     if (skip_layer_entries) {
         if (q != &c->channels && mask_entry::FromLink(q)->type == mask_transparency) q = q->next;
         if (q != &c->channels && mask_entry::FromLink(q)->type == mask_layer_mask) q = q->next;
@@ -388,7 +391,7 @@ void delete_user_mask(picture* owner, user_mask* channel) {
     // The magic wand keeps no block that refers to a channel yet; the owner
     // is where the channel is unlinked from.
     (void)owner;
-    if (channel->link.next != nullptr) remqueue(&channel->link);
+    if (channel->link.next != nullptr) Utility::remqueue(&channel->link);
     dispose_user_mask(channel);
 }
 
@@ -397,7 +400,7 @@ void dispose_mask_params(picture* p) {
     if (auto* c = dynamic_cast<canvas*>(p)) {
         while (!emptyqueue(&c->channels)) {
             mask_entry* last = mask_entry::FromLink(c->channels.prev);
-            remqueue(&last->link);
+            Utility::remqueue(&last->link);
             ChannelsPanel::get().entry_removed(last);
             delete last;
         }

@@ -33,7 +33,9 @@ struct user_mask : base_cruiser {
     // Drops the handle's reference to the database.
     ~user_mask() override = default;
 
-    static user_mask* FromLink(queue* q) { return static_cast<user_mask*>(base_cruiser::FromLink(q)); }
+    static user_mask* FromLink(Zantiq::Orvella::Utility::queue* q) {
+        return static_cast<user_mask*>(base_cruiser::FromLink(q));
+    }
 
     // Clear: values are selection amounts (255 fully selected). Set: masking
     // amounts (255 fully masked).
@@ -95,7 +97,9 @@ struct layer_mask : user_mask {
 // An entry of a canvas's channel list. It owns neither its layer nor its
 // mask: deleting the entry leaves the channel where it is.
 struct mask_entry : base_cruiser {
-    static mask_entry* FromLink(queue* q) { return static_cast<mask_entry*>(base_cruiser::FromLink(q)); }
+    static mask_entry* FromLink(Zantiq::Orvella::Utility::queue* q) {
+        return static_cast<mask_entry*>(base_cruiser::FromLink(q));
+    }
 
     mask_type type = mask_composite;
     bool selected = false; // set on the canvas's current entry only

@@ -90,8 +90,12 @@ public:
     Rect GetFullRect(layer_mask* m) override { return m != nullptr ? m->GetFullRect() : Rect{0, 0, 0, 0}; }
     Rect* layer_mask_bounds(layer_mask* m) override { return m != nullptr ? &m->layer_rect : nullptr; }
     Rect* layer_mask_cover_rect(layer_mask* m) override { return m != nullptr ? &m->extent : nullptr; }
-    queue* user_mask_link(user_mask* m) override { return m != nullptr ? &m->link : nullptr; }
-    user_mask* user_mask_from_link(queue* q) override { return q != nullptr ? user_mask::FromLink(q) : nullptr; }
+    Utility::queue* user_mask_link(user_mask* m) override {
+        return m != nullptr ? &m->link : nullptr;
+    }
+    user_mask* user_mask_from_link(Utility::queue* q) override {
+        return q != nullptr ? user_mask::FromLink(q) : nullptr;
+    }
     void dispose_user_mask(user_mask* m) override { ::dispose_user_mask(m); }
     bool layer_mask_flag(layer_mask* m) override { return m != nullptr && m->enabled; }
     void set_layer_mask_flag(layer_mask* m, bool on) override {

@@ -235,7 +235,7 @@ void drop_transform_result(picture_database& db) {
 std::vector<user_mask*> transformed_channels_of(picture* holder) {
     std::vector<user_mask*> all;
     if (holder == nullptr) return all;
-    for (queue* q = holder->user_masks.next; q != &holder->user_masks; q = q->next)
+    for (Utility::queue* q = holder->user_masks.next; q != &holder->user_masks; q = q->next)
         all.push_back(user_mask::FromLink(q));
     return all;
 }

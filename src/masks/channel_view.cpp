@@ -32,7 +32,8 @@ bool IsLayerOwnMask(mask_type t) { return t == mask_layer_channel || t == mask_l
 int ShownCount(canvas* c) {
     if (c == nullptr) return 0;
     int n = 0;
-    for (queue* q = c->user_masks.next; q != &c->user_masks; q = q->next) n += Shown(user_mask::FromLink(q));
+    for (Utility::queue* q = c->user_masks.next; q != &c->user_masks; q = q->next)
+        n += Shown(user_mask::FromLink(q));
     if (LayerMaskShown(c->selected_cruiser)) ++n;
     return n;
 }
@@ -80,7 +81,7 @@ void set_floater_mask_visibility(cruiser* l) {
     bool shows = LayerMaskShown(l);
     if (!shows && l->kind == kCruiserImage) {
         if (auto* p = dynamic_cast<picture*>(l))
-            for (queue* q = p->user_masks.next; q != &p->user_masks && !shows; q = q->next)
+            for (Utility::queue* q = p->user_masks.next; q != &p->user_masks && !shows; q = q->next)
                 shows = Shown(user_mask::FromLink(q));
     }
     if (shows) l->view_mask = l->view_mask_only = true;
@@ -104,7 +105,7 @@ int set_mask_visibility(canvas* c, mask_entry* entry, bool show) {
     const bool changed = show != m->visible;
     m->visible = show;
     if (show && IsLayerOwnMask(entry->type) && c != nullptr)
-        for (queue* q = c->channels.next; q != &c->channels; q = q->next) {
+        for (Utility::queue* q = c->channels.next; q != &c->channels; q = q->next) {
             mask_entry* other = mask_entry::FromLink(q);
             if (other != entry && IsLayerOwnMask(other->type) && other->mask != nullptr && other->mask != m)
                 other->mask->visible = false;
@@ -148,7 +149,7 @@ user_mask* get_visible_user_mask(picture* p) {
     if (auto* c = dynamic_cast<canvas*>(p); c != nullptr && LayerMaskShown(c->selected_cruiser))
         return c->selected_cruiser->mask;
     if (p->kind == kCruiserImage)
-        for (queue* q = p->user_masks.next; q != &p->user_masks; q = q->next)
+        for (Utility::queue* q = p->user_masks.next; q != &p->user_masks; q = q->next)
             if (Shown(user_mask::FromLink(q))) return user_mask::FromLink(q);
     return nullptr;
 }
@@ -194,7 +195,7 @@ public:
     std::vector<display_channel> channels(canvas* c) override {
         std::vector<display_channel> list;
         if (c == nullptr) return list;
-        for (queue* q = c->user_masks.next; q != &c->user_masks; q = q->next)
+        for (Utility::queue* q = c->user_masks.next; q != &c->user_masks; q = q->next)
             list.push_back(AsDisplayed(user_mask::FromLink(q)));
         return list;
     }

@@ -290,7 +290,8 @@ bool draw_colour_range_preview(const ColourRangeTables& tables, picture* source,
         unsigned int* dst = out.pixels + size_t(y) * size_t(w);
         for (int x = 0; x < w; ++x) {
             uint32_t p = picked[size_t(x)] & 0x00FFFFFFu;
-            if (!plain) p = mix_colors(p, mask_colour, uint16_t(65535 - 257 * values[size_t(x)]));
+            if (!plain)
+                p = Utility::mix_colors(p, mask_colour, uint16_t(65535 - 257 * values[size_t(x)]));
             // Picture layout (red in bits 16-23) to the image layout (red in 0-7).
             dst[x] = 0xFF000000u | (p & 0x0000FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
         }

@@ -55,8 +55,8 @@ static_assert(sizeof(frisket_control_point) == 28, "stored control points are 28
 
 // A crossing record that the outline set operations attach to a record while
 // they run; the record frees them with itself.
-struct frisket_crossing : queue {
-    frisket_crossing() : queue{nullptr, nullptr} {}
+struct frisket_crossing : Zantiq::Orvella::Utility::queue {
+    frisket_crossing() : Zantiq::Orvella::Utility::queue{nullptr, nullptr} {}
     virtual ~frisket_crossing() = default;
 };
 
@@ -65,15 +65,19 @@ struct frisket_crossing : queue {
 // is a group), every record of `subpaths` and `intersections`, and its name;
 // `freefrisket` releases them. Records are made empty by the constructor and
 // never copied by value (`copyfrisket` makes deep copies).
-struct frisket : queue {
+struct frisket : Zantiq::Orvella::Utility::queue {
     frisket();
     ~frisket() = default;
     frisket(const frisket&) = delete;
     frisket& operator=(const frisket&) = delete;
 
     // The record whose link is `link` (null for null).
-    static frisket* of(queue* link) { return static_cast<frisket*>(link); }
-    static const frisket* of(const queue* link) { return static_cast<const frisket*>(link); }
+    static frisket* of(Zantiq::Orvella::Utility::queue* link) {
+        return static_cast<frisket*>(link);
+    }
+    static const frisket* of(const Zantiq::Orvella::Utility::queue* link) {
+        return static_cast<const frisket*>(link);
+    }
 
     uint16_t flags = 0;
     // Number of outline segments; the points handle holds point_count + 1
@@ -81,8 +85,8 @@ struct frisket : queue {
     int16_t point_count = 0;
     Handle points = nullptr;
     // Holes of a plain path selection, or the members of a group.
-    queue subpaths;
-    queue intersections;
+    Zantiq::Orvella::Utility::queue subpaths;
+    Zantiq::Orvella::Utility::queue intersections;
     // xmin, ymin, xmax, ymax of the outline, the Bezier outline and all
     // sub-paths, 16.16; derived, recomputed by frisket_bounds.
     int32_t bounds[4] = {0, 0, 0, 0};
@@ -111,20 +115,19 @@ struct frisket : queue {
 
 // The first and last record of a queue, and the neighbours of a record in
 // the queue whose head is `head` (null at either end).
-frisket* first_frisket(queue* head);
-frisket* last_frisket(queue* head);
-frisket* next_frisket(queue* head, frisket* f);
-frisket* prev_frisket(queue* head, frisket* f);
+frisket* first_frisket(Zantiq::Orvella::Utility::queue* head);
+frisket* last_frisket(Zantiq::Orvella::Utility::queue* head);
+frisket* next_frisket(Zantiq::Orvella::Utility::queue* head, frisket* f);
+frisket* prev_frisket(Zantiq::Orvella::Utility::queue* head, frisket* f);
 // Links a record at the end of a queue.
-void append_frisket(queue* head, frisket* f);
+void append_frisket(Zantiq::Orvella::Utility::queue* head, frisket* f);
 
 // Calls `visit` on every record of a queue in queue order (the next link is
 // read before the call, so the visitor may unlink the record).
-template <class Visit>
-void for_each_frisket(queue* head, Visit&& visit) {
+template <class Visit> void for_each_frisket(Zantiq::Orvella::Utility::queue* head, Visit&& visit) {
     if (head == nullptr || head->next == nullptr) return;
-    for (queue* q = head->next; q != head;) {
-        queue* following = q->next;
+    for (Zantiq::Orvella::Utility::queue* q = head->next; q != head;) {
+        Zantiq::Orvella::Utility::queue* following = q->next;
         visit(frisket::of(q));
         q = following;
     }

@@ -133,12 +133,14 @@ bool point_inside_bezier(const frisket* f, const int32_t* point) {
     if (f == nullptr || point == nullptr) return false;
     if (f->group) {
         bool any = false;
-        for_each_frisket(const_cast<queue*>(&f->subpaths), [&](frisket* s) { any = any || point_inside_bezier(s, point); });
+        for_each_frisket(const_cast<Utility::queue*>(&f->subpaths),
+                         [&](frisket* s) { any = any || point_inside_bezier(s, point); });
         return any;
     }
     if (!InsideOwnPath(f, point)) return false;
     bool inHole = false;
-    for_each_frisket(const_cast<queue*>(&f->subpaths), [&](frisket* s) { inHole = inHole || InsideOwnPath(s, point); });
+    for_each_frisket(const_cast<Utility::queue*>(&f->subpaths),
+                     [&](frisket* s) { inHole = inHole || InsideOwnPath(s, point); });
     return !inHole;
 }
 

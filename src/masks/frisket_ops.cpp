@@ -9,6 +9,8 @@
 #include "resources/common_routines.h"
 #include "utility/tile_memory.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 void set_lock_tree(frisket* f, bool on) {
@@ -27,10 +29,11 @@ void release_handle(Handle& h) {
 
 // Copies the records of src that `take` accepts onto the end of dst; on a
 // failed copy dst is emptied.
-template <class Take> bool append_copies(queue* dst, const queue* src, Take&& take) {
-    queue* from = const_cast<queue*>(src);
+template <class Take>
+bool append_copies(Utility::queue* dst, const Utility::queue* src, Take&& take) {
+    Utility::queue* from = const_cast<Utility::queue*>(src);
     if (emptyqueue(from)) return true;
-    for (queue* q = from->next; q != from; q = q->next) {
+    for (Utility::queue* q = from->next; q != from; q = q->next) {
         const frisket* f = frisket::of(q);
         if (!take(f)) continue;
         frisket* copy = copyfrisket(f);
@@ -66,11 +69,11 @@ void unlock_frisket(frisket* f) {
     set_lock_tree(f, false);
 }
 
-void lock_frisket_queue(queue* q) {
+void lock_frisket_queue(Utility::queue* q) {
     for_each_frisket(q, [](frisket* f) { lock_frisket(f); });
 }
 
-void unlock_frisket_queue(queue* q) {
+void unlock_frisket_queue(Utility::queue* q) {
     for_each_frisket(q, [](frisket* f) { unlock_frisket(f); });
 }
 
@@ -84,13 +87,13 @@ void temp_unlock_frisket(frisket* f, short was_unlocked) {
     if (was_unlocked != 0) unlock_frisket(f);
 }
 
-short temp_lock_frisket_queue(queue* q) {
+short temp_lock_frisket_queue(Utility::queue* q) {
     short result = 0;
     for_each_frisket(q, [&result](frisket* f) { result = temp_lock_frisket(f); });
     return result;
 }
 
-void temp_unlock_frisket_queue(queue* q, short was_unlocked) {
+void temp_unlock_frisket_queue(Utility::queue* q, short was_unlocked) {
     if (was_unlocked != 0) unlock_frisket_queue(q);
 }
 
@@ -103,8 +106,8 @@ void freefrisket(frisket* f) {
     free_frisket_queue(&f->subpaths);
     // A group's crossing list is left to its members; it never holds any.
     if (!f->group)
-        for (queue* q = f->intersections.next; q != nullptr && q != &f->intersections;) {
-            queue* following = q->next;
+        for (Utility::queue* q = f->intersections.next; q != nullptr && q != &f->intersections;) {
+            Utility::queue* following = q->next;
             remqueue(q);
             delete static_cast<frisket_crossing*>(q);
             q = following;
@@ -178,22 +181,22 @@ frisket* copyfrisket(const frisket* f) {
     return copy;
 }
 
-void free_frisket_queue(queue* q) {
+void free_frisket_queue(Utility::queue* q) {
     if (q == nullptr || q->next == nullptr || q->prev == nullptr) return;
     while (q->next != q) {
-        queue* first = q->next;
+        Utility::queue* first = q->next;
         remqueue(first);
         freefrisket(frisket::of(first));
     }
 }
 
-bool copy_frisket_queue(queue* dst, const queue* src) {
+bool copy_frisket_queue(Utility::queue* dst, const Utility::queue* src) {
     if (dst->next == nullptr || dst->prev == nullptr) initqueue(dst);
     free_frisket_queue(dst);
     return append_copies(dst, src, [](const frisket*) { return true; });
 }
 
-bool copy_rendered_frisket_queue(queue* dst, const queue* src) {
+bool copy_rendered_frisket_queue(Utility::queue* dst, const Utility::queue* src) {
     initqueue(dst);
     return append_copies(dst, src, [](const frisket* f) {
         return f->group ? are_rendered_friskets_in(f) : (f->flags & FRI_RENDERED) != 0;
@@ -203,16 +206,16 @@ bool copy_rendered_frisket_queue(queue* dst, const queue* src) {
 bool are_rendered_friskets_in(const frisket* f) {
     if (f == nullptr) return false;
     if (!f->group) return (f->flags & FRI_RENDERED) != 0;
-    queue* members = const_cast<queue*>(&f->subpaths);
+    Utility::queue* members = const_cast<Utility::queue*>(&f->subpaths);
     if (emptyqueue(members)) return false;
-    for (queue* q = members->next; q != members; q = q->next)
+    for (Utility::queue* q = members->next; q != members; q = q->next)
         if (are_rendered_friskets_in(frisket::of(q))) return true;
     return false;
 }
 
-frisket* pt_in_frisket_queue(const int* point, queue* q) {
+frisket* pt_in_frisket_queue(const int* point, Utility::queue* q) {
     if (emptyqueue(q)) return nullptr;
-    for (queue* link = q->next; link != q; link = link->next) {
+    for (Utility::queue* link = q->next; link != q; link = link->next) {
         frisket* f = frisket::of(link);
         if (f->group) {
             if (frisket* inner = pt_in_frisket_queue(point, &f->subpaths)) return inner;
@@ -253,13 +256,13 @@ bool frisket_bounds(frisket* f) {
     return empty;
 }
 
-void frisket_bounds_queue(queue* q, bool groups_only) {
+void frisket_bounds_queue(Utility::queue* q, bool groups_only) {
     for_each_frisket(q, [groups_only](frisket* f) {
         if (!groups_only || f->group) frisket_bounds(f);
     });
 }
 
-bool frisket_accumulate_bounds_queue(queue* q, Rect& r) {
+bool frisket_accumulate_bounds_queue(Utility::queue* q, Rect& r) {
     bool any = false;
     Rect result = r;
     for_each_frisket(q, [&](frisket* f) {

@@ -10,6 +10,8 @@
 #include "masks/frisket_ops.h"
 #include "platform/classic/memory.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 // Groups nest at most this deep in a buffer; deeper ones are refused on
@@ -90,7 +92,7 @@ struct Writer {
         packed_name(f, name);
         size_t subs = 0, sub_bytes = 0;
         bool ok = true;
-        for_each_frisket(const_cast<queue*>(&f->subpaths), [&](frisket* s) {
+        for_each_frisket(const_cast<Utility::queue*>(&f->subpaths), [&](frisket* s) {
             size_t one = 0;
             if (!ok || !(ok = size_of(s, depth + 1, one)) || one == 0) return;
             ++subs;
@@ -110,7 +112,7 @@ struct Writer {
     size_t write(const frisket* f, uint8_t* at, size_t offset) {
         if (!has_content(f, controls_only)) return 0;
         std::vector<const frisket*> subs;
-        for_each_frisket(const_cast<queue*>(&f->subpaths), [&](frisket* s) {
+        for_each_frisket(const_cast<Utility::queue*>(&f->subpaths), [&](frisket* s) {
             if (has_content(s, controls_only)) subs.push_back(s);
         });
         unsigned char name[256];
@@ -229,7 +231,7 @@ public:
     // record into `into`. An entry at its own limit (the next entry's offset,
     // or `limit` for the last) holds no bytes: writers of the older form kept
     // such slots for records with nothing to store, and they are skipped.
-    bool table(size_t table, size_t count, size_t limit, int depth, queue* into) {
+    bool table(size_t table, size_t count, size_t limit, int depth, Utility::queue* into) {
         for (size_t i = 0; i < count; ++i) {
             uint32_t at = 0, next = 0;
             if (!word(table + 4 * i, at)) return false;
@@ -360,8 +362,8 @@ size_t calculate_packed_frisket_size(const frisket* f, bool controls_only) {
     return w.size_of(f, 1, size) ? size : 0;
 }
 
-bool pack_frisket_queue(queue* q, short mask, bool controls_only, std::vector<uint8_t>& out,
-                        std::string& error) {
+bool pack_frisket_queue(Utility::queue* q, short mask, bool controls_only,
+                        std::vector<uint8_t>& out, std::string& error) {
     std::vector<frisket*> records;
     for_each_frisket(q, [&](frisket* f) {
         if (mask != 0 && (f->flags & uint16_t(mask)) == 0) return;
@@ -380,7 +382,7 @@ bool pack_frisket_queue(queue* q, short mask, bool controls_only, std::vector<ui
     return true;
 }
 
-Handle pack_frisket_queue(queue* q, short mask, bool controls_only) {
+Handle pack_frisket_queue(Utility::queue* q, short mask, bool controls_only) {
     std::vector<uint8_t> bytes;
     std::string error;
     if (!pack_frisket_queue(q, mask, controls_only, bytes, error)) return nullptr;
@@ -403,8 +405,9 @@ Handle pack_a_frisket(frisket* f, bool controls_only) {
     return to_handle(bytes);
 }
 
-bool unpack_frisket_queue(queue* q, const uint8_t* buffer, size_t length, bool as_selection,
-                          const unsigned char* default_name, std::string* error) {
+bool unpack_frisket_queue(Utility::queue* q, const uint8_t* buffer, size_t length,
+                          bool as_selection, const unsigned char* default_name,
+                          std::string* error) {
     uint32_t magic = 0, count = 0;
     if (buffer == nullptr || length < 4) return report(error, "the data are not path selections");
     std::memcpy(&magic, buffer, 4);
@@ -417,7 +420,7 @@ bool unpack_frisket_queue(queue* q, const uint8_t* buffer, size_t length, bool a
     if (size_t(n) > (length - 8) / 4)
         return report(error, "the path selections are damaged: the table is cut short");
     Reader reader(buffer, length, as_selection, default_name);
-    queue read;
+    Utility::queue read;
     initqueue(&read);
     if (!reader.table(8, size_t(n), length, 1, &read)) {
         free_frisket_queue(&read);
@@ -425,14 +428,14 @@ bool unpack_frisket_queue(queue* q, const uint8_t* buffer, size_t length, bool a
     }
     if (q->next == nullptr || q->prev == nullptr) initqueue(q);
     while (!emptyqueue(&read)) {
-        queue* first = read.next;
+        Utility::queue* first = read.next;
         remqueue(first);
         insqueue(q->prev, first);
     }
     return true;
 }
 
-bool unpack_frisket_queue(queue* q, char** handle, bool as_selection,
+bool unpack_frisket_queue(Utility::queue* q, char** handle, bool as_selection,
                           const unsigned char* default_name, std::string* error) {
     if (handle == nullptr || *handle == nullptr)
         return report(error, "the data are not path selections");

@@ -37,10 +37,10 @@ enum : uint32_t {
 // points) are left out. False with the reason when there are more than
 // kMostPackedFriskets records to write or a record has more sub-records than
 // the format counts.
-bool pack_frisket_queue(queue* q, short mask, bool controls_only, std::vector<uint8_t>& out,
-                        std::string& error);
+bool pack_frisket_queue(Zantiq::Orvella::Utility::queue* q, short mask, bool controls_only,
+                        std::vector<uint8_t>& out, std::string& error);
 // The same as a new handle (null on failure, after alert 11 for memory).
-Handle pack_frisket_queue(queue* q, short mask, bool controls_only);
+Handle pack_frisket_queue(Zantiq::Orvella::Utility::queue* q, short mask, bool controls_only);
 // A buffer holding one record (table offset 12); null on failure.
 Handle pack_a_frisket(frisket* f, bool controls_only);
 // The bytes one record takes with its sub-records (0: nothing to store).
@@ -51,9 +51,10 @@ size_t calculate_packed_frisket_size(const frisket* f, bool controls_only);
 // named `default_name`, a length-prefixed string, when given). A buffer that
 // is not path selections, or is truncated or inconsistent, is refused with
 // the reason and the queue is left as it was.
-bool unpack_frisket_queue(queue* q, const uint8_t* buffer, size_t length, bool as_selection,
-                          const unsigned char* default_name, std::string* error = nullptr);
-bool unpack_frisket_queue(queue* q, char** handle, bool as_selection,
+bool unpack_frisket_queue(Zantiq::Orvella::Utility::queue* q, const uint8_t* buffer, size_t length,
+                          bool as_selection, const unsigned char* default_name,
+                          std::string* error = nullptr);
+bool unpack_frisket_queue(Zantiq::Orvella::Utility::queue* q, char** handle, bool as_selection,
                           const unsigned char* default_name, std::string* error = nullptr);
 // The one record of a single-record buffer; null when the buffer is not one.
 frisket* unpack_a_frisket(char** handle, std::string* error = nullptr);

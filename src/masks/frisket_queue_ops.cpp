@@ -33,7 +33,7 @@ int32_t scaled(int32_t factor, int32_t offset) {
 }
 
 // Every record of a queue at every depth: members of groups and holes.
-template <class Visit> void for_every_depth(queue* q, Visit&& visit) {
+template <class Visit> void for_every_depth(Utility::queue* q, Visit&& visit) {
     for_each_frisket(q, [&](frisket* f) {
         visit(f);
         for_every_depth(&f->subpaths, visit);
@@ -44,7 +44,7 @@ bool path_adjuster_current() {
     return Selection::SelectionViews::get().current_tool() == Selection::kToolPathAdjuster;
 }
 
-void recompute_group_bounds(queue* q) {
+void recompute_group_bounds(Utility::queue* q) {
     for_each_frisket(q, [](frisket* f) {
         if (!f->group) return;
         recompute_group_bounds(&f->subpaths);
@@ -56,7 +56,7 @@ void recompute_group_bounds(queue* q) {
 
 // ---------------------------------------------------------------- walking
 
-void trav_q(queue* q, const frisket_visit& fn, bool all, bool closed_groups_whole) {
+void trav_q(Utility::queue* q, const frisket_visit& fn, bool all, bool closed_groups_whole) {
     if (q == nullptr || q->next == nullptr) return;
     for (frisket* f = last_frisket(q); f != nullptr;) {
         frisket* before = prev_frisket(q, f);
@@ -103,7 +103,7 @@ void addfrisket(frisket* f) {
     if (f) f->flags |= FRI_SELECTED;
 }
 
-bool copy_selected_friskets(queue* q) {
+bool copy_selected_friskets(Utility::queue* q) {
     if (q == nullptr || q->next == nullptr) return true;
     bool ok = true;
     for (frisket* f = last_frisket(q); f != nullptr;) {
@@ -124,7 +124,7 @@ bool copy_selected_friskets(queue* q) {
     return ok;
 }
 
-bool all_representative_friskets(queue* q) {
+bool all_representative_friskets(Utility::queue* q) {
     bool all = true;
     for_every_depth(q, [&](frisket* f) {
         if (!(f->flags & FRI_FROM_MASK)) all = false;
@@ -137,7 +137,8 @@ bool are_rendered(const frisket* f) {
     if (f->flags & FRI_RENDERED) return true;
     if (!f->group) return false;
     bool found = false;
-    for_each_frisket(const_cast<queue*>(&f->subpaths), [&](frisket* m) { found = found || are_rendered(m); });
+    for_each_frisket(const_cast<Utility::queue*>(&f->subpaths),
+                     [&](frisket* m) { found = found || are_rendered(m); });
     return found;
 }
 
@@ -181,7 +182,7 @@ void translate_frisket(frisket* f, int32_t dh, int32_t dv) {
     f->bounds[3] += dv;
 }
 
-void translate_frisket_queue(queue* q, const int32_t* delta) {
+void translate_frisket_queue(Utility::queue* q, const int32_t* delta) {
     if (q == nullptr || q->next == nullptr || delta == nullptr) return;
     for_each_frisket(q, [&](frisket* f) {
         if (f->group) {
@@ -193,7 +194,7 @@ void translate_frisket_queue(queue* q, const int32_t* delta) {
     });
 }
 
-bool compute_frisket_queue_bounds(queue* q, int32_t* bounds) {
+bool compute_frisket_queue_bounds(Utility::queue* q, int32_t* bounds) {
     if (q == nullptr || q->next == nullptr) return false;
     bool any = false;
     for_each_frisket(q, [&](frisket* f) {
@@ -218,7 +219,7 @@ bool compute_frisket_queue_bounds(queue* q, int32_t* bounds) {
     return any;
 }
 
-void flip_frisket_queue(queue* q, int32_t axis, bool horizontal) {
+void flip_frisket_queue(Utility::queue* q, int32_t axis, bool horizontal) {
     if (q == nullptr || q->next == nullptr) return;
     // 2·axis − v in 64 bits, kept in the 32-bit range of a coordinate.
     const auto mirror = [axis](int32_t v) {
@@ -237,8 +238,8 @@ void flip_frisket_queue(queue* q, int32_t axis, bool horizontal) {
     });
 }
 
-void scale_frisket_queue(queue* q, const int32_t* old_centre, int32_t x_factor, int32_t y_factor,
-                         const int32_t* new_centre) {
+void scale_frisket_queue(Utility::queue* q, const int32_t* old_centre, int32_t x_factor,
+                         int32_t y_factor, const int32_t* new_centre) {
     if (q == nullptr || q->next == nullptr) return;
     for_each_frisket(q, [&](frisket* f) {
         process_frisket(f, [&](int32_t& x, int32_t& y) {
@@ -249,7 +250,7 @@ void scale_frisket_queue(queue* q, const int32_t* old_centre, int32_t x_factor, 
     });
 }
 
-void rotate_frisket_queue(queue* q, const frisket_matrix& m) {
+void rotate_frisket_queue(Utility::queue* q, const frisket_matrix& m) {
     if (q == nullptr || q->next == nullptr) return;
     for_each_frisket(q, [&](frisket* f) {
         process_frisket(f, [&](int32_t& x, int32_t& y) {
@@ -341,13 +342,13 @@ void delete_all_friskets(picture* p) {
     menu_update();
 }
 
-void delete_null_groups(queue* q) {
+void delete_null_groups(Utility::queue* q) {
     if (q == nullptr || q->next == nullptr) return;
     for_each_frisket(q, [](frisket* f) {
         if (!f->group) return;
         delete_null_groups(&f->subpaths);
         if (!emptyqueue(&f->subpaths)) return;
-        remqueue(f);
+        Utility::remqueue(f);
         freefrisket(f);
     });
 }
@@ -370,7 +371,7 @@ void kill_set(canvas* c) {
         [](frisket* f) {
             inval_frisket(f);
             f->flags &= ~FRI_SELECTED;
-            remqueue(f);
+            Utility::remqueue(f);
             freefrisket(f);
             return nullptr;
         },

@@ -29,7 +29,7 @@ using frisket_visit = std::function<frisket*(frisket*)>;
 // groups when `closed_groups_whole`, are handed to `fn`; other groups are
 // walked member by member (all members of a closed group, the selected ones
 // of an open group). The predecessor is read first, so `fn` may unlink.
-void trav_q(queue* q, const frisket_visit& fn, bool all, bool closed_groups_whole);
+void trav_q(Utility::queue* q, const frisket_visit& fn, bool all, bool closed_groups_whole);
 // trav_q over the main canvas's selected path selections.
 void trav_ss(const frisket_visit& fn, bool closed_groups_whole);
 
@@ -41,10 +41,10 @@ void addfrisket(frisket* f);
 // Duplicates every selected path selection (open groups entered): the copy,
 // selected, goes just before its source, which loses FRI_SELECTED. False when
 // a copy could not be made; the copies made so far stay.
-bool copy_selected_friskets(queue* q);
+bool copy_selected_friskets(Utility::queue* q);
 // Whether every record of the queue, at every depth, was traced from the
 // mask (true for an empty queue).
-bool all_representative_friskets(queue* q);
+bool all_representative_friskets(Utility::queue* q);
 // Whether the record, or for a group any member at any depth, is rendered.
 bool are_rendered(const frisket* f);
 
@@ -61,17 +61,17 @@ void process_frisket(frisket* f, const frisket_point_proc& proc);
 void translate_frisket(frisket* f, int32_t dh, int32_t dv);
 // Moves every rendered record of a queue (groups entered, their bounds
 // recomputed); records that are not rendered stay.
-void translate_frisket_queue(queue* q, const int32_t* delta);
+void translate_frisket_queue(Utility::queue* q, const int32_t* delta);
 // The union of the bounds of the queue's rendered records (groups entered);
 // false, `bounds` untouched, when none is rendered.
-bool compute_frisket_queue_bounds(queue* q, int32_t* bounds);
+bool compute_frisket_queue_bounds(Utility::queue* q, int32_t* bounds);
 // Mirrors every top-level record about the 16.16 axis (x when horizontal,
 // else y), clears FRI_FROM_MASK and recomputes the bounds.
-void flip_frisket_queue(queue* q, int32_t axis, bool horizontal);
+void flip_frisket_queue(Utility::queue* q, int32_t axis, bool horizontal);
 // Scales every top-level record about `old_centre` by the 16.16 factors and
 // places it at `new_centre`; bounds recomputed.
-void scale_frisket_queue(queue* q, const int32_t* old_centre, int32_t x_factor, int32_t y_factor,
-                         const int32_t* new_centre);
+void scale_frisket_queue(Utility::queue* q, const int32_t* old_centre, int32_t x_factor,
+                         int32_t y_factor, const int32_t* new_centre);
 
 // Centres before and after and the 16.16 matrix of a turn: x' = xx·x + yx·y,
 // y' = xy·x + yy·y (each product truncated on its own).
@@ -81,7 +81,7 @@ struct frisket_matrix {
     int32_t xx = 65536, xy = 0, yx = 0, yy = 65536;
 };
 // Turns every top-level record; the caller recomputes the bounds.
-void rotate_frisket_queue(queue* q, const frisket_matrix& m);
+void rotate_frisket_queue(Utility::queue* q, const frisket_matrix& m);
 
 // Recomputes a record's bounds and grows `r` (xmin, ymin, xmax, ymax in
 // pixels; empty while xmin > xmax) by them unless they are empty.
@@ -109,7 +109,7 @@ void delete_all_friskets(picture* p);
 // one was rendered.
 void kill_set(canvas* c);
 // Removes, depth first, groups left without members.
-void delete_null_groups(queue* q);
+void delete_null_groups(Utility::queue* q);
 // Gives a plain pixel layer without path selections one rendered, selected
 // rectangle over its whole area; false when nothing was made.
 bool force_floating_frisket(canvas* c, cruiser* item);

@@ -40,13 +40,13 @@ void add_rect(Rect& into, const Rect& r, bool& first) {
 void add_outlines(const frisket* f, ScanShape& shape) {
     if (const frisket_point* pts = f->point_array(); pts != nullptr && f->point_count > 0)
         shape.outlines.push_back(OutlinePoints{&pts[0].x, f->point_count + 1});
-    for_each_frisket(const_cast<queue*>(&f->subpaths), [&](frisket* hole) { add_outlines(hole, shape); });
+    for_each_frisket(const_cast<Utility::queue*>(&f->subpaths),
+                     [&](frisket* hole) { add_outlines(hole, shape); });
 }
 
 // Visits the qualifying records of a queue in queue order, groups at every
 // depth.
-template <class Visit>
-void for_each_rendered(queue* q, Visit&& visit) {
+template <class Visit> void for_each_rendered(Utility::queue* q, Visit&& visit) {
     for_each_frisket(q, [&](frisket* f) {
         if (f->group) for_each_rendered(&f->subpaths, visit);
         else if (frisket_renders(f)) visit(f);
@@ -122,7 +122,7 @@ ScanResult render_frisket_and_feather(picture* pic, frisket* f, Rect& out) {
     return result;
 }
 
-void render_frisket_queue(picture* pic, queue* q, Rect& out) {
+void render_frisket_queue(picture* pic, Utility::queue* q, Rect& out) {
     Rect all{0, 0, 0, 0};
     bool first = true;
     RenderFailures failures;

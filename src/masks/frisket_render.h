@@ -31,7 +31,7 @@ ScanResult render_frisket_and_feather(picture* pic, frisket* f, Rect& out);
 // in queue order); `out` is the union of what was written. On the main
 // canvas the selection rectangle and flags follow and the marquee is traced
 // again. A store that refused its pixels is reported (alert 11).
-void render_frisket_queue(picture* pic, queue* q, Rect& out);
+void render_frisket_queue(picture* pic, Utility::queue* q, Rect& out);
 
 // The mask over `area` with a scratch rendering merged in: an added
 // rendering selects where it covers, an inverted one deselects.

@@ -72,7 +72,7 @@ double pixels(int32_t v) { return v / 65536.0; }
 
 void write_record(std::string& out, const frisket* f) {
     const bool polygon = f->has_points() && !f->group;
-    const int holes = countqueue(const_cast<queue*>(&f->subpaths));
+    const int holes = countqueue(const_cast<Utility::queue*>(&f->subpaths));
     // A polygon's points as its packed record holds them: the closing point
     // (a copy of the first) included.
     const int count = f->group ? 0
@@ -110,7 +110,7 @@ void write_record(std::string& out, const frisket* f) {
     }
     out += "frisket_end_points\n";
     int i = 0;
-    for_each_frisket(const_cast<queue*>(&f->subpaths), [&](frisket* hole) {
+    for_each_frisket(const_cast<Utility::queue*>(&f->subpaths), [&](frisket* hole) {
         append_line(out, "frisket_hole %d\n", i);
         write_record(out, hole);
         append_line(out, "frisket_end_hole %d\n", i);
@@ -292,7 +292,7 @@ struct FrisketSelectionLine {
 };
 
 bool ReadFrisketRecords(FrisketSelectionLine& l) {
-    queue q;
+    Utility::queue q;
     initqueue(&q);
     bool ok = true;
     for (int i = 0; ok && i < l.count; ++i) {
@@ -315,7 +315,7 @@ bool ReadFrisketRecords(FrisketSelectionLine& l) {
 }
 
 // The stored bytes' path selections into `q`; false when they are not.
-bool UnpackStored(const FrisketSelectionLine& l, queue& q, bool for_play) {
+bool UnpackStored(const FrisketSelectionLine& l, Utility::queue& q, bool for_play) {
     initqueue(&q);
     if (unpack_frisket_queue(&q, reinterpret_cast<const uint8_t*>(l.bytes.data()), l.bytes.size(), for_play,
                              nullptr))
@@ -325,7 +325,7 @@ bool UnpackStored(const FrisketSelectionLine& l, queue& q, bool for_play) {
 }
 
 bool CountStoredRecords(FrisketSelectionLine& l) {
-    queue q;
+    Utility::queue q;
     if (!UnpackStored(l, q, false)) return false;
     l.count = int16_t(countqueue(&q));
     free_frisket_queue(&q);
@@ -334,7 +334,7 @@ bool CountStoredRecords(FrisketSelectionLine& l) {
 
 std::string FrisketRecordsText(const FrisketSelectionLine& l) {
     std::string out;
-    queue q;
+    Utility::queue q;
     if (UnpackStored(l, q, false)) {
         for_each_frisket(&q, [&](frisket* f) { write_record(out, f); });
         free_frisket_queue(&q);
@@ -404,7 +404,7 @@ bool play_selection(session_channel* channel, token_header* first) {
     canvas* c = canvas::GetCanvasMainBuffer();
     if (c == nullptr) return false;
     // The bytes are read before the canvas changes: a damaged token leaves it.
-    queue q;
+    Utility::queue q;
     if (!UnpackStored(t, q, true)) return false;
     const bool undo_open = (header->flags & kCreateUndo) && save_frisket_only_undo(c, kUndoCode);
     c->feather = t.feather;
@@ -412,7 +412,7 @@ bool play_selection(session_channel* channel, token_header* first) {
     (void)Selection::clear_selection(c);
     if (c->frisket_queue.next == nullptr) initqueue(&c->frisket_queue);
     for_each_frisket(&q, [&](frisket* f) {
-        remqueue(f);
+        Utility::remqueue(f);
         append_frisket(&c->frisket_queue, f);
     });
     if (playback_state* pbs = script_playback().global_pbs; pbs != nullptr && pbs->mapped) {
@@ -431,7 +431,7 @@ bool play_selection(session_channel* channel, token_header* first) {
     for (frisket* f = last_frisket(&c->frisket_queue); f != nullptr; f = prev_frisket(&c->frisket_queue, f))
         if (f->flags & FRI_INVERTED) inverted.push_back(f);
     for (frisket* f : inverted) {
-        remqueue(f);
+        Utility::remqueue(f);
         append_frisket(&c->frisket_queue, f);
     }
     lock_frisket_queue(&c->frisket_queue);

@@ -31,6 +31,8 @@
 #include "script/token_descriptor.h"
 #include "script/vocabulary.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace Masks = Zantiq::Orvella::Masks;
 
@@ -60,7 +62,7 @@ bool PlainPixels(const cruiser* l) {
 }
 
 mask_entry* LayerMaskChannelEntry(canvas* c) {
-    for (queue* q = c->channels.next; q != &c->channels; q = q->next)
+    for (Utility::queue* q = c->channels.next; q != &c->channels; q = q->next)
         if (mask_entry::FromLink(q)->type == mask_layer_mask) return mask_entry::FromLink(q);
     return nullptr;
 }

@@ -323,8 +323,8 @@ std::string numbered_name(short index, int32_t number, const char* fallback) {
 }
 
 // Moves a record to the end of a queue.
-void move_to(queue* to, frisket* f) {
-    remqueue(f);
+void move_to(Utility::queue* to, frisket* f) {
+    Utility::remqueue(f);
     append_frisket(to, f);
 }
 
@@ -537,7 +537,7 @@ bool drp_it(frisket* f) {
         return false;
     }
     if (!(f->flags & FRI_FROM_MASK)) return false;
-    remqueue(f);
+    Utility::remqueue(f);
     freefrisket(f);
     return true;
 }
@@ -548,11 +548,11 @@ void delete_all_representatives(picture* pic) {
         if (f->group) {
             for_each_frisket(&f->subpaths, [](frisket* member) { drp_it(member); });
             if (emptyqueue(&f->subpaths)) {
-                remqueue(f);
+                Utility::remqueue(f);
                 freefrisket(f);
             }
         } else if (f->flags & FRI_FROM_MASK) {
-            remqueue(f);
+            Utility::remqueue(f);
             freefrisket(f);
         }
     });

@@ -51,7 +51,7 @@ NativeChannels& NativeChannels::instance() {
 bool NativeChannels::channels(picture& holder, std::vector<FileIO::ChannelData>& channels, std::string& error) {
     channels.clear();
     const ChannelCover cover = channel_cover(holder);
-    for (queue* q = holder.user_masks.next; q != &holder.user_masks; q = q->next) {
+    for (Utility::queue* q = holder.user_masks.next; q != &holder.user_masks; q = q->next) {
         user_mask* channel = user_mask::FromLink(q);
         FileIO::ChannelData data;
         data.polarity = channel->represents ? 1 : 0;

@@ -43,14 +43,14 @@ bool NativePaths::unpack_paths(canvas&, picture& holder, const std::vector<uint8
 
 namespace {
 
-void set_feather(queue* q, int32_t feather) {
+void set_feather(Utility::queue* q, int32_t feather) {
     for_each_frisket(q, [feather](frisket* f) {
         f->feather_radius = feather;
         if (f->group) set_feather(&f->subpaths, feather);
     });
 }
 
-bool any_restorable(queue* q) {
+bool any_restorable(Utility::queue* q) {
     bool found = false;
     for_each_frisket(q, [&found](frisket* f) {
         if (found) return;

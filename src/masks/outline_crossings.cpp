@@ -144,11 +144,11 @@ int16_t gzinta(double own_t, double other_t, double s0, double s1, pt r, pt p0, 
 }
 
 void putpque(frisket* owner, outline_crossing* record) {
-    queue* head = &owner->intersections;
+    Utility::queue* head = &owner->intersections;
     if (head->next == nullptr) initqueue(head);
     // From the back: after the last record not further along, which is the
     // place before the first record that is.
-    queue* after = head->prev;
+    Utility::queue* after = head->prev;
     while (after != head) {
         const outline_crossing* c = outline_crossing::of(after);
         if (c->edge < record->edge || (c->edge == record->edge && c->t <= record->t)) break;
@@ -160,8 +160,8 @@ void putpque(frisket* owner, outline_crossing* record) {
 
 void free_outline_crossings(frisket* f) {
     if (f == nullptr || f->group || f->intersections.next == nullptr) return;
-    for (queue* q = f->intersections.next; q != &f->intersections;) {
-        queue* following = q->next;
+    for (Utility::queue* q = f->intersections.next; q != &f->intersections;) {
+        Utility::queue* following = q->next;
         remqueue(q);
         delete static_cast<frisket_crossing*>(q);
         q = following;

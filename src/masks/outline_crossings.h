@@ -30,7 +30,9 @@ struct outline_crossing : frisket_crossing {
     bool used = false;
     outline_crossing* partner = nullptr;
 
-    static outline_crossing* of(queue* link) { return static_cast<outline_crossing*>(static_cast<frisket_crossing*>(link)); }
+    static outline_crossing* of(Utility::queue* link) {
+        return static_cast<outline_crossing*>(static_cast<frisket_crossing*>(link));
+    }
 };
 
 // Set whenever a record is filed; the set operations clear it before a search.

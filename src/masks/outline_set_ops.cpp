@@ -24,7 +24,7 @@ constexpr int kSetOpMostPoints = 32767;
 struct set_op_state {
     frisket* poly0 = nullptr;
     frisket* poly1 = nullptr;
-    queue* pout = nullptr;
+    Utility::queue* pout = nullptr;
     frisket* building = nullptr; // the result outline the walk appends to
     long long room = 0;          // points its handle holds
     bool running = false;
@@ -42,8 +42,8 @@ template <class Visit> void set_op_each_outline(frisket* f, Visit&& visit) {
 
 // The record after r on its owner's ring (the list read round, past its head).
 outline_crossing* set_op_ring_next(outline_crossing* r) {
-    queue* head = &r->owner->intersections;
-    queue* n = r->next == head ? head->next : r->next;
+    Utility::queue* head = &r->owner->intersections;
+    Utility::queue* n = r->next == head ? head->next : r->next;
     return outline_crossing::of(n);
 }
 
@@ -149,7 +149,7 @@ bool set_op_usable(const frisket* f) { return f != nullptr && !f->group && f->po
 // on any walk, yet bound the result where the containment rule keeps them,
 // as for whole operands that do not meet: each is kept when its first point
 // lies inside `other` (outside it when `other` was reversed).
-bool set_op_keep_unmet(frisket* own, frisket* other, bool other_reversed, queue* out) {
+bool set_op_keep_unmet(frisket* own, frisket* other, bool other_reversed, Utility::queue* out) {
     bool ok = true;
     set_op_each_outline(own, [&](frisket* o) {
         if (!ok || !emptyqueue(&o->intersections) || !set_op_usable(o)) return;
@@ -187,9 +187,9 @@ bool expand_handle(Handle h, long long bytes) {
 }
 
 outline_crossing* nextstart(frisket* f) {
-    queue* head = &f->intersections;
+    Utility::queue* head = &f->intersections;
     if (head->next != nullptr)
-        for (queue* q = head->next; q != head; q = q->next)
+        for (Utility::queue* q = head->next; q != head; q = q->next)
             if (!outline_crossing::of(q)->used) return outline_crossing::of(q);
     outline_crossing* found = nullptr;
     for_each_frisket(&f->subpaths, [&](frisket* s) {
@@ -198,7 +198,7 @@ outline_crossing* nextstart(frisket* f) {
     return found;
 }
 
-void outfrisket(frisket* f, queue* out) {
+void outfrisket(frisket* f, Utility::queue* out) {
     if (frisket_area_sum(f) >= 0.0) rev_pts(f);
     for_each_frisket(&f->subpaths, [](frisket* s) { orient_frisket(s, kFriCounterClockwise); });
     frisket_bounds(f);
@@ -212,7 +212,7 @@ void outfrisket(frisket* f, queue* out) {
             orient_frisket(g, kFriClockwise);
             nested = true;
         } else if (frisket_inside_frisket(g, f)) {
-            remqueue(g);
+            Utility::remqueue(g);
             insqueue(&f->subpaths, g);
             took = true;
         }
@@ -222,7 +222,7 @@ void outfrisket(frisket* f, queue* out) {
     append_frisket(out, f);
 }
 
-bool outwhole(frisket* a, bool a_reversed, frisket* b, bool b_reversed, queue* out) {
+bool outwhole(frisket* a, bool a_reversed, frisket* b, bool b_reversed, Utility::queue* out) {
     const frisket_point pa = a->point_array()[0], pb = b->point_array()[0];
     const int a_first[2] = {pa.x, pa.y}, b_first[2] = {pb.x, pb.y};
     const bool in_a = pt_in_frisket(b_first, a) != a_reversed;
@@ -239,7 +239,7 @@ bool outwhole(frisket* a, bool a_reversed, frisket* b, bool b_reversed, queue* o
     return true;
 }
 
-bool set_op(int16_t op, frisket* a, frisket* b, queue* out, bool& crossed) {
+bool set_op(int16_t op, frisket* a, frisket* b, Utility::queue* out, bool& crossed) {
     crossed = false;
     set_op_state& s = set_op_now();
     if (s.running || !set_op_usable(a) || !set_op_usable(b) || out == nullptr) return false;
@@ -264,7 +264,8 @@ bool set_op(int16_t op, frisket* a, frisket* b, queue* out, bool& crossed) {
         for (frisket* operand : {a, b})
             set_op_each_outline(operand, [](frisket* o) {
                 if (o->intersections.next == nullptr) return;
-                for (queue* q = o->intersections.next; q != &o->intersections; q = q->next) {
+                for (Utility::queue* q = o->intersections.next; q != &o->intersections;
+                     q = q->next) {
                     outline_crossing* r = outline_crossing::of(q);
                     r->used = r->kind == kCrossLeaves || r->kind == kCrossTouches;
                 }
@@ -282,11 +283,11 @@ bool set_op(int16_t op, frisket* a, frisket* b, queue* out, bool& crossed) {
     return ok;
 }
 
-bool set_operation(queue* q, const frisket* f, int16_t mode, queue* out) {
+bool set_operation(Utility::queue* q, const frisket* f, int16_t mode, Utility::queue* out) {
     if (out->next == nullptr) initqueue(out);
     free_frisket_queue(out);
     if ((mode != kSetMerge && mode != kSetSubtract) || !set_op_usable(f)) return true;
-    queue scratch;
+    Utility::queue scratch;
     initqueue(&scratch);
     // The operands are copies in the orientation the op codes are defined
     // for: outer outlines counter-clockwise, holes clockwise.
@@ -305,14 +306,14 @@ bool set_operation(queue* q, const frisket* f, int16_t mode, queue* out) {
         ok = a != nullptr && set_op(mode == kSetMerge ? kSetUnion : kSetDifference, a, g, &scratch, crossed);
         if (ok && mode == kSetSubtract) {
             for_each_frisket(&scratch, [&](frisket* r) {
-                remqueue(r);
+                Utility::remqueue(r);
                 r->flags |= FRI_RENDERED;
                 append_frisket(out, r);
             });
         } else if (ok && crossed) {
             // e is now part of g.
             if (frisket* merged = first_frisket(&scratch)) {
-                remqueue(merged);
+                Utility::remqueue(merged);
                 freefrisket(g);
                 g = merged;
                 orient_frisket(g, kFriCounterClockwise);

@@ -32,25 +32,25 @@ enum : int16_t { kSetMerge = 1, kSetSubtract = 2 };
 // outlines met. False when memory ran out (alert shown, output incomplete,
 // crossed false) or an operand has no polygon. A and B are left as they were:
 // point order, lock bits and empty crossing lists.
-bool set_op(int16_t op, frisket* a, frisket* b, queue* out, bool& crossed);
+bool set_op(int16_t op, frisket* a, frisket* b, Utility::queue* out, bool& crossed);
 
 // Mode kSetMerge merges f into the rendered path selections of q by union;
 // kSetSubtract takes f from each of them. The results (all rendered) go into
 // `out`, which is emptied first; q and f are not changed. Records of q that
 // are not rendered, are groups or have no polygon are left out. Any other
 // mode leaves out empty. False when memory ran out.
-bool set_operation(queue* q, const frisket* f, int16_t mode, queue* out);
+bool set_operation(Utility::queue* q, const frisket* f, int16_t mode, Utility::queue* out);
 
 // Brings a result outline to the standard orientation (clockwise, holes
 // counter-clockwise), computes its bounds and nests it with the outlines
 // already in `out`: inside one of them it becomes its hole, one inside it
 // becomes its hole; otherwise it is appended.
-void outfrisket(frisket* f, queue* out);
+void outfrisket(frisket* f, Utility::queue* out);
 
 // The rule for operands that do not meet: A when B's first point does not
 // lie inside it (inverted for a reversed B), then B likewise; copies go
 // through outfrisket. False when a copy cannot be made.
-bool outwhole(frisket* a, bool a_reversed, frisket* b, bool b_reversed, queue* out);
+bool outwhole(frisket* a, bool a_reversed, frisket* b, bool b_reversed, Utility::queue* out);
 
 // The first record not yet used in the outline's own crossing list, else in
 // its sub-paths' in queue order; null when there is none.

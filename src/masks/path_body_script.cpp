@@ -23,7 +23,7 @@ constexpr short kItemLabel = 375;
 
 // Whether the bytes are path selections the reader accepts; nothing is kept.
 bool readable_paths(const std::string& bytes) {
-    queue q;
+    Utility::queue q;
     initqueue(&q);
     const bool ok = bytes.size() % 4 == 0 &&
                     unpack_frisket_queue(&q, reinterpret_cast<const uint8_t*>(bytes.data()),

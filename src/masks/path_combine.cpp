@@ -21,7 +21,7 @@ bool combine_usable(const frisket* f) { return !f->group && f->point_count >= 3 
 // The path selection that is combined: the first selected plain one.
 frisket* combine_incoming(const canvas* c) {
     frisket* found = nullptr;
-    for_each_frisket(const_cast<queue*>(&c->frisket_queue), [&](frisket* f) {
+    for_each_frisket(const_cast<Utility::queue*>(&c->frisket_queue), [&](frisket* f) {
         if (found == nullptr && (f->flags & FRI_SELECTED) != 0 && combine_usable(f)) found = f;
     });
     return found;
@@ -39,7 +39,8 @@ bool can_combine_paths(const canvas* c) {
     const frisket* f = combine_incoming(c);
     if (f == nullptr) return false;
     bool other = false;
-    for_each_frisket(const_cast<queue*>(&c->frisket_queue), [&](frisket* e) { other = other || combine_operand(e, f); });
+    for_each_frisket(const_cast<Utility::queue*>(&c->frisket_queue),
+                     [&](frisket* e) { other = other || combine_operand(e, f); });
     return other;
 }
 
@@ -50,7 +51,7 @@ bool combine_selected_paths(int16_t mode) {
     // f takes no part as an element of the queue while it is combined.
     const uint16_t flags = f->flags;
     f->flags = uint16_t(f->flags & ~FRI_RENDERED);
-    queue out;
+    Utility::queue out;
     initqueue(&out);
     const bool done = set_operation(&c->frisket_queue, f, mode, &out);
     f->flags = flags;
@@ -61,11 +62,11 @@ bool combine_selected_paths(int16_t mode) {
     const bool undo_open = save_frisket_only_undo(c, kCombineUndoNames[mode - 1]);
     for_each_frisket(&c->frisket_queue, [&](frisket* e) {
         if (e != f && !combine_operand(e, f)) return;
-        remqueue(e);
+        Utility::remqueue(e);
         freefrisket(e);
     });
     for_each_frisket(&out, [&](frisket* r) {
-        remqueue(r);
+        Utility::remqueue(r);
         r->flags |= FRI_SELECTED | FRI_RENDERED;
         append_frisket(&c->frisket_queue, r);
     });

@@ -7,6 +7,8 @@
 #include "picture/masks_neighbour.h"
 #include "selection/selection_marquee.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 constexpr short kPathFeatherCategory = 260;
@@ -18,10 +20,11 @@ constexpr short kPathFeatherCategory = 260;
 // entered through `below(row)`, which answers false when the walk below it
 // stopped.
 template <class Stopped, class Below>
-bool walk_queue(queue* head, fri_list_proc proc, short level, int16_t& index, Stopped&& stopped, Below&& below) {
+bool walk_queue(Utility::queue* head, fri_list_proc proc, short level, int16_t& index,
+                Stopped&& stopped, Below&& below) {
     if (head == nullptr || head->prev == nullptr) return true;
-    for (queue* q = head->prev; q != head;) {
-        queue* before = q->prev;
+    for (Utility::queue* q = head->prev; q != head;) {
+        Utility::queue* before = q->prev;
         frisket* f = frisket::of(q);
         f->grouplevel = level;
         if (proc != nullptr && proc(f, index, level) == 0) {
@@ -39,7 +42,7 @@ bool walk_queue(queue* head, fri_list_proc proc, short level, int16_t& index, St
 // The open-group walk. `top` is the top-level group above this queue (null
 // at the top level), `holder` the group that holds it directly; a stop
 // records the row and where it lies.
-bool walk_rows(picture* pic, queue* head, fri_list_proc proc, short level, frisket* top,
+bool walk_rows(picture* pic, Utility::queue* head, fri_list_proc proc, short level, frisket* top,
                frisket* holder) {
     fri_list_state& s = fri_list();
     return walk_queue(
@@ -63,7 +66,7 @@ bool walk_rows(picture* pic, queue* head, fri_list_proc proc, short level, frisk
 }
 
 // The walk through every group, open or not; a stop is only flagged.
-bool walk_all(queue* head, fri_list_proc proc, short level) {
+bool walk_all(Utility::queue* head, fri_list_proc proc, short level) {
     fri_list_state& s = fri_list();
     return walk_queue(
         head, proc, level, s.fr2_index, [&](frisket*) { s.fr2_aborted = true; },
@@ -114,7 +117,7 @@ short fri_list_traverse_term() {
     return fri_list().fri_index;
 }
 
-void fri_list_traverse_all(queue* q, fri_list_proc proc, short level) {
+void fri_list_traverse_all(Utility::queue* q, fri_list_proc proc, short level) {
     fri_list_state& s = fri_list();
     s.fr2_index = 0;
     s.fr2_aborted = false;

@@ -47,7 +47,7 @@ short fri_list_traverse_term();
 
 // The same walk over a queue at every depth (collapsed groups too), counting
 // in fr2_index and stopping through fr2_aborted; it records no container.
-void fri_list_traverse_all(queue* q, fri_list_proc proc, short level);
+void fri_list_traverse_all(Zantiq::Orvella::Utility::queue* q, fri_list_proc proc, short level);
 
 // Sets the feather control (update category 260) from the first row of the
 // main canvas that is a selected plain record; without one the control is

@@ -25,7 +25,7 @@ IMasks& PathRenderingMasks::rest() {
     return mRest ? *mRest : headless;
 }
 
-void PathRenderingMasks::render_frisket_queue(picture* p, queue* q, Rect* out) {
+void PathRenderingMasks::render_frisket_queue(picture* p, Utility::queue* q, Rect* out) {
     Rect r;
     Masks::render_frisket_queue(p, q, r);
     if (out) *out = r;
@@ -39,7 +39,7 @@ void PathRenderingMasks::clear_friskets(picture* p, Rect* r, bool with_progress)
 
 void PathRenderingMasks::change_friskets(picture* p) { Masks::change_friskets(dynamic_cast<canvas*>(p)); }
 
-void PathRenderingMasks::translate_frisket_queue(queue* q, int* offset) {
+void PathRenderingMasks::translate_frisket_queue(Utility::queue* q, int* offset) {
     Masks::translate_frisket_queue(q, offset);
 }
 
@@ -60,12 +60,12 @@ void PathRenderingMasks::fri_reset(bool refresh) {
     rest().fri_reset(refresh);
 }
 
-void PathRenderingMasks::scale_frisket_queue(queue* q, int32_t factor) {
+void PathRenderingMasks::scale_frisket_queue(Utility::queue* q, int32_t factor) {
     const int32_t origin[2] = {0, 0};
     Masks::scale_frisket_queue(q, origin, factor, factor, origin);
 }
 
-void PathRenderingMasks::map_frisket_queue(queue* q,
+void PathRenderingMasks::map_frisket_queue(Utility::queue* q,
                                            const std::function<void(int32_t&, int32_t&)>& map) {
     for_each_frisket(q, [&](frisket* f) {
         process_frisket(f, map);
@@ -73,7 +73,7 @@ void PathRenderingMasks::map_frisket_queue(queue* q,
     });
 }
 
-bool PathRenderingMasks::add_outline_frisket(queue* q, const int32_t (&points)[10]) {
+bool PathRenderingMasks::add_outline_frisket(Utility::queue* q, const int32_t (&points)[10]) {
     if (q == nullptr) return false;
     if (q->next == nullptr) initqueue(q);
     auto* f = new (std::nothrow) frisket;

@@ -21,12 +21,13 @@ public:
     IMasks& rest();
     void set_rest(IMasks* rest) { mRest = rest; }
 
-    void render_frisket_queue(picture* p, queue* q, Rect* out) override;
+    void render_frisket_queue(picture* p, Utility::queue* q, Rect* out) override;
     void clear_friskets(picture* p, Rect* r, bool with_progress) override;
     void change_friskets(picture* p) override;
-    void scale_frisket_queue(queue* q, int32_t factor) override;
-    void map_frisket_queue(queue* q, const std::function<void(int32_t&, int32_t&)>& map) override;
-    bool add_outline_frisket(queue* q, const int32_t (&points)[10]) override;
+    void scale_frisket_queue(Utility::queue* q, int32_t factor) override;
+    void map_frisket_queue(Utility::queue* q,
+                           const std::function<void(int32_t&, int32_t&)>& map) override;
+    bool add_outline_frisket(Utility::queue* q, const int32_t (&points)[10]) override;
 
     void dispose_mask_params(picture* p) override { rest().dispose_mask_params(p); }
     void init_edges(canvas* c) override { rest().init_edges(c); }
@@ -41,7 +42,7 @@ public:
     }
     void dispose_layer_mask(layer_mask* m) override { rest().dispose_layer_mask(m); }
     bool copy_layer_mask(cruiser* from, cruiser* to) override { return rest().copy_layer_mask(from, to); }
-    void translate_frisket_queue(queue* q, int* offset) override;
+    void translate_frisket_queue(Utility::queue* q, int* offset) override;
     void external_set_pencil(int mode) override;
     void invalidate_marquee(canvas* c, Rect* r) override { rest().invalidate_marquee(c, r); }
     void trace_marquee(canvas* c, picture* p) override { rest().trace_marquee(c, p); }

@@ -35,14 +35,14 @@ struct thumb_bounds {
 
 // Calls visit on every record with points at every depth (groups' members
 // and holes included).
-template <class Visit> void thumb_each_outline(queue* q, Visit&& visit) {
+template <class Visit> void thumb_each_outline(Utility::queue* q, Visit&& visit) {
     for_each_frisket(q, [&](frisket* f) {
         if (!f->group && f->has_points()) visit(f);
         thumb_each_outline(&f->subpaths, visit);
     });
 }
 
-void thumb_widen_by_queue(queue* q, thumb_bounds& b) {
+void thumb_widen_by_queue(Utility::queue* q, thumb_bounds& b) {
     thumb_each_outline(q, [&](frisket* f) {
         const frisket_point* p = f->point_array();
         for (int i = 0; i <= f->point_count; ++i)
@@ -50,7 +50,7 @@ void thumb_widen_by_queue(queue* q, thumb_bounds& b) {
     });
 }
 
-bool thumb_read(const uint8_t* bytes, size_t length, queue* q) {
+bool thumb_read(const uint8_t* bytes, size_t length, Utility::queue* q) {
     initqueue(q);
     if (unpack_frisket_queue(q, bytes, length, false, nullptr)) return true;
     free_frisket_queue(q);
@@ -82,7 +82,7 @@ bool frisket_handle_bounds(const unsigned char* bytes, unsigned long length, int
     uint32_t magic = 0;
     if (bytes != nullptr && length >= 4) std::memcpy(&magic, bytes, 4);
     if (magic == kFrisketMagic) {
-        queue q;
+        Utility::queue q;
         if (thumb_read(bytes, length, &q)) {
             thumb_widen_by_queue(&q, b);
             free_frisket_queue(&q);
@@ -110,7 +110,7 @@ bool frisket_handle_bounds(char** packed, int bounds[4]) {
 
 bool render_frisket_bw(const uint8_t* bytes, size_t length, ImageBuffer& image) {
     image.makeBlankPicture(kThumbSize, kThumbSize);
-    queue q;
+    Utility::queue q;
     if (!thumb_read(bytes, length, &q)) return false;
     thumb_bounds b;
     thumb_widen_by_queue(&q, b);

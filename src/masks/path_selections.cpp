@@ -19,10 +19,10 @@ namespace Zantiq::Orvella::Masks {
 
 namespace {
 
-bool any_selected(const queue* q) {
-    queue* head = const_cast<queue*>(q);
+bool any_selected(const Utility::queue* q) {
+    Utility::queue* head = const_cast<Utility::queue*>(q);
     if (emptyqueue(head)) return false;
-    for (queue* link = head->next; link != head; link = link->next) {
+    for (Utility::queue* link = head->next; link != head; link = link->next) {
         const frisket* f = frisket::of(link);
         if ((f->flags & FRI_SELECTED) != 0 || any_selected(&f->subpaths)) return true;
     }
@@ -40,15 +40,15 @@ bool PathSelections::are_selected_friskets(const picture* p) {
     return p != nullptr && any_selected(&p->frisket_queue);
 }
 
-void PathSelections::free_frisket_queue(queue* q) {
+void PathSelections::free_frisket_queue(Utility::queue* q) {
     ::free_frisket_queue(q);
 }
 
-void PathSelections::copy_frisket_queue(queue* from, queue* to) {
+void PathSelections::copy_frisket_queue(Utility::queue* from, Utility::queue* to) {
     ::copy_frisket_queue(to, from);
 }
 
-int PathSelections::remove_friskets_outside(queue* q, const Rect& r) {
+int PathSelections::remove_friskets_outside(Utility::queue* q, const Rect& r) {
     // 16.16 to the nearest whole pixel.
     const auto pixel = [](int32_t v) { return int32_t((int64_t(v) + 32768) >> 16); };
     int removed = 0;
@@ -56,7 +56,7 @@ int PathSelections::remove_friskets_outside(queue* q, const Rect& r) {
         const int32_t left = pixel(f->bounds[0]), top = pixel(f->bounds[1]);
         const int32_t right = pixel(f->bounds[2]), bottom = pixel(f->bounds[3]);
         if (left < r.right && right > r.left && top < r.bottom && bottom > r.top) return;
-        remqueue(f);
+        Utility::remqueue(f);
         freefrisket(f);
         ++removed;
     });

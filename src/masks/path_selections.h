@@ -15,9 +15,9 @@ public:
     static PathSelections& instance();
 
     bool are_selected_friskets(const picture* p) override;
-    void free_frisket_queue(queue* q) override;
-    void copy_frisket_queue(queue* from, queue* to) override;
-    int remove_friskets_outside(queue* q, const Rect& r) override;
+    void free_frisket_queue(Utility::queue* q) override;
+    void copy_frisket_queue(Utility::queue* from, Utility::queue* to) override;
+    int remove_friskets_outside(Utility::queue* q, const Rect& r) override;
     void set_frisket_hotspot_display(canvas* c, bool show) override;
 };
 

@@ -211,7 +211,7 @@ bool convert_friskets_to_shapes() {
         Ops::OrvellaLayersDataSource()->PerformOperation(operation);
     }
     if (traced != nullptr && !inverted) {
-        remqueue(traced);
+        Utility::remqueue(traced);
         freefrisket(traced);
     }
     if (!made.empty()) c->changes = true;
@@ -228,7 +228,7 @@ bool convert_friskets_to_shapes() {
     return !made.empty();
 }
 
-void convert_frisket_q_to_shapes(queue* q, canvas* c) {
+void convert_frisket_q_to_shapes(Utility::queue* q, canvas* c) {
     if (q == nullptr || c == nullptr || q->next == nullptr) return;
     std::vector<shape*> made;
     std::vector<frisket*> records;
@@ -243,7 +243,7 @@ void convert_frisket_q_to_shapes(queue* q, canvas* c) {
         shape* s = ShapeOfRecord(f, c, false);
         if (s == nullptr) continue;
         made.push_back(s);
-        remqueue(f);
+        Utility::remqueue(f);
         freefrisket(f);
     }
     for (shape* s : made) {

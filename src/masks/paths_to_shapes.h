@@ -33,7 +33,7 @@ bool convert_friskets_to_shapes();
 // The path selections of a queue being read become shapes on `c` (in no
 // undo, without fill or stroke, appended to its layers in the reverse order
 // of the queue); the converted records leave the queue.
-void convert_frisket_q_to_shapes(queue* q, canvas* c);
+void convert_frisket_q_to_shapes(Utility::queue* q, canvas* c);
 
 // Whether a document holds any path selection.
 bool document_has_paths(canvas* c);

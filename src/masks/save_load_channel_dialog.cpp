@@ -27,7 +27,8 @@ bool Listed(mask_type t) { return t == mask_channel || t == mask_layer_channel |
 
 template <class Visit> void ForEachEntry(canvas* c, Visit visit) {
     if (c == nullptr || c->channels.next == nullptr) return;
-    for (queue* q = c->channels.next; q != &c->channels; q = q->next) visit(mask_entry::FromLink(q));
+    for (Utility::queue* q = c->channels.next; q != &c->channels; q = q->next)
+        visit(mask_entry::FromLink(q));
 }
 
 // The entry at a place of the main canvas's list (the first is place 0).

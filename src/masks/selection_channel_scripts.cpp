@@ -53,7 +53,7 @@ std::string PrintableName(const TKvoStringUTF8& name) {
 mask_entry* FindPlayedEntry(canvas* main, short kind, short index) {
     if (main == nullptr || main->channels.next == nullptr) return nullptr;
     int counter = index;
-    for (queue* q = main->channels.next; q != &main->channels; q = q->next) {
+    for (Utility::queue* q = main->channels.next; q != &main->channels; q = q->next) {
         mask_entry* e = mask_entry::FromLink(q);
         if (e->type == kind) --counter;
         if (counter == 0) return e;

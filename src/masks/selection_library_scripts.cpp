@@ -204,7 +204,7 @@ const std::wstring& cur_res_name() { return placed_name(); }
 bool place_packed_selection(canvas* c, const uint8_t* bytes, size_t length, const int32_t offset[2]) {
     if (c == nullptr) return false;
     // Read first: bytes that are not path selections change nothing.
-    queue read;
+    Utility::queue read;
     initqueue(&read);
     if (!unpack_frisket_queue(&read, bytes, length, true, nullptr)) return false;
     translate_frisket_queue(&read, offset);
@@ -217,7 +217,7 @@ bool place_packed_selection(canvas* c, const uint8_t* bytes, size_t length, cons
         if (!Selection::put_mask_row(c, row, 0, c->width, unselected.data())) break;
     if (c->frisket_queue.next == nullptr) initqueue(&c->frisket_queue);
     for_each_frisket(&read, [&](frisket* f) {
-        remqueue(f);
+        Utility::remqueue(f);
         append_frisket(&c->frisket_queue, f);
     });
     const Rect old_area = c->selection_bounds;

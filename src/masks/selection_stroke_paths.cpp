@@ -14,7 +14,7 @@ namespace Zantiq::Orvella::Masks {
 namespace {
 
 // Moves the records of one queue to another (empty) head, in order.
-void MoveQueue(queue* from, queue* to) {
+void MoveQueue(Utility::queue* from, Utility::queue* to) {
     initqueue(to);
     if (from->next == nullptr || emptyqueue(from)) {
         initqueue(from);
@@ -40,7 +40,7 @@ public:
 
 private:
     canvas* mCanvas;
-    queue mHeld{};
+    Utility::queue mHeld{};
 };
 
 } // namespace
@@ -53,7 +53,7 @@ selection_path selection_path_of(const frisket& f) {
         p.points.reserve(size_t(f.point_count) + 1);
         for (int i = 0; i <= f.point_count; ++i) p.points.emplace_back(points[i].x, points[i].y);
     }
-    queue* members = const_cast<queue*>(&f.subpaths);
+    Utility::queue* members = const_cast<Utility::queue*>(&f.subpaths);
     for_each_frisket(members, [&](frisket* sub) { p.children.push_back(selection_path_of(*sub)); });
     return p;
 }

@@ -219,7 +219,7 @@ picture* CurrentLayer(canvas* c) { return c != nullptr ? dynamic_cast<picture*>(
 
 bool InList(canvas* c, const mask_entry* entry) {
     if (c == nullptr || entry == nullptr || c->channels.next == nullptr) return false;
-    for (queue* q = c->channels.next; q != &c->channels; q = q->next)
+    for (Utility::queue* q = c->channels.next; q != &c->channels; q = q->next)
         if (mask_entry::FromLink(q) == entry) return true;
     return false;
 }
@@ -428,7 +428,7 @@ int script_index_of(const mask_entry* entry) {
     canvas* main = canvas::GetCanvasMainBuffer();
     if (main == nullptr || entry == nullptr || main->channels.next == nullptr) return 0;
     int index = 0;
-    for (queue* q = main->channels.next; q != &main->channels; q = q->next) {
+    for (Utility::queue* q = main->channels.next; q != &main->channels; q = q->next) {
         const mask_entry* e = mask_entry::FromLink(q);
         if (e->type == entry->type) ++index;
         if (e == entry) return index;
@@ -496,7 +496,7 @@ bool layer_mask_to_selection() {
     if (main == nullptr || main->selected_cruiser == nullptr || main->selected_cruiser->mask == nullptr ||
         main->channels.next == nullptr)
         return false;
-    for (queue* q = main->channels.next; q != &main->channels; q = q->next) {
+    for (Utility::queue* q = main->channels.next; q != &main->channels; q = q->next) {
         mask_entry* e = mask_entry::FromLink(q);
         if (e->type == mask_layer_mask) return load_mask_to_selection(main, e, op_replace);
     }

@@ -67,9 +67,10 @@ void CollectShapes(cruiser* item, std::vector<shape*>& out) {
     if (item->kind == kCruiserShape) {
         out.push_back(static_cast<shape*>(item));
     } else if (item->kind == kCruiserGroup) {
-        queue* head = &static_cast<cruiser_group*>(item)->children;
+        Utility::queue* head = &static_cast<cruiser_group*>(item)->children;
         if (head->next == nullptr) return;
-        for (queue* link = head->next; link != head; link = link->next) CollectShapes(cruiser::FromLink(link), out);
+        for (Utility::queue* link = head->next; link != head; link = link->next)
+            CollectShapes(cruiser::FromLink(link), out);
     }
 }
 

@@ -72,7 +72,7 @@ frisket* FillSelection(shape* s) {
     }
     bool members = false;
     if (s->children.next != nullptr)
-        for (queue* link = s->children.next; link != &s->children; link = link->next) {
+        for (Utility::queue* link = s->children.next; link != &s->children; link = link->next) {
             auto* member = dynamic_cast<shape*>(cruiser::FromLink(link));
             if (member == nullptr) continue;
             frisket* sub = FillSelection(member);
@@ -99,7 +99,7 @@ void RemoveShape(canvas* c, shape* s, bool keep_for_undo) {
         if (group != nullptr) add_undo_group_bounds(group);
         add_undo_delete(s, dynamic_cast<picture*>(static_cast<cruiser*>(container)));
     } else if (s->link.next != nullptr) {
-        remqueue(&s->link);
+        Utility::remqueue(&s->link);
         s->link.next = s->link.prev = nullptr;
     }
     if (c->selected_cruiser == s) c->set_selected_cruiser(nullptr);
@@ -118,7 +118,7 @@ public:
         // Made first: the shape leaves the document with the conversion.
         frisket* fill = HasFill(s) ? shape_path_selection(s, false) : nullptr;
         frisket* stroke = HasStroke(s) ? shape_path_selection(s, true) : nullptr;
-        queue* before = s->link.prev;
+        Utility::queue* before = s->link.prev;
         const bool done = next().shape_to_floater(s);
         layer* made = done && before->next != nullptr ? dynamic_cast<layer*>(cruiser::FromLink(before->next)) : nullptr;
         if (made == nullptr) {

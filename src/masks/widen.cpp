@@ -296,7 +296,7 @@ int widen_frisket(frisket* f, int32_t distance) {
         if (answer == kWidenNoRoom) {
             result = kWidenNoRoom;
         } else if (answer == kWidenVanished) {
-            remqueue(hole);
+            Utility::remqueue(hole);
             freefrisket(hole);
         }
     });
@@ -305,7 +305,7 @@ int widen_frisket(frisket* f, int32_t distance) {
     return result;
 }
 
-void widen_queue(queue* q, bool all, short mode) {
+void widen_queue(Utility::queue* q, bool all, short mode) {
     if (q == nullptr || q->next == nullptr) return;
     widen_settings& settings = widen_state();
     const int32_t distance = mode == kWidenModeContract ? -settings.contract_amount
@@ -340,7 +340,7 @@ void widen_queue(queue* q, bool all, short mode) {
             insqueue(q, g);
         } else {
             insqueue(f->prev, g);
-            remqueue(f);
+            Utility::remqueue(f);
             freefrisket(f);
         }
         frisket_bounds(g);

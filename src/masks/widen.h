@@ -44,6 +44,6 @@ void trim_self_intersections(frisket* f);
 // as it was (had_memory_error is set when memory or the coordinate range ran
 // out); a border keeps the old outline inverted and puts the widened copy at
 // the front of the queue.
-void widen_queue(queue* q, bool all, short mode);
+void widen_queue(Utility::queue* q, bool all, short mode);
 
 } // namespace Zantiq::Orvella::Masks

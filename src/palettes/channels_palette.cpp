@@ -27,8 +27,8 @@ canvas* ActiveCanvas() {
 
 bool InList(const canvas* c, const mask_entry* entry) {
     if (c == nullptr || entry == nullptr) return false;
-    for (const queue* q = c->channels.next; q != &c->channels; q = q->next)
-        if (mask_entry::FromLink(const_cast<queue*>(q)) == entry) return true;
+    for (const Utility::queue* q = c->channels.next; q != &c->channels; q = q->next)
+        if (mask_entry::FromLink(const_cast<Utility::queue*>(q)) == entry) return true;
     return false;
 }
 
@@ -91,7 +91,7 @@ void ChannelItem::setSelected(bool) {
         if (!e->selected) {
             if (!Masks::mask_is_visible(e)) {
                 if (e->type == mask_composite || e->type == mask_channel)
-                    for (queue* q = c->channels.next; q != &c->channels; q = q->next)
+                    for (Utility::queue* q = c->channels.next; q != &c->channels; q = q->next)
                         if (mask_entry* other = mask_entry::FromLink(q); other->type == mask_channel)
                             Masks::set_mask_visibility(c, other, false);
                 if (e->type == mask_channel) {
@@ -153,8 +153,9 @@ void ChannelsPalette::reload(const canvas* document) {
     }
     mOwned.clear();
     if (document != nullptr)
-        for (const queue* q = document->channels.next; q != &document->channels; q = q->next) {
-            mask_entry* e = mask_entry::FromLink(const_cast<queue*>(q));
+        for (const Utility::queue* q = document->channels.next; q != &document->channels;
+             q = q->next) {
+            mask_entry* e = mask_entry::FromLink(const_cast<Utility::queue*>(q));
             mOwned.push_back(std::make_unique<ChannelItem>(e));
             addBack(mOwned.back().get(), std::wstring(e->name), true);
         }

@@ -21,6 +21,8 @@
 #include "picture/tile_store.h"
 #include "platform/classic/memory.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 canvas* canvas::main_buffer = nullptr;
 canvas* main_drawing_buffer = nullptr;
 
@@ -94,10 +96,10 @@ canvas::~canvas() {
     cm_document = nullptr;
     if (guides) {
         // Each guide is a block of its own whose first member is its link.
-        for (queue* head : {&guides->horizontal, &guides->vertical}) {
+        for (Utility::queue* head : {&guides->horizontal, &guides->vertical}) {
             if (emptyqueue(head)) continue;
-            for (queue* q = head->next; q != head;) {
-                queue* next = q->next;
+            for (Utility::queue* q = head->next; q != head;) {
+                Utility::queue* next = q->next;
                 DisposePtr(reinterpret_cast<Ptr>(q));
                 q = next;
             }
@@ -117,9 +119,9 @@ namespace {
 
 // Unlinks and disposes of every member of a list, members of members first
 // (whatever the kind of the item holding them).
-void DisposeLayerTree(queue* members) {
+void DisposeLayerTree(Utility::queue* members) {
     while (members->next != nullptr && !emptyqueue(members)) {
-        queue* first = members->next;
+        Utility::queue* first = members->next;
         remqueue(first);
         first->next = first->prev = nullptr;
         cruiser* item = cruiser::FromLink(first);
@@ -275,9 +277,9 @@ bool IsGroup(cruiser* c) {
     return false;
 }
 
-template <class Visit>
-void ForEachMember(queue* list, Visit visit) {
-    for (queue* q = list->next; q != list && q != nullptr; q = q->next) visit(cruiser::FromLink(q));
+template <class Visit> void ForEachMember(Utility::queue* list, Visit visit) {
+    for (Utility::queue* q = list->next; q != list && q != nullptr; q = q->next)
+        visit(cruiser::FromLink(q));
 }
 
 } // namespace

@@ -70,8 +70,8 @@ struct ruler_record {
 struct guide_record {
     uint8_t flag1;
     uint8_t flag2;
-    queue horizontal;
-    queue vertical;
+    Zantiq::Orvella::Utility::queue horizontal;
+    Zantiq::Orvella::Utility::queue vertical;
 };
 
 // The crop tool's rectangle of a document, a plain record made on the tool's
@@ -130,8 +130,8 @@ public:
         int16_t name_index;
     };
 
-    queue* get_undo_stack();
-    queue* get_redo_stack();
+    Zantiq::Orvella::Utility::queue* get_undo_stack();
+    Zantiq::Orvella::Utility::queue* get_redo_stack();
     undo_stack_entry* get_latest_commited_undo();
     undo_stack_entry* get_latest_commited_redo();
     undo_stack_entry* get_latest_active_undo();
@@ -275,8 +275,8 @@ public:
     CThumbnails* thumbnails = nullptr;
     bool is_frame_stack = false;
     bool undo_suspended = false;
-    queue undo_queue;
-    queue redo_queue;
+    Zantiq::Orvella::Utility::queue undo_queue;
+    Zantiq::Orvella::Utility::queue redo_queue;
     int16_t undo_in_progress = 0;
     bool selection_visible = false;
     cruiser* selected_cruiser = nullptr;
@@ -314,8 +314,8 @@ public:
     bool floating_flag2 = false;
     int16_t frame_values[3] = {0, 0, 0};
     multiframe_file* frame_stack = nullptr;
-    queue mosaic_tiles;
-    queue mosaic_attributes;
+    Zantiq::Orvella::Utility::queue mosaic_tiles;
+    Zantiq::Orvella::Utility::queue mosaic_attributes;
     ruler_record* ruler = nullptr;
     guide_record* guides = nullptr;
     int16_t channel_counter = 0;
@@ -323,8 +323,8 @@ public:
     int16_t shape_counter = 0;
     int16_t mask_list_top = 0; // the channel list's first row shown
     mask_entry* current_mask = nullptr;
-    queue channels;
-    queue edges;
+    Zantiq::Orvella::Utility::queue channels;
+    Zantiq::Orvella::Utility::queue edges;
     void* marquee_state_ptr = nullptr;
     // The crop rectangle, null until the crop tool first touches the document.
     crop_info* crop = nullptr;
@@ -356,8 +356,8 @@ public:
     std::wstring flow_map_id;
     ICMDocument* cm_document = nullptr;
     std::vector<cruiser*> selected_layers;
-    queue* current_undo_list;
-    queue* current_redo_list;
+    Zantiq::Orvella::Utility::queue* current_undo_list;
+    Zantiq::Orvella::Utility::queue* current_redo_list;
     CMetaUndo* meta_undo = nullptr;
     int16_t meta_undo_depth = 0;
 };

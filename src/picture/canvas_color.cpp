@@ -19,6 +19,8 @@
 #include "platform/classic/fix_math.h"
 #include "platform/image/native_picture.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 using Zantiq::Orvella::Utility::NativePicture;
@@ -60,7 +62,8 @@ void ConvertItem(cruiser* item, ICMTransform* transform) {
 // Every cruiser under a list, members of groups included, in list order.
 template <class Visit>
 void WalkDeep(cruiser_group* parent, Visit visit) {
-    for (queue* q = parent->children.next; q != &parent->children && q != nullptr; q = q->next) {
+    for (Utility::queue* q = parent->children.next; q != &parent->children && q != nullptr;
+         q = q->next) {
         cruiser* item = cruiser::FromLink(q);
         visit(parent, item);
         if (auto* group = dynamic_cast<cruiser_group*>(item)) WalkDeep(group, visit);

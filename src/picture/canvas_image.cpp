@@ -134,8 +134,8 @@ struct walk_item {
 // Bottom to top, groups before their members; an item with a companion
 // attached is followed in the list by that companion, which the walk hands
 // over with it.
-void CollectItems(queue* list, bool hiddenParent, std::vector<walk_item>& out) {
-    for (queue* link = list->next; link != list; link = link->next) {
+void CollectItems(Utility::queue* list, bool hiddenParent, std::vector<walk_item>& out) {
+    for (Utility::queue* link = list->next; link != list; link = link->next) {
         cruiser* item = cruiser::FromLink(link);
         cruiser* companion = nullptr;
         if ((item->flags & kCruiserCompanion) && link->next != list) {

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 base_cruiser::base_cruiser() {
     link.next = link.prev = nullptr;
     link.item = this;
@@ -15,7 +17,9 @@ cruiser::cruiser() : uid(std::to_string(reinterpret_cast<uintptr_t>(this)).c_str
 
 cruiser_group::cruiser_group() { initqueue(&children); }
 
-void append_cruiser(queue* list, cruiser* item) { insqueue(list->prev, &item->link); }
+void append_cruiser(Utility::queue* list, cruiser* item) {
+    insqueue(list->prev, &item->link);
+}
 
 void dispose_cruiser(cruiser* item) {
     if (item) item->Dispose();

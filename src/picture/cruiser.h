@@ -40,7 +40,7 @@ enum : uint32_t {
 };
 
 // A list link that knows the cruiser it belongs to.
-struct cruiser_link : queue {
+struct cruiser_link : Zantiq::Orvella::Utility::queue {
     base_cruiser* item;
 };
 
@@ -63,7 +63,9 @@ public:
     virtual bool isPrivateLayer() const { return false; }
 
     // The cruiser whose link this is.
-    static base_cruiser* FromLink(queue* link) { return static_cast<cruiser_link*>(link)->item; }
+    static base_cruiser* FromLink(Zantiq::Orvella::Utility::queue* link) {
+        return static_cast<cruiser_link*>(link)->item;
+    }
 
     cruiser_link link; // place in the parent's list
 };
@@ -78,7 +80,7 @@ public:
     virtual void Dispose() { delete this; }
     virtual bool GetFloatingOrSelected() const { return selected; }
 
-    static cruiser* FromLink(queue* link) {
+    static cruiser* FromLink(Zantiq::Orvella::Utility::queue* link) {
         return static_cast<cruiser*>(base_cruiser::FromLink(link));
     }
 
@@ -111,10 +113,10 @@ public:
 class cruiser_group : public cruiser {
 public:
     cruiser_group();
-    queue children; // child cruisers, linked through their link
+    Zantiq::Orvella::Utility::queue children; // child cruisers, linked through their link
 };
 
 // Appends `item` to the end of `list`.
-void append_cruiser(queue* list, cruiser* item);
+void append_cruiser(Zantiq::Orvella::Utility::queue* list, cruiser* item);
 // Disposes of a cruiser through its Dispose; null is ignored.
 void dispose_cruiser(cruiser* item);

@@ -15,7 +15,9 @@ class cruiser;
 class picture;
 struct layer_mask;
 struct mask_entry;
+namespace Zantiq::Orvella::Utility {
 struct queue;
+} // namespace Zantiq::Orvella::Utility
 
 // Channels, masks and path selections.
 class IMasks {
@@ -38,20 +40,24 @@ public:
     // Frees a layer mask that no layer holds any more.
     virtual void dispose_layer_mask(layer_mask*) {}
     // Moves every path selection of a list by a 16.16 (h, v) offset.
-    virtual void translate_frisket_queue(queue*, int* /*offset*/) {}
+    virtual void translate_frisket_queue(Zantiq::Orvella::Utility::queue*, int* /*offset*/) {}
     // Scales every path selection of a list about (0, 0) by a 16.16 factor.
-    virtual void scale_frisket_queue(queue*, int32_t /*factor*/) {}
+    virtual void scale_frisket_queue(Zantiq::Orvella::Utility::queue*, int32_t /*factor*/) {}
     // Maps every point of every path selection of a list (groups and holes
     // entered) in place, then recomputes their bounds.
-    virtual void map_frisket_queue(queue*, const std::function<void(int32_t&, int32_t&)>&) {}
+    virtual void map_frisket_queue(Zantiq::Orvella::Utility::queue*,
+                                   const std::function<void(int32_t&, int32_t&)>&) {}
     // Appends one selected, rendered path selection through five 16.16
     // points (x, y pairs; the last closes it), named from the shared outline
     // counter; false when none could be made.
-    virtual bool add_outline_frisket(queue*, const int32_t (&/*points*/)[10]) { return false; }
+    virtual bool add_outline_frisket(Zantiq::Orvella::Utility::queue*,
+                                     const int32_t (&/*points*/)[10]) {
+        return false;
+    }
     // The path-selection drawing mode of the current edit area's canvas
     // (0 off, 1 and 2 on), and redrawing a picture's path selections.
     virtual void external_set_pencil(int /*mode*/) {}
-    virtual void render_frisket_queue(picture*, queue*, Rect*) {}
+    virtual void render_frisket_queue(picture*, Zantiq::Orvella::Utility::queue*, Rect*) {}
     // After undo exchanged a picture's path selections: the old marquee
     // invalidated over a rectangle and a new one traced from the picture's
     // mask, a picture's rendered path selections cleared over a rectangle,

@@ -19,6 +19,8 @@
 #include "platform/classic/memory.h"
 #include "resources/alerts.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace display_scratch = Zantiq::Orvella::Picture::display_scratch;
 
@@ -113,13 +115,13 @@ bool layer::Commit() {
     }
     canvas* doc = canvas::GetCanvasMainBuffer();
     selected = false;
-    queue* before = link.prev;
+    Utility::queue* before = link.prev;
     layers.RecordLayerDeleted(doc, this);
     layers.removeFromLayerView(this);
     layers.DisposeWrapperForCruiser(this);
     layers.RecordLayerInserted(doc, copy);
     if (before) {
-        remqueue(&link);
+        Utility::remqueue(&link);
         link.next = link.prev = nullptr;
         insqueue(before, &copy->link);
     }
@@ -156,7 +158,7 @@ shape::~shape() {
     if (points) DisposeHandle(points);
     points = nullptr;
     while (!emptyqueue(&children)) {
-        queue* first = children.next;
+        Utility::queue* first = children.next;
         remqueue(first);
         delete cruiser::FromLink(first);
     }

@@ -62,7 +62,7 @@ public:
     picture_database wet_db;
     picture_database marker_db;
     Rect selection_bounds = {0, 0, 0, 0};
-    queue frisket_queue;
+    Zantiq::Orvella::Utility::queue frisket_queue;
     bool feathered = false;
     int32_t feather = 0;
     bool has_path_selection = false;
@@ -78,7 +78,7 @@ public:
     int16_t pattern_shift = 0;
     int16_t pattern_aux1 = 0;
     int16_t pattern_aux2 = 0;
-    queue user_masks;
+    Zantiq::Orvella::Utility::queue user_masks;
     // The mip levels of a pattern or nozzle picture; owned.
     IMip* mip = nullptr;
     DigitalWet* digital_wet = nullptr;
@@ -169,7 +169,7 @@ public:
     uint8_t attributes = 0;       // a further attribute byte, carried unchanged
     int16_t point_count = 0;
     Handle points = nullptr;
-    queue children;
+    Zantiq::Orvella::Utility::queue children;
     // The bounds of the whole shape in 16.16: minimum x, minimum y, maximum x, maximum y.
     int32_t shape_param1 = 0;
     int32_t shape_param2 = 0;

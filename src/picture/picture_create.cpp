@@ -16,6 +16,8 @@
 #include "resources/alerts.h"
 #include "resources/string_lists.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace display_scratch = Zantiq::Orvella::Picture::display_scratch;
 
@@ -218,7 +220,7 @@ canvas* revert_picture(short height, short width, bool reset) {
         Registered<ILayersModel>::get().set_floating_picture(c, nullptr, true, true);
         c->set_selected_cruiser(nullptr);
         while (!emptyqueue(&c->children)) {
-            queue* first = c->children.next;
+            Utility::queue* first = c->children.next;
             remqueue(first);
             cruiser* item = cruiser::FromLink(first);
             item->link.next = item->link.prev = nullptr;

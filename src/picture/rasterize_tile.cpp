@@ -1085,12 +1085,14 @@ void RasterizeMaskTile(const display_frame& frame, short mode,
                 break;
             case kRasterMaskOverlay:
                 if (v != 255)
-                    span[i] = mix_colors(span[i], colour,
-                                         uint16_t((uint32_t(opacity) * 255 - opacity * v + 0x8000) >> 8));
+                    span[i] = Utility::mix_colors(
+                        span[i], colour,
+                        uint16_t((uint32_t(opacity) * 255 - opacity * v + 0x8000) >> 8));
                 break;
             case kRasterMaskOverlayInverted:
                 if (v != 0)
-                    span[i] = mix_colors(span[i], colour, uint16_t((v * opacity + 0x8000) >> 8));
+                    span[i] =
+                        Utility::mix_colors(span[i], colour, uint16_t((v * opacity + 0x8000) >> 8));
                 break;
             default:
                 break;

@@ -9,13 +9,15 @@
 class canvas;
 class cruiser;
 class frisket_backup;
+namespace Zantiq::Orvella::Utility {
 struct queue;
+} // namespace Zantiq::Orvella::Utility
 
 // Selections, seed fill and magic wand.
 class ISelections {
 public:
     virtual ~ISelections() = default;
-    virtual void free_frisket_queue(queue*) {}
+    virtual void free_frisket_queue(Zantiq::Orvella::Utility::queue*) {}
     virtual void destroy_wand_info(canvas*) {}
     virtual void delete_frisket_backup(frisket_backup*) {}
     virtual void do_selection_none(canvas*) {}
@@ -33,7 +35,8 @@ public:
     // Drops a floating selection onto its layer; true when it was dropped.
     virtual bool drop_floater_on_layer(canvas*, cruiser*, bool) { return false; }
     // Appends copies of the path selections of `from` to `to`.
-    virtual void copy_frisket_queue(queue* /*from*/, queue* /*to*/) {}
+    virtual void copy_frisket_queue(Zantiq::Orvella::Utility::queue* /*from*/,
+                                    Zantiq::Orvella::Utility::queue* /*to*/) {}
     // Traces the active canvas's selection outline again from its mask
     // (over the whole canvas for null).
     virtual void dirty_selection(Rect*) {}

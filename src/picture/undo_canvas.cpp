@@ -15,6 +15,8 @@
 #include "picture/undo_masks.h"
 #include "picture/undo_neighbour.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 Rect OffsetClipped(Rect r, int dx, int dy, int height, int width) {
@@ -31,7 +33,8 @@ void translate_picture_contents(picture* p, short dx, short dy, bool is_canvas, 
     if (dx != 0 || dy != 0) {
         if (is_canvas && !leave_layers) {
             ILayersModel& layers = Registered<ILayersModel>::get();
-            for (queue* q = p->children.next; q != nullptr && q != &p->children; q = q->next)
+            for (Utility::queue* q = p->children.next; q != nullptr && q != &p->children;
+                 q = q->next)
                 layers.add_delta_group(cruiser::FromLink(q), dx, dy);
         }
         if (!leave_friskets && p->frisket_queue.next != nullptr && !emptyqueue(&p->frisket_queue)) {
@@ -61,7 +64,8 @@ void ExchangeWholePicture(picture* p, picture_data_swap* record) {
 
 // Whether a canvas record keeps path selections to exchange.
 bool KeepsFriskets(const picture_data_swap* record) {
-    return record->keeps_friskets || (record->friskets.next && !emptyqueue(const_cast<queue*>(&record->friskets)));
+    return record->keeps_friskets ||
+           (record->friskets.next && !emptyqueue(const_cast<Utility::queue*>(&record->friskets)));
 }
 
 // The canvas's grids and, unless already exchanged, its path selections
@@ -84,7 +88,7 @@ void ExchangeCanvasExtras(canvas* c, picture* p, picture_data_swap* record, bool
 void ExchangeCanvasRecords(undo_stack_entry& e, const undo_step& step) {
     canvas* c = e.canvas_;
     const bool sized = e.op == undo_op::canvas_size;
-    for (queue* q = e.data_swaps.next; q != &e.data_swaps; q = q->next) {
+    for (Utility::queue* q = e.data_swaps.next; q != &e.data_swaps; q = q->next) {
         auto* record = reinterpret_cast<picture_data_swap*>(q);
         picture* p = record->picture_;
         record->dh = int16_t(-record->dh);
@@ -149,7 +153,7 @@ void ExchangeResampledCanvas(canvas* c, picture_data_swap* record) {
 // change places with the saved ones, then the document's resolution.
 void ExchangeResampled(undo_stack_entry& e, const undo_step& step) {
     canvas* c = e.canvas_;
-    for (queue* q = e.data_swaps.next; q != &e.data_swaps; q = q->next) {
+    for (Utility::queue* q = e.data_swaps.next; q != &e.data_swaps; q = q->next) {
         auto* record = reinterpret_cast<picture_data_swap*>(q);
         picture* p = record->picture_;
         if (resize_mask_record(record)) continue;
@@ -164,7 +168,7 @@ void ExchangeResampled(undo_stack_entry& e, const undo_step& step) {
     }
     e.ExchangeShapeOutlines(step.undoing);
     ILayersModel& layers = Registered<ILayersModel>::get();
-    for (queue* q = c->children.next; q != &c->children; q = q->next)
+    for (Utility::queue* q = c->children.next; q != &c->children; q = q->next)
         if (cruiser* item = cruiser::FromLink(q); item->kind == kCruiserGroup)
             layers.compute_group_rect(static_cast<cruiser_group*>(item));
     const double resolution = c->resolution;

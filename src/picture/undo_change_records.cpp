@@ -8,10 +8,12 @@
 #include "picture/undo_records.h"
 #include "platform/core/registered.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 void UnlinkRecordedLayer(cruiser* item) {
-    remqueue(&item->link);
+    Utility::remqueue(&item->link);
     item->link.next = item->link.prev = nullptr;
 }
 

@@ -14,6 +14,8 @@
 #include "picture/undo_records.h"
 #include "platform/classic/memory.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 int undo_errors_in_operation = 0;
 Rect undo_redraw = {0, 0, 0, 0};
 bool do_pf_rerender = false;
@@ -79,8 +81,8 @@ void undo_stack_entry::clean() {
     EmptyRect(saved_bounds);
     EmptyRect(saved_selection_rect);
     EmptyRect(saved_frisket_rect);
-    for (queue* q : {&saved_layers, &moved_layers, &data_swaps, &changes, &shape_data_swaps,
-                     &shape_attr_swaps, &mosaic_tiles, &mosaic_colours})
+    for (Utility::queue* q : {&saved_layers, &moved_layers, &data_swaps, &changes,
+                              &shape_data_swaps, &shape_attr_swaps, &mosaic_tiles, &mosaic_colours})
         q->next = q->prev = nullptr;
     saved_name = TKvoStringUTF8();
     saved_note = TKvoStringUTF8();
@@ -101,8 +103,8 @@ void undo_stack_entry::clean() {
 }
 
 void undo_stack_entry::InitialiseLists() {
-    for (queue* q : {&saved_layers, &moved_layers, &data_swaps, &changes, &shape_data_swaps,
-                     &shape_attr_swaps, &mosaic_tiles, &mosaic_colours})
+    for (Utility::queue* q : {&saved_layers, &moved_layers, &data_swaps, &changes,
+                              &shape_data_swaps, &shape_attr_swaps, &mosaic_tiles, &mosaic_colours})
         initqueue(q);
 }
 
@@ -131,26 +133,26 @@ undo_stack_entry::~undo_stack_entry() {
     }
     if (undo_list_ready(saved_layers))
         while (!emptyqueue(&saved_layers)) {
-            queue* first = saved_layers.next;
+            Utility::queue* first = saved_layers.next;
             remqueue(first);
             dispose_cruiser(cruiser::FromLink(first));
         }
     if (undo_list_ready(moved_layers))
         while (!emptyqueue(&moved_layers)) {
-            queue* first = moved_layers.next;
+            Utility::queue* first = moved_layers.next;
             remqueue(first);
             delete reinterpret_cast<undo_moved_layer*>(first);
         }
     if (undo_list_ready(data_swaps))
         while (!emptyqueue(&data_swaps)) {
-            queue* first = data_swaps.next;
+            Utility::queue* first = data_swaps.next;
             remqueue(first);
             dispose_picture_data_swaps(reinterpret_cast<picture_data_swap*>(first));
         }
     FreeMosaicNodes();
     if (undo_list_ready(changes))
         while (!emptyqueue(&changes)) {
-            queue* first = changes.next;
+            Utility::queue* first = changes.next;
             remqueue(first);
             free_undo_change(reinterpret_cast<undo_change*>(first));
         }
@@ -197,7 +199,7 @@ group_undo_stack_entry::group_undo_stack_entry(short group_code)
 group_undo_stack_entry::~group_undo_stack_entry() {
     while (!emptyqueue(&members)) {
         base_undo_stack_entry* member = FromLink(members.next);
-        remqueue(&member->link);
+        Utility::remqueue(&member->link);
         member->link.next = member->link.prev = nullptr;
         delete member;
     }
@@ -209,7 +211,7 @@ void dispose_undo_stack_entry(base_undo_stack_entry* entry) {
         // Only the links change under the lock; the entry's databases are
         // freed outside it.
         std::lock_guard<std::recursive_mutex> hold(undo_queue_mutex());
-        if (entry->link.next) remqueue(&entry->link);
+        if (entry->link.next) Utility::remqueue(&entry->link);
         entry->link.next = entry->link.prev = nullptr;
     }
     delete entry;
@@ -217,7 +219,7 @@ void dispose_undo_stack_entry(base_undo_stack_entry* entry) {
 
 void dispose_redo_stack_entry(base_undo_stack_entry* entry) { dispose_undo_stack_entry(entry); }
 
-void dispose_undo_queue(queue* head, bool redo) {
+void dispose_undo_queue(Utility::queue* head, bool redo) {
     for (;;) {
         base_undo_stack_entry* entry;
         {

@@ -28,7 +28,7 @@ struct layer_mask;
 struct mask_entry;
 
 // A queue link that knows its entry.
-struct undo_link : queue {
+struct undo_link : Zantiq::Orvella::Utility::queue {
     base_undo_stack_entry* entry;
 };
 
@@ -42,15 +42,20 @@ public:
     // Undoes the entry: exchanges its saved state with the document, then
     // destroys it when `dispose`, else links it at the front of `to` (when
     // given).
-    virtual void undo(bool dispose, queue* to, queue* swap_queue, bool* deferred_finalize,
+    virtual void undo(bool dispose, Zantiq::Orvella::Utility::queue* to,
+                      Zantiq::Orvella::Utility::queue* swap_queue, bool* deferred_finalize,
                       bool record) = 0;
-    virtual void redo(queue* to, queue* swap_queue, bool* deferred_finalize) = 0;
+    virtual void redo(Zantiq::Orvella::Utility::queue* to,
+                      Zantiq::Orvella::Utility::queue* swap_queue, bool* deferred_finalize) = 0;
     // Closes the entry after its operation: ends the aliasing of its saved
     // databases.
     virtual void done_with_undo() = 0;
-    virtual void undo_redo_inner(bool undoing, queue* swap_queue, bool* deferred_finalize) = 0;
+    virtual void undo_redo_inner(bool undoing, Zantiq::Orvella::Utility::queue* swap_queue,
+                                 bool* deferred_finalize) = 0;
 
-    static base_undo_stack_entry* FromLink(queue* q) { return static_cast<undo_link*>(q)->entry; }
+    static base_undo_stack_entry* FromLink(Zantiq::Orvella::Utility::queue* q) {
+        return static_cast<undo_link*>(q)->entry;
+    }
 
     undo_link link;
     int32_t is_group;
@@ -72,10 +77,10 @@ struct mask_parameters_to_save {
 // stands (a sibling's link, or the head of its parent's list) on the side of
 // the exchange where it is in the document.
 struct undo_change {
-    queue link;
+    Zantiq::Orvella::Utility::queue link;
     undo_change_type type;
     cruiser* object;
-    queue* place;
+    Zantiq::Orvella::Utility::queue* place;
     picture* parent;
     int16_t dh, dv;
     Rect mask_rect;
@@ -85,7 +90,7 @@ struct undo_change {
 // flip entry: its planes, size, position and bounds, exchanged whole with the
 // picture's on every undo and redo.
 struct picture_data_swap {
-    queue link;
+    Zantiq::Orvella::Utility::queue link;
     bool is_canvas = false;
     picture* picture_ = nullptr;
     int16_t saved_height = 0, saved_width = 0;
@@ -93,12 +98,12 @@ struct picture_data_swap {
     picture_database depth_db;
     picture_database plane2_db;
     picture_database wet_db;
-    queue friskets{nullptr, nullptr};
+    Zantiq::Orvella::Utility::queue friskets{nullptr, nullptr};
     // A crop that deleted path selections: `friskets` keeps the other side's
     // path selections, in the cropped canvas's place, even when it is empty.
     bool keeps_friskets = false;
-    queue mosaic_tiles{nullptr, nullptr};
-    queue mosaic_attributes{nullptr, nullptr};
+    Zantiq::Orvella::Utility::queue mosaic_tiles{nullptr, nullptr};
+    Zantiq::Orvella::Utility::queue mosaic_attributes{nullptr, nullptr};
     Rect selection_rect = {0, 0, 0, 0};
     int32_t view_h = 0, view_v = 0; // the edit area's view position
     int16_t dh = 0, dv = 0;
@@ -121,9 +126,9 @@ void dispose_picture_data_swaps(picture_data_swap* record);
 // A layer moved between lists by dropping, grouping or ungrouping: the place
 // (link) it goes back after, or null while it stands in its recorded place.
 struct undo_moved_layer {
-    queue link;
+    Zantiq::Orvella::Utility::queue link;
     cruiser* node_layer;
-    queue* node_place;
+    Zantiq::Orvella::Utility::queue* node_place;
 };
 
 // The layer selection of a document on the other side of an undo step: its
@@ -141,14 +146,17 @@ public:
     undo_stack_entry();
     ~undo_stack_entry() override;
 
-    void undo(bool dispose, queue* to, queue* swap_queue, bool* deferred_finalize,
+    void undo(bool dispose, Zantiq::Orvella::Utility::queue* to,
+              Zantiq::Orvella::Utility::queue* swap_queue, bool* deferred_finalize,
               bool record) override;
-    void redo(queue* to, queue* swap_queue, bool* deferred_finalize) override;
+    void redo(Zantiq::Orvella::Utility::queue* to, Zantiq::Orvella::Utility::queue* swap_queue,
+              bool* deferred_finalize) override;
     void done_with_undo() override;
     // The exchange of the entry's kind, through the handler registered for
     // its present `op` (picture/undo_kinds.h); a code without one exchanges
     // nothing.
-    void undo_redo_inner(bool undoing, queue* swap_queue, bool* deferred_finalize) override;
+    void undo_redo_inner(bool undoing, Zantiq::Orvella::Utility::queue* swap_queue,
+                         bool* deferred_finalize) override;
 
     // Resets every member of a fresh entry; frees nothing the lists hold.
     void clean();
@@ -156,14 +164,16 @@ public:
     // Initialisers of Part openers: link the entry at the front of `list`.
     // False, with the entry unlinked again, when a saved database cannot be
     // made (out of memory).
-    bool init_stack_entry(canvas* c, queue* list, bool mask, short code, mask_entry* entry);
-    bool init_floating_stack_entry(canvas* c, queue* list, layer* l, bool mask, short code,
-                                   mask_entry* entry, bool lattice);
-    bool init_other_stack_entry(canvas* c, queue* list, undo_op kind, short code, bool wet);
+    bool init_stack_entry(canvas* c, Zantiq::Orvella::Utility::queue* list, bool mask, short code,
+                          mask_entry* entry);
+    bool init_floating_stack_entry(canvas* c, Zantiq::Orvella::Utility::queue* list, layer* l,
+                                   bool mask, short code, mask_entry* entry, bool lattice);
+    bool init_other_stack_entry(canvas* c, Zantiq::Orvella::Utility::queue* list, undo_op kind,
+                                short code, bool wet);
 
     // Exchanges the target's planes with the saved ones tile by tile; true
     // when the lattice engine must be finalised.
-    bool UndoRedoSwapFloatingDatabases(queue* swap_queue);
+    bool UndoRedoSwapFloatingDatabases(Zantiq::Orvella::Utility::queue* swap_queue);
 
     int32_t created_ticks = 0;
     bool floating = false;
@@ -199,22 +209,22 @@ public:
     void* channel_predecessor = nullptr;
     void* removed_channel = nullptr;
     int32_t saved_rubberlast[2] = {0, 0};
-    queue friskets{nullptr, nullptr};
+    Zantiq::Orvella::Utility::queue friskets{nullptr, nullptr};
     cruiser* layer_ = nullptr;
     cruiser* predecessor = nullptr;
     // Where `layer_` goes back in (layer_removed, floated_selection_removed)
     // or went from (layer_order): the link after which it stands.
-    queue* place = nullptr;
+    Zantiq::Orvella::Utility::queue* place = nullptr;
     undo_layer_selection other_selection;
     Rect saved_bounds = {0, 0, 0, 0};
     Rect saved_selection_rect = {0, 0, 0, 0};
     Rect saved_frisket_rect = {0, 0, 0, 0};
-    queue saved_layers{nullptr, nullptr};
-    queue moved_layers{nullptr, nullptr};
-    queue data_swaps{nullptr, nullptr};
-    queue changes{nullptr, nullptr};
-    queue shape_data_swaps{nullptr, nullptr};
-    queue shape_attr_swaps{nullptr, nullptr};
+    Zantiq::Orvella::Utility::queue saved_layers{nullptr, nullptr};
+    Zantiq::Orvella::Utility::queue moved_layers{nullptr, nullptr};
+    Zantiq::Orvella::Utility::queue data_swaps{nullptr, nullptr};
+    Zantiq::Orvella::Utility::queue changes{nullptr, nullptr};
+    Zantiq::Orvella::Utility::queue shape_data_swaps{nullptr, nullptr};
+    Zantiq::Orvella::Utility::queue shape_attr_swaps{nullptr, nullptr};
     TKvoStringUTF8 saved_name;
     TKvoStringUTF8 saved_note;
     // The layer options keep the note even when it was empty (a note given
@@ -228,8 +238,8 @@ public:
     // Two settings of a layer of a kind of its own (a liquid-ink layer's
     // threshold and amount), exchanged by that kind's handler.
     float saved_settings[2] = {0.0f, 0.0f};
-    queue mosaic_tiles{nullptr, nullptr};
-    queue mosaic_colours{nullptr, nullptr};
+    Zantiq::Orvella::Utility::queue mosaic_tiles{nullptr, nullptr};
+    Zantiq::Orvella::Utility::queue mosaic_colours{nullptr, nullptr};
     mask_parameters_to_save saved_mask_parameters;
     void* mask_target = nullptr;
     bool saved_mask_flag = false;
@@ -279,7 +289,7 @@ private:
     // Redraws what an undo or redo exchanged and marks the document changed.
     void ShowExchanged();
     // Puts the entry on the list as an operation of the kind and name code.
-    void Enqueue(queue* list, undo_op kind, short code);
+    void Enqueue(Zantiq::Orvella::Utility::queue* list, undo_op kind, short code);
     // Saved databases shaped like the picture's planes (the colour plane
     // always, the others when present and not in mask mode).
     bool SavePlanes(canvas* c, picture* from, bool mask, short code);
@@ -290,13 +300,16 @@ public:
     explicit group_undo_stack_entry(short code);
     ~group_undo_stack_entry() override;
 
-    void undo(bool dispose, queue* to, queue* swap_queue, bool* deferred_finalize,
+    void undo(bool dispose, Zantiq::Orvella::Utility::queue* to,
+              Zantiq::Orvella::Utility::queue* swap_queue, bool* deferred_finalize,
               bool record) override;
-    void redo(queue* to, queue* swap_queue, bool* deferred_finalize) override;
+    void redo(Zantiq::Orvella::Utility::queue* to, Zantiq::Orvella::Utility::queue* swap_queue,
+              bool* deferred_finalize) override;
     void done_with_undo() override;
-    void undo_redo_inner(bool undoing, queue* swap_queue, bool* deferred_finalize) override;
+    void undo_redo_inner(bool undoing, Zantiq::Orvella::Utility::queue* swap_queue,
+                         bool* deferred_finalize) override;
 
-    queue members;
+    Zantiq::Orvella::Utility::queue members;
     int16_t code;
 };
 
@@ -304,7 +317,7 @@ public:
 void dispose_undo_stack_entry(base_undo_stack_entry* entry);
 void dispose_redo_stack_entry(base_undo_stack_entry* entry);
 // Disposes of every entry of a queue, first to last.
-void dispose_undo_queue(queue* head, bool redo);
+void dispose_undo_queue(Zantiq::Orvella::Utility::queue* head, bool redo);
 
 // Whether the entry's kind keeps an undo database (pixels, the floated
 // selection's two kinds, the two of dropped layers, mosaic_initialised), and
@@ -333,5 +346,7 @@ void undo_redraw_none(Rect& r);
 void offset_undo_redraw(Rect& r, int dh, int dv);
 // Whether a list head of an entry or record has been initialised: heads stay
 // null until their list is first used.
-inline bool undo_list_ready(const queue& q) { return q.next != nullptr && q.prev != nullptr; }
+inline bool undo_list_ready(const Zantiq::Orvella::Utility::queue& q) {
+    return q.next != nullptr && q.prev != nullptr;
+}
 extern bool do_pf_rerender;

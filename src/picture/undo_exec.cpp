@@ -16,6 +16,8 @@
 #include "picture/undo_neighbour.h"
 #include "picture/undo_records.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 using Zantiq::Orvella::DataBinding::DataSource;
 
 // Whether Undo, Redo and Save are available, published to the interface.
@@ -55,9 +57,9 @@ void RefreshAfterStep(canvas* c, undo_refresh kind) {
 }
 
 // Links an entry at the front of `to`, leaving the list it was in.
-void MoveTo(base_undo_stack_entry* e, queue* to) {
+void MoveTo(base_undo_stack_entry* e, Utility::queue* to) {
     Lock hold(undo_queue_mutex());
-    if (e->link.next) remqueue(&e->link);
+    if (e->link.next) Utility::remqueue(&e->link);
     e->link.next = e->link.prev = nullptr;
     if (to) insqueue(to, &e->link);
 }
@@ -96,8 +98,8 @@ bool save_state() { return SaveState().getValue(); }
 
 // ---------------------------------------------------------------- one entry
 
-void undo_stack_entry::undo(bool dispose, queue* to, queue* swap_queue, bool* deferred_finalize,
-                            bool record) {
+void undo_stack_entry::undo(bool dispose, Utility::queue* to, Utility::queue* swap_queue,
+                            bool* deferred_finalize, bool record) {
     Registered<ITextLayers>::get().text_undo_hook(this, false);
     if (canvas_)
         undo_redraw = Rect{0, 0, canvas_->height, canvas_->width};
@@ -147,7 +149,8 @@ void undo_stack_entry::ShowExchanged() {
     Registered<IUndoServices>::get().inval_marquee_bits();
 }
 
-void undo_stack_entry::redo(queue* to, queue* swap_queue, bool* deferred_finalize) {
+void undo_stack_entry::redo(Utility::queue* to, Utility::queue* swap_queue,
+                            bool* deferred_finalize) {
     if (to) MoveTo(this, to);
     Registered<ITextLayers>::get().text_undo_hook(this, true);
     if (canvas_)
@@ -167,7 +170,8 @@ void undo_stack_entry::redo(queue* to, queue* swap_queue, bool* deferred_finaliz
     if (c) c->clone_update_pending = true;
 }
 
-void undo_stack_entry::undo_redo_inner(bool undoing, queue* swap_queue, bool* deferred_finalize) {
+void undo_stack_entry::undo_redo_inner(bool undoing, Utility::queue* swap_queue,
+                                       bool* deferred_finalize) {
     if (!lbm_water) lattice_finalize();
     Registered<IDocumentWindows>::get().set_cursor(4);
     if (canvas_ == nullptr) return;
@@ -177,9 +181,10 @@ void undo_stack_entry::undo_redo_inner(bool undoing, queue* swap_queue, bool* de
 
 // ---------------------------------------------------------------- groups
 
-void group_undo_stack_entry::undo(bool dispose, queue* to, queue*, bool* deferred_finalize, bool) {
-    for (queue* q = members.next; q != &members;) {
-        queue* next = q->next;
+void group_undo_stack_entry::undo(bool dispose, Utility::queue* to, Utility::queue*,
+                                  bool* deferred_finalize, bool) {
+    for (Utility::queue* q = members.next; q != &members;) {
+        Utility::queue* next = q->next;
         FromLink(q)->undo(false, nullptr, &members, nullptr, true);
         q = next;
     }
@@ -193,9 +198,9 @@ void group_undo_stack_entry::undo(bool dispose, queue* to, queue*, bool* deferre
     if (deferred_finalize && *deferred_finalize) lattice_finalize();
 }
 
-void group_undo_stack_entry::redo(queue* to, queue*, bool* deferred_finalize) {
-    for (queue* q = members.prev; q != &members;) {
-        queue* prev = q->prev;
+void group_undo_stack_entry::redo(Utility::queue* to, Utility::queue*, bool* deferred_finalize) {
+    for (Utility::queue* q = members.prev; q != &members;) {
+        Utility::queue* prev = q->prev;
         FromLink(q)->redo(nullptr, &members, deferred_finalize);
         q = prev;
     }
@@ -203,8 +208,9 @@ void group_undo_stack_entry::redo(queue* to, queue*, bool* deferred_finalize) {
     if (deferred_finalize && *deferred_finalize) lattice_finalize();
 }
 
-void group_undo_stack_entry::undo_redo_inner(bool undoing, queue*, bool* deferred_finalize) {
-    for (queue* q = members.next; q != &members; q = q->next)
+void group_undo_stack_entry::undo_redo_inner(bool undoing, Utility::queue*,
+                                             bool* deferred_finalize) {
+    for (Utility::queue* q = members.next; q != &members; q = q->next)
         FromLink(q)->undo_redo_inner(undoing, &members, deferred_finalize);
 }
 
@@ -214,7 +220,7 @@ namespace {
 
 // Takes the front entry of a queue for a step: marked in use so that the
 // memory callback leaves it alone until the step is over.
-base_undo_stack_entry* TakeFront(queue* q) {
+base_undo_stack_entry* TakeFront(Utility::queue* q) {
     Lock hold(undo_queue_mutex());
     if (emptyqueue(q)) return nullptr;
     base_undo_stack_entry* e = base_undo_stack_entry::FromLink(q->next);
@@ -329,13 +335,13 @@ bool revert_to_undo_checkpoint(void* checkpoint) {
     {
         Lock hold(undo_queue_mutex());
         bool found = checkpoint == c;
-        for (queue* q = c->undo_queue.next; !found && q != &c->undo_queue; q = q->next) {
+        for (Utility::queue* q = c->undo_queue.next; !found && q != &c->undo_queue; q = q->next) {
             base_undo_stack_entry* e = base_undo_stack_entry::FromLink(q);
             if (e == checkpoint) found = true;
             else newer.push_back(e);
         }
         if (checkpoint == c)
-            for (queue* q = c->undo_queue.next; q != &c->undo_queue; q = q->next)
+            for (Utility::queue* q = c->undo_queue.next; q != &c->undo_queue; q = q->next)
                 newer.push_back(base_undo_stack_entry::FromLink(q));
         if (!found || newer.empty()) {
             --c->undo_in_progress;

@@ -20,7 +20,7 @@ enum class undo_refresh : uint8_t { none, canvas_pixels, layers };
 // engine instead of finalising at once.
 struct undo_step {
     bool undoing = true;
-    queue* swap_queue = nullptr;
+    Zantiq::Orvella::Utility::queue* swap_queue = nullptr;
     bool* deferred_finalize = nullptr;
 };
 
@@ -121,7 +121,8 @@ void undo_pixel_exchange(undo_stack_entry& entry, const undo_step& step);
 void undo_exchange_selection_rect(canvas* c, Rect& saved);
 // Two lists exchange their elements; both heads keep their place and an
 // empty list stays a correctly initialised empty list.
-void undo_swap_queue_contents(queue* a, queue* b);
+void undo_swap_queue_contents(Zantiq::Orvella::Utility::queue* a,
+                              Zantiq::Orvella::Utility::queue* b);
 
 // ---- registration
 // The picture model's own kinds: pixels (undo_pixels.cpp) and whole-canvas

@@ -11,6 +11,8 @@
 #include "picture/undo.h"
 #include "platform/core/registered.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace {
@@ -49,8 +51,8 @@ void Exchange(picture_database* live, picture_database& saved) {
 // Gives `made` as target to the entries from `from` on towards the end of
 // the list `head` that lost their wet-oil layer, stopping at the first that
 // did not.
-void AdoptWetOilLayer(queue* head, queue* from, picture* made) {
-    for (queue* q = from; q != nullptr && q != head; q = q->next) {
+void AdoptWetOilLayer(Utility::queue* head, Utility::queue* from, picture* made) {
+    for (Utility::queue* q = from; q != nullptr && q != head; q = q->next) {
         base_undo_stack_entry* e = base_undo_stack_entry::FromLink(q);
         if (e->is_group) break;
         auto* entry = static_cast<undo_stack_entry*>(e);
@@ -141,7 +143,7 @@ void lattice_after_exchange(const undo_stack_entry* entry, bool undoing, bool fi
         lattice_finalize();
 }
 
-bool undo_stack_entry::UndoRedoSwapFloatingDatabases(queue* swap_queue) {
+bool undo_stack_entry::UndoRedoSwapFloatingDatabases(Utility::queue* swap_queue) {
     ILatticeWatercolor& engine = Engine();
     if (target == nullptr && lbm_oil && canvas_ != nullptr) {
         // The wet-oil layer was removed since: a new watercolour layer takes
@@ -150,8 +152,9 @@ bool undo_stack_entry::UndoRedoSwapFloatingDatabases(queue* swap_queue) {
         if (layer* made = engine.create_water_color_layer(canvas_, true, true, lbm_layer)) {
             std::lock_guard<std::recursive_mutex> hold(undo_queue_mutex());
             target = made;
-            queue* list = swap_queue ? swap_queue : canvas_->current_undo_list;
-            for (queue* q = list ? list->next : nullptr; q != nullptr && q != list; q = q->next)
+            Utility::queue* list = swap_queue ? swap_queue : canvas_->current_undo_list;
+            for (Utility::queue* q = list ? list->next : nullptr; q != nullptr && q != list;
+                 q = q->next)
                 if (q == &link) {
                     AdoptWetOilLayer(list, q->next, made);
                     break;

@@ -20,6 +20,8 @@
 #include "picture/undo_kinds.h"
 #include "resources/alerts.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 layer_mask* IChannels::detach_layer_mask(cruiser* item) {
@@ -150,7 +152,7 @@ bool save_user_masks_for_undo(canvas* c) {
         return false;
     }
     IChannels& channels = ChannelsNeighbour();
-    for (queue* q = c->user_masks.next; q != &c->user_masks; q = q->next) {
+    for (Utility::queue* q = c->user_masks.next; q != &c->user_masks; q = q->next) {
         user_mask* channel = channels.user_mask_from_link(q);
         picture_database* db = channel ? channels.mask_database(channel) : nullptr;
         if (db == nullptr || !db->valid()) continue; // nothing to keep
@@ -206,9 +208,9 @@ picture* ChannelOwner(const undo_stack_entry& e) { return e.target != nullptr ? 
 void TakeAddedChannelOut(undo_stack_entry& e, const undo_step&) {
     IChannels& channels = ChannelsNeighbour();
     auto* added = static_cast<user_mask*>(e.channel_predecessor);
-    queue* link = added ? channels.user_mask_link(added) : nullptr;
+    Utility::queue* link = added ? channels.user_mask_link(added) : nullptr;
     if (link == nullptr || link->next == nullptr) return;
-    queue* before = link->prev;
+    Utility::queue* before = link->prev;
     e.channel_predecessor = before == &ChannelOwner(e)->user_masks ? nullptr : channels.user_mask_from_link(before);
     remqueue(link);
     link->next = link->prev = nullptr;
@@ -223,9 +225,9 @@ void TakeAddedChannelOut(undo_stack_entry& e, const undo_step&) {
 void PutChannelBack(undo_stack_entry& e, const undo_step&) {
     IChannels& channels = ChannelsNeighbour();
     auto* removed = static_cast<user_mask*>(e.removed_channel);
-    queue* link = removed ? channels.user_mask_link(removed) : nullptr;
+    Utility::queue* link = removed ? channels.user_mask_link(removed) : nullptr;
     if (link == nullptr || link->next != nullptr) return;
-    queue* place = &ChannelOwner(e)->user_masks;
+    Utility::queue* place = &ChannelOwner(e)->user_masks;
     if (e.channel_predecessor) {
         place = channels.user_mask_link(static_cast<user_mask*>(e.channel_predecessor));
         if (place == nullptr || place->next == nullptr) return;

@@ -53,8 +53,8 @@ public:
     virtual void SetCacheDirty(cruiser*, bool) {}
 
     // A channel's place in its picture's user_masks list, and back.
-    virtual queue* user_mask_link(user_mask*) { return nullptr; }
-    virtual user_mask* user_mask_from_link(queue*) { return nullptr; }
+    virtual Zantiq::Orvella::Utility::queue* user_mask_link(user_mask*) { return nullptr; }
+    virtual user_mask* user_mask_from_link(Zantiq::Orvella::Utility::queue*) { return nullptr; }
     virtual void dispose_user_mask(user_mask*) {}
 
     // A mask's attributes: display mode, opacity, colour and name; and a

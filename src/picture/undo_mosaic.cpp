@@ -13,24 +13,26 @@
 #include "platform/core/registered.h"
 #include "resources/common_routines.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 // A laid or erased tile: `position` is the link after which the tile stands
 // again when it goes back into the list, null while it is in the list.
 struct undo_mosaic_tile_node {
-    queue link;
+    Utility::queue link;
     mosaic_tile* tile;
-    queue* position;
+    Utility::queue* position;
 };
 
 // A recoloured tile with the colour it has on the other side of the exchange.
 struct undo_mosaic_colour_node {
-    queue link;
+    Utility::queue link;
     mosaic_tile* tile;
     uint32_t colour;
 };
 
-void AppendMosaicNode(queue* list, queue* node) {
+void AppendMosaicNode(Utility::queue* list, Utility::queue* node) {
     if (!undo_list_ready(*list)) initqueue(list);
     insqueue(list->prev, node);
 }
@@ -72,7 +74,7 @@ void add_undo_mosaic_laid(mosaic_tile* tile) { AppendMosaicTile(tile); }
 void add_undo_mosaic_erased(mosaic_tile* tile) {
     undo_mosaic_tile_node* node = AppendMosaicTile(tile);
     if (node == nullptr) return;
-    queue* link = mosaic_tile_link(tile);
+    Utility::queue* link = mosaic_tile_link(tile);
     if (link->next == nullptr) return;
     node->position = link->prev;
     remqueue(link);
@@ -93,9 +95,9 @@ namespace {
 void TakeLaidTilesOut(undo_stack_entry& e, const undo_step&) {
     MosaicArea area;
     if (undo_list_ready(e.mosaic_tiles))
-        for (queue* q = e.mosaic_tiles.next; q != &e.mosaic_tiles; q = q->next) {
+        for (Utility::queue* q = e.mosaic_tiles.next; q != &e.mosaic_tiles; q = q->next) {
             auto* node = reinterpret_cast<undo_mosaic_tile_node*>(q);
-            queue* link = mosaic_tile_link(node->tile);
+            Utility::queue* link = mosaic_tile_link(node->tile);
             if (link->next == nullptr) continue;
             node->position = link->prev;
             remqueue(link);
@@ -110,7 +112,7 @@ void TakeLaidTilesOut(undo_stack_entry& e, const undo_step&) {
 void PutErasedTilesBack(undo_stack_entry& e, const undo_step&) {
     MosaicArea area;
     if (undo_list_ready(e.mosaic_tiles))
-        for (queue* q = e.mosaic_tiles.prev; q != &e.mosaic_tiles; q = q->prev) {
+        for (Utility::queue* q = e.mosaic_tiles.prev; q != &e.mosaic_tiles; q = q->prev) {
             auto* node = reinterpret_cast<undo_mosaic_tile_node*>(q);
             if (node->position == nullptr) continue;
             insqueue(node->position, mosaic_tile_link(node->tile));
@@ -127,18 +129,20 @@ void ExchangeTileColours(undo_stack_entry& e, const undo_step& step) {
     if (!undo_list_ready(e.mosaic_colours)) return;
     IMosaicEffect& mosaic = Registered<IMosaicEffect>::get();
     MosaicArea area;
-    auto exchange = [&](queue* q) {
+    auto exchange = [&](Utility::queue* q) {
         auto* node = reinterpret_cast<undo_mosaic_colour_node*>(q);
         const uint32_t now = mosaic.tile_color(node->tile);
         mosaic.set_tile_color(node->tile, node->colour);
         node->colour = now;
         area.add(node->tile);
     };
-    queue* const head = &e.mosaic_colours;
+    Utility::queue* const head = &e.mosaic_colours;
     if (step.undoing)
-        for (queue* q = head->prev; q != head; q = q->prev) exchange(q);
+        for (Utility::queue* q = head->prev; q != head; q = q->prev)
+            exchange(q);
     else
-        for (queue* q = head->next; q != head; q = q->next) exchange(q);
+        for (Utility::queue* q = head->next; q != head; q = q->next)
+            exchange(q);
     area.rerender(e.canvas_);
 }
 
@@ -156,7 +160,7 @@ void ExchangeGroutColour(undo_stack_entry& e, const undo_step&) {
 void DisposeErasedTiles(undo_stack_entry& e) {
     if (!undo_list_ready(e.mosaic_tiles)) return;
     IMosaicEffect& mosaic = Registered<IMosaicEffect>::get();
-    for (queue* q = e.mosaic_tiles.next; q != &e.mosaic_tiles; q = q->next) {
+    for (Utility::queue* q = e.mosaic_tiles.next; q != &e.mosaic_tiles; q = q->next) {
         auto* node = reinterpret_cast<undo_mosaic_tile_node*>(q);
         if (node->tile) mosaic.free_mosaic_tile(node->tile);
         node->tile = nullptr;
@@ -180,18 +184,18 @@ void undo_stack_entry::FreeMosaicNodes() {
         }
 }
 
-void free_mosaic_lists(queue* tiles, queue* attributes) {
+void free_mosaic_lists(Utility::queue* tiles, Utility::queue* attributes) {
     IMosaicEffect& mosaic = Registered<IMosaicEffect>::get();
     if (tiles && undo_list_ready(*tiles))
         while (!emptyqueue(tiles)) {
-            queue* first = tiles->next;
+            Utility::queue* first = tiles->next;
             remqueue(first);
             first->next = first->prev = nullptr;
             mosaic.free_mosaic_tile(mosaic_tile_of(first));
         }
     if (attributes && undo_list_ready(*attributes))
         while (!emptyqueue(attributes)) {
-            queue* first = attributes->next;
+            Utility::queue* first = attributes->next;
             remqueue(first);
             first->next = first->prev = nullptr;
             mosaic.free_mosaic_attributes(reinterpret_cast<mosaic_attributes*>(first));

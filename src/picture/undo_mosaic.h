@@ -22,8 +22,12 @@ struct TileOutline;
 struct mosaic_tile;
 struct mosaic_attributes;
 
-inline queue* mosaic_tile_link(mosaic_tile* tile) { return reinterpret_cast<queue*>(tile); }
-inline mosaic_tile* mosaic_tile_of(queue* link) { return reinterpret_cast<mosaic_tile*>(link); }
+inline Zantiq::Orvella::Utility::queue* mosaic_tile_link(mosaic_tile* tile) {
+    return reinterpret_cast<Zantiq::Orvella::Utility::queue*>(tile);
+}
+inline mosaic_tile* mosaic_tile_of(Zantiq::Orvella::Utility::queue* link) {
+    return reinterpret_cast<mosaic_tile*>(link);
+}
 
 // What undo, the canvas resize and the played mosaic lines ask of the mosaic
 // effect. The defaults (a program without the effect) answer "none" and do
@@ -74,7 +78,10 @@ public:
     virtual void free_canvas_mosaic(canvas*) {}
     // Before a canvas is resampled: copies of its tiles and attribute records
     // into an undo record's two lists; false when memory ran out.
-    virtual bool copy_mosaic_lists(canvas*, queue* /*tiles*/, queue* /*attributes*/) { return true; }
+    virtual bool copy_mosaic_lists(canvas*, Zantiq::Orvella::Utility::queue* /*tiles*/,
+                                   Zantiq::Orvella::Utility::queue* /*attributes*/) {
+        return true;
+    }
     // After it was resampled: its mosaic follows from the old size to the new.
     virtual void resize_mosaic_tiles(canvas*, int /*old_height*/, int /*old_width*/, int /*new_height*/,
                                      int /*new_width*/) {}
@@ -92,4 +99,5 @@ void add_undo_mosaic_colour(mosaic_tile* tile);
 // Frees every tile and attribute record of two mosaic lists (a canvas's or a
 // whole-picture record's) through the mosaic effect; the heads are left
 // empty. Lists never initialised are ignored.
-void free_mosaic_lists(queue* tiles, queue* attributes);
+void free_mosaic_lists(Zantiq::Orvella::Utility::queue* tiles,
+                       Zantiq::Orvella::Utility::queue* attributes);

@@ -6,6 +6,8 @@
 #include "picture/canvas.h"
 #include "picture/undo.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 std::wstring ItemCaption(const std::string& key) {
@@ -37,7 +39,7 @@ std::wstring undo_entry_name(const base_undo_stack_entry* entry) {
         base_undo_stack_entry* front = nullptr;
         {
             std::lock_guard<std::recursive_mutex> hold(undo_queue_mutex());
-            if (!emptyqueue(const_cast<queue*>(&group->members)))
+            if (!emptyqueue(const_cast<Utility::queue*>(&group->members)))
                 front = base_undo_stack_entry::FromLink(group->members.next);
         }
         if (front) return undo_entry_name(front);

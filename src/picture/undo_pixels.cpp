@@ -13,6 +13,8 @@
 #include "picture/undo_masks.h"
 #include "picture/undo_neighbour.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace {
@@ -111,7 +113,7 @@ void ExchangePixels(undo_stack_entry& e, const undo_step& step) {
     if (e.name_code != 45 && e.name_code != 46) return;
     if (e.changes.next && !emptyqueue(&e.changes)) e.ReplayChanges(true);
     if (undo_list_ready(e.data_swaps))
-        for (queue* q = e.data_swaps.next; q != &e.data_swaps; q = q->next)
+        for (Utility::queue* q = e.data_swaps.next; q != &e.data_swaps; q = q->next)
             (void)swap_mask_record(reinterpret_cast<picture_data_swap*>(q));
     canvas* c = e.canvas_;
     if (c != nullptr && !e.mask_mode && !e.floating && undo_list_ready(e.friskets) &&
@@ -127,10 +129,10 @@ void undo_exchange_selection_rect(canvas* c, Rect& saved) {
     if (c->GetEditArea()) c->_screen_bounding_rect(&c->selection_rect, &c->marquee_rect);
 }
 
-void undo_swap_queue_contents(queue* a, queue* b) {
-    queue keep_a = emptyqueue(a) ? queue{a, a} : *a;
-    queue keep_b = emptyqueue(b) ? queue{b, b} : *b;
-    auto adopt = [](queue* head, const queue& from, queue* old_head) {
+void undo_swap_queue_contents(Utility::queue* a, Utility::queue* b) {
+    Utility::queue keep_a = emptyqueue(a) ? Utility::queue{a, a} : *a;
+    Utility::queue keep_b = emptyqueue(b) ? Utility::queue{b, b} : *b;
+    auto adopt = [](Utility::queue* head, const Utility::queue& from, Utility::queue* old_head) {
         if (from.next == old_head) {
             initqueue(head);
             return;

@@ -13,14 +13,16 @@
 #include "picture/undo.h"
 #include "picture/undo_kinds.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 bool HoldsAtDepth(cruiser* element, cruiser* object);
 
 // Whether an element's own list holds `object` at any depth. Groups and
 // image layers with members are searched into.
-bool ListHoldsAtDepth(queue* list, cruiser* object) {
-    for (queue* q = list->prev; q != list; q = q->prev) {
+bool ListHoldsAtDepth(Utility::queue* list, cruiser* object) {
+    for (Utility::queue* q = list->prev; q != list; q = q->prev) {
         cruiser* item = cruiser::FromLink(q);
         if (item == object || HoldsAtDepth(item, object)) return true;
     }
@@ -64,7 +66,7 @@ void free_undo_change(undo_change* record) {
 void undo_stack_entry::EndRecordAliasing() {
     if (!undo_list_ready(changes)) return;
     const undo_record_table& records = undo_record_kinds();
-    for (queue* q = changes.next; q != &changes; q = q->next) {
+    for (Utility::queue* q = changes.next; q != &changes; q = q->next) {
         auto* record = reinterpret_cast<undo_change*>(q);
         if (const undo_record_handler* h = records.find(record->type); h && h->close) h->close(*record);
     }
@@ -74,10 +76,10 @@ void undo_stack_entry::EndRecordAliasing() {
 
 cruiser* undo_outermost_enclosing_group(cruiser_group* root, cruiser* object) {
     if (root == nullptr || object == nullptr || root->children.next == nullptr) return nullptr;
-    queue* list = &root->children;
-    for (queue* q = list->prev; q != list; q = q->prev)
+    Utility::queue* list = &root->children;
+    for (Utility::queue* q = list->prev; q != list; q = q->prev)
         if (cruiser::FromLink(q) == object) return nullptr;
-    for (queue* q = list->prev; q != list; q = q->prev) {
+    for (Utility::queue* q = list->prev; q != list; q = q->prev) {
         cruiser* element = cruiser::FromLink(q);
         if (HoldsAtDepth(element, object)) return element;
     }
@@ -110,14 +112,14 @@ void undo_stack_entry::ReplayChanges(bool backwards) {
     ExchangeShapeOutlines(backwards);
     if (undo_list_ready(changes) && !emptyqueue(&changes)) {
         if (backwards)
-            for (queue* q = changes.prev; q != &changes;) {
-                queue* prev = q->prev;
+            for (Utility::queue* q = changes.prev; q != &changes;) {
+                Utility::queue* prev = q->prev;
                 ReplayRecord(reinterpret_cast<undo_change*>(q), replay);
                 q = prev;
             }
         else
-            for (queue* q = changes.next; q != &changes;) {
-                queue* next = q->next;
+            for (Utility::queue* q = changes.next; q != &changes;) {
+                Utility::queue* next = q->next;
                 ReplayRecord(reinterpret_cast<undo_change*>(q), replay);
                 q = next;
             }
@@ -138,7 +140,7 @@ void undo_stack_entry::ReplayChanges(bool backwards) {
         // translate stay selected when it is undone.
         std::vector<cruiser*> moved;
         if (undo_list_ready(changes))
-            for (queue* q = changes.next; q != &changes; q = q->next) {
+            for (Utility::queue* q = changes.next; q != &changes; q = q->next) {
                 const auto* record = reinterpret_cast<const undo_change*>(q);
                 if (record->type == undo_change_type::layer_translated && record->object &&
                     record->object->link.next)

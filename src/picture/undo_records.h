@@ -64,7 +64,7 @@ struct undo_change_text_parameters : undo_change {
 
 // A shape's outline on the other side of an exchange.
 struct shape_data_swap {
-    queue link;
+    Zantiq::Orvella::Utility::queue link;
     shape* shape_ = nullptr;
     uint32_t flags = 0;
     int16_t point_count = 0;
@@ -75,7 +75,7 @@ struct shape_data_swap {
 
 // A shape's attributes on the other side of an exchange.
 struct shape_attr_swap {
-    queue link;
+    Zantiq::Orvella::Utility::queue link;
     shape* shape_ = nullptr;
     uint32_t flags = 0;
     TKvoStringUTF8 name;

@@ -19,6 +19,8 @@
 #include "resources/alerts.h"
 #include "resources/common_routines.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace {
@@ -132,7 +134,7 @@ undo_stack_entry* newest_undo_entry(canvas* c) {
 
 // ---------------------------------------------------------------- initialisers
 
-void undo_stack_entry::Enqueue(queue* list, undo_op kind, short code) {
+void undo_stack_entry::Enqueue(Utility::queue* list, undo_op kind, short code) {
     op = kind;
     name_code = code;
     created_ticks = int32_t(TickCount());
@@ -160,7 +162,7 @@ bool undo_stack_entry::SavePlanes(canvas* c, picture* from, bool mask, short cod
     return made;
 }
 
-bool undo_stack_entry::init_stack_entry(canvas* c, queue* list, bool mask, short code,
+bool undo_stack_entry::init_stack_entry(canvas* c, Utility::queue* list, bool mask, short code,
                                         mask_entry* entry) {
     Enqueue(list, undo_op::pixels, code);
     bool made = SavePlanes(c, c, mask, code);
@@ -178,8 +180,9 @@ bool undo_stack_entry::init_stack_entry(canvas* c, queue* list, bool mask, short
     return made;
 }
 
-bool undo_stack_entry::init_floating_stack_entry(canvas* c, queue* list, layer* l, bool mask,
-                                                 short code, mask_entry* entry, bool lattice) {
+bool undo_stack_entry::init_floating_stack_entry(canvas* c, Utility::queue* list, layer* l,
+                                                 bool mask, short code, mask_entry* entry,
+                                                 bool lattice) {
     Enqueue(list, undo_op::pixels, code);
     bool made = SavePlanes(c, l, mask, code);
     if (mask) made = InitMaskOwner(c, l, entry) && made;
@@ -199,8 +202,8 @@ bool undo_stack_entry::init_floating_stack_entry(canvas* c, queue* list, layer* 
     return made;
 }
 
-bool undo_stack_entry::init_other_stack_entry(canvas* c, queue* list, undo_op kind, short code,
-                                              bool wet) {
+bool undo_stack_entry::init_other_stack_entry(canvas* c, Utility::queue* list, undo_op kind,
+                                              short code, bool wet) {
     Enqueue(list, kind, code);
     bool made = true;
     if (undo_frame_has_ud(this)) {
@@ -230,7 +233,7 @@ bool undo_stack_entry::init_other_stack_entry(canvas* c, queue* list, undo_op ki
 
 bool init_undo(canvas* c, bool mask, short code, mask_entry* entry) {
     if (c == nullptr || !OpeningSteps(c, code, true)) return false;
-    return OpenEntry(c, [&](undo_stack_entry* e, queue* list) {
+    return OpenEntry(c, [&](undo_stack_entry* e, Utility::queue* list) {
         return e->init_stack_entry(c, list, mask, code, entry);
     });
 }
@@ -245,14 +248,14 @@ bool init_floating_undo(canvas* c, layer* l, bool mask, short code, mask_entry* 
         c->clean_redo_stack();
         c->clean_undo_stack();
     }
-    return OpenEntry(c, [&](undo_stack_entry* e, queue* list) {
+    return OpenEntry(c, [&](undo_stack_entry* e, Utility::queue* list) {
         return e->init_floating_stack_entry(c, list, l, mask, code, entry, lattice);
     });
 }
 
 bool init_other_undo(canvas* c, undo_op kind, short code, bool wet) {
     if (c == nullptr || !OpeningSteps(c, code, true)) return false;
-    return OpenEntry(c, [&](undo_stack_entry* e, queue* list) {
+    return OpenEntry(c, [&](undo_stack_entry* e, Utility::queue* list) {
         return e->init_other_stack_entry(c, list, kind, code, wet);
     });
 }
@@ -387,7 +390,8 @@ void undo_stack_entry::done_with_undo() {
 
 void group_undo_stack_entry::done_with_undo() {
     building = false;
-    for (queue* q = members.next; q != &members; q = q->next) FromLink(q)->done_with_undo();
+    for (Utility::queue* q = members.next; q != &members; q = q->next)
+        FromLink(q)->done_with_undo();
 }
 
 void done_with_undo() {

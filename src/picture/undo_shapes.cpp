@@ -14,6 +14,8 @@
 #include "platform/classic/memory.h"
 #include "platform/classic/quickdraw.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 // A shape's outline changes places with a shape data record.
@@ -74,8 +76,9 @@ void FreeShapeTranslated(undo_change* record) { delete static_cast<undo_change_f
 
 void exchange_shape_attribute_records(undo_stack_entry& e, bool undoing) {
     if (!undo_list_ready(e.shape_attr_swaps)) return;
-    queue* const head = &e.shape_attr_swaps;
-    for (queue* q = undoing ? head->prev : head->next; q != head; q = undoing ? q->prev : q->next)
+    Utility::queue* const head = &e.shape_attr_swaps;
+    for (Utility::queue* q = undoing ? head->prev : head->next; q != head;
+         q = undoing ? q->prev : q->next)
         ExchangeShapeAttributeRecord(reinterpret_cast<shape_attr_swap*>(q));
 }
 
@@ -152,10 +155,10 @@ void undo_stack_entry::ExchangeShapeOutlines(bool undoing) {
         canvas_->Invalidate(both);
     };
     if (undoing)
-        for (queue* q = shape_data_swaps.next; q != &shape_data_swaps; q = q->next)
+        for (Utility::queue* q = shape_data_swaps.next; q != &shape_data_swaps; q = q->next)
             exchange(reinterpret_cast<shape_data_swap*>(q));
     else
-        for (queue* q = shape_data_swaps.prev; q != &shape_data_swaps; q = q->prev)
+        for (Utility::queue* q = shape_data_swaps.prev; q != &shape_data_swaps; q = q->prev)
             exchange(reinterpret_cast<shape_data_swap*>(q));
 }
 

@@ -15,6 +15,8 @@
 #include "rip/orvella_rip.h"
 #include "rip/rip_host.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 int16_t max_undo_vector[1] = {5};
 
 bool undo_on_main_thread();
@@ -32,16 +34,16 @@ undo_stack_entry* AsEntry(base_undo_stack_entry* e) {
     return e && !e->is_group ? static_cast<undo_stack_entry*>(e) : nullptr;
 }
 
-base_undo_stack_entry* Front(queue* q) {
+base_undo_stack_entry* Front(Utility::queue* q) {
     return q == nullptr || emptyqueue(q) ? nullptr : base_undo_stack_entry::FromLink(q->next);
 }
 
-base_undo_stack_entry* Back(queue* q) {
+base_undo_stack_entry* Back(Utility::queue* q) {
     return q == nullptr || emptyqueue(q) ? nullptr : base_undo_stack_entry::FromLink(q->prev);
 }
 
 // The newest real entry of a committed queue: a group gives its newest member.
-undo_stack_entry* LatestOf(queue* q) {
+undo_stack_entry* LatestOf(Utility::queue* q) {
     base_undo_stack_entry* e = Front(q);
     if (e && e->is_group) e = Front(&static_cast<group_undo_stack_entry*>(e)->members);
     return AsEntry(e);
@@ -51,13 +53,15 @@ undo_stack_entry* LatestOf(queue* q) {
 // layers or path selections, whose disposal belongs to the main thread.
 bool OnlyTiles(base_undo_stack_entry* e) {
     if (e->is_group) {
-        queue* members = &static_cast<group_undo_stack_entry*>(e)->members;
-        for (queue* q = members->next; q != members; q = q->next)
+        Utility::queue* members = &static_cast<group_undo_stack_entry*>(e)->members;
+        for (Utility::queue* q = members->next; q != members; q = q->next)
             if (!OnlyTiles(base_undo_stack_entry::FromLink(q))) return false;
         return true;
     }
     auto* entry = static_cast<undo_stack_entry*>(e);
-    auto none = [](const queue& q) { return q.next == nullptr || emptyqueue(const_cast<queue*>(&q)); };
+    auto none = [](const Utility::queue& q) {
+        return q.next == nullptr || emptyqueue(const_cast<Utility::queue*>(&q));
+    };
     const undo_kind_handler* kind = undo_kinds().find(entry->op);
     return !(kind && kind->owns_objects) && none(entry->friskets) && none(entry->changes) && none(entry->saved_layers) &&
            none(entry->data_swaps) && none(entry->mosaic_tiles) && entry->detached_layer_mask == nullptr;
@@ -66,24 +70,24 @@ bool OnlyTiles(base_undo_stack_entry* e) {
 // Unlinks the oldest entry of `q` when it may be freed now: not being filled
 // or stepped, and, off the main thread, holding only tiles. Never a newer
 // one instead: history must stay whole from the newest entry back.
-base_undo_stack_entry* TakeOldestIdle(queue* q) {
+base_undo_stack_entry* TakeOldestIdle(Utility::queue* q) {
     if (q == nullptr || emptyqueue(q)) return nullptr;
     base_undo_stack_entry* e = base_undo_stack_entry::FromLink(q->prev);
     if (e->in_use || e->building) return nullptr;
     if (!undo_on_main_thread() && !OnlyTiles(e)) return nullptr;
-    remqueue(&e->link);
+    Utility::remqueue(&e->link);
     e->link.next = e->link.prev = nullptr;
     return e;
 }
 
 } // namespace
 
-queue* canvas::get_undo_stack() {
+Utility::queue* canvas::get_undo_stack() {
     return meta_undo_depth > 0 && meta_undo && meta_undo->group ? &meta_undo->group->members
                                                                 : &undo_queue;
 }
 
-queue* canvas::get_redo_stack() {
+Utility::queue* canvas::get_redo_stack() {
     return meta_undo_depth > 0 && meta_undo && meta_undo->group ? &meta_undo->group->members
                                                                 : &redo_queue;
 }
@@ -123,26 +127,26 @@ undo_stack_entry* canvas::get_undo_of(undo_stack_entry* entry) {
     Lock hold(undo_queue_mutex());
     // The list holding the entry: the queues, the open group's members, or
     // the members of a group standing in a queue.
-    auto holds = [&](queue* head) {
-        for (queue* q = head->next; q && q != head; q = q->next)
+    auto holds = [&](Utility::queue* head) {
+        for (Utility::queue* q = head->next; q && q != head; q = q->next)
             if (q == &entry->link) return true;
         return false;
     };
-    queue* list = nullptr;
-    std::vector<queue*> heads = {&undo_queue, &redo_queue};
+    Utility::queue* list = nullptr;
+    std::vector<Utility::queue*> heads = {&undo_queue, &redo_queue};
     if (meta_undo && meta_undo->group) heads.push_back(&meta_undo->group->members);
-    for (queue* q : {&undo_queue, &redo_queue})
-        for (queue* l = q->next; l != q; l = l->next)
+    for (Utility::queue* q : {&undo_queue, &redo_queue})
+        for (Utility::queue* l = q->next; l != q; l = l->next)
             if (base_undo_stack_entry* e = base_undo_stack_entry::FromLink(l); e->is_group)
                 heads.push_back(&static_cast<group_undo_stack_entry*>(e)->members);
-    for (queue* head : heads)
+    for (Utility::queue* head : heads)
         if (holds(head)) {
             list = head;
             break;
         }
     if (list == nullptr) return nullptr;
     if (countqueue(list) < 3) return entry;
-    queue* next = entry->link.next;
+    Utility::queue* next = entry->link.next;
     if (next == list) return nullptr;
     return AsEntry(base_undo_stack_entry::FromLink(next));
 }
@@ -159,7 +163,7 @@ void canvas::clean_undo_stack() {
 void canvas::clean_redo_stack() { dispose_undo_queue(&redo_queue, true); }
 
 void canvas::dispose_undo_redo() {
-    for (queue* q : {&undo_queue, &redo_queue}) {
+    for (Utility::queue* q : {&undo_queue, &redo_queue}) {
         for (;;) {
             base_undo_stack_entry* oldest;
             {
@@ -218,7 +222,7 @@ canvas::CMetaUndo::~CMetaUndo() {
         name = Zantiq::Orvella::Utility::String::Table::instance()->getString(name_category,
                                                                                 name_key);
     if (name.size() >= 512) return;
-    for (queue* q = group->members.next; q != &group->members; q = q->next)
+    for (Utility::queue* q = group->members.next; q != &group->members; q = q->next)
         if (undo_stack_entry* member = AsEntry(base_undo_stack_entry::FromLink(q)))
             member->custom_name = name;
 }

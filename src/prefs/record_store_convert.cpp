@@ -18,6 +18,8 @@
 #include <cstring>
 #include <string>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 // Whether the two paths name one existing file (the same file reached by
@@ -76,8 +78,8 @@ bool SQLiteHelper::ConvertRsrcToSqlite(const TKvoStringUTF8& source, const TKvoS
     ResourceHelper current(refNum, true);
     SourceFileScope sourceScope(refNum, !wasOpen);
 
-    if (FileExists(destination)) DeleteFile(destination, false);
-    if (FileExists(destination)) return false;
+    if (Utility::FileExists(destination)) Utility::DeleteFile(destination, false);
+    if (Utility::FileExists(destination)) return false;
 
     CppSQLite3DB db;
     db.open(destinationPath.c_str());

@@ -17,9 +17,9 @@ namespace {
 // first, into groups; stops (and answers true) at `floater`. A hidden group
 // hides its members (`shown` false), though the floater is still looked for
 // among them.
-bool composite_list(queue* list, cruiser* floater, int x, int y, unsigned int* top,
+bool composite_list(Utility::queue* list, cruiser* floater, int x, int y, unsigned int* top,
                     unsigned int* bottom, bool shown = true) {
-    for (queue* q = list->next; q != nullptr && q != list; q = q->next) {
+    for (Utility::queue* q = list->next; q != nullptr && q != list; q = q->next) {
         cruiser* item = cruiser::FromLink(q);
         if (item == floater) return true;
         if (item->kind == kCruiserGroup) {

@@ -24,15 +24,17 @@ template <class Test> bool GroupOnlyOf(const cruiser* item, Test test) {
     if (item->kind != kCruiserGroup) return test(item);
     const auto* group = static_cast<const cruiser_group*>(item);
     bool any = false;
-    for (const queue* q = group->children.next; q != nullptr && q != &group->children; q = q->next) {
-        if (!GroupOnlyOf(cruiser::FromLink(const_cast<queue*>(q)), test)) return false;
+    for (const Utility::queue* q = group->children.next; q != nullptr && q != &group->children;
+         q = q->next) {
+        if (!GroupOnlyOf(cruiser::FromLink(const_cast<Utility::queue*>(q)), test)) return false;
         any = true;
     }
     return any;
 }
 
 void CollectItems(cruiser_group* group, bool selected_only, bool inherited, std::vector<cruiser*>& out) {
-    for (queue* q = group->children.next; q != nullptr && q != &group->children; q = q->next) {
+    for (Utility::queue* q = group->children.next; q != nullptr && q != &group->children;
+         q = q->next) {
         cruiser* item = cruiser::FromLink(q);
         auto* inner = item->kind == kCruiserGroup ? dynamic_cast<cruiser_group*>(item) : nullptr;
         if (!selected_only) {
@@ -48,7 +50,8 @@ void CollectItems(cruiser_group* group, bool selected_only, bool inherited, std:
 
 // The group whose list holds the item (the canvas for a top-level one).
 cruiser_group* ParentOf(cruiser_group* group, const cruiser* item) {
-    for (queue* q = group->children.next; q != nullptr && q != &group->children; q = q->next) {
+    for (Utility::queue* q = group->children.next; q != nullptr && q != &group->children;
+         q = q->next) {
         cruiser* child = cruiser::FromLink(q);
         if (child == item) return group;
         if (auto* inner = child->kind == kCruiserGroup ? dynamic_cast<cruiser_group*>(child) : nullptr)
@@ -124,7 +127,7 @@ void move_selected_shape_points(canvas* c, IRotationCompanions::PointMove move, 
 void replace_with_transformed(canvas* c, layer* old, layer* made) {
     ILayersModel& model = Registered<ILayersModel>::get();
     auto* parent = dynamic_cast<picture*>(static_cast<cruiser*>(ParentOf(c, old)));
-    insqueue(&old->link, &made->link);
+    Utility::insqueue(&old->link, &made->link);
     made->in_group = old->in_group;
     made->depth = old->depth;
     add_undo_insert(made, parent, c);

@@ -11,6 +11,8 @@
 #include "rip/picture_database.h"
 #include "rip/tile.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace Resample = Zantiq::Orvella::Resample;
 
 namespace Zantiq::Orvella::Resample {
@@ -196,8 +198,9 @@ void composite_over(cruiser* item, unsigned int& word, unsigned int over) {
 // bottom of the stack first, into nested groups; hidden and non-containing
 // items, text and (without the shape rasteriser) shapes take no part; no wet
 // paint, no layer masks. True once `floater` is met (null: the whole list).
-bool composite_point_below(queue* list, cruiser* floater, int h, int v, unsigned int& word) {
-    for (queue* q = list->next; q != nullptr && q != list; q = q->next) {
+bool composite_point_below(Utility::queue* list, cruiser* floater, int h, int v,
+                           unsigned int& word) {
+    for (Utility::queue* q = list->next; q != nullptr && q != list; q = q->next) {
         cruiser* item = cruiser::FromLink(q);
         if (item == floater) return true;
         if (item->kind == kCruiserGroup) {
@@ -218,7 +221,7 @@ bool composite_point_below(queue* list, cruiser* floater, int h, int v, unsigned
 }
 
 // The members of a group at a canvas point over `word`.
-void composite_group_members(queue* list, int h, int v, unsigned int& word) {
+void composite_group_members(Utility::queue* list, int h, int v, unsigned int& word) {
     (void)composite_point_below(list, nullptr, h, v, word);
 }
 

@@ -22,6 +22,8 @@
 #include "rip/picture_database.h"
 #include "rip/tile_manager.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace Resample = Zantiq::Orvella::Resample;
 
 namespace Zantiq::Orvella::Resample {
@@ -73,8 +75,8 @@ bool is_layer_kind(int kind) {
 void count_bytes(picture* p, double scale, unsigned long long& bytes, bool& fits);
 
 // The layers of a list, groups walked through.
-void count_list_bytes(queue* list, double scale, unsigned long long& bytes, bool& fits) {
-    for (queue* q = list->next; q != nullptr && q != list; q = q->next) {
+void count_list_bytes(Utility::queue* list, double scale, unsigned long long& bytes, bool& fits) {
+    for (Utility::queue* q = list->next; q != nullptr && q != list; q = q->next) {
         cruiser* item = cruiser::FromLink(q);
         if (item->kind == kCruiserGroup)
             count_list_bytes(&static_cast<cruiser_group*>(item)->children, scale, bytes, fits);
@@ -214,8 +216,8 @@ namespace {
 
 // The items of a layer list in order: shapes' points, groups' members and
 // layers; a layer that can't be resized stops the walk.
-void resize_list(queue* list, double scale) {
-    for (queue* q = list->next; q != nullptr && q != list; q = q->next) {
+void resize_list(Utility::queue* list, double scale) {
+    for (Utility::queue* q = list->next; q != nullptr && q != list; q = q->next) {
         cruiser* item = cruiser::FromLink(q);
         if (item->kind == kCruiserShape) {
             resize_shape(static_cast<shape*>(item), int(std::trunc(scale * 65536 + 0.5)));

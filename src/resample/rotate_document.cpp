@@ -88,7 +88,8 @@ bool TurnLayer(TurnInHand& s, layer* old) {
 void TurnGroup(TurnInHand& s, cruiser_group* group) {
     add_undo_group_bounds(group);
     std::vector<cruiser*> members;
-    for (queue* q = group->children.next; q != nullptr && q != &group->children; q = q->next)
+    for (Utility::queue* q = group->children.next; q != nullptr && q != &group->children;
+         q = q->next)
         members.push_back(cruiser::FromLink(q));
     for (cruiser* item : members) (void)TurnItem(s, item);
     ILayersModel& model = Registered<ILayersModel>::get();
@@ -291,7 +292,7 @@ bool do_rotate_document(double degrees, bool interactive) {
     s.centre_x = int64_t(c->width / 2) << 16;
     s.centre_y = int64_t(c->height / 2) << 16;
     std::vector<cruiser*> top;
-    for (queue* q = c->children.next; q != nullptr && q != &c->children; q = q->next)
+    for (Utility::queue* q = c->children.next; q != nullptr && q != &c->children; q = q->next)
         top.push_back(cruiser::FromLink(q));
     for (cruiser* item : top) (void)TurnItem(s, item);
     done_with_undo();

@@ -10,7 +10,9 @@
 
 class cruiser;
 class picture;
+namespace Zantiq::Orvella::Utility {
 struct queue;
+} // namespace Zantiq::Orvella::Utility
 
 namespace Zantiq::Orvella::Resample {
 
@@ -46,7 +48,7 @@ public:
     virtual ~IRotationCompanions() = default;
     // Turns a copied path-selection list about the geometry's centres and
     // recomputes its bounds.
-    virtual void rotate_friskets(queue* /*list*/, const RotationGeometry&) {}
+    virtual void rotate_friskets(Utility::queue* /*list*/, const RotationGeometry&) {}
     // Copies the source's layer mask to the result and turns it (uncovered
     // mask bytes 255).
     virtual void rotate_layer_mask(picture* /*source*/, picture* /*result*/, double /*angle*/) {}
@@ -68,8 +70,8 @@ public:
     virtual void scale_layer_mask(picture* /*source*/, picture* /*result*/, double /*xf*/, double /*yf*/) {}
     // Scales a copied path-selection list about `old_centre` by the 16.16
     // factors and places it at `new_centre` (16.16 pairs).
-    virtual void scale_friskets(queue* /*list*/, const int32_t* /*old_centre*/, int32_t /*xf*/, int32_t /*yf*/,
-                                const int32_t* /*new_centre*/) {}
+    virtual void scale_friskets(Utility::queue* /*list*/, const int32_t* /*old_centre*/,
+                                int32_t /*xf*/, int32_t /*yf*/, const int32_t* /*new_centre*/) {}
     // Passes every outline point of a shape (or of each shape of a group) through
     // `move` (16.16 coordinates) with undo, its bounds recomputed.
     using PointMove = void (*)(void* context, int32_t& x, int32_t& y);
@@ -77,7 +79,7 @@ public:
     // Passes every point of a copied path-selection list (anchors, handles,
     // holes and groups' members, 16.16) through `move` and recomputes its
     // bounds.
-    virtual void map_friskets(queue* /*list*/, PointMove /*move*/, void* /*context*/) {}
+    virtual void map_friskets(Utility::queue* /*list*/, PointMove /*move*/, void* /*context*/) {}
 };
 
 // The source turned counter-clockwise on screen by `angle` radians, as a new

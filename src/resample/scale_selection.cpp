@@ -123,7 +123,8 @@ bool ScaleLayer(ScaleInHand& s, layer* old) {
 void ScaleGroup(ScaleInHand& s, cruiser_group* group) {
     add_undo_group_bounds(group);
     std::vector<cruiser*> members;
-    for (queue* q = group->children.next; q != nullptr && q != &group->children; q = q->next)
+    for (Utility::queue* q = group->children.next; q != nullptr && q != &group->children;
+         q = q->next)
         members.push_back(cruiser::FromLink(q));
     for (cruiser* item : members) (void)ScaleItem(s, item);
     ILayersModel& model = Registered<ILayersModel>::get();

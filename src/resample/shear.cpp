@@ -7,6 +7,8 @@
 
 #include "utility/color_mix.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 // Where the source lands: first covered place, end of the covered places,
@@ -31,7 +33,8 @@ ShearSpan shear_span(short src_count, short dst_count, double offset) {
 // it (each mixed byte lies between its two bytes, so it fits its byte).
 void mix_neighbours(const unsigned int* src, int count, unsigned short w, unsigned int* dst) {
     if constexpr (std::endian::native != std::endian::little) {
-        for (int i = 0; i < count; ++i) dst[i] = mix_colors_mask(src[i], src[i + 1], w);
+        for (int i = 0; i < count; ++i)
+            dst[i] = Utility::mix_colors_mask(src[i], src[i + 1], w);
     } else {
         const int t = w >> 1;
         const auto* a = reinterpret_cast<const uint8_t*>(src);
@@ -84,18 +87,18 @@ void skew(const unsigned int* src, short src_count, short dst_count, double offs
     };
     // The leading edge blends only its transparency with the fill.
     const unsigned int first = src[s.start - s.u];
-    dst[s.start] = (first & 0x00FFFFFFu) | (mix_colors_mask(fill, first, w) & 0xFF000000u);
+    dst[s.start] = (first & 0x00FFFFFFu) | (Utility::mix_colors_mask(fill, first, w) & 0xFF000000u);
     if (!wet) {
         if (s.end > s.start + 1) mix_neighbours(src + (s.start - s.u), s.end - s.start - 1, w, dst + s.start + 1);
     } else {
         for (int p = s.start + 1; p < s.end; ++p) {
             const int k = p - s.u - 1;
-            dst[p] = mix_colors_mask(word(k), word(k + 1), w);
+            dst[p] = Utility::mix_colors_mask(word(k), word(k + 1), w);
         }
     }
     if (s.end < dst_count) {
         const unsigned int last = src[s.end - s.u - 1];
-        dst[s.end] = (last & 0x00FFFFFFu) | (mix_colors_mask(last, fill, w) & 0xFF000000u);
+        dst[s.end] = (last & 0x00FFFFFFu) | (Utility::mix_colors_mask(last, fill, w) & 0xFF000000u);
         fill_words(dst, s.end + 1, dst_count, fill);
     }
 }

@@ -17,6 +17,8 @@
 #include <cstring>
 #include <locale.h>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace Zantiq::Orvella::Framework {
 
 // The registered services, or null while their defaults answer.
@@ -58,7 +60,7 @@ double readNumber(const char* text) {
 }
 
 OSErr refFromPath(const TKvoStringUTF8& path, FSRef* ref) {
-    return static_cast<OSErr>(FSPathMakeRef(path, ref, nullptr));
+    return static_cast<OSErr>(Utility::FSPathMakeRef(path, ref, nullptr));
 }
 
 
@@ -138,7 +140,7 @@ OSErr getCanvasParentFSRef(const canvas* document, FSRef* ref) {
 }
 
 OSErr setParentFromFSRef(TKvoStringUTF8& path, const FSRef* ref) {
-    return static_cast<OSErr>(FSRefMakePath(ref, path));
+    return static_cast<OSErr>(Utility::FSRefMakePath(ref, path));
 }
 
 void delete_canvas_file(canvas& document) {
@@ -146,8 +148,7 @@ void delete_canvas_file(canvas& document) {
     if (getCanvasFSRef(&document, &ref) != noErr)
         return;
     TKvoStringUTF8 path;
-    if (FSRefMakePath(&ref, path) == noErr)
-        std::remove(path.GetUTF8());
+    if (Utility::FSRefMakePath(&ref, path) == noErr) std::remove(path.GetUTF8());
 }
 
 void get_window_size(short id, short index, short* width, short* height) {

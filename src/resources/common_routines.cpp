@@ -19,6 +19,8 @@
 #include <emmintrin.h>
 #endif
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 int MacOsVersion = 1;
 bool systemX = false;
 bool aborted = false;
@@ -89,8 +91,8 @@ int GetMacOSVersion() {
 Fixed ConcFixRand() {
     unsigned sum = 0;
     for (int i = 0; i < 3; ++i) {
-        rnd();
-        sum += (unsigned(seed) >> 15) & 0xFFFFu;
+        Utility::rnd();
+        sum += (unsigned(Utility::seed) >> 15) & 0xFFFFu;
     }
     const int mean = int(sum / 3);
     return 2 * std::abs(mean - 0x8000);

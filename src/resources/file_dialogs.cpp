@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 const wp_mac_map_entry wp_mac_map[kFileTypeMapCount + 1] = {
     {FourCC("RIFF"), L"RIF", L"RIFF"},
     {FourCC("TIFF"), L"TIF", L"TIFF"},
@@ -147,8 +149,7 @@ bool GetFileTypeFromExt(const TKvoStringUTF8& name, unsigned int& type) {
 
 bool GetFileTypeFromExt(const FSRef& file, unsigned int& type) {
     TKvoStringUTF8 path;
-    if (!GetPathFromFSRef(path, &file))
-        return false;
+    if (!Utility::GetPathFromFSRef(path, &file)) return false;
     const unsigned long sep = path.FindPosFromRight(TKvoFile::GetSeparator());
     if (sep != TKvoStringUTF8::kNotFound)
         path = path.SubString(sep, path.Length() - sep);

@@ -11,6 +11,8 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 using Zantiq::Orvella::Framework::ICombinedServices;
@@ -164,7 +166,7 @@ bool getLocalizedResource(const TKvoStringUTF8& name, TKvoStringUTF8& path, bool
 bool getLocalizedResource(const TKvoStringUTF8& name, FSRef* ref) {
     TKvoStringUTF8 path;
     if (!ref || !getLocalizedResource(name, path, false)) return false;
-    return FSPathMakeRef(path, ref, nullptr) == noErr;
+    return Utility::FSPathMakeRef(path, ref, nullptr) == noErr;
 }
 
 bool getNonLocalizedResource(const TKvoStringUTF8& name, TKvoStringUTF8& path) {
@@ -176,7 +178,8 @@ bool getNonLocalizedResource(const TKvoStringUTF8& name, TKvoStringUTF8& path) {
 
 std::wstring getLocalizedPath(const std::wstring& path) {
     FSRef ref;
-    if (path.empty() || FSPathMakeRef(TKvoStringUTF8(path), &ref, nullptr) != noErr) return path;
+    if (path.empty() || Utility::FSPathMakeRef(TKvoStringUTF8(path), &ref, nullptr) != noErr)
+        return path;
     // Without a trailing separator; the root keeps its "/".
     std::wstring trimmed = path;
     while (trimmed.size() > 1 && trimmed.back() == L'/')
@@ -194,7 +197,8 @@ std::wstring getLocalizedPath(const std::wstring& path) {
 void LocalNameToPathName(const TKvoStringUTF8& name, TKvoStringUTF8& path) {
     FSRef folder;
     TKvoStringUTF8 folderPath;
-    if (GetInstallFolderFSRef(&folder, false) && GetPathFromFSRef(folderPath, &folder)) {
+    if (Utility::GetInstallFolderFSRef(&folder, false) &&
+        Utility::GetPathFromFSRef(folderPath, &folder)) {
         folderPath.EnsureEndsWithSeparator();
         path = folderPath + name;
     } else {

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 // Makes a file current for the lifetime of the object and the previous
@@ -75,7 +77,7 @@ bool copyResource(Handle h, int size, void* out) {
 
 short open_resource_file_fork(const TKvoStringUTF8& path, bool write) {
     FSRef ref;
-    if (FSPathMakeRef(path, &ref, nullptr) != noErr) return -1;
+    if (Utility::FSPathMakeRef(path, &ref, nullptr) != noErr) return -1;
     // An open map is handed back as it is; the current file stays.
     const short open = FindOpenResourceFile(reinterpret_cast<const char*>(ref.hidden));
     if (open != -1) return open;
@@ -88,7 +90,7 @@ short open_resource_file_fork(const TKvoStringUTF8& path, bool write) {
 short open_resource_file(FSRef folder, const TKvoStringUTF8& name, short permission, bool dataFork,
                          bool) {
     FSRef file;
-    if (FSMakeFSRefChild(&folder, name, &file) != noErr) return -1;
+    if (Utility::FSMakeFSRefChild(&folder, name, &file) != noErr) return -1;
     HFSUniStr255 fork;
     if (dataFork)
         FSGetDataForkName(&fork);
@@ -105,8 +107,8 @@ short open_resource_file(const TKvoStringUTF8& path, short permission, bool data
     const TKvoStringUTF8 name = path.GetFileNameFromPathName();
     if (name.IsEmpty()) return -1;
     FSRef folder;
-    if (FSPathMakeRef(folderPath.IsEmpty() ? TKvoStringUTF8(".") : folderPath, &folder, nullptr) !=
-        noErr)
+    if (Utility::FSPathMakeRef(folderPath.IsEmpty() ? TKvoStringUTF8(".") : folderPath, &folder,
+                               nullptr) != noErr)
         return -1;
     return open_resource_file(folder, name, permission, dataFork, flag);
 }

@@ -77,9 +77,9 @@ void RIP_measure_saved_tile(ITile* tile);
 
 // All four bytes of p moved towards x by w, the top byte included (the RIP_mix_colors rule).
 inline unsigned int RIP_mix_colors_mask(unsigned int p, unsigned int x, unsigned short w) {
-    return mix_colors_mask(p, x, w);
+    return Zantiq::Orvella::Utility::mix_colors_mask(p, x, w);
 }
 // Red, green and blue of p moved towards x by f (0 to 1; 1 and above reach x); top byte 0.
 inline unsigned int RIP_mix_colors_float(unsigned int p, unsigned int x, float f) {
-    return mix_colors_float(p, x, f);
+    return Zantiq::Orvella::Utility::mix_colors_float(p, x, f);
 }

@@ -43,7 +43,7 @@ void RRandomData::buildAirrand() {
     for (int i = 0; i < kTokenCount; ++i) {
         uint32_t r;
         do {
-            r = uint32_t(FixRand()) & 0x7FFF;
+            r = uint32_t(Utility::FixRand()) & 0x7FFF;
         } while (r > kLastToken - kFirstToken);
         tokens[i] = r + kFirstToken;
     }
@@ -70,7 +70,7 @@ uint32_t RRandomData::get_airrand_token(int thread) {
 }
 
 void RRandomData::Reset(int s) {
-    seed = s;
+    Utility::seed = s;
     freeAirrand();
     buildAirrand();
 }

@@ -17,7 +17,7 @@ namespace Zantiq::Orvella::RIP {
 
 // The token table built from the shared generator FixRand, so that it follows its seed: a reset
 // to a seed rebuilds the table and replays the same tokens.
-class RRandomData : public IRandomData, public IRandomInitializer {
+class RRandomData : public IRandomData, public Utility::IRandomInitializer {
 public:
     // Number of tokens in the table.
     static constexpr int kTokenCount = 191;

@@ -21,7 +21,7 @@ inline unsigned char* density_table = nullptr;
 // Red, green and blue of p moved towards x by w (w >> 1 of 32768, rounded with 0x3FFF and an
 // arithmetic shift); top byte 0. w = 0xFFFF gives x exactly, w = 0 or 1 gives p.
 inline unsigned int RIP_mix_colors(unsigned int p, unsigned int x, unsigned short w) {
-    return mix_colors(p, x, w);
+    return Zantiq::Orvella::Utility::mix_colors(p, x, w);
 }
 
 // Pixel to HSB word: hue << 24 | saturation << 16 | brightness << 8 | the pixel's top byte.

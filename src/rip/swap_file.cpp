@@ -24,6 +24,8 @@
 #include "rip/tile_manager.h"
 #include "rip/tile_server.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 constexpr uint64_t kReadFailedMark = ~uint64_t(0);
@@ -401,7 +403,7 @@ bool ITileManager::write_dirty_buffer() {
         // The choice is made under the pool lock; the write runs outside it,
         // with the tile off its cell, so loads of other cells go on.
         LockTilesPool();
-        for (queue* link = tile_list.next; link != &tile_list; link = link->next) {
+        for (Utility::queue* link = tile_list.next; link != &tile_list; link = link->next) {
             ITile* tile = ITile::FromListLink(link);
             if (!(tile->flags & TILE_DIRTY) || tile->control == nullptr) continue;
             // A tile in use by a running operation is left for a later call.

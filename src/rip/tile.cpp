@@ -18,6 +18,8 @@
 #include <ctime>
 #endif
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 // A reading of the processor's time-stamp counter (a monotonic clock where
@@ -136,11 +138,11 @@ void ITile::SetCell(ITileControl* cell, IPictureDatabase* db, int column, int ro
     right = int16_t(left + kTileSize);
 }
 
-ITile* ITile::FromListLink(queue* link) {
+ITile* ITile::FromListLink(Utility::queue* link) {
     return reinterpret_cast<ITile*>(reinterpret_cast<char*>(link) - offsetof(ITile, list_link));
 }
 
-ITile* ITile::FromLRULink(queue* link) {
+ITile* ITile::FromLRULink(Utility::queue* link) {
     return reinterpret_cast<ITile*>(reinterpret_cast<char*>(link) - offsetof(ITile, lru_link));
 }
 

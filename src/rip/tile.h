@@ -96,8 +96,8 @@ public:
     std::string GetDataAsText(int columns, int rows, bool checksum) const;
 
     // The tile whose list_link or lru_link is the given queue element.
-    static ITile* FromListLink(queue* link);
-    static ITile* FromLRULink(queue* link);
+    static ITile* FromListLink(Zantiq::Orvella::Utility::queue* link);
+    static ITile* FromLRULink(Zantiq::Orvella::Utility::queue* link);
 
     // Read-only views of the bookkeeping; the store's own classes change it.
     unsigned int* Data() const { return data; }
@@ -126,9 +126,9 @@ private:
     // owner, with that cell's rectangle in picture pixels.
     void SetCell(ITileControl* cell, IPictureDatabase* db, int column, int row);
 
-    queue list_link;          // place in the manager's tile list
+    Zantiq::Orvella::Utility::queue list_link; // place in the manager's tile list
     ITileControl* control;    // cell holding the tile; null when free
-    queue lru_link;           // place in the manager's recently stamped queue
+    Zantiq::Orvella::Utility::queue lru_link; // place in the manager's recently stamped queue
     int32_t lru_linked;       // 1 while on that queue
     ITile* lru_tile;          // always this tile
     uint32_t flags;

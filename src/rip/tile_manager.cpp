@@ -17,6 +17,8 @@
 #include "rip/tile_host_info.h"
 #include "rip/tile_server.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 ITileManager* ITileManager::m_instance = nullptr;
@@ -75,7 +77,7 @@ ITileManager::~ITileManager() {
     fork_ref = -1;
     RemoveOwnSwapFile();
     while (tile_list.next != &tile_list) {
-        queue* link = tile_list.next;
+        Utility::queue* link = tile_list.next;
         remqueue(link);
         link->next = link->prev = link;
         ITile* tile = ITile::FromListLink(link);
@@ -236,7 +238,7 @@ void ITileManager::DrainLRUQueue() {
         if (lru_queue.next != &lru_queue) {
             queue_mergesort(&lru_queue, lruDirtyComparison, &lru_queue);
             while (lru_queue.next != &lru_queue) {
-                queue* link = lru_queue.next;
+                Utility::queue* link = lru_queue.next;
                 remqueue(link);
                 link->next = link->prev = link;
                 ITile* tile = ITile::FromLRULink(link);
@@ -251,7 +253,7 @@ void ITileManager::DrainLRUQueue() {
 void ITileManager::LinkAtTail(ITile* tile) { insqueue(tile_list.prev, &tile->list_link); }
 
 ITile* ITileManager::FirstEvictable(bool* passedPinned) {
-    for (queue* link = tile_list.next; link != &tile_list; link = link->next) {
+    for (Utility::queue* link = tile_list.next; link != &tile_list; link = link->next) {
         ITile* tile = ITile::FromListLink(link);
         if (IsEvictable(tile)) return tile;
         if (__atomic_load_n(&tile->pins, __ATOMIC_ACQUIRE) > 0) *passedPinned = true;
@@ -518,7 +520,7 @@ unsigned int ITileManager::get_n_tiles() const { return n_tiles; }
 int ITileManager::free_tiles() {
     TilesPoolSection pool;
     int count = 0;
-    for (queue* link = tile_list.next; link != &tile_list; link = link->next) {
+    for (Utility::queue* link = tile_list.next; link != &tile_list; link = link->next) {
         uint32_t flags = ITile::FromListLink(link)->flags;
         if ((flags & TILE_FREE) && !(flags & (TILE_LOCKED | TILE_GRABBED))) ++count;
     }
@@ -528,7 +530,7 @@ int ITileManager::free_tiles() {
 int ITileManager::locked_tiles() {
     TilesPoolSection pool;
     int count = 0;
-    for (queue* link = tile_list.next; link != &tile_list; link = link->next)
+    for (Utility::queue* link = tile_list.next; link != &tile_list; link = link->next)
         if (ITile::FromListLink(link)->flags & (TILE_LOCKED | TILE_GRABBED)) ++count;
     return count;
 }
@@ -536,14 +538,14 @@ int ITileManager::locked_tiles() {
 int ITileManager::memory_free_tiles() {
     TilesPoolSection pool;
     int count = 0;
-    for (queue* link = tile_list.next; link != &tile_list; link = link->next)
+    for (Utility::queue* link = tile_list.next; link != &tile_list; link = link->next)
         if (ITile::FromListLink(link)->flags & TILE_FREE) ++count;
     return count;
 }
 
 // ---------------------------------------------------------------- queue order
 
-int lruDirtyComparison(queue* a, queue* b) {
+int lruDirtyComparison(Utility::queue* a, Utility::queue* b) {
     uint64_t stampA = ITile::FromLRULink(a)->LRUStamp();
     uint64_t stampB = ITile::FromLRULink(b)->LRUStamp();
     if (stampA == 0) return -1;
@@ -552,20 +554,21 @@ int lruDirtyComparison(queue* a, queue* b) {
     return stampA == stampB ? 0 : 1;
 }
 
-void queue_mergesort(queue* head, int (*compare)(queue*, queue*), queue* newHead) {
+void queue_mergesort(Utility::queue* head, int (*compare)(Utility::queue*, Utility::queue*),
+                     Utility::queue* newHead) {
     if (head->next == head) return;
     // Work on a null-terminated run linked through next.
-    queue* list = head->next;
+    Utility::queue* list = head->next;
     head->prev->next = nullptr;
     initqueue(head);
     for (int runLength = 1;; runLength *= 2) {
-        queue* p = list;
-        queue* tail = nullptr;
+        Utility::queue* p = list;
+        Utility::queue* tail = nullptr;
         list = nullptr;
         int merges = 0;
         while (p) {
             ++merges;
-            queue* q = p;
+            Utility::queue* q = p;
             int pSize = 0;
             while (pSize < runLength && q) {
                 ++pSize;
@@ -573,7 +576,7 @@ void queue_mergesort(queue* head, int (*compare)(queue*, queue*), queue* newHead
             }
             int qSize = runLength;
             while (pSize > 0 || (qSize > 0 && q)) {
-                queue* e;
+                Utility::queue* e;
                 if (pSize == 0) {
                     e = q;
                     q = q->next;
@@ -599,8 +602,8 @@ void queue_mergesort(queue* head, int (*compare)(queue*, queue*), queue* newHead
         if (merges <= 1) break;
     }
     initqueue(newHead);
-    for (queue* e = list; e;) {
-        queue* next = e->next;
+    for (Utility::queue* e = list; e;) {
+        Utility::queue* next = e->next;
         insqueue(newHead->prev, e);
         e = next;
     }

@@ -224,8 +224,8 @@ private:
 
     // The pool's lists as they stand, for inspection: the tile list in
     // eviction order, the recently stamped queue and the constant tiles.
-    queue* TileListHead() { return &tile_list; }
-    queue* LRUQueueHead() { return &lru_queue; }
+    Zantiq::Orvella::Utility::queue* TileListHead() { return &tile_list; }
+    Zantiq::Orvella::Utility::queue* LRUQueueHead() { return &lru_queue; }
     std::vector<ITile*> ConstTiles();
     // The memory the tiles' buffers come from.
     TileArena& TileMemory() { return tile_memory; }
@@ -258,9 +258,9 @@ private:
     bool temp_file_open = false;
     bool temp_file_overflow = false;
     unsigned long long desired_free_mem = 5000000;
-    queue tile_list;
+    Zantiq::Orvella::Utility::queue tile_list;
     std::vector<ITile*> const_tiles;
-    queue lru_queue;
+    Zantiq::Orvella::Utility::queue lru_queue;
     int fork_ref = -1;                 // read-only descriptor; -1 when closed
     long long slot_map_capacity = kInitialSlotMapBytes;
     unsigned char* slot_map = nullptr;
@@ -281,10 +281,13 @@ private:
 
 // Order of two recently stamped queue entries: unstamped first, then from the
 // latest stamp to the earliest.
-int lruDirtyComparison(queue* a, queue* b);
+int lruDirtyComparison(Zantiq::Orvella::Utility::queue* a, Zantiq::Orvella::Utility::queue* b);
 // Stable merge sort of the circular queue at head; the sorted run is linked
 // behind newHead.
-void queue_mergesort(queue* head, int (*compare)(queue*, queue*), queue* newHead);
+void queue_mergesort(Zantiq::Orvella::Utility::queue* head,
+                     int (*compare)(Zantiq::Orvella::Utility::queue*,
+                                    Zantiq::Orvella::Utility::queue*),
+                     Zantiq::Orvella::Utility::queue* newHead);
 int getNumElements(const char* name);
 // Converts zero-terminated Mac Roman text into a name record (at most 255 units).
 void GetUnicodeString(const unsigned char* text, HFSUniStr255& name);

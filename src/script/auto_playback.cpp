@@ -16,6 +16,8 @@
 #include <cmath>
 #include <cstdio>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace Zantiq::Orvella::Script {
 
 IAutoPlaybackHost& AutoPlaybackHost() { return Registered<IAutoPlaybackHost>::get(); }
@@ -52,8 +54,8 @@ int16_t clampEdge(int v) { return int16_t(v < -32768 ? -32768 : v > 32767 ? 3276
 // generator, horizontal first.
 void randomPoint(const Rect& area, Fixed& x, Fixed& y) {
     const double w = double(area.right) - area.left, h = double(area.bottom) - area.top;
-    const int f1 = FixRand();
-    const int f2 = FixRand();
+    const int f1 = Utility::FixRand();
+    const int f2 = Utility::FixRand();
     x = Fixed(int64_t(area.left) * 65536 + int64_t(std::trunc(f1 * w)));
     y = Fixed(int64_t(area.top) * 65536 + int64_t(std::trunc(f2 * h)));
 }

@@ -21,6 +21,8 @@
 #include <utility>
 #include <vector>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 using Zantiq::Orvella::Script::BrushSeed;
 using Zantiq::Orvella::Script::PlaybackHost;
 
@@ -246,8 +248,8 @@ std::string BrushSeedText(const RandomSeedLine& l) { return l.form == 0 ? " " + 
 // A read line starts the streams at once, and its token keeps the brush seed
 // that then holds.
 void StartRandom(RandomSeedLine& l) {
-    seed = l.seed;
-    random_going = true;
+    Utility::seed = l.seed;
+    Utility::random_going = true;
     if (l.brushGiven) BrushSeed().set_new_brush_seed(l.brush);
     l.brush = BrushSeed().get_new_brush_seed();
 }
@@ -271,8 +273,8 @@ const Zantiq::Orvella::Script::TokenDescriptor<RandomSeedLine> kRandomSeedLine =
 }();
 
 bool PlayRandomSeed(const RandomSeedLine& l) {
-    seed = l.seed;
-    random_going = true;
+    Utility::seed = l.seed;
+    Utility::random_going = true;
     restart_brush_random_streams();
     if (l.form == 0) BrushSeed().set_new_brush_seed(l.brush);
     if (!script_sessions().broadcasting_suspended) {

@@ -19,6 +19,8 @@
 #include "script/stroke_tokens.h"
 #include "utility/random.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 recorded_stroke_state& recorded_stroke() { return script_state().stroke; }
 
 namespace {
@@ -37,7 +39,7 @@ void recordedMoveAll(recorded_stroke_state& recorded, int32_t dx, int32_t dy) {
 // Hands recorded point i to the engine.
 void recordedPoint(const recorded_stroke_state& recorded, int i, bool first) {
     // The engine moves a replayed point by the offsets it is handed.
-    BrushSavePnt p = recorded.stroke_array[i];
+    Utility::BrushSavePnt p = recorded.stroke_array[i];
     StrokeParams params = stroke_params_from_state();
     StructuredCloneParams clone = image_hose().params();
     const stroke_symmetry_args sym = stroke_symmetry();
@@ -62,7 +64,7 @@ bool init_stroke() {
 
 void start_stroke() { recorded_stroke().nstroke = 0; }
 
-int16_t save_stroke(const BrushSavePnt* p) {
+int16_t save_stroke(const Utility::BrushSavePnt* p) {
     recorded_stroke_state& recorded = recorded_stroke();
     if (p != nullptr && recorded.nstroke < kRecordedStrokeMax)
         recorded.stroke_array[recorded.nstroke++] = *p;
@@ -73,7 +75,7 @@ void center_stroke() {
     recorded_stroke_state& recorded = recorded_stroke();
     const int n = recorded.nstroke;
     if (n <= 0) return;
-    BrushSavePnt* points = recorded.stroke_array;
+    Utility::BrushSavePnt* points = recorded.stroke_array;
     recorded.stroke_original_start[0] = points[0].x;
     recorded.stroke_original_start[1] = points[0].y;
     int32_t min_x = points[0].x, max_x = min_x, min_y = points[0].y, max_y = min_y;
@@ -192,7 +194,7 @@ bool replay_stroke_span(int first, int end, uint32_t colour) {
     g_stroke.draw_in_output_point = true;
     g_stroke.stroke_color = colour;
     g_stroke.stroke_ox = g_stroke.stroke_oy = g_stroke.stroke_px = g_stroke.stroke_py = 0;
-    const BrushSavePnt& start = recorded.stroke_array[first];
+    const Utility::BrushSavePnt& start = recorded.stroke_array[first];
     g_stroke.last_dab_color = well_init(active_brush(), &start, colour, false, false);
     const Point at{int16_t((start.y + 0x8000) >> 16), int16_t((start.x + 0x8000) >> 16)};
     if (use_pixel_well(active_brush().bdef)) pixel_well_init(active_brush(), at, 0, 0);
@@ -216,8 +218,8 @@ void replay_multi(int32_t ox, int32_t oy, bool check_cancel) {
     const uint32_t colour = active_brush().bdef.clone_sample ? g_stroke.jitter_color : active_brush().BSR.cur_color;
     const int32_t reach = int32_t(active_brush().bdef.jitter * 65536.0f + 0.5f);
     for (int copy = 0; copy < recorded_stroke().multi_stroke_copies; ++copy) {
-        const Fixed angle = Fixed(double(FixRand()) * 6.283203125);
-        const int32_t distance = int32_t(int64_t(reach) * FixRand() / 65536);
+        const Fixed angle = Fixed(double(Utility::FixRand()) * 6.283203125);
+        const int32_t distance = int32_t(int64_t(reach) * Utility::FixRand() / 65536);
         const int32_t dx = int32_t(int64_t(FracCos(angle) >> 14) * distance / 65536);
         const int32_t dy = int32_t(int64_t(FracSin(angle) >> 14) * distance / 65536);
         g_stroke.draw_in_output_point = false;
@@ -266,6 +268,6 @@ bool play_stroke(int32_t* point, bool at_center, bool check_cancel, int16_t step
     return result;
 }
 
-void output_stroke_point(const BrushSavePnt* p) {
+void output_stroke_point(const Utility::BrushSavePnt* p) {
     if (p != nullptr) script_output(stroke_point_line(*p).c_str());
 }

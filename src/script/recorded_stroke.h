@@ -14,7 +14,7 @@ constexpr int kRecordedStrokeMax = 1200;
 // The recorded stroke, its centring and the switches that steer recording
 // and replaying it.
 struct recorded_stroke_state {
-    BrushSavePnt stroke_array[kRecordedStrokeMax] = {};
+    Zantiq::Orvella::Utility::BrushSavePnt stroke_array[kRecordedStrokeMax] = {};
     int16_t nstroke = 0;
     int32_t stroke_original_start[2] = {0, 0};
     int32_t stroke_original_center[2] = {0, 0};
@@ -40,7 +40,7 @@ recorded_stroke_state& recorded_stroke();
 bool init_stroke();
 void start_stroke();
 // Appends a point while there is room; the count after the call.
-int16_t save_stroke(const BrushSavePnt* p);
+int16_t save_stroke(const Zantiq::Orvella::Utility::BrushSavePnt* p);
 // Makes the points relative to the centre of their bounding box.
 void center_stroke();
 void uncenter_stroke(bool add);
@@ -66,4 +66,4 @@ bool replay_stroke_span(int first, int end, uint32_t colour);
 // Draws the multi stroke's copies, moved by (ox, oy).
 void replay_multi(int32_t ox, int32_t oy, bool check_cancel);
 // The script text line of one point.
-void output_stroke_point(const BrushSavePnt* p);
+void output_stroke_point(const Zantiq::Orvella::Utility::BrushSavePnt* p);

@@ -24,6 +24,8 @@
 #include <ctime>
 #include <memory>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 using Zantiq::Orvella::Content::ScriptItemLibrary;
 namespace store = Zantiq::Orvella::Content::ScriptStore;
 using Zantiq::Orvella::DataBinding::DataSource;
@@ -191,11 +193,11 @@ session_channel* start_recording_session(bool full) {
         token_put_inner(c, reinterpret_cast<const char*>(v), 8, 1);
     }
     if (!full) return c;
-    start_rnd();
+    Utility::start_rnd();
     // The strokes to come draw their random values from the recorded seed
     // on, as the replay will.
     restart_brush_random_streams();
-    const int seeds[2] = {seed, Zantiq::Orvella::Script::BrushSeed().get_new_brush_seed()};
+    const int seeds[2] = {Utility::seed, Zantiq::Orvella::Script::BrushSeed().get_new_brush_seed()};
     putChannelHeader(c, 105, 16);
     token_put_inner(c, reinterpret_cast<const char*>(seeds), 8, 3);
     record_state_stuff_direct(c);

@@ -22,6 +22,8 @@
 #include <cstring>
 #include <memory>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 using Zantiq::Orvella::Content::ScriptItemLibrary;
 using Zantiq::Orvella::DataBinding::DataSource;
 namespace store = Zantiq::Orvella::Content::ScriptStore;
@@ -233,7 +235,7 @@ bool export_script() {
     // Text files carry the text editor's creator and the text type.
     TKvoStringUTF8 file;
     file.FromUTF8(path.c_str());
-    SetCreatorAndFiletype(file, FourCC("ttxt"), FourCC("TEXT"));
+    Utility::SetCreatorAndFiletype(file, FourCC("ttxt"), FourCC("TEXT"));
     return true;
 }
 

@@ -27,6 +27,8 @@
 #include "script/stroke_tokens.h"
 #include "script/temporal_buddy.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 stroke_driver_state g_stroke;
 
 namespace {
@@ -53,7 +55,7 @@ void strokeOrigin(int& h, int& v) {
     }
 }
 
-void strokeToPicture(BrushSavePnt* p) {
+void strokeToPicture(Utility::BrushSavePnt* p) {
     int h = 0, v = 0;
     strokeOrigin(h, v);
     p->x = int32_t(uint32_t(p->x) - (uint32_t(h) << 16));
@@ -62,7 +64,7 @@ void strokeToPicture(BrushSavePnt* p) {
 
 // The recorded pen values (pressure, tilt, bearing, wheel, rotation, audio)
 // put on a live point.
-void strokeTakePen(BrushSavePnt& to, const BrushSavePnt& from) {
+void strokeTakePen(Utility::BrushSavePnt& to, const Utility::BrushSavePnt& from) {
     to.pressure = from.pressure;
     to.tilt = from.tilt;
     to.bearing = from.bearing;
@@ -111,7 +113,7 @@ bool strokeCloningMethod(int pen) { return (pen >= 11 && pen <= 14) || pen == 18
 // Moves the clone marker to where the dab at `p` (painted-picture
 // coordinates) samples the clone source. A brush that does not clone moves
 // it only for the rubber stamp; a replayed recorded stroke leaves it alone.
-void strokeUpdateCloneMarker(const BrushSavePnt& p) {
+void strokeUpdateCloneMarker(const Utility::BrushSavePnt& p) {
     canvas* c = main_drawing_buffer;
     if (c == nullptr || g_stroke.replaying_stroke) return;
     const BrushDefinition& b = active_brush().bdef;
@@ -230,7 +232,7 @@ void lock_plugin_layer_for_stroke(picture* target) {
 
 } // namespace
 
-bool draw_first_point(BrushSavePnt* p) {
+bool draw_first_point(Utility::BrushSavePnt* p) {
     recorded_stroke_state& recorded = recorded_stroke();
     // What the stroke loses is collected from its first point on.
     PaintSurface::get().begin_stroke();
@@ -287,7 +289,7 @@ bool draw_first_point(BrushSavePnt* p) {
 
     StrokeParams params = stroke_params_from_state();
     StructuredCloneParams clone = image_hose().params();
-    BrushSavePnt point = *p;
+    Utility::BrushSavePnt point = *p;
     if (recorded.nstroke > 0 && recorded.use_stroke_data && !g_stroke.recording_stroke) {
         strokeTakePen(point, recorded.stroke_array[0]);
         g_stroke.gstrokeoffset = 1;
@@ -297,7 +299,7 @@ bool draw_first_point(BrushSavePnt* p) {
     return true;
 }
 
-void draw_next_point(BrushSavePnt* p) {
+void draw_next_point(Utility::BrushSavePnt* p) {
     recorded_stroke_state& recorded = recorded_stroke();
     if (main_drawing_buffer == nullptr) return;
     rec_point(p);
@@ -313,7 +315,7 @@ void draw_next_point(BrushSavePnt* p) {
     }
     StrokeParams params = stroke_params_from_state();
     StructuredCloneParams clone = image_hose().params();
-    BrushSavePnt point = *p;
+    Utility::BrushSavePnt point = *p;
     if (recorded.nstroke >= 1 && recorded.use_stroke_data && !g_stroke.recording_stroke &&
         !g_stroke.replaying_stroke) {
         if (g_stroke.gstrokeoffset < recorded.nstroke) {

@@ -25,8 +25,8 @@ struct EngineContext;
 // document, or a clone-colour brush without a clone source (the user is
 // told); the following draw_next_point and draw_end calls then paint
 // nothing and open no undo entry.
-bool draw_first_point(BrushSavePnt* p);
-void draw_next_point(BrushSavePnt* p);
+bool draw_first_point(Zantiq::Orvella::Utility::BrushSavePnt* p);
+void draw_next_point(Zantiq::Orvella::Utility::BrushSavePnt* p);
 void draw_end();
 
 // What a stroke does to a watercolour or liquid-ink layer, told to the

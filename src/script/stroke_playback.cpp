@@ -9,6 +9,8 @@
 #include "script/stroke_target.h"
 #include "picture/canvas.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 // Stop alerts of a stroke that cannot be played: no document to paint; the
@@ -25,8 +27,9 @@ int32_t strokeMapAxis(int32_t value, Fixed ref, Fixed scale, Fixed dest) {
 
 } // namespace
 
-BrushSavePnt map_playback_point(const playback_state* state, const BrushSavePnt& point) {
-    BrushSavePnt p = point;
+Utility::BrushSavePnt map_playback_point(const playback_state* state,
+                                         const Utility::BrushSavePnt& point) {
+    Utility::BrushSavePnt p = point;
     if (state == nullptr || !state->mapped) return p;
     p.x = strokeMapAxis(point.x, state->ref_origin_h, state->scale_h, state->dest_origin_h);
     p.y = strokeMapAxis(point.y, state->ref_origin_v, state->scale_v, state->dest_origin_v);
@@ -64,10 +67,10 @@ void StrokeTokenPlayer::EndOpenStroke() {
     StrokeEnd(nullptr);
 }
 
-bool StrokeTokenPlayer::StrokePoint(playback_state* state, const BrushSavePnt& point) {
+bool StrokeTokenPlayer::StrokePoint(playback_state* state, const Utility::BrushSavePnt& point) {
     // Scripts are outside input: their coordinates are held within the
     // bound the brush engine's arithmetic is made for.
-    BrushSavePnt p = map_playback_point(state, point);
+    Utility::BrushSavePnt p = map_playback_point(state, point);
     p.x = bound_stroke_coordinate(p.x);
     p.y = bound_stroke_coordinate(p.y);
     switch (phase_) {

@@ -9,7 +9,8 @@
 class StrokeTokenPlayer : public Zantiq::Orvella::Script::IStrokePlayer {
 public:
     bool StrokeStart(playback_state* state) override;
-    bool StrokePoint(playback_state* state, const BrushSavePnt& point) override;
+    bool StrokePoint(playback_state* state,
+                     const Zantiq::Orvella::Utility::BrushSavePnt& point) override;
     bool StrokeEnd(playback_state* state) override;
 
     // Closes a stroke left open when playback stops in its middle.
@@ -25,4 +26,6 @@ private:
 };
 
 // A point as recorded, moved and scaled onto the playback's destination.
-BrushSavePnt map_playback_point(const playback_state* state, const BrushSavePnt& point);
+Zantiq::Orvella::Utility::BrushSavePnt
+map_playback_point(const playback_state* state,
+                   const Zantiq::Orvella::Utility::BrushSavePnt& point);

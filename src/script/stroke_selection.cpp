@@ -14,6 +14,8 @@
 #include "script/stroke_target.h"
 #include "script/stroke_tokens.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 constexpr short kSelectionNoCloneSourceAlert = 661;
@@ -28,11 +30,11 @@ bool selectionAnyRendered(const std::vector<selection_path>& paths) {
 
 // The recorded pen values on a path point, as the stroke driver puts them on
 // live points.
-void selectionTakePen(BrushSavePnt& p) {
+void selectionTakePen(Utility::BrushSavePnt& p) {
     recorded_stroke_state& recorded = recorded_stroke();
     if (!recorded.use_stroke_data || recorded.nstroke < 1 || g_stroke.replaying_stroke) return;
     const int at = std::min<int>(g_stroke.gstrokeoffset, recorded.nstroke - 1);
-    const BrushSavePnt& from = recorded.stroke_array[at];
+    const Utility::BrushSavePnt& from = recorded.stroke_array[at];
     p.pressure = g_stroke.gstrokeoffset < recorded.nstroke ? from.pressure : 0;
     p.tilt = from.tilt;
     p.bearing = from.bearing;
@@ -63,7 +65,7 @@ void stroke_selection(const selection_path& path) {
         }
         StructuredCloneParams clone = image_hose().params();
         for (size_t i = 0; i < path.points.size(); ++i) {
-            BrushSavePnt p;
+            Utility::BrushSavePnt p;
             p.x = path.points[i].first - 0x8000;
             p.y = path.points[i].second - 0x8000;
             p.time = int32_t(i);
@@ -79,7 +81,7 @@ void stroke_selection(const selection_path& path) {
                 g_stroke.last_dab_color = well_init(active_brush(), &p, active_brush().BSR.cur_color, active_brush().bdef.clone_sample, false);
                 reset_stroke_extents(false);
                 g_stroke.gstrokeoffset = 0;
-                BrushSavePnt handed = p;
+                Utility::BrushSavePnt handed = p;
                 selectionTakePen(handed);
                 StrokeParams params = selectionParams();
                 BrushEngine_brush_first_point(&handed, params, clone, false, 0, nullptr, 0.0, nullptr);
@@ -90,7 +92,7 @@ void stroke_selection(const selection_path& path) {
                 g_stroke.stroke_aborted = true;
                 continue;
             }
-            BrushSavePnt handed = p;
+            Utility::BrushSavePnt handed = p;
             selectionTakePen(handed);
             StrokeParams params = selectionParams();
             BrushEngine_brush_next_point(&handed, params, clone, false, 0, nullptr, 0.0, nullptr);

@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 stroke_point_queue& recorded_points() { return script_state().points; }
 
 
@@ -22,8 +24,8 @@ constexpr int32_t kNarrowLimit = 0x7FFFFE;
 
 using PutFn = token_put_proc;
 
-void putPoint(PutFn put, session_channel* c, const BrushSavePnt& p) {
-    BrushSavePnt copy = p;
+void putPoint(PutFn put, session_channel* c, const Utility::BrushSavePnt& p) {
+    Utility::BrushSavePnt copy = p;
     put(c, reinterpret_cast<const char*>(&copy), 36, 3);
 }
 
@@ -32,7 +34,7 @@ uint16_t clamp16(int32_t v) { return v >= kOne ? 0xFFFF : uint16_t(v); }
 void flushTo(const stroke_point_queue& queue, PutFn put, session_channel* c) {
     const int n = queue.nrecpoint;
     if (n <= 0) return;
-    const BrushSavePnt* q = queue.rec_point_queue;
+    const Utility::BrushSavePnt* q = queue.rec_point_queue;
     if (n == 1) {
         token_header h{334, 0, 44};
         put(c, reinterpret_cast<const char*>(&h), 8, 6);
@@ -106,7 +108,8 @@ int32_t asStep(int32_t value, int32_t from) {
 // other pen values in 16, and the first point's audio level. The buffer
 // then holds the replayed form of every point, which its token writes
 // exactly, so a recorded stroke replays the very points it painted.
-void asRecorded(BrushSavePnt& p, const BrushSavePnt& previous, const BrushSavePnt& first) {
+void asRecorded(Utility::BrushSavePnt& p, const Utility::BrushSavePnt& previous,
+                const Utility::BrushSavePnt& first) {
     p.x = asStep(p.x, previous.x);
     p.y = asStep(p.y, previous.y);
     const int16_t dt = int16_t(uint32_t(p.time) - uint32_t(previous.time));
@@ -120,7 +123,8 @@ void asRecorded(BrushSavePnt& p, const BrushSavePnt& previous, const BrushSavePn
     p.audio_level = first.audio_level;
 }
 
-void bufferPoint(stroke_point_queue& queue, PutFn put, session_channel* c, const BrushSavePnt& p) {
+void bufferPoint(stroke_point_queue& queue, PutFn put, session_channel* c,
+                 const Utility::BrushSavePnt& p) {
     queue.rec_point_queue[queue.nrecpoint++] = p;
     if (queue.nrecpoint >= kStrokeBufferSize) {
         flushTo(queue, put, c);
@@ -132,7 +136,7 @@ void bufferPoint(stroke_point_queue& queue, PutFn put, session_channel* c, const
 
 int firstPointSize(short version) { return version == 2 || version == 53 ? 24 : version == 295 || version == 296 ? 28 : 36; }
 
-bool readFirstPoint(session_channel* c, short version, BrushSavePnt& p) {
+bool readFirstPoint(session_channel* c, short version, Utility::BrushSavePnt& p) {
     const int size = firstPointSize(version);
     int32_t v[9] = {};
     if (session_get_bytes(c, reinterpret_cast<char*>(v), short(size), 3) != 0) return false;
@@ -151,7 +155,7 @@ bool readFirstPoint(session_channel* c, short version, BrushSavePnt& p) {
 bool readShort(session_channel* c, int16_t& v) { return session_get_bytes(c, reinterpret_cast<char*>(&v), 2, 1) == 0; }
 
 // Hands one decoded point to the request: text line, replay or nothing.
-bool deliver(short request, const BrushSavePnt& p, char** text) {
+bool deliver(short request, const Utility::BrushSavePnt& p, char** text) {
     if (request == kRequestWrite) {
         script_output(stroke_point_line(p).c_str());
         return true;
@@ -164,7 +168,7 @@ bool deliver(short request, const BrushSavePnt& p, char** text) {
 }
 
 bool pointToken(short request, session_channel* c, char** text, short version) {
-    BrushSavePnt p;
+    Utility::BrushSavePnt p;
     if (!readFirstPoint(c, version, p)) return false;
     return deliver(request, p, text);
 }
@@ -172,7 +176,7 @@ bool pointToken(short request, session_channel* c, char** text, short version) {
 bool multipointToken(short request, session_channel* c, token_header* h, char** text, short version) {
     int16_t count = 0;
     if (!readShort(c, count)) return false;
-    BrushSavePnt p;
+    Utility::BrushSavePnt p;
     if (!readFirstPoint(c, version, p)) return false;
     if (!deliver(request, p, text)) return false;
     const float audio = version == 335 ? p.audio_level : -1.0f;
@@ -214,12 +218,12 @@ namespace PointLineScript = Zantiq::Orvella::Script;
 
 // A point line's record: the point, its pressure full and no audio level
 // until the line gives them.
-struct PointLine : BrushSavePnt {
+struct PointLine : Utility::BrushSavePnt {
     PointLine() {
         pressure = kOne;
         audio_level = 0.0f;
     }
-    explicit PointLine(const BrushSavePnt& p) : BrushSavePnt(p) {}
+    explicit PointLine(const Utility::BrushSavePnt& p) : BrushSavePnt(p) {}
 };
 
 // After the time, each further pair is optional only where the line ends;
@@ -257,8 +261,9 @@ bool readPointTail(char** t, PointLine& p) {
 // multipoint tokens when the buffer fills or the stroke ends.
 void holdReadPoint(const PointLine& p, session_channel* c) { bufferPoint(recorded_points(), token_put_inner, c, p); }
 
-PointLineScript::TokenField<PointLine> pointValue(const char* name, int32_t BrushSavePnt::*member, const char* format,
-                                                  bool tail) {
+PointLineScript::TokenField<PointLine> pointValue(const char* name,
+                                                  int32_t Utility::BrushSavePnt::*member,
+                                                  const char* format, bool tail) {
     PointLineScript::TokenField<PointLine> f{name, static_cast<int32_t PointLine::*>(member), {1, 0}, PointLineScript::kAnyValue,
                                              format};
     f.fixed_point = std::strcmp(name, "time") != 0;
@@ -272,13 +277,14 @@ const PointLineScript::TokenDescriptor<PointLine> kPointLine = [] {
     PointLineScript::TokenDescriptor<PointLine> d{
         2,
         "pnt",
-        {pointValue("x", &BrushSavePnt::x, "%7.2f", false), pointValue("y", &BrushSavePnt::y, "%7.2f", false),
-         pointValue("time", &BrushSavePnt::time, "%d", false),
-         pointValue("prs", &BrushSavePnt::pressure, "%4.2f", true),
-         pointValue("tlt", &BrushSavePnt::tilt, "%4.2f", true),
-         pointValue("brg", &BrushSavePnt::bearing, "%4.2f", true),
-         pointValue("whl", &BrushSavePnt::wheel, "%4.2f", true),
-         pointValue("rot", &BrushSavePnt::rotation, "%4.2f", true)}};
+        {pointValue("x", &Utility::BrushSavePnt::x, "%7.2f", false),
+         pointValue("y", &Utility::BrushSavePnt::y, "%7.2f", false),
+         pointValue("time", &Utility::BrushSavePnt::time, "%d", false),
+         pointValue("prs", &Utility::BrushSavePnt::pressure, "%4.2f", true),
+         pointValue("tlt", &Utility::BrushSavePnt::tilt, "%4.2f", true),
+         pointValue("brg", &Utility::BrushSavePnt::bearing, "%4.2f", true),
+         pointValue("whl", &Utility::BrushSavePnt::wheel, "%4.2f", true),
+         pointValue("rot", &Utility::BrushSavePnt::rotation, "%4.2f", true)}};
     d.parse_text = readPointTail;
     d.on_read = holdReadPoint;
     d.puts_no_token = true;
@@ -311,7 +317,7 @@ const std::string kPointLineFormat = PointLineFormat();
 
 } // namespace
 
-std::string stroke_point_line(const BrushSavePnt& p) {
+std::string stroke_point_line(const Utility::BrushSavePnt& p) {
     char line[256];
     const int n = std::snprintf(line, sizeof line, kPointLineFormat.c_str(), p.x / 65536.0, p.y / 65536.0, p.time,
                                 p.pressure / 65536.0, p.tilt / 65536.0, p.bearing / 65536.0, p.wheel / 65536.0,
@@ -324,7 +330,7 @@ void rec_stroke_start() {
     rec_token(1);
 }
 
-short rec_point(BrushSavePnt* point) {
+short rec_point(Utility::BrushSavePnt* point) {
     stroke_point_queue& queue = recorded_points();
     short& n = queue.nrecpoint;
     if (!point) return n;

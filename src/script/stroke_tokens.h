@@ -15,7 +15,7 @@ constexpr int kStrokeBufferSize = 20;
 
 // The points of the stroke being recorded that no multipoint token holds yet.
 struct stroke_point_queue {
-    BrushSavePnt rec_point_queue[kStrokeBufferSize] = {};
+    Zantiq::Orvella::Utility::BrushSavePnt rec_point_queue[kStrokeBufferSize] = {};
     short nrecpoint = 0;
 };
 
@@ -27,14 +27,14 @@ void rec_stroke_start();
 // recording will give back when replayed (a token's first point is kept
 // whole; the later ones lose what the delta coding drops), so the caller
 // paints the point exactly as a replay will. The count after the call.
-short rec_point(BrushSavePnt* point);
+short rec_point(Zantiq::Orvella::Utility::BrushSavePnt* point);
 void rec_stroke_end();
 void flush_stroke_buffer();
 void flush_stroke_buffer_direct(session_channel* channel);
 // The text line of one point, line end included: position and pen values in
 // pixels and fractions with two decimals, the time as an integer; the audio
 // level has no text form.
-std::string stroke_point_line(const BrushSavePnt& p);
+std::string stroke_point_line(const Zantiq::Orvella::Utility::BrushSavePnt& p);
 
 bool proc_stroke_start(short, session_channel*, token_header*, char**, bool);
 bool proc_stroke_end(short, session_channel*, token_header*, char**, bool);
@@ -54,7 +54,7 @@ class IStrokePlayer {
 public:
     virtual ~IStrokePlayer() = default;
     virtual bool StrokeStart(playback_state*) { return true; }
-    virtual bool StrokePoint(playback_state*, const BrushSavePnt&) { return true; }
+    virtual bool StrokePoint(playback_state*, const Utility::BrushSavePnt&) { return true; }
     virtual bool StrokeEnd(playback_state*) { return true; }
 };
 using StrokePlayback = Registered<IStrokePlayer>;

@@ -14,6 +14,8 @@
 #include "script/stroke_driver.h"
 #include "script/stroke_target.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 CTemporalBuddy mTemporalBuddy;
@@ -63,7 +65,7 @@ bool buddyMergeRect(picture* target, layer* buddy, Rect r, bool save) {
 
 void CTemporalBuddy::remove() {
     if (buddy_ != nullptr && buddy_->link.next != nullptr) {
-        remqueue(&buddy_->link);
+        Utility::remqueue(&buddy_->link);
         buddy_->link.next = buddy_->link.prev = nullptr;
         if (target_ != nullptr) target_->flags &= ~uint32_t(kCruiserCompanion);
     }
@@ -140,7 +142,7 @@ void CTemporalBuddy::FinalizeBuddy() {
         done_with_undo();
         main_drawing_undo = false;
         if (undo_stack_entry* old = c->get_latest_active_undo()) {
-            remqueue(&old->link);
+            Utility::remqueue(&old->link);
             dispose_undo_stack_entry(old);
         }
     }

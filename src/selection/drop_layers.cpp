@@ -76,11 +76,11 @@ void RemoveLayer(canvas* c, cruiser* item, undo_stack_entry* entry) {
     if (entry) {
         auto* node = new undo_moved_layer{{nullptr, nullptr}, item, item->link.prev};
         insqueue(entry->moved_layers.prev, &node->link);
-        remqueue(&item->link);
+        Utility::remqueue(&item->link);
         insqueue(entry->saved_layers.prev, &item->link);
         return;
     }
-    remqueue(&item->link);
+    Utility::remqueue(&item->link);
     item->link.next = item->link.prev = nullptr;
     dispose_cruiser(item);
 }
@@ -88,7 +88,7 @@ void RemoveLayer(canvas* c, cruiser* item, undo_stack_entry* entry) {
 // The selected layers bottom-most first (a selected group with its members).
 std::vector<cruiser*> SelectedBottomFirst(canvas* c, bool all) {
     std::vector<cruiser*> out;
-    for (queue* q = c->children.next; q != &c->children; q = q->next) {
+    for (Utility::queue* q = c->children.next; q != &c->children; q = q->next) {
         cruiser* item = cruiser::FromLink(q);
         if (all || item->selected) out.push_back(item);
     }
@@ -165,7 +165,7 @@ bool imprint_item(canvas* c, cruiser* item) {
     if (item->kind == kCruiserGroup) {
         bool all = true;
         auto* group = static_cast<cruiser_group*>(item);
-        for (queue* q = group->children.next; q != &group->children; q = q->next)
+        for (Utility::queue* q = group->children.next; q != &group->children; q = q->next)
             all = imprint_item(c, cruiser::FromLink(q)) && all;
         return all;
     }
@@ -175,7 +175,7 @@ bool imprint_item(canvas* c, cruiser* item) {
     if (!CompositeLayer(c, p)) return false;
     // A floating selection inside an image layer lies over it.
     bool all = true;
-    for (queue* q = p->children.next; q != &p->children; q = q->next)
+    for (Utility::queue* q = p->children.next; q != &p->children; q = q->next)
         all = imprint_item(c, cruiser::FromLink(q)) && all;
     return all;
 }
@@ -211,7 +211,7 @@ bool kill_floating_selection(canvas* c, cruiser* item, bool undo) {
         e->layer_ = item;
     }
     if (c->selected_cruiser == item) model.set_floating_picture(c, nullptr, true, true);
-    remqueue(&item->link);
+    Utility::remqueue(&item->link);
     item->link.next = item->link.prev = nullptr;
     if (auto* group = dynamic_cast<cruiser_group*>(outermost); group && group->kind == kCruiserGroup)
         model.compute_group_rect(group);

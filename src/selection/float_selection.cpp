@@ -83,7 +83,7 @@ void DisposeNewLayer(canvas* c, layer* l) {
     if (c->selected_cruiser == l)
         Registered<ILayersModel>::get().set_floating_picture(c, nullptr, true, true);
     if (l->link.next) {
-        remqueue(&l->link);
+        Utility::remqueue(&l->link);
         l->link.next = l->link.prev = nullptr;
     }
     dispose_picture_scrap(l);

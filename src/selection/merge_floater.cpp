@@ -109,7 +109,7 @@ bool drop_floater_on_layer(canvas* c, cruiser* floater, bool keep) {
         e->predecessor = f;
         auto* node = new undo_moved_layer{{nullptr, nullptr}, f, f->link.prev};
         insqueue(e->moved_layers.prev, &node->link);
-        remqueue(&f->link);
+        Utility::remqueue(&f->link);
         insqueue(e->saved_layers.prev, &f->link);
         ILayersModel& model = Registered<ILayersModel>::get();
         c->set_selected_cruiser(nullptr);

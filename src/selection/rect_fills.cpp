@@ -179,7 +179,8 @@ bool fill_channel(const RectFill& f, const ChannelTarget& channel, Rect r, bool 
         f.source->get(r.left, y, width, frame.row.data());
         for (int i = 0; i < width; ++i) {
             const uint32_t o = frame.old[size_t(i)], wanted = fill_luminance(frame.row[size_t(i)]);
-            frame.row[size_t(i)] = full ? wanted : (mix_colors(o, wanted, C) & 0x00FFFFFFu);
+            frame.row[size_t(i)] =
+                full ? wanted : (Utility::mix_colors(o, wanted, C) & 0x00FFFFFFu);
         }
         if (obey_selection) {
             if (!tile_store::get_row(f.c->pixel_db.get(), y, r.left, width, frame.sel.data())) return false;
@@ -215,7 +216,7 @@ bool fillselection(const RectFill& f, Rect r) {
             if (whole)
                 frame.row[size_t(i)] = layer_blend(o, s, full ? 255u : unsigned(C) / 256u);
             else
-                frame.row[size_t(i)] = full ? s : mix_colors(o, s, C);
+                frame.row[size_t(i)] = full ? s : Utility::mix_colors(o, s, C);
         }
         if (!frame.write(y, r.left, width, whole)) return false;
     }
@@ -412,10 +413,11 @@ bool fillfrisket(const RectFill& f, Rect r, bool outside) {
         }
         uint32_t out = 0;
         if (a == 0) {
-            out = full ? s : mix_colors(s, o, uint16_t(65536u - C));
+            out = full ? s : Utility::mix_colors(s, o, uint16_t(65536u - C));
         } else {
             const uint16_t w = uint16_t(65535u - 257u * a);
-            out = full ? mix_colors(o, s, w) : mix_colors(o, mix_colors(s, o, uint16_t(65536u - C)), w);
+            out = full ? Utility::mix_colors(o, s, w)
+                       : Utility::mix_colors(o, Utility::mix_colors(s, o, uint16_t(65536u - C)), w);
         }
         return (o & 0xFF000000u) | (out & 0x00FFFFFFu);
     };
@@ -549,7 +551,9 @@ bool fillmask(const RectFill& f, Rect r, bool obey_selection, const LayerMaskMod
             else
                 top = l * T / 255u;
             const uint32_t wanted = (o & 0x00FFFFFFu) | top << 24;
-            frame.row[size_t(i)] = full ? wanted : (o & 0x00FFFFFFu) | (mix_colors_mask(o, wanted, C) & 0xFF000000u);
+            frame.row[size_t(i)] =
+                full ? wanted
+                     : (o & 0x00FFFFFFu) | (Utility::mix_colors_mask(o, wanted, C) & 0xFF000000u);
         }
         if (obey_selection)
             restore_frisket_mask(f.target, short(y), short(r.left), short(width), frame.row.data(), frame.old.data(),

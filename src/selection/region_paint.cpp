@@ -310,7 +310,9 @@ void feather_run(SeedSearch& search, bool antialias, bool by_transparency, int y
         uint32_t out = o;
         if (a > 0) {
             if (by_transparency) {
-                out = a == 256 ? (s & 0x00FFFFFFu) : (mix_colors(o, s, uint16_t((o >> 24) * 257u)) & 0x00FFFFFFu);
+                out = a == 256
+                          ? (s & 0x00FFFFFFu)
+                          : (Utility::mix_colors(o, s, uint16_t((o >> 24) * 257u)) & 0x00FFFFFFu);
             } else {
                 out = o & 0xFF000000u;
                 for (int shift = 0; shift <= 16; shift += 8) {

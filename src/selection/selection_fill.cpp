@@ -34,7 +34,7 @@ unsigned int CanvasPixel(unsigned int pixel, unsigned int colour) {
     const unsigned int t = pixel >> 24;
     if (t == 0) return colour;
     if (t == 255) return pixel;
-    return mix_colors_mask(pixel, colour, uint16_t(0xFFFF - t * 257));
+    return Utility::mix_colors_mask(pixel, colour, uint16_t(0xFFFF - t * 257));
 }
 
 // Applies `change` to every row of the current layer inside `r` (canvas

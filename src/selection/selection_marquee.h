@@ -29,11 +29,11 @@ public:
     // Frees every path selection of a queue, leaving it empty; and makes `to`
     // a deep copy of `from`. Headless no path selection exists, so there is
     // nothing to free or copy.
-    virtual void free_frisket_queue(queue*) {}
-    virtual void copy_frisket_queue(queue* /*from*/, queue* /*to*/) {}
+    virtual void free_frisket_queue(Utility::queue*) {}
+    virtual void copy_frisket_queue(Utility::queue* /*from*/, Utility::queue* /*to*/) {}
     // Unlinks and frees every path selection of a queue whose bounds,
     // rounded to whole pixels, do not overlap `r`; how many went.
-    virtual int remove_friskets_outside(queue* /*q*/, const Rect& /*r*/) { return 0; }
+    virtual int remove_friskets_outside(Utility::queue* /*q*/, const Rect& /*r*/) { return 0; }
 };
 using PathSelections = Registered<IPathSelections>;
 

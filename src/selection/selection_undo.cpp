@@ -100,7 +100,7 @@ bool ExchangeMask(canvas* c, IPictureDatabase* saved) {
 // A copy of the canvas's mask values (its whole colour plane, of which only
 // the mask values are exchanged) and of its path selections; false, with
 // nothing kept in `mask`, when the copy cannot be made.
-bool CopySelection(canvas* c, picture_database& mask, queue& friskets) {
+bool CopySelection(canvas* c, picture_database& mask, Utility::queue& friskets) {
     picture_database::new_database(mask, nullptr, c->width, c->height, c->pixel_db);
     bool copied = mask.valid();
     std::vector<unsigned int> row(static_cast<size_t>(c->width));
@@ -122,8 +122,8 @@ bool CopySelection(canvas* c, picture_database& mask, queue& friskets) {
 // The kept selection state and the canvas's change places: mask values,
 // flags, rectangles and path selections. False, both sides as they were
 // (the user told), when the mask could not be exchanged.
-bool ExchangeWholeSelection(canvas* c, IPictureDatabase* mask, int32_t& flags, Rect& rect, Rect& bounds,
-                            queue& friskets) {
+bool ExchangeWholeSelection(canvas* c, IPictureDatabase* mask, int32_t& flags, Rect& rect,
+                            Rect& bounds, Utility::queue& friskets) {
     if (!ExchangeMask(c, mask)) {
         stop_alert(kSelectionNotExchangedAlert);
         return false;
@@ -167,7 +167,7 @@ struct kept_selection_change : undo_change {
     int32_t flags = 0;
     Rect rect = {0, 0, 0, 0};
     Rect bounds = {0, 0, 0, 0};
-    queue friskets{nullptr, nullptr};
+    Utility::queue friskets{nullptr, nullptr};
 };
 
 void ReplayKeptSelection(undo_change& record, undo_replay& replay) {

@@ -31,9 +31,13 @@ void Selections::set_antialias(bool on) {
 
 void Selections::delete_frisket_backup(frisket_backup* backup) { delete backup; }
 
-void Selections::free_frisket_queue(queue* q) { PathSelections::get().free_frisket_queue(q); }
+void Selections::free_frisket_queue(Utility::queue* q) {
+    PathSelections::get().free_frisket_queue(q);
+}
 
-void Selections::copy_frisket_queue(queue* from, queue* to) { PathSelections::get().copy_frisket_queue(from, to); }
+void Selections::copy_frisket_queue(Utility::queue* from, Utility::queue* to) {
+    PathSelections::get().copy_frisket_queue(from, to);
+}
 
 void Selections::do_selection_none(canvas* c) { deselect_step(c); }
 

@@ -19,8 +19,8 @@ public:
     // ISelections
     void delete_frisket_backup(frisket_backup* backup) override;
     // Path-selection queues are the masks area's (its registered IPathSelections).
-    void free_frisket_queue(queue* q) override;
-    void copy_frisket_queue(queue* from, queue* to) override;
+    void free_frisket_queue(Utility::queue* q) override;
+    void copy_frisket_queue(Utility::queue* from, Utility::queue* to) override;
     void do_selection_none(canvas* c) override;
     bool is_selection_effect(canvas* c) override;
     void do_selection_remove(canvas* c) override;

@@ -528,7 +528,7 @@ void scanprocmask32(void* context, int y, int x, int count, int* coverage) {
 void inside_shadow_scanproc8(void* context, int y, int x, int count, int* coverage) {
     auto* span = static_cast<TInsideShadowSpan*>(context);
     if (span->opacity == 0) return;
-    const CPixel tinted = mix(span->fillColour, span->shadowColour, span->mixAmount);
+    const CPixel tinted = Utility::mix(span->fillColour, span->shadowColour, span->mixAmount);
     const CPixel g((tinted.value & 0x00FFFFFFu) | (span->fillColour.value & 0xFF000000u));
     for (int i = 0; i < count; ++i) span->scratch[i] = g;
     if (span->shadowMask != nullptr && y >= span->shadowTop && y < span->shadowBottom && x < span->shadowRight &&

@@ -108,8 +108,8 @@ template <int16_t Method>
 void ComposeTextPixel(CPixel& dst, uint32_t s, int32_t w) {
     const uint32_t d = dst.value;
     if constexpr (Method == 9) {
-        rnd();
-        const int32_t r = (seed >> 12) & 0xFFFF;
+        Utility::rnd();
+        const int32_t r = (Utility::seed >> 12) & 0xFFFF;
         if (r <= w) dst = s;
     } else if constexpr (Method == 19) {
         dst = PerChannelOf(d, s, MaskByteOf(d), [w](int dc, int sc) {

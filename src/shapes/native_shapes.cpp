@@ -85,9 +85,9 @@ void record_from_shape(const shape& s, FileIO::ShapeRecord& record) {
     record.note.clear();
     if (s.note.ToPPtr(pascal)) record.note.assign(reinterpret_cast<const char*>(pascal + 1), pascal[0]);
     record.members.clear();
-    auto* head = const_cast<queue*>(&s.children);
+    auto* head = const_cast<Utility::queue*>(&s.children);
     if (emptyqueue(head)) return;
-    for (queue* q = head->next; q != head; q = q->next) {
+    for (Utility::queue* q = head->next; q != head; q = q->next) {
         record.members.emplace_back();
         record_from_shape(*static_cast<shape*>(cruiser::FromLink(q)), record.members.back());
     }

@@ -35,9 +35,10 @@ uint32_t get32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) 
 // The shapes of a sub-shape queue, in order.
 std::vector<shape*> subShapes(const shape& s) {
     std::vector<shape*> out;
-    auto* head = const_cast<queue*>(&s.children);
+    auto* head = const_cast<Utility::queue*>(&s.children);
     if (emptyqueue(head)) return out;
-    for (queue* q = head->next; q != head; q = q->next) out.push_back(static_cast<shape*>(cruiser::FromLink(q)));
+    for (Utility::queue* q = head->next; q != head; q = q->next)
+        out.push_back(static_cast<shape*>(cruiser::FromLink(q)));
     return out;
 }
 
@@ -116,7 +117,8 @@ void disposeShape(shape* s) { delete s; }
 // Reads one shape entry at `p`; `left` counts down what it consumes.
 bool readEntry(const uint8_t*& p, size_t& left, shape& s, int nesting, std::string& error);
 
-bool readList(const uint8_t*& p, size_t& left, queue* destination, int nesting, std::string& error) {
+bool readList(const uint8_t*& p, size_t& left, Utility::queue* destination, int nesting,
+              std::string& error) {
     if (nesting > kShapeNestingMost) {
         error = "its sub-shapes nest deeper than " + std::to_string(kShapeNestingMost) + " levels";
         return false;
@@ -298,8 +300,8 @@ Handle pack_shapes(shape* first, int16_t count) {
     return h;
 }
 
-bool unpack_shapes_bytes(const uint8_t* data, size_t size, queue* destination, UnpackCallback callback,
-                         void* context, std::string& error) {
+bool unpack_shapes_bytes(const uint8_t* data, size_t size, Utility::queue* destination,
+                         UnpackCallback callback, void* context, std::string& error) {
     if (size < 2) {
         error = "the shape data is shorter than its count";
         return false;
@@ -321,7 +323,8 @@ bool unpack_shapes_bytes(const uint8_t* data, size_t size, queue* destination, U
     return true;
 }
 
-bool unpack_shapes(Handle blob, queue* destination, UnpackCallback callback, void* context) {
+bool unpack_shapes(Handle blob, Utility::queue* destination, UnpackCallback callback,
+                   void* context) {
     std::string error;
     const size_t size = blob == nullptr ? 0 : size_t(GetHandleSize(blob));
     const auto* data = size == 0 ? nullptr : reinterpret_cast<const uint8_t*>(*blob);

@@ -48,9 +48,10 @@ using UnpackCallback = void (*)(void* context, cruiser* item);
 // Reads a blob, appending each top-level shape to `destination` and calling
 // `callback` on it. False with the reason on bad data: shapes read before
 // the failure stay in `destination`, the one being read is disposed of.
-bool unpack_shapes_bytes(const uint8_t* data, size_t size, queue* destination, UnpackCallback callback,
-                         void* context, std::string& error);
+bool unpack_shapes_bytes(const uint8_t* data, size_t size, Utility::queue* destination,
+                         UnpackCallback callback, void* context, std::string& error);
 // The same from a handle; a failure raises stop alert 549.
-bool unpack_shapes(Handle blob, queue* destination, UnpackCallback callback = nullptr, void* context = nullptr);
+bool unpack_shapes(Handle blob, Utility::queue* destination, UnpackCallback callback = nullptr,
+                   void* context = nullptr);
 
 } // namespace Zantiq::Orvella::Shapes

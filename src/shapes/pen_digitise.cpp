@@ -321,7 +321,7 @@ bool VpiShape(EditArea* area, shape* s) {
             }
         }
     }
-    for (queue* q = s->children.next; q != nullptr && q != &s->children; q = q->next) {
+    for (Utility::queue* q = s->children.next; q != nullptr && q != &s->children; q = q->next) {
         cruiser* c = cruiser::FromLink(q);
         if (c != nullptr && c->kind == kCruiserShape && VpiShape(area, static_cast<shape*>(c))) return true;
     }
@@ -347,7 +347,7 @@ bool vpi_search(cruiser_group* group, const CFixedPoint2& point, bool deep) {
     if (deep) {
         walk_layers_deep(group, [](cruiser* item) { return vpi_proc(item) != 0; });
     } else {
-        for (queue* q = group->children.next; q != &group->children; q = q->next)
+        for (Utility::queue* q = group->children.next; q != &group->children; q = q->next)
             if (vpi_proc(cruiser::FromLink(q)) == 0) break;
     }
     return st.vpi_found;
@@ -502,7 +502,7 @@ void redo_floating_picture_after_delete() {
 
 void inval_shapes(cruiser_group* group) {
     if (group == nullptr || group->children.next == nullptr) return;
-    for (queue* q = group->children.next; q != &group->children; q = q->next) {
+    for (Utility::queue* q = group->children.next; q != &group->children; q = q->next) {
         cruiser* item = cruiser::FromLink(q);
         if (item->kind == kCruiserShape) {
             inval_shape_with_wings(static_cast<shape*>(item));

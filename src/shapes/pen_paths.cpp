@@ -529,7 +529,7 @@ shape* pen_new_shape(canvas* c) {
     if (!init_operations_undo(kPenNewShapeUndo, c)) {
         // Without its undo step the new layer does not stay.
         model.removeFromLayerView(s);
-        remqueue(&s->link);
+        Utility::remqueue(&s->link);
         s->link.next = s->link.prev = nullptr;
         model.DisposeWrapperForCruiser(s);
         dispose_cruiser(s);

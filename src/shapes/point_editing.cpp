@@ -56,7 +56,7 @@ struct placed_shape {
 };
 void EditCollectShapes(cruiser_group* group, std::vector<placed_shape>& out, std::vector<cruiser_group*>* groups) {
     if (group == nullptr || group->children.next == nullptr) return;
-    for (queue* q = group->children.next; q != &group->children; q = q->next) {
+    for (Utility::queue* q = group->children.next; q != &group->children; q = q->next) {
         cruiser* item = cruiser::FromLink(q);
         if (item->kind == kCruiserShape) {
             out.push_back({static_cast<shape*>(item), group});
@@ -95,7 +95,7 @@ void EditDeleteMember(shape* member) { add_undo_delete(member, nullptr); }
 
 std::vector<shape*> EditMembers(shape* s) {
     std::vector<shape*> out;
-    for (queue* q = s->children.next; q != nullptr && q != &s->children; q = q->next) {
+    for (Utility::queue* q = s->children.next; q != nullptr && q != &s->children; q = q->next) {
         cruiser* c = cruiser::FromLink(q);
         if (c != nullptr && c->kind == kCruiserShape) out.push_back(static_cast<shape*>(c));
     }
@@ -308,7 +308,7 @@ void EditApplyCut(canvas* c, cut_plan& p) {
         p.target->point_count = 0;
         return;
     }
-    queue* after = &p.target->link;
+    Utility::queue* after = &p.target->link;
     for (shape* piece : p.pieces) {
         insqueue(after, &piece->link);
         after = &piece->link;
@@ -359,7 +359,7 @@ void move_selected_control_points(cruiser_group* group, const CFixedVector2& del
 bool update_cp_bounds(cruiser_group* group, int depth) {
     if (group == nullptr || group->children.next == nullptr) return false;
     bool changed = false;
-    for (queue* q = group->children.next; q != &group->children; q = q->next) {
+    for (Utility::queue* q = group->children.next; q != &group->children; q = q->next) {
         cruiser* item = cruiser::FromLink(q);
         if (item->kind == kCruiserShape) {
             auto* s = static_cast<shape*>(item);

@@ -224,8 +224,8 @@ bool pt_hit_shape(const CFixedPoint2& point, shape* s, EditArea* area) {
 
 shape* rt_pick_inside_shape(cruiser_group* group, const CFixedPoint2& point) {
     if (group == nullptr || group->children.next == nullptr) return nullptr;
-    queue* head = &group->children;
-    for (queue* link = head->prev; link != head; link = link->prev) {
+    Utility::queue* head = &group->children;
+    for (Utility::queue* link = head->prev; link != head; link = link->prev) {
         cruiser* item = cruiser::FromLink(link);
         if (item->kind == kCruiserGroup) {
             if (shape* s = rt_pick_inside_shape(static_cast<cruiser_group*>(item), point)) return s;

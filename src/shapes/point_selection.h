@@ -135,10 +135,10 @@ using ShapePointReadout = Registered<IShapePointReadout>;
 template <class F>
 bool walk_layers_deep(cruiser_group* group, F&& f) {
     if (group == nullptr) return true;
-    queue* head = &group->children;
+    Utility::queue* head = &group->children;
     if (head->next == nullptr) return true;
-    for (queue* link = head->next; link != head;) {
-        queue* following = link->next;
+    for (Utility::queue* link = head->next; link != head;) {
+        Utility::queue* following = link->next;
         cruiser* item = cruiser::FromLink(link);
         if (!f(item)) return false;
         if (item->kind == kCruiserGroup && !walk_layers_deep(static_cast<cruiser_group*>(item), f)) return false;
@@ -152,7 +152,7 @@ bool walk_layers_deep(cruiser_group* group, F&& f) {
 template <class F>
 void for_shape_and_members(shape* s, F&& f) {
     f(s);
-    for (queue* q = s->children.next; q != nullptr && q != &s->children; q = q->next) {
+    for (Utility::queue* q = s->children.next; q != nullptr && q != &s->children; q = q->next) {
         cruiser* c = cruiser::FromLink(q);
         if (c != nullptr && c->kind == kCruiserShape) for_shape_and_members(static_cast<shape*>(c), f);
     }

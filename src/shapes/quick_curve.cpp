@@ -128,7 +128,7 @@ void FindContinuation(qc_state& st, canvas* c) {
 void DiscardShape(shape* s) {
     ILayersModel& model = Registered<ILayersModel>::get();
     model.removeFromLayerView(s);
-    if (s->link.next != nullptr) remqueue(&s->link);
+    if (s->link.next != nullptr) Utility::remqueue(&s->link);
     s->link.next = s->link.prev = nullptr;
     model.DisposeWrapperForCruiser(s);
     dispose_cruiser(s);
@@ -714,10 +714,10 @@ bool ParseData(session_channel* channel, char** text) {
     return true;
 }
 
-void QcDisposeQueue(queue* list) {
+void QcDisposeQueue(Utility::queue* list) {
     while (!emptyqueue(list)) {
         cruiser* item = cruiser::FromLink(list->next);
-        remqueue(&item->link);
+        Utility::remqueue(&item->link);
         item->link.next = item->link.prev = nullptr;
         dispose_cruiser(item);
     }
@@ -729,7 +729,7 @@ bool PlayData(const std::string& bytes) {
     EditArea* area = view.area();
     canvas* c = area != nullptr ? area->GetCanvas() : nullptr;
     if (c == nullptr) return fail_without_document("quick_curve_data");
-    queue made;
+    Utility::queue made;
     initqueue(&made);
     std::string reason;
     const bool read = unpack_shapes_bytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &made,
@@ -740,7 +740,7 @@ bool PlayData(const std::string& bytes) {
         (void)stop_alert(kUnpackAlert);
         return false;
     }
-    remqueue(&first->link);
+    Utility::remqueue(&first->link);
     QcDisposeQueue(&made);
     qc_state st;
     FindContinuation(st, c);

@@ -24,10 +24,11 @@ namespace path_text {
 constexpr uint32_t kPointSelectionBits = kPointSelected | kPointWingsShown;
 
 // The items of a list, first to last.
-std::vector<cruiser*> list_items(queue* head) {
+std::vector<cruiser*> list_items(Utility::queue* head) {
     std::vector<cruiser*> items;
     if (head == nullptr || head->next == nullptr) return items;
-    for (queue* link = head->next; link != head; link = link->next) items.push_back(cruiser::FromLink(link));
+    for (Utility::queue* link = head->next; link != head; link = link->next)
+        items.push_back(cruiser::FromLink(link));
     return items;
 }
 

@@ -36,16 +36,17 @@ constexpr int32_t kTolerance = 4096; // 1/16 pixel
 constexpr short kNoMemory = 11;
 constexpr short kShapeNames = 25, kBlendGroupName = 7;
 
-queue* children_of(cruiser* item) {
+Utility::queue* children_of(cruiser* item) {
     if (item->kind == kCruiserGroup) return &static_cast<cruiser_group*>(item)->children;
     if (item->kind == kCruiserShape) return &static_cast<shape*>(item)->children;
     return nullptr;
 }
 
-std::vector<cruiser*> members(queue* head) {
+std::vector<cruiser*> members(Utility::queue* head) {
     std::vector<cruiser*> out;
     if (head == nullptr || head->next == nullptr) return out;
-    for (queue* q = head->next; q != head; q = q->next) out.push_back(cruiser::FromLink(q));
+    for (Utility::queue* q = head->next; q != head; q = q->next)
+        out.push_back(cruiser::FromLink(q));
     return out;
 }
 
@@ -270,9 +271,9 @@ struct visited {
     int depth;
 };
 
-void visit(queue* head, int depth, std::vector<visited>& out) {
+void visit(Utility::queue* head, int depth, std::vector<visited>& out) {
     if (head == nullptr || head->next == nullptr) return;
-    for (queue* q = head->prev; q != head; q = q->prev) {
+    for (Utility::queue* q = head->prev; q != head; q = q->prev) {
         cruiser* item = cruiser::FromLink(q);
         if (item->selected)
             out.push_back({item, depth});

@@ -170,7 +170,7 @@ bool make_compound(canvas* c) {
     if (c->selected_cruiser == member) c->set_selected_cruiser(nullptr);
     model.removeFromLayerView(member);
     model.DisposeWrapperForCruiser(member);
-    remqueue(&member->link);
+    Utility::remqueue(&member->link);
     member->selected = false;
     append_cruiser(&outer->children, member);
     shape_bounds(outer);
@@ -198,8 +198,8 @@ bool release_compound(canvas* c) {
     while (!emptyqueue(&s->children)) {
         auto* member = static_cast<shape*>(cruiser::FromLink(s->children.next));
         add_undo_move(member);
-        remqueue(&member->link);
-        insqueue(&s->link, &member->link);
+        Utility::remqueue(&member->link);
+        Utility::insqueue(&s->link, &member->link);
         member->in_group = s->in_group;
         model.RunCreateRawLayer(c, member);
         shape_bounds(member);

@@ -48,7 +48,7 @@ void XformPoints(shape* s, const ref_trans& t) {
         }
         if ((s->flags & kShapePathOpen) == 0) p[s->point_count] = p[0];
     }
-    for (queue* q = s->children.next; q != nullptr && q != &s->children; q = q->next)
+    for (Utility::queue* q = s->children.next; q != nullptr && q != &s->children; q = q->next)
         if (auto* sub = dynamic_cast<shape*>(cruiser::FromLink(q))) XformPoints(sub, t);
 }
 
@@ -68,7 +68,7 @@ cruiser* DuplicateOne(canvas* c, cruiser* item) {
     cruiser* copy = Layers::duplicate_cruiser(nullptr, item, nullptr);
     if (copy == nullptr) return nullptr;
     copy->selected = false;
-    insqueue(&item->link, &copy->link);
+    Utility::insqueue(&item->link, &copy->link);
     copy->in_group = item->in_group;
     auto* parent = dynamic_cast<picture*>(static_cast<cruiser*>(Layers::containing_group_of(item)));
     add_undo_insert(copy, parent, c);
@@ -138,7 +138,7 @@ void transform_cruiser(cruiser* item, const ref_trans& t) {
         xform_shape(static_cast<shape*>(item), t);
     } else if (item->kind == kCruiserGroup) {
         auto* g = static_cast<cruiser_group*>(item);
-        for (queue* q = g->children.next; q != nullptr && q != &g->children; q = q->next)
+        for (Utility::queue* q = g->children.next; q != nullptr && q != &g->children; q = q->next)
             transform_cruiser(cruiser::FromLink(q), t);
         Registered<ILayersModel>::get().compute_group_rect(g);
     }

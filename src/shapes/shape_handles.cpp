@@ -111,7 +111,8 @@ void add_ref_list(handle_drag_state& d, cruiser* layer) {
     }
     if (layer->kind != kCruiserGroup) return;
     auto* group = static_cast<cruiser_group*>(layer);
-    for (queue* q = group->children.next; q != nullptr && q != &group->children; q = q->next)
+    for (Utility::queue* q = group->children.next; q != nullptr && q != &group->children;
+         q = q->next)
         add_ref_list(d, cruiser::FromLink(q));
     add_undo_group_bounds(group);
     try {
@@ -126,7 +127,8 @@ void shape_data_swap_proc(cruiser* layer) {
         for_shape_and_members(static_cast<shape*>(layer), [](shape* each) { add_shape_data_swap(each); });
     } else if (layer->kind == kCruiserGroup) {
         auto* group = static_cast<cruiser_group*>(layer);
-        for (queue* q = group->children.next; q != nullptr && q != &group->children; q = q->next)
+        for (Utility::queue* q = group->children.next; q != nullptr && q != &group->children;
+             q = q->next)
             shape_data_swap_proc(cruiser::FromLink(q));
     }
 }
@@ -147,8 +149,8 @@ void transform_shape_from_original(shape* s, shape* copy, const handle_transform
         r[n] = r[0];
         unlock_shape(s, locked);
     }
-    queue* a = s->children.next;
-    queue* b = copy->children.next;
+    Utility::queue* a = s->children.next;
+    Utility::queue* b = copy->children.next;
     for (; a != nullptr && b != nullptr && a != &s->children && b != &copy->children; a = a->next, b = b->next) {
         cruiser* x = cruiser::FromLink(a);
         cruiser* y = cruiser::FromLink(b);
@@ -311,7 +313,9 @@ bool selection_is_shapes(canvas* c) {
             any = true;
         } else if (item->kind == kCruiserGroup) {
             auto* g = static_cast<cruiser_group*>(item);
-            for (queue* q = g->children.next; q != nullptr && q != &g->children; q = q->next) look(cruiser::FromLink(q));
+            for (Utility::queue* q = g->children.next; q != nullptr && q != &g->children;
+                 q = q->next)
+                look(cruiser::FromLink(q));
         } else {
             others = true;
         }

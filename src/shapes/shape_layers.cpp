@@ -38,10 +38,10 @@ Rect Grown(const Rect& r, int by) {
 
 template <class Procedure>
 void ForEachMember(cruiser* group, Procedure&& procedure) {
-    queue* head = &static_cast<cruiser_group*>(group)->children;
+    Utility::queue* head = &static_cast<cruiser_group*>(group)->children;
     if (head->next == nullptr) return;
-    for (queue* link = head->next; link != head;) {
-        queue* following = link->next;
+    for (Utility::queue* link = head->next; link != head;) {
+        Utility::queue* following = link->next;
         procedure(cruiser::FromLink(link));
         link = following;
     }

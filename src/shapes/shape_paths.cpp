@@ -385,7 +385,7 @@ shape* copyshape(const shape* s) {
     if (s->points != nullptr && *s->points != nullptr)
         std::memcpy(*copy->points, *s->points, std::min(bytes, size_t(GetHandleSize(s->points))));
 
-    for (queue* q = s->children.next; q != nullptr && q != &s->children; q = q->next) {
+    for (Utility::queue* q = s->children.next; q != nullptr && q != &s->children; q = q->next) {
         const cruiser* c = cruiser::FromLink(q);
         if (c == nullptr || c->kind != kCruiserShape) continue;
         shape* sub = copyshape(static_cast<const shape*>(c));
@@ -429,7 +429,7 @@ void TransformOneShape(shape* s, point_transform transform, void* context) {
         records[count] = records[0];
         unlock_shape(s, locked);
     }
-    for (queue* q = s->children.next; q != nullptr && q != &s->children; q = q->next) {
+    for (Utility::queue* q = s->children.next; q != nullptr && q != &s->children; q = q->next) {
         cruiser* c = cruiser::FromLink(q);
         if (c != nullptr && c->kind == kCruiserShape) TransformOneShape(static_cast<shape*>(c), transform, context);
     }
@@ -443,7 +443,8 @@ void transform_shape(cruiser* item, point_transform transform, void* context) {
     if (item->kind == kCruiserGroup) {
         auto* group = static_cast<cruiser_group*>(item);
         add_undo_group_bounds(group);
-        for (queue* q = group->children.next; q != nullptr && q != &group->children; q = q->next)
+        for (Utility::queue* q = group->children.next; q != nullptr && q != &group->children;
+             q = q->next)
             transform_shape(cruiser::FromLink(q), transform, context);
         Registered<ILayersModel>::get().compute_group_rect(group);
     } else if (item->kind == kCruiserShape) {
@@ -493,7 +494,7 @@ int16_t orient_shape(shape* s, int16_t orientation) {
         process_shape(s, &table);
         if (int16_t(walk.area <= 0 ? 1 : 0) != orientation && count >= 2) reverse_boundary(s);
     }
-    for (queue* q = s->children.next; q != nullptr && q != &s->children; q = q->next) {
+    for (Utility::queue* q = s->children.next; q != nullptr && q != &s->children; q = q->next) {
         cruiser* c = cruiser::FromLink(q);
         if (c != nullptr && c->kind == kCruiserShape) orient_shape(static_cast<shape*>(c), int16_t(1 - orientation));
     }

@@ -197,7 +197,7 @@ void ContourSegments(ShapeKernel::CScanConverterBase* sc, ShapeKernel::CBezierEv
         }
     }
     unlock_shape(s, locked);
-    for (queue* q = s->children.next; q != nullptr && q != &s->children; q = q->next) {
+    for (Utility::queue* q = s->children.next; q != nullptr && q != &s->children; q = q->next) {
         cruiser* c = cruiser::FromLink(q);
         if (c != nullptr && c->kind == kCruiserShape)
             ContourSegments(sc, evaluator, static_cast<shape*>(c), local, bandHeight);
@@ -369,11 +369,11 @@ bool ShapeToImageLayer(shape* s) {
     result->in_group = s->in_group;
     result->document_canvas = false;
     const bool selected = s->selected || c->selected_cruiser == s;
-    queue* place = s->link.prev;
+    Utility::queue* place = s->link.prev;
     add_undo_insert(result, nullptr, nullptr);
     add_undo_delete(s, nullptr);
     if (s->link.next != nullptr) {
-        remqueue(&s->link);
+        Utility::remqueue(&s->link);
         s->link.next = s->link.prev = nullptr;
     }
     insqueue(place, &result->link);

@@ -35,7 +35,7 @@ control_point* Records(shape* s) { return reinterpret_cast<control_point*>(*s->p
 bool Holds(shape* s, shape* sub) {
     if (s == sub) return true;
     if (s->children.next == nullptr) return false;
-    for (queue* q = s->children.next; q != &s->children; q = q->next)
+    for (Utility::queue* q = s->children.next; q != &s->children; q = q->next)
         if (auto* member = dynamic_cast<shape*>(cruiser::FromLink(q)); member != nullptr && Holds(member, sub))
             return true;
     return false;
@@ -43,7 +43,7 @@ bool Holds(shape* s, shape* sub) {
 
 // The layer-tree shape (groups entered) that holds `sub`.
 shape* TopShapeOf(cruiser_group* group, shape* sub) {
-    for (queue* q = group->children.next; q != &group->children; q = q->next) {
+    for (Utility::queue* q = group->children.next; q != &group->children; q = q->next) {
         cruiser* item = cruiser::FromLink(q);
         if (item->kind == kCruiserGroup) {
             if (shape* found = TopShapeOf(static_cast<cruiser_group*>(item), sub)) return found;
@@ -90,8 +90,8 @@ bool OpenAt(shape* s, int at) {
 // list, as a layer of its own.
 void MoveOut(canvas* c, shape* top, shape* member) {
     add_undo_move(member);
-    remqueue(&member->link);
-    insqueue(&top->link, &member->link);
+    Utility::remqueue(&member->link);
+    Utility::insqueue(&top->link, &member->link);
     member->in_group = top->in_group;
     member->selected = false;
     Registered<ILayersModel>::get().RunCreateRawLayer(c, member);
@@ -115,7 +115,7 @@ bool SplitOpen(canvas* c, shape* s, int at) {
     r[at + 1] = r[0];
     s->point_count = int16_t(at + 1);
     SetHandleSize(s->points, Size((at + 2) * shape::kControlPointBytes));
-    insqueue(&s->link, &tail->link);
+    Utility::insqueue(&s->link, &tail->link);
     add_undo_insert(tail, nullptr, c);
     Registered<ILayersModel>::get().RunCreateRawLayer(c, tail);
     shape_bounds(s);
@@ -197,7 +197,7 @@ bool scissors_up() {
         cut = SplitOpen(c, top, at);
     } else if (sub == top) {
         std::vector<shape*> members;
-        for (queue* q = top->children.next; q != &top->children; q = q->next)
+        for (Utility::queue* q = top->children.next; q != &top->children; q = q->next)
             if (auto* member = dynamic_cast<shape*>(cruiser::FromLink(q))) members.push_back(member);
         for (shape* member : members) {
             MoveOut(c, top, member);

@@ -64,7 +64,7 @@ bool ContourIsOpen(const shape* s) { return (s->flags & kShapePathOpen) != 0; }
 
 template <class F>
 void ForEachOutlineSubShape(shape* s, F&& f) {
-    for (queue* q = s->children.next; q != nullptr && q != &s->children; q = q->next) {
+    for (Utility::queue* q = s->children.next; q != nullptr && q != &s->children; q = q->next) {
         cruiser* c = cruiser::FromLink(q);
         if (c != nullptr && c->kind == kCruiserShape) f(static_cast<shape*>(c));
     }

@@ -26,8 +26,8 @@ CFixedPoint2 ToWalkSpace(const shape_procs& table, const CFixedPoint2& p) {
 // The sub-shapes of a shape in queue order (anything else in the queue is skipped).
 template <class F>
 bool ForEachSubShape(shape* s, F&& f) {
-    for (queue* q = s->children.next; q != nullptr && q != &s->children;) {
-        queue* next = q->next;
+    for (Utility::queue* q = s->children.next; q != nullptr && q != &s->children;) {
+        Utility::queue* next = q->next;
         cruiser* c = cruiser::FromLink(q);
         if (c != nullptr && c->kind == kCruiserShape && !f(static_cast<shape*>(c))) return false;
         q = next;

@@ -30,7 +30,7 @@ constexpr int kNoSegment = -100;
 int32_t SnapFixed(double v) { return int32_t(v * 65536.0 + 0.5); }
 
 bool Holds(const cruiser_group* group, const cruiser* item) {
-    for (queue* q = group->children.next; q != &group->children; q = q->next) {
+    for (Utility::queue* q = group->children.next; q != &group->children; q = q->next) {
         const cruiser* each = cruiser::FromLink(q);
         if (each == item) return true;
         if (each->kind == kCruiserGroup && Holds(static_cast<const cruiser_group*>(each), item)) return true;
@@ -39,7 +39,7 @@ bool Holds(const cruiser_group* group, const cruiser* item) {
 }
 
 shape* FirstNearShape(const cruiser_group* group, const CFixedPoint2& p) {
-    for (queue* q = group->children.next; q != &group->children; q = q->next) {
+    for (Utility::queue* q = group->children.next; q != &group->children; q = q->next) {
         cruiser* each = cruiser::FromLink(q);
         if (each->kind == kCruiserGroup) {
             if (shape* s = FirstNearShape(static_cast<const cruiser_group*>(each), p)) return s;
@@ -64,9 +64,15 @@ const control_point* SnapRecords(shape* s, int& n) {
 // The brush tool's road to the snapping.
 class ShapeSnapServices final : public Zantiq::Orvella::Tools::IShapeSnap {
 public:
-    bool Begin(BrushSavePnt& p, bool enabled) override { return SnapToShape::Begin(p, enabled); }
-    bool Move(BrushSavePnt& p, bool enabled) override { return SnapToShape::Move(p, enabled); }
-    bool End(BrushSavePnt& p, bool enabled) override { return SnapToShape::End(p, enabled); }
+    bool Begin(Utility::BrushSavePnt& p, bool enabled) override {
+        return SnapToShape::Begin(p, enabled);
+    }
+    bool Move(Utility::BrushSavePnt& p, bool enabled) override {
+        return SnapToShape::Move(p, enabled);
+    }
+    bool End(Utility::BrushSavePnt& p, bool enabled) override {
+        return SnapToShape::End(p, enabled);
+    }
     void SetPreferredSnapPath() override { set_preferred_snap_path(); }
 };
 
@@ -88,7 +94,7 @@ CFixedPoint2 closest_point_on_piece(const CFixedPoint2& A, const CFixedPoint2& B
     return CFixedPoint2(SnapFixed(x), SnapFixed(y));
 }
 
-int32_t SnapToShape::GetDistance(const BrushSavePnt& a, const BrushSavePnt& b) {
+int32_t SnapToShape::GetDistance(const Utility::BrushSavePnt& a, const Utility::BrushSavePnt& b) {
     const double dx = (double(a.x) - b.x) / 65536.0, dy = (double(a.y) - b.y) / 65536.0;
     return int32_t(std::sqrt(dx * dx + dy * dy) * 65536.0 + 0.5);
 }
@@ -100,17 +106,19 @@ int SnapToShape::AdjustControlPointIndex(int index) {
     return index;
 }
 
-BrushSavePnt SnapToShape::GetClosestPointSegment(const control_point& from, const control_point& to,
-                                                 const BrushSavePnt& p) {
-    BrushSavePnt out = p;
+Utility::BrushSavePnt SnapToShape::GetClosestPointSegment(const control_point& from,
+                                                          const control_point& to,
+                                                          const Utility::BrushSavePnt& p) {
+    Utility::BrushSavePnt out = p;
     const CFixedPoint2 c = closest_point_on_piece(from.point, to.point, CFixedPoint2(p.x, p.y));
     out.x = c.x;
     out.y = c.y;
     return out;
 }
 
-BrushSavePnt SnapToShape::GetClosestPointBezier(const control_point& from, const control_point& to,
-                                                const BrushSavePnt& p) {
+Utility::BrushSavePnt SnapToShape::GetClosestPointBezier(const control_point& from,
+                                                         const control_point& to,
+                                                         const Utility::BrushSavePnt& p) {
     bez_segment segment;
     const CFixedPoint2 k[4] = {from.point, from.wing, from.handle, to.point};
     for (int i = 0; i < 4; ++i) {
@@ -119,7 +127,7 @@ BrushSavePnt SnapToShape::GetClosestPointBezier(const control_point& from, const
     }
     path_xy flat[kBezPointsMost];
     const int count = bezeval(segment, 0x10000, flat);
-    BrushSavePnt out = p;
+    Utility::BrushSavePnt out = p;
     out.x = from.point.x;
     out.y = from.point.y;
     if (count <= 0) return out;
@@ -132,11 +140,11 @@ BrushSavePnt SnapToShape::GetClosestPointBezier(const control_point& from, const
     }
     int32_t best = INT_MAX;
     for (int i = 0; i < count; ++i) {
-        BrushSavePnt candidate = p;
+        Utility::BrushSavePnt candidate = p;
         candidate.x = flat[i].x;
         candidate.y = flat[i].y;
         if (i + 1 < count) {
-            BrushSavePnt next = p;
+            Utility::BrushSavePnt next = p;
             next.x = flat[i + 1].x;
             next.y = flat[i + 1].y;
             if (GetDistance(candidate, next) > kSnapDistance) {
@@ -165,7 +173,7 @@ void SnapToShape::ResetSnapShape() {
     m_nCurrentPoint = -1;
 }
 
-void SnapToShape::SetSnapShape(const BrushSavePnt& p) {
+void SnapToShape::SetSnapShape(const Utility::BrushSavePnt& p) {
     m_pShape = nullptr;
     const uint32_t now = TickCount();
     if (m_nLastTimeShapeUsage + kPreferredShapeTicks < now) m_pPreferredShape = nullptr;
@@ -181,7 +189,7 @@ void SnapToShape::SetSnapShape(const BrushSavePnt& p) {
     m_nCurrentPoint = -1;
 }
 
-bool SnapToShape::SnapPoint(BrushSavePnt& p) {
+bool SnapToShape::SnapPoint(Utility::BrushSavePnt& p) {
     int n = 0;
     const control_point* r = SnapRecords(m_pShape, n);
     if (r == nullptr || n <= 0) return false;
@@ -199,11 +207,11 @@ bool SnapToShape::SnapPoint(BrushSavePnt& p) {
     int found = kNoSegment;
     if (first <= last) {
         int32_t best = INT_MAX;
-        BrushSavePnt kept = p;
+        Utility::BrushSavePnt kept = p;
         for (int i = first; i <= last; ++i) {
             const int from = windowed && !open ? AdjustControlPointIndex(i) : i;
             const int to = open ? from + 1 : AdjustControlPointIndex(from + 1);
-            const BrushSavePnt c = GetClosestPointBezier(r[from], r[to], p);
+            const Utility::BrushSavePnt c = GetClosestPointBezier(r[from], r[to], p);
             const int32_t d = GetDistance(c, p);
             if (d < best && d < kSnapDistance) {
                 best = d;
@@ -223,7 +231,7 @@ bool SnapToShape::SnapPoint(BrushSavePnt& p) {
     return false;
 }
 
-bool SnapToShape::Begin(BrushSavePnt& p, bool enabled) {
+bool SnapToShape::Begin(Utility::BrushSavePnt& p, bool enabled) {
     ORVELLA_ASSERT_MAIN_THREAD();
     if (!enabled) return true;
     SetSnapShape(p);
@@ -234,7 +242,7 @@ bool SnapToShape::Begin(BrushSavePnt& p, bool enabled) {
     return SnapPoint(p);
 }
 
-bool SnapToShape::Move(BrushSavePnt& p, bool enabled) {
+bool SnapToShape::Move(Utility::BrushSavePnt& p, bool enabled) {
     ORVELLA_ASSERT_MAIN_THREAD();
     if (!enabled) {
         ResetSnapShape();
@@ -251,7 +259,7 @@ bool SnapToShape::Move(BrushSavePnt& p, bool enabled) {
     return SnapPoint(p);
 }
 
-bool SnapToShape::End(BrushSavePnt& p, bool enabled) {
+bool SnapToShape::End(Utility::BrushSavePnt& p, bool enabled) {
     ORVELLA_ASSERT_MAIN_THREAD();
     if (!enabled) return true;
     const bool snapped = m_pShape != nullptr && SnapPoint(p);

@@ -20,17 +20,20 @@ constexpr uint32_t kPreferredShapeTicks = 300;
 
 class SnapToShape {
 public:
-    static bool Begin(BrushSavePnt& p, bool enabled);
-    static bool Move(BrushSavePnt& p, bool enabled);
-    static bool End(BrushSavePnt& p, bool enabled);
-    static void SetSnapShape(const BrushSavePnt& p);
+    static bool Begin(Utility::BrushSavePnt& p, bool enabled);
+    static bool Move(Utility::BrushSavePnt& p, bool enabled);
+    static bool End(Utility::BrushSavePnt& p, bool enabled);
+    static void SetSnapShape(const Utility::BrushSavePnt& p);
     static void ResetSnapShape();
-    static bool SnapPoint(BrushSavePnt& p);
+    static bool SnapPoint(Utility::BrushSavePnt& p);
     static int AdjustControlPointIndex(int index);
-    static BrushSavePnt GetClosestPointBezier(const control_point& from, const control_point& to, const BrushSavePnt& p);
-    static BrushSavePnt GetClosestPointSegment(const control_point& from, const control_point& to,
-                                               const BrushSavePnt& p);
-    static int32_t GetDistance(const BrushSavePnt& a, const BrushSavePnt& b);
+    static Utility::BrushSavePnt GetClosestPointBezier(const control_point& from,
+                                                       const control_point& to,
+                                                       const Utility::BrushSavePnt& p);
+    static Utility::BrushSavePnt GetClosestPointSegment(const control_point& from,
+                                                        const control_point& to,
+                                                        const Utility::BrushSavePnt& p);
+    static int32_t GetDistance(const Utility::BrushSavePnt& a, const Utility::BrushSavePnt& b);
     static void SetPreferredShape(shape* s);
 
     static shape* m_pShape;

@@ -72,7 +72,7 @@ int AppendCharacterShapes(CTextPlacement& placement, canvas* c, cruiser_group* g
 
 void UniteBounds(cruiser_group* group) {
     bool first = true;
-    for (queue* q = group->children.next; q != &group->children; q = q->next) {
+    for (Utility::queue* q = group->children.next; q != &group->children; q = q->next) {
         const Rect& b = cruiser::FromLink(q)->bounds;
         if (b.bottom <= b.top || b.right <= b.left) continue;
         if (first) {
@@ -91,7 +91,7 @@ void UniteBounds(cruiser_group* group) {
 // undo, and tells the layer views.
 void ReplaceInList(canvas* c, cruiser* old, const std::vector<cruiser*>& made) {
     const bool selected = old->selected || c->selected_cruiser == old;
-    queue* place = old->link.prev;
+    Utility::queue* place = old->link.prev;
     for (cruiser* item : made) {
         item->in_group = old->in_group;
         item->document_canvas = false;
@@ -100,7 +100,7 @@ void ReplaceInList(canvas* c, cruiser* old, const std::vector<cruiser*>& made) {
     add_undo_delete(old, nullptr);
     // The undo record may have taken the layer out of its list already.
     if (old->link.next != nullptr) {
-        remqueue(&old->link);
+        Utility::remqueue(&old->link);
         old->link.next = old->link.prev = nullptr;
     }
     for (cruiser* item : made) {

@@ -139,7 +139,8 @@ bool PlayDeleteTextCharacter(const RemovedShapes& r) {
     done_with_undo();
     Script::PutToken(DeleteTextCharacterLine(), nullptr, r);
     cruiser* selected = nullptr;
-    for (queue* q = c->children.next; q != &c->children && selected == nullptr; q = q->next)
+    for (Utility::queue* q = c->children.next; q != &c->children && selected == nullptr;
+         q = q->next)
         if (cruiser::FromLink(q)->selected) selected = cruiser::FromLink(q);
     model.set_floating_picture(c, selected, true, true);
     if (selected != nullptr) Layers::accomodate_floating_selection(c);
@@ -172,10 +173,10 @@ const Script::TokenDescriptor<TypedShapes> kTypedShapesLine = [] {
     return d;
 }();
 
-void DisposeQueue(queue* list) {
+void DisposeQueue(Utility::queue* list) {
     while (!emptyqueue(list)) {
         cruiser* item = cruiser::FromLink(list->next);
-        remqueue(&item->link);
+        Utility::remqueue(&item->link);
         item->link.next = item->link.prev = nullptr;
         dispose_cruiser(item);
     }
@@ -187,7 +188,7 @@ bool PlayTypedShapes(const std::string& bytes) {
     canvas* c = canvas::GetCanvasMainBuffer();
     if (c == nullptr) return StopLayerLine();
     (void)Zantiq::Orvella::Utility::TileMemoryPrep(uint32_t(bytes.size()));
-    queue made;
+    Utility::queue made;
     initqueue(&made);
     std::string reason;
     if (!Shapes::unpack_shapes_bytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &made, nullptr,
@@ -207,7 +208,7 @@ bool PlayTypedShapes(const std::string& bytes) {
     cruiser* last = nullptr;
     while (!emptyqueue(&made)) {
         last = cruiser::FromLink(made.next);
-        remqueue(&last->link);
+        Utility::remqueue(&last->link);
         last->in_group = false;
         last->document_canvas = false;
         insqueue(c->children.prev, &last->link);

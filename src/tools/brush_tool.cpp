@@ -38,7 +38,7 @@ namespace {
 
 // ---- the stroke state: one stroke at a time
 
-BrushSavePnt fifo[4];
+Utility::BrushSavePnt fifo[4];
 int fifoptr = 0;
 int16_t npoints = 0;
 int32_t last_fx = 0, last_fy = 0;
@@ -62,7 +62,7 @@ constexpr double kPi = 3.14159265358979323846;
 
 StrokeTrackingSettings g_settings;
 // A multi stroke records its path before painting: its samples are shown.
-void showMultiStrokePoint(EditArea* area, const BrushSavePnt& windowSample, bool restart) {
+void showMultiStrokePoint(EditArea* area, const Utility::BrushSavePnt& windowSample, bool restart) {
     if (ActiveBrushOwner::get().brush().bdef.stroke_type != 1) return;
     CMultiStrokeBuddy& buddy = CMultiStrokeBuddy::instance();
     if (restart) buddy.strokeArea() = Rect{0, 0, 0, 0};
@@ -83,7 +83,7 @@ int32_t lastQueuedX = 0, lastQueuedY = 0;
 // Whether strokes follow a nearby shape's path.
 bool aligningToPath() { return brush_params_data_source().ShouldAlignToPath(); }
 
-void queuePoint(BrushSavePnt& p) {
+void queuePoint(Utility::BrushSavePnt& p) {
     // Too far from the shape being followed: the point is left out and the
     // next one drawn starts a new piece of the stroke.
     if (!ShapeSnap::get().Move(p, aligningToPath())) {
@@ -138,11 +138,13 @@ void snap_fixed_to_nearest_octant(int32_t& px, int32_t& py) {
 }
 
 // The sound's level at the point's time joins the point (ticks are 1/60 s).
-void stampAudioLevel(BrushSavePnt& p) { p.audio_level = StrokeAudio::get().LevelAt(double(uint32_t(p.time)) / 60.0); }
+void stampAudioLevel(Utility::BrushSavePnt& p) {
+    p.audio_level = StrokeAudio::get().LevelAt(double(uint32_t(p.time)) / 60.0);
+}
 
 // The stroke point (picture 16.16) onto the guides' line while they snap the
 // stroke; false while the stroke is held at its start.
-bool snapStrokePoint(BrushSavePnt& p, bool force) {
+bool snapStrokePoint(Utility::BrushSavePnt& p, bool force) {
     if (!strokeSnaps) return true;
     return StrokeGuides::get().StrokePoint(p.x, p.y, force);
 }
@@ -157,12 +159,12 @@ int32_t wrapTurn(double v) {
 
 // One of the four points between the second-oldest (k1) and second-newest
 // (k2) samples of the ring, from a Catmull-Rom curve through all four.
-BrushSavePnt inbetween(const BrushSavePnt k[4], double t) {
+Utility::BrushSavePnt inbetween(const Utility::BrushSavePnt k[4], double t) {
     CubicCurve2D pos;
     CPoint2D g[4];
     for (int i = 0; i < 4; ++i) g[i] = CPoint2D{float(k[i].x / 65536.0), float(k[i].y / 65536.0)};
     pos.CatmullGeomToCoef(g);
-    auto curve = [&](int32_t BrushSavePnt::*field) {
+    auto curve = [&](int32_t Utility::BrushSavePnt::*field) {
         CubicCurve c;
         c.g0 = float(k[0].*field);
         c.g1 = float(k[1].*field);
@@ -171,22 +173,22 @@ BrushSavePnt inbetween(const BrushSavePnt k[4], double t) {
         c.CatmullGeomToCoef();
         return double(c.EvaluateAt(float(t)));
     };
-    auto turn = [&](int32_t BrushSavePnt::*field) {
+    auto turn = [&](int32_t Utility::BrushSavePnt::*field) {
         double d = (double(k[2].*field) - double(k[1].*field)) / 65536.0;
         if (d > 0.5) d -= 1.0;
         if (d < -0.5) d += 1.0;
         return wrapTurn((double(k[1].*field) / 65536.0 + t * d) * 65536.0);
     };
-    BrushSavePnt p = k[2];
+    Utility::BrushSavePnt p = k[2];
     const CPoint2D at = pos.EvaluateAt(float(t));
     p.x = int32_t(std::lround(double(at.x) * 65536.0));
     p.y = int32_t(std::lround(double(at.y) * 65536.0));
     p.time = int32_t(std::lround(double(k[1].time) + t * (double(k[2].time) - double(k[1].time))));
-    p.pressure = clampUnit(curve(&BrushSavePnt::pressure));
-    p.tilt = clampUnit(curve(&BrushSavePnt::tilt));
-    p.wheel = clampUnit(curve(&BrushSavePnt::wheel));
-    p.bearing = turn(&BrushSavePnt::bearing);
-    p.rotation = turn(&BrushSavePnt::rotation);
+    p.pressure = clampUnit(curve(&Utility::BrushSavePnt::pressure));
+    p.tilt = clampUnit(curve(&Utility::BrushSavePnt::tilt));
+    p.wheel = clampUnit(curve(&Utility::BrushSavePnt::wheel));
+    p.bearing = turn(&Utility::BrushSavePnt::bearing);
+    p.rotation = turn(&Utility::BrushSavePnt::rotation);
     return p;
 }
 
@@ -200,10 +202,10 @@ EditArea* areaOf(const DocEvent& event) { return event.IsValid() ? event.GetArea
 void catchUpAtRest(EditArea* area) {
     if (restDrawnThrough == npoints) return;
     if (brush_is_constrained && !bJitterDone) return;
-    BrushSavePnt& newest = fifo[(fifoptr + 3) & 3];
+    Utility::BrushSavePnt& newest = fifo[(fifoptr + 3) & 3];
     newest.x = last_fx;
     newest.y = last_fy;
-    BrushSavePnt at = newest;
+    Utility::BrushSavePnt at = newest;
     toPicture(area, at.x, at.y);
     (void)snapStrokePoint(at, false);
     if (brush_is_constrained) snap_fixed_to_nearest_octant(at.x, at.y);
@@ -217,7 +219,7 @@ void catchUpAtRest(EditArea* area) {
     int first = npoints;
     if (g_settings.inbetweens) first = std::max<int>(npoints >= 4 ? npoints : 2, restDrawnThrough + 1);
     for (int i = std::max(first, 1); i <= npoints; ++i) {
-        BrushSavePnt p = fifo[(fifoptr + 3 - (npoints - i)) & 3];
+        Utility::BrushSavePnt p = fifo[(fifoptr + 3 - (npoints - i)) & 3];
         toPicture(area, p.x, p.y);
         (void)snapStrokePoint(p, false);
         if (brush_is_constrained) snap_fixed_to_nearest_octant(p.x, p.y);
@@ -244,11 +246,11 @@ void IStrokeSamples::Press(const DocEvent& event) {
 
 void IStrokeSamples::BeginBatch(const DocEvent&) { mouseSampleFresh_ = true; }
 
-bool IStrokeSamples::Next(const DocEvent& event, BrushSavePnt& s) {
+bool IStrokeSamples::Next(const DocEvent& event, Utility::BrushSavePnt& s) {
     Script::ISpoolerHost& host = Script::SpoolerHost();
     if (host.Tablet() != nullptr) {
         double when = 0;
-        s = BrushSavePnt{};
+        s = Utility::BrushSavePnt{};
         if (!CSpooler::getInstance()->dragEvent(&s.x, &s.y, &s.pressure, &s.time, &when, &s.tilt, &s.bearing,
                                                 &s.wheel, &s.rotation))
             return false;
@@ -267,7 +269,7 @@ bool IStrokeSamples::Next(const DocEvent& event, BrushSavePnt& s) {
     // A mouse gives one sample per event: the event's own position.
     if (!mouseSampleFresh_ || !event.IsValid()) return false;
     mouseSampleFresh_ = false;
-    s = BrushSavePnt{};
+    s = Utility::BrushSavePnt{};
     s.x = event.windowPoint.h * 65536;
     s.y = event.windowPoint.v * 65536;
     s.time = int32_t(event.when);
@@ -534,7 +536,7 @@ bool CBrushTool::track_down(const DocEvent& event) {
         BrushSubstitution::instance()->switchToMain();
         return false;
     }
-    BrushSavePnt first{};
+    Utility::BrushSavePnt first{};
     samples.BeginBatch(event);
     if (!samples.Next(event, first)) {
         // No sample yet: the press itself is the first point.
@@ -551,13 +553,14 @@ bool CBrushTool::track_down(const DocEvent& event) {
     last_fy = first.y;
     busy = true;
     brush_tracking = true;
-    for (BrushSavePnt& slot : fifo) slot = BrushSavePnt{};
+    for (Utility::BrushSavePnt& slot : fifo)
+        slot = Utility::BrushSavePnt{};
     fifo[0] = first;
     fifoptr = 1;
     npoints = 1;
     stroke_modifiers = event.modifiers;
     showMultiStrokePoint(area, first, true);
-    BrushSavePnt p = first;
+    Utility::BrushSavePnt p = first;
     toPicture(area, p.x, p.y);
     if ((event.modifiers & 0xB00) == kShiftKey) {
         if (strokeSnaps && guides.SnappingEnabled()) {
@@ -594,7 +597,7 @@ void CBrushTool::track_move(const DocEvent& event) {
     EditArea* area = areaOf(event);
     IStrokeSamples& samples = StrokeSamples::get();
     samples.BeginBatch(event);
-    BrushSavePnt s{};
+    Utility::BrushSavePnt s{};
     bool rested = false;
     while (samples.Next(event, s)) {
         stampAudioLevel(s);
@@ -608,7 +611,7 @@ void CBrushTool::track_move(const DocEvent& event) {
         last_fx = s.x;
         last_fy = s.y;
         const int prev = (fifoptr + 3) & 3;
-        BrushSavePnt& slot = fifo[fifoptr];
+        Utility::BrushSavePnt& slot = fifo[fifoptr];
         slot = s;
         ++npoints;
         fifoptr = (fifoptr + 1) & 3;
@@ -620,7 +623,7 @@ void CBrushTool::track_move(const DocEvent& event) {
         slot.y += int32_t(std::trunc((double(fifo[prev].y) - slot.y) * d / 65536.0));
         showMultiStrokePoint(area, slot, false);
 
-        BrushSavePnt p = slot;
+        Utility::BrushSavePnt p = slot;
         toPicture(area, p.x, p.y);
         // Held at its start by the guides: nothing drawn for this sample.
         if (!snapStrokePoint(p, false)) continue;
@@ -637,14 +640,14 @@ void CBrushTool::track_move(const DocEvent& event) {
             continue;
         }
         if (npoints <= 3) continue;
-        BrushSavePnt k[4];
+        Utility::BrushSavePnt k[4];
         for (int i = 0; i < 4; ++i) k[i] = fifo[(fifoptr + i) & 3];
         // A segment that ends at a sample a rest has drawn to already would
         // go over it again (a still pen's own segments deposit paint).
         if (npoints - 1 <= restDrawnThrough && (k[1].x != k[2].x || k[1].y != k[2].y)) continue;
         const int n = g_settings.inbetweenCount;
         for (int i = 0; i <= n; ++i) {
-            BrushSavePnt q = inbetween(k, double(i) / double(n + 1));
+            Utility::BrushSavePnt q = inbetween(k, double(i) / double(n + 1));
             toPicture(area, q.x, q.y);
             (void)snapStrokePoint(q, false);
             if (brush_is_constrained) snap_fixed_to_nearest_octant(q.x, q.y);
@@ -679,10 +682,10 @@ void CBrushTool::track_up(const DocEvent& event) {
     DrawPointProcessor& processor = DrawPointProcessor::Instance();
     processor.DrawRemaining();
     EditArea* area = areaOf(event);
-    BrushSavePnt e = fifo[(fifoptr + 3) & 3];
+    Utility::BrushSavePnt e = fifo[(fifoptr + 3) & 3];
     // Damping holds the stroke behind the pen; where the pen was lifted is
     // the newest sample as it came, undamped.
-    BrushSavePnt lift = e;
+    Utility::BrushSavePnt lift = e;
     lift.x = last_fx;
     lift.y = last_fy;
     toPicture(area, e.x, e.y);

@@ -38,7 +38,7 @@ public:
     virtual void Press(const DocEvent& event);
     // Called once before the samples of each event are read.
     virtual void BeginBatch(const DocEvent& event);
-    virtual bool Next(const DocEvent& event, BrushSavePnt& sample);
+    virtual bool Next(const DocEvent& event, Utility::BrushSavePnt& sample);
     // The stroke's samples are all read (the pen is up).
     virtual bool Done();
     virtual void Release();
@@ -48,7 +48,7 @@ protected:
     // The last tablet sample handed out: a tablet with nothing new buffered
     // answers its last packet again while the pen is down, which is no new
     // sample and ends the event's batch.
-    BrushSavePnt lastTabletSample_{};
+    Utility::BrushSavePnt lastTabletSample_{};
     bool haveTabletSample_ = false;
 };
 using StrokeSamples = Registered<IStrokeSamples>;

@@ -12,8 +12,10 @@ namespace {
 
 DrawPointSink g_sink;
 
-bool sinkFirst(BrushSavePnt* p) { return g_sink.first ? g_sink.first(p) : draw_first_point(p); }
-void sinkNext(BrushSavePnt* p) {
+bool sinkFirst(Utility::BrushSavePnt* p) {
+    return g_sink.first ? g_sink.first(p) : draw_first_point(p);
+}
+void sinkNext(Utility::BrushSavePnt* p) {
     if (g_sink.next)
         g_sink.next(p);
     else
@@ -44,7 +46,7 @@ void DrawPointProcessor::drawHeld() {
     sinkNext(&held_);
 }
 
-void DrawPointProcessor::QueueFirst(BrushSavePnt* point) {
+void DrawPointProcessor::QueueFirst(Utility::BrushSavePnt* point) {
     if (cleared_) {
         pending_ = false;
         cleared_ = false;
@@ -58,7 +60,7 @@ void DrawPointProcessor::QueueFirst(BrushSavePnt* point) {
     started_ = true;
 }
 
-void DrawPointProcessor::QueueNext(BrushSavePnt* point) {
+void DrawPointProcessor::QueueNext(Utility::BrushSavePnt* point) {
     if (!started_) {
         sinkNext(point);
         return;
@@ -66,7 +68,7 @@ void DrawPointProcessor::QueueNext(BrushSavePnt* point) {
     ProcessNextPoint(*point);
 }
 
-void DrawPointProcessor::ProcessNextPoint(BrushSavePnt& point) {
+void DrawPointProcessor::ProcessNextPoint(Utility::BrushSavePnt& point) {
     if (pending_) {
         // Points are thinned for the current brush, which the stroke paints with.
         const brush_def_record& brush = ActiveBrushOwner::get().brush().bdef;
@@ -105,8 +107,9 @@ void DrawPointProcessor::Clear() {
     cleared_ = true;
 }
 
-bool DrawPointProcessor::CheckLine(const brush_def_record& brush, const BrushSavePnt& a, const BrushSavePnt& b,
-                                   const BrushSavePnt& c) const {
+bool DrawPointProcessor::CheckLine(const brush_def_record& brush, const Utility::BrushSavePnt& a,
+                                   const Utility::BrushSavePnt& b,
+                                   const Utility::BrushSavePnt& c) const {
     const double tol = brush.boost;
     if (!(tol > 0)) return false;
     const double r = std::clamp(double(brush.radius), 25.0, 100.0);
@@ -117,7 +120,8 @@ bool DrawPointProcessor::CheckLine(const brush_def_record& brush, const BrushSav
     return wx * wx + wy * wy <= r * r * tol;
 }
 
-bool DrawPointProcessor::CheckTabletParams(const BrushSavePnt& a, const BrushSavePnt& b) const {
+bool DrawPointProcessor::CheckTabletParams(const Utility::BrushSavePnt& a,
+                                           const Utility::BrushSavePnt& b) const {
     return steadyValue(a.pressure, b.pressure) && steadyValue(a.tilt, b.tilt) && steadyValue(a.bearing, b.bearing) &&
            steadyValue(a.wheel, b.wheel) && steadyValue(a.rotation, b.rotation);
 }

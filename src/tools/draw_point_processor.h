@@ -13,27 +13,27 @@ namespace Zantiq::Orvella::Tools {
 // Where the processor sends the points it passes on; the stroke driver
 // unless a test installs its own.
 struct DrawPointSink {
-    bool (*first)(BrushSavePnt*) = nullptr;
-    void (*next)(BrushSavePnt*) = nullptr;
+    bool (*first)(Utility::BrushSavePnt*) = nullptr;
+    void (*next)(Utility::BrushSavePnt*) = nullptr;
 };
 
 class DrawPointProcessor {
 public:
     static DrawPointProcessor& Instance();
 
-    void QueueFirst(BrushSavePnt* point);
-    void QueueNext(BrushSavePnt* point);
-    void ProcessNextPoint(BrushSavePnt& point);
+    void QueueFirst(Utility::BrushSavePnt* point);
+    void QueueNext(Utility::BrushSavePnt* point);
+    void ProcessNextPoint(Utility::BrushSavePnt& point);
     // Passes a held point on.
     void DrawRemaining();
     // Drops the held point: neither DrawRemaining nor the next first point draws it.
     void Clear();
     // The run a -> b -> c turns by at most about 1.8 degrees and its last
     // step is within radius * sqrt(boost) pixels of `brush`.
-    bool CheckLine(const brush_def_record& brush, const BrushSavePnt& a, const BrushSavePnt& b,
-                   const BrushSavePnt& c) const;
+    bool CheckLine(const brush_def_record& brush, const Utility::BrushSavePnt& a,
+                   const Utility::BrushSavePnt& b, const Utility::BrushSavePnt& c) const;
     // Every pen value of `b` lies within 2 percent of `a`'s.
-    bool CheckTabletParams(const BrushSavePnt& a, const BrushSavePnt& b) const;
+    bool CheckTabletParams(const Utility::BrushSavePnt& a, const Utility::BrushSavePnt& b) const;
     void CheckBrush() { started_ = true; }
 
     // Null members restore the stroke driver.
@@ -45,11 +45,11 @@ private:
     DrawPointProcessor();
     void drawHeld();
 
-    BrushSavePnt anchor_;
+    Utility::BrushSavePnt anchor_;
     bool pending_ = false;
     bool cleared_ = false;
-    BrushSavePnt previous_;
-    BrushSavePnt held_;
+    Utility::BrushSavePnt previous_;
+    Utility::BrushSavePnt held_;
     bool started_ = false;
 };
 

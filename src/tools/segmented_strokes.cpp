@@ -179,12 +179,12 @@ void CBrushTool::track_up_segmented(const DocEvent& event) {
     }
     const int length = FixedVectorLength(end[0] - s.last[0], end[1] - s.last[1]);
     if (length <= 0) return;
-    BrushSavePnt first{};
+    Utility::BrushSavePnt first{};
     first.x = s.last[0];
     first.y = s.last[1];
     first.pressure = 0x10000;
     first.time = 1000;
-    BrushSavePnt second = first;
+    Utility::BrushSavePnt second = first;
     second.x = end[0];
     second.y = end[1];
     second.time = int16_t(1000 + (length >> 16) + 1);

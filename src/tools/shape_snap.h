@@ -15,9 +15,9 @@ public:
     // The first, each later and the last point of a stroke (picture 16.16),
     // moved onto the shape. False: the point lies too far from any shape
     // and is not drawn; the next drawn point starts a new piece.
-    virtual bool Begin(BrushSavePnt&, bool /*enabled*/) { return true; }
-    virtual bool Move(BrushSavePnt&, bool /*enabled*/) { return true; }
-    virtual bool End(BrushSavePnt&, bool /*enabled*/) { return true; }
+    virtual bool Begin(Utility::BrushSavePnt&, bool /*enabled*/) { return true; }
+    virtual bool Move(Utility::BrushSavePnt&, bool /*enabled*/) { return true; }
+    virtual bool End(Utility::BrushSavePnt&, bool /*enabled*/) { return true; }
     // At a stroke's press: the current layer is tried first when it is a
     // shape.
     virtual void SetPreferredSnapPath() {}

@@ -485,7 +485,7 @@ void CPreview::Dispose() {
     disposeStore(savedCanvas);
     if (previewLayer) {
         QuietLayersPanel quiet;
-        if (previewLayer->link.next) remqueue(&previewLayer->link);
+        if (previewLayer->link.next) Utility::remqueue(&previewLayer->link);
         previewLayer->link.next = previewLayer->link.prev = nullptr;
         Registered<ILayersModel>::get().DisposeWrapperForCruiser(previewLayer);
         dispose_picture_scrap(previewLayer);

@@ -198,7 +198,7 @@ bool TransformSession::Open(canvas* c, Document::EditArea* area, const Options& 
         if (!CanvasEdit::ask_to_commit(item, L"LayerCommit", L"CommitQuestion",
                                        L"The layer is turned into an image layer first. Commit it?"))
             return false;
-        queue* before = item->link.prev;
+        Utility::queue* before = item->link.prev;
         if (!CanvasEdit::commit_for_flip(item) || before == nullptr) return false;
         item = cruiser::FromLink(before->next);
     }
@@ -506,7 +506,7 @@ void TransformSession::CommitResult(CPreview& preview, Result& result, picture* 
         cruiser_group* container = layers.find_tightest_enclosing_group(c, source);
         picture* parent = container == c ? nullptr : dynamic_cast<picture*>(static_cast<cruiser*>(container));
         const bool wasCurrent = c->selected_cruiser == source;
-        insqueue(&source->link, &made->link); // just above the source
+        Utility::insqueue(&source->link, &made->link); // just above the source
         add_undo_insert(made, parent, c);
         layers.RunCreateRawLayer(c, made);
         source->selected = false;

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+namespace Zantiq::Orvella::Utility {
+
 BrushStateRec* pBSR = &BSR;
 
 namespace {
@@ -187,3 +189,5 @@ unsigned int colormix1(unsigned int a, unsigned int b, unsigned short w) {
 unsigned int colormix3(unsigned int a, unsigned int b, unsigned short w) {
     return subtractive_mix<13>(a, b, w);
 }
+
+} // namespace Zantiq::Orvella::Utility

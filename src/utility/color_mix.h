@@ -5,6 +5,8 @@
 #include "utility/brush_state.h"
 #include "utility/pixel.h"
 
+namespace Zantiq::Orvella::Utility {
+
 // Points at the brush-state record BSR whose absorption and density tables the subtractive
 // mixes read at every call.
 extern BrushStateRec* pBSR;
@@ -85,3 +87,5 @@ bool load_colormix_tables();
 unsigned int colormix1(unsigned int a, unsigned int b, unsigned short w);
 // As colormix1 with b's absorption scaled by w / 8192 (up to almost eight times).
 unsigned int colormix3(unsigned int a, unsigned int b, unsigned short w);
+
+} // namespace Zantiq::Orvella::Utility

@@ -133,7 +133,7 @@ void flat_normal32(int opacity, CPixel* dst, CPixel color, const int* mask, int 
                    const Gate& gate) {
     if (opacity != kFullOpacity) {
         for (int i = 0; i < count; ++i)
-            if (gate(i)) dst[i] = mix(dst[i], color, weight32(mask[i], opacity));
+            if (gate(i)) dst[i] = Utility::mix(dst[i], color, weight32(mask[i], opacity));
     } else if (color.value == 0) {
         for (int i = 0; i < count; ++i)
             if (gate(i)) black_path_pixel(dst[i], mask[i]);

@@ -3,6 +3,8 @@
 #include "utility/color_mix.h"
 #include "utility/composite.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 constexpr int kFullOpacityBehind = 0x10000;
@@ -26,7 +28,7 @@ inline void lay_behind(CPixel& d, CPixel b, int a) {
     else if (e <= 0)
         color = d.value & 0x00FFFFFFu;
     else
-        color = mix_by_fraction(d, b, e >> 1).value & 0x00FFFFFFu;
+        color = Utility::mix_by_fraction(d, b, e >> 1).value & 0x00FFFFFFu;
     d = color | (uint32_t(255 - l) << 24);
 }
 

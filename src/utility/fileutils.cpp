@@ -11,6 +11,8 @@
 
 #include "platform/file/kvo_file.h"
 
+namespace Zantiq::Orvella::Utility {
+
 namespace {
 
 // Size of the path buffers handed to FSRefMakePath.
@@ -261,3 +263,5 @@ TmpFileHolder::~TmpFileHolder() {
 void TmpFileHolder::Add(const TKvoStringUTF8& path) {
     if (!path.IsEmpty()) mPaths.emplace_back(path.StrGet());
 }
+
+} // namespace Zantiq::Orvella::Utility

@@ -14,6 +14,8 @@
 
 class IKvoFile;
 
+namespace Zantiq::Orvella::Utility {
+
 bool FileExists(const TKvoStringUTF8& path);
 // The size in bytes; 0 when the file does not exist or cannot be opened.
 unsigned long GetFileSize(const TKvoStringUTF8& path);
@@ -80,8 +82,6 @@ public:
 private:
     std::vector<std::string> mPaths; // UTF-8
 };
-
-namespace Zantiq::Orvella::Utility {
 
 // What the file routines need of the content library: the file object set on
 // the user's content folder. The content library registers its own at

@@ -4,7 +4,9 @@
 // runtime's start and end, which wakes the idle workers with a system call.
 #pragma once
 
-namespace Zantiq::Orvella::Utility::parallel_rows {
+namespace Zantiq::Orvella::Utility {
+
+namespace parallel_rows {
 
 // body(i) for i in [begin, end): on the worker threads in contiguous blocks
 // (each item run by one thread) when `threads`, else on the calling thread.
@@ -28,4 +30,6 @@ template <class Body> inline void for_each_balanced(int begin, int end, bool thr
     }
 }
 
-} // namespace Zantiq::Orvella::Utility::parallel_rows
+} // namespace parallel_rows
+
+} // namespace Zantiq::Orvella::Utility

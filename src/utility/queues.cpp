@@ -3,6 +3,8 @@
 
 #include <utility>
 
+namespace Zantiq::Orvella::Utility {
+
 void initqueue(queue* head) {
     head->next = head;
     head->prev = head;
@@ -79,3 +81,5 @@ int h_countqueue(h_queue** head) {
     for (h_queue** e = (*head)->next; e != head; e = (*e)->next) ++count;
     return count;
 }
+
+} // namespace Zantiq::Orvella::Utility

@@ -3,6 +3,8 @@
 // takes the address of that link. The handle forms link handles instead.
 #pragma once
 
+namespace Zantiq::Orvella::Utility {
+
 struct queue {
     queue* next;
     queue* prev;
@@ -38,3 +40,5 @@ void h_remqueue(void* e);
 // True for a null handle or when the head's next is the head itself.
 bool h_emptyqueue(h_queue** head);
 int h_countqueue(h_queue** head);
+
+} // namespace Zantiq::Orvella::Utility

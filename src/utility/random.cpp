@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+namespace Zantiq::Orvella::Utility {
+
 namespace {
 
 constexpr int kFallbackSeed = 0x1234567;
@@ -118,3 +120,5 @@ void CRandom::FillTable() {
     }
     index = 0;
 }
+
+} // namespace Zantiq::Orvella::Utility

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace Zantiq::Orvella::Utility {
+
 // State of the program-wide stream; callers read it after rnd().
 extern int seed;
 // Whether the program-wide stream has been seeded.
@@ -63,3 +65,5 @@ public:
 private:
     void FillTable();
 };
+
+} // namespace Zantiq::Orvella::Utility

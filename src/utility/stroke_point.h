@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace Zantiq::Orvella::Utility {
+
 struct BrushSavePnt {
     int32_t x = 0;     // 16.16 pixels
     int32_t y = 0;
@@ -16,3 +18,5 @@ struct BrushSavePnt {
     float audio_level = -1.0f; // -1 for none
 };
 static_assert(sizeof(BrushSavePnt) == 36, "the point record is also the 36-byte stream image");
+
+} // namespace Zantiq::Orvella::Utility

@@ -4,16 +4,14 @@
 
 #include "platform/classic/memory.h"
 
-Queue* windows = nullptr;
-
 namespace Zantiq::Orvella::Utility {
+
+Queue* windows = nullptr;
 
 namespace {
 bool lookupEditArea(OpaqueWindowPtr* window) { return WindowObjectsHost::get().has_edit_area(window); }
 void resetToolReplacement() { WindowObjectsHost::get().reset_tool_replacement(); }
 } // namespace
-
-} // namespace Zantiq::Orvella::Utility
 
 namespace {
 
@@ -100,3 +98,5 @@ void DisposeWindowsQueue() {
     DisposePtr(reinterpret_cast<Ptr>(windows));
     windows = nullptr;
 }
+
+} // namespace Zantiq::Orvella::Utility

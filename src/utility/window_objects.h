@@ -10,6 +10,8 @@
 
 struct OpaqueWindowPtr;
 
+namespace Zantiq::Orvella::Utility {
+
 // Membership bits of a blessed object.
 enum : int32_t {
     kQueueMember = 1,      // queue object
@@ -69,8 +71,6 @@ extern Queue* windows;
 bool CreateWindowsQueue();
 // Shut-down: frees the head (the window objects are their owners' to free).
 void DisposeWindowsQueue();
-
-namespace Zantiq::Orvella::Utility {
 
 // What the window objects ask of the layers above: whether a platform window
 // has an edit area (the document window layer) and clearing the current

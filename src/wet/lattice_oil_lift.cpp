@@ -16,6 +16,8 @@
 #include "wet/lattice_tiles.h"
 #include "wet/water_color_layer.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace {
@@ -32,9 +34,9 @@ uint32_t Round16(float x) {
 // into freed memory. (Walking only from the newest entry to the first group,
 // or a group's members to the first of another layer, would leave such
 // entries behind whenever the layer's steps and others' interleave.)
-void ForgetLayerIn(queue* stack, const picture* gone) {
+void ForgetLayerIn(Utility::queue* stack, const picture* gone) {
     if (stack == nullptr || stack->next == nullptr || emptyqueue(stack)) return;
-    for (queue* q = stack->next; q != nullptr && q != stack; q = q->next) {
+    for (Utility::queue* q = stack->next; q != nullptr && q != stack; q = q->next) {
         base_undo_stack_entry* e = base_undo_stack_entry::FromLink(q);
         if (e->is_group) {
             ForgetLayerIn(&static_cast<group_undo_stack_entry*>(e)->members, gone);
@@ -122,7 +124,7 @@ void LBM_Watercolor::DisposeTempWCLayer(bool select) {
             model.removeFromLayerView(gone);
             model.DisposeWrapperForCruiser(gone);
             if (gone->link.next != nullptr) {
-                remqueue(&gone->link);
+                Utility::remqueue(&gone->link);
                 gone->link.next = gone->link.prev = nullptr;
             }
             m_Layer = nullptr;

@@ -7,6 +7,8 @@
 #include "picture/undo_entry.h"
 #include "wet/water_color_layer.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 undo_stack_entry* lattice_undo_entry(const water_color_layer* layer) {

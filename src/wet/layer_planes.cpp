@@ -64,7 +64,7 @@ CommitResult commit_as_image_layer(layer& l) {
     l.PoseAsFloatingPictureType(false);
     if (copy == nullptr) return CommitResult::kNoCopy;
     l.selected = false;
-    queue* before = l.link.prev;
+    Utility::queue* before = l.link.prev;
     add_undo_delete(&l, nullptr);
     model.removeFromLayerView(&l);
     model.DisposeWrapperForCruiser(&l);

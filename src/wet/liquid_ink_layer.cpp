@@ -28,6 +28,8 @@
 #include "wet/impasto_commands.h"
 #include "wet/layer_planes.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace Layers = Zantiq::Orvella::Layers;
 
 namespace Wet = Zantiq::Orvella::Wet;
@@ -169,9 +171,9 @@ uint32_t InkGetBE32(const uint8_t* p) {
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
 }
 
-void RecomputeLiquidInkGroup(queue* list) {
+void RecomputeLiquidInkGroup(Utility::queue* list) {
     if (list == nullptr || list->next == nullptr) return;
-    for (queue* q = list->next; q != list; q = q->next) {
+    for (Utility::queue* q = list->next; q != list; q = q->next) {
         cruiser* item = cruiser::FromLink(q);
         if (liquid_ink_layer* l = as_liquid_ink_layer(item)) {
             (void)l->m2d_draw_R(nullptr);

@@ -23,6 +23,8 @@
 #include "wet/lattice_tiles.h"
 #include "wet/wet_buffers.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace Layers = Zantiq::Orvella::Layers;
 
 namespace Wet = Zantiq::Orvella::Wet;
@@ -154,7 +156,7 @@ water_color_layer* water_color_layer::CreateWetOilLayer(canvas* c, picture* give
     if (owner_is_canvas)
         insqueue(&c->children, &l->link);
     else if (owner->link.next != nullptr)
-        insqueue(&owner->link, &l->link);
+        Utility::insqueue(&owner->link, &l->link);
     else
         append_cruiser(&c->children, l);
     LBM_Watercolor::instance()->LiftOwnerToOil(l, owner, owner_is_canvas);

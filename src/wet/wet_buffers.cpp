@@ -9,6 +9,8 @@
 
 #include "resources/alerts.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 constexpr short kNoMemoryAlert = 11;
 }
@@ -114,7 +116,8 @@ RandomBuffer& RandomBuffer::instance() {
 }
 
 void RandomBuffer::Fill() {
-    for (float& v : m_Buffer) v = float(urand());
+    for (float& v : m_Buffer)
+        v = float(Utility::urand());
 }
 
 void RandomBuffer::Init(int count) {
@@ -125,14 +128,14 @@ void RandomBuffer::Init(int count) {
 }
 
 void RandomBuffer::Reset(int seed) {
-    seed_engine_stream(seed);
-    eng_seed = seed;
+    Utility::seed_engine_stream(seed);
+    Utility::eng_seed = seed;
     if (m_Buffer.empty()) {
         m_Curr = 0;
         return;
     }
     Fill();
-    eng_seed = seed;
+    Utility::eng_seed = seed;
     const int n = int(m_Buffer.size());
     m_Curr = size_t(((seed % n) + n) % n);
 }

@@ -61,7 +61,7 @@ private:
 
 // Pre-drawn uniform random floats in (0, 1], read in sequence; the cursor
 // persists across steps and layers.
-class RandomBuffer : public IRandomInitializer {
+class RandomBuffer : public Zantiq::Orvella::Utility::IRandomInitializer {
 public:
     static RandomBuffer& instance();
     // Draws `count` values from the engine stream; nothing when a buffer exists.

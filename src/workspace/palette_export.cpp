@@ -49,7 +49,7 @@ std::string& TempFolder() {
 const std::string& tempPath() {
     std::string& folder = TempFolder();
     if (folder.empty()) {
-        const char* base = GetTempFolderPath().GetUTF8();
+        const char* base = Utility::GetTempFolderPath().GetUTF8();
         std::string product = "Orvella";
         if (Framework::ICombinedServices* services = _AppServices()) {
             const std::string named = w_to_utf8(services->getSimpleProductName());
@@ -200,7 +200,8 @@ bool CustomPalExport::writePal(int position, const std::string& path, std::wstri
                                       utf8_to_w(path));
         return false;
     }
-    (void)SetCreatorAndFiletype(TKvoStringUTF8(utf8_to_w(path)), kCreator, kPaletteFileType);
+    (void)Utility::SetCreatorAndFiletype(TKvoStringUTF8(utf8_to_w(path)), kCreator,
+                                         kPaletteFileType);
     return true;
 }
 
@@ -267,7 +268,7 @@ bool CustomPalExport::writeBox(int position, const std::string& packagePath, std
                                       utf8_to_w(packagePath), utf8_to_w(why));
         return false;
     }
-    (void)SetCreatorAndFiletype(destination, kCreator, kPackageType);
+    (void)Utility::SetCreatorAndFiletype(destination, kCreator, kPackageType);
     return true;
 }
 

@@ -25,6 +25,8 @@
 #include <filesystem>
 #include <system_error>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace FileIO = Zantiq::Orvella::FileIO;
 
 namespace fs = std::filesystem;
@@ -160,7 +162,7 @@ bool CWorkspaceManager::ExportWorkspaceTo(const TKvoStringUTF8& name, const TKvo
     if (Compression::Compress(textOf(folderOf(name)), path, nullptr, &error, &skipped) != 0)
         return fail(Text(L"NotExported", L"The workspace \"{1}\" could not be exported: {2}.", std::wstring(name),
                          wideOf(error)));
-    (void)SetCreatorAndFiletype(path, kCreator, kArchiveType);
+    (void)Utility::SetCreatorAndFiletype(path, kCreator, kArchiveType);
     if (skipped > 0)
         (void)fail(Text(L"LinksLeftOut", L"{1} links or special files of the workspace were left out of the archive.",
                         std::to_wstring(skipped)));

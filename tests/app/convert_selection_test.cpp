@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace convert_selection_test {
 
 class ConvertSelection : public app_test::ShellProgramTest {
@@ -26,7 +28,7 @@ protected:
         EXPECT_TRUE(Zantiq::Orvella::Selection::get_mask_row(c, y, x, 1, &value));
         return value;
     }
-    static std::vector<frisket*> Members(queue* q) {
+    static std::vector<frisket*> Members(Utility::queue* q) {
         std::vector<frisket*> out;
         for_each_frisket(q, [&](frisket* f) { out.push_back(f); });
         return out;

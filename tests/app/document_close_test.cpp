@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace app_test {
 namespace {
 
@@ -64,7 +66,7 @@ protected:
         canvas* document = canvas::GetCanvasMainBuffer();
         if (document == nullptr) return nullptr;
         cruiser* group = nullptr;
-        for (queue* q = document->children.next; q != &document->children; q = q->next)
+        for (Utility::queue* q = document->children.next; q != &document->children; q = q->next)
             if (cruiser::FromLink(q)->kind == kCruiserGroup) group = cruiser::FromLink(q);
         EXPECT_NE(group, nullptr);
         Registered<ILayersModel>::get().set_floating_picture(document, group, true, true);
@@ -79,8 +81,8 @@ protected:
         std::vector<picture_database> planes;
         int inks = 0, nestedGroups = 0, items = 0;
     };
-    static void Collect(queue* members, int depth, Held& held) {
-        for (queue* q = members->next; q != members; q = q->next) {
+    static void Collect(Utility::queue* members, int depth, Held& held) {
+        for (Utility::queue* q = members->next; q != members; q = q->next) {
             cruiser* item = cruiser::FromLink(q);
             ++held.items;
             if (item->kind == kCruiserLiquidInk) ++held.inks;

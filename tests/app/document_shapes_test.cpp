@@ -15,6 +15,8 @@
 #include <iterator>
 #include <string>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace FileIO = Zantiq::Orvella::FileIO;
 
 namespace Shapes = Zantiq::Orvella::Shapes;
@@ -39,7 +41,7 @@ TEST_F(DocumentShapesTest, OpenedShapesAreDocumentShapesAndSaveAsTheSameShapes) 
     canvas* document = canvas::GetCanvasMainBuffer();
     ASSERT_NE(document, nullptr);
     std::vector<shape*> shapes;
-    for (queue* q = document->children.next; q != &document->children; q = q->next)
+    for (Utility::queue* q = document->children.next; q != &document->children; q = q->next)
         if (auto* s = dynamic_cast<shape*>(cruiser::FromLink(q))) shapes.push_back(s);
     ASSERT_EQ(shapes.size(), 3u);
     for (shape* s : shapes) EXPECT_EQ(dynamic_cast<FileIO::kept_shape*>(s), nullptr) << s->name.GetUTF8();

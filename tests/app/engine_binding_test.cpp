@@ -33,6 +33,8 @@
 
 #include <gtest/gtest.h>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace {
@@ -54,7 +56,7 @@ protected:
     void SetUp() override {
         ITileManager::finalize();
         ITileManager::instance()->SetPhysicalMemoryUsage(75);
-        saved_pbsr = pBSR;
+        saved_pbsr = Utility::pBSR;
         orvella_test::SetStrokeDisplay({[](canvas*, const Rect&) {}, [] { return uint32_t(1000); }, nullptr});
         InstallFlippers();
         ASSERT_EQ(OpenResourceFileAtPath(orvella_test::resource_path("BrushEngine.rsrc").c_str(), fsRdPerm, &rsrc), noErr);
@@ -73,7 +75,7 @@ protected:
         BrushEngine_brush_terminate();
         orvella_test::ResetEngineAndBrush();
         clear_engine_hosts();
-        pBSR = saved_pbsr;
+        Utility::pBSR = saved_pbsr;
         orvella_test::SetStrokeDisplay({});
         CloseResFile(rsrc);
         ITileManager::finalize();
@@ -100,8 +102,8 @@ protected:
         return v & 0x00FFFFFFu;
     }
 
-    static BrushSavePnt At(int x, int y) {
-        BrushSavePnt p{};
+    static Utility::BrushSavePnt At(int x, int y) {
+        Utility::BrushSavePnt p{};
         p.x = x << 16;
         p.y = y << 16;
         p.pressure = 1 << 16;
@@ -110,7 +112,7 @@ protected:
 
     short rsrc = 0;
     canvas* doc = nullptr;
-    BrushStateRec* saved_pbsr = nullptr;
+    Utility::BrushStateRec* saved_pbsr = nullptr;
 };
 
 TEST_F(EngineBinding, TablesCarryTheProgramsStateAndFunctions) {
@@ -148,10 +150,10 @@ TEST_F(EngineBinding, StrokePaintsARealDocumentAsOneUndoEntry) {
     EXPECT_EQ(canvas_get_latest_redo(doc), nullptr);
     EXPECT_EQ(canvas_get_latest_undo(nullptr), nullptr);
 
-    BrushSavePnt first = At(10, 32);
+    Utility::BrushSavePnt first = At(10, 32);
     ASSERT_TRUE(draw_first_point(&first));
     for (int x = 12; x <= 54; x += 2) {
-        BrushSavePnt next = At(x, 32);
+        Utility::BrushSavePnt next = At(x, 32);
         draw_next_point(&next);
     }
     draw_end();

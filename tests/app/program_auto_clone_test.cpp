@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace program_auto_clone_test {
 
 using Pixels = std::vector<uint32_t>;
@@ -73,8 +75,8 @@ TEST_F(ProgramAutoClone, TheCommandStampsSourceColouredDabsUntilThePressAsOneSte
 }
 
 TEST_F(ProgramAutoClone, TheCommandsDabsAreThoseItsLinePlaysFromTheSameSeed) {
-    seed = 77;
-    random_going = true;
+    Utility::seed = 77;
+    Utility::random_going = true;
     Command(150);
     const Pixels run = Read(clone);
     ASSERT_NE(run, white);

@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace program_auto_quorrin_test {
 
 using Pixels = std::vector<uint32_t>;
@@ -106,8 +108,8 @@ TEST_F(ProgramAutoQuorrin, ThePlayedLinePaintsTheSamePixelsForTheSameSeedOnAnyTh
     EXPECT_EQ(Played(1, 41), first) << "the clock plays no part";
     omp_set_num_threads(threads);
     // The menu command paints what its line plays from the same seed.
-    seed = 41;
-    random_going = true;
+    Utility::seed = 41;
+    Utility::random_going = true;
     ASSERT_TRUE(Run(kAutoQuorrin));
     EXPECT_EQ(Read(clone), first);
 }

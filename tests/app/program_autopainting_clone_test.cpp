@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace program_autopainting_clone_test {
@@ -68,8 +70,8 @@ protected:
         use->onEvent(&click, nullptr, nullptr);
     }
     void PlayRun() {
-        seed = 7;
-        random_going = true;
+        Utility::seed = 7;
+        Utility::random_going = true;
         EXPECT_EQ(shell->handle({"command", "AP Play Script"}), "");
     }
     AP::AutoPaintingCloneBehavior* clone = nullptr;

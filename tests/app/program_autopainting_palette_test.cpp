@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace program_autopainting_palette_test {
@@ -90,8 +92,8 @@ protected:
         styles->setSelectedIndex(entry);
     }
     void PlayRun() {
-        seed = 7;
-        random_going = true;
+        Utility::seed = 7;
+        Utility::random_going = true;
         EXPECT_EQ(shell->handle({"command", "AP Play Script"}), "");
     }
     Pixels source;

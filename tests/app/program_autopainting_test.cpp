@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace program_autopainting_test {
@@ -65,8 +67,8 @@ protected:
     int Steps() { return countqueue(&clone->undo_queue); }
     // One run from the given seed, pressed as the socket presses the button.
     Pixels Run(int from) {
-        seed = from;
-        random_going = true;
+        Utility::seed = from;
+        Utility::random_going = true;
         EXPECT_EQ(shell->handle({"command", "AP Play Script"}), "");
         return Read(clone);
     }

@@ -12,11 +12,13 @@
 #include <string>
 #include <vector>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace program_channel_commands_test {
 
 std::vector<user_mask*> Channels(picture* p) {
     std::vector<user_mask*> all;
-    for (queue* q = p->user_masks.next; q != &p->user_masks; q = q->next)
+    for (Utility::queue* q = p->user_masks.next; q != &p->user_masks; q = q->next)
         all.push_back(user_mask::FromLink(q));
     return all;
 }

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace Resample = Zantiq::Orvella::Resample;
 
 namespace program_channels_test {
@@ -32,7 +34,8 @@ Values Read(user_mask* m, int rows, int columns) {
 
 std::vector<user_mask*> Channels(picture* p) {
     std::vector<user_mask*> all;
-    for (queue* q = p->user_masks.next; q != &p->user_masks; q = q->next) all.push_back(user_mask::FromLink(q));
+    for (Utility::queue* q = p->user_masks.next; q != &p->user_masks; q = q->next)
+        all.push_back(user_mask::FromLink(q));
     return all;
 }
 

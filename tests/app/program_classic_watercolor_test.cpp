@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace program_classic_watercolor_test {
@@ -196,7 +198,7 @@ TEST_F(ProgramClassicWatercolor, APlayedStrokeMakesItsOwnWatercolourLayer) {
     ASSERT_EQ(Play("wash.txt", Stroke()), "");
     EXPECT_EQ(Layer(), l) << "the second stroke paints into the same layer";
     int layers = 0;
-    for (queue* q = doc->children.next; q != &doc->children; q = q->next)
+    for (Utility::queue* q = doc->children.next; q != &doc->children; q = q->next)
         layers += as_water_color_layer(cruiser::FromLink(q)) != nullptr;
     EXPECT_EQ(layers, 1);
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();

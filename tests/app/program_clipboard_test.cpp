@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace program_clipboard_test {
@@ -50,7 +52,8 @@ struct FakeBoard : Edit::IPasteboardPlatform {
 
 std::vector<cruiser*> Layers(canvas* c) {
     std::vector<cruiser*> out;
-    for (queue* q = c->children.next; q != &c->children; q = q->next) out.push_back(cruiser::FromLink(q));
+    for (Utility::queue* q = c->children.next; q != &c->children; q = q->next)
+        out.push_back(cruiser::FromLink(q));
     return out;
 }
 

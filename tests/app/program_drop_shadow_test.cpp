@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace program_drop_shadow_test {
@@ -80,7 +82,8 @@ protected:
         if (top == nullptr || top->kind != kCruiserGroup) return {};
         std::vector<cruiser*> members;
         auto* g = static_cast<cruiser_group*>(top);
-        for (queue* q = g->children.next; q != &g->children; q = q->next) members.push_back(cruiser::FromLink(q));
+        for (Utility::queue* q = g->children.next; q != &g->children; q = q->next)
+            members.push_back(cruiser::FromLink(q));
         return members;
     }
     std::string Open() {
@@ -196,11 +199,11 @@ TEST_F(ProgramDropShadow, AShapeIsCommittedToPixelsInTheShadowsOneUndoStep) {
         // a group of a shadow and an image layer.
         cruiser_group* holder = grouped ? static_cast<cruiser_group*>(target) : doc;
         int groups = 0;
-        for (queue* q = holder->children.next; q != &holder->children; q = q->next) {
+        for (Utility::queue* q = holder->children.next; q != &holder->children; q = q->next) {
             auto* g = dynamic_cast<cruiser_group*>(cruiser::FromLink(q));
             ASSERT_NE(g, nullptr);
             ASSERT_EQ(countqueue(&g->children), 2);
-            for (queue* m = g->children.next; m != &g->children; m = m->next)
+            for (Utility::queue* m = g->children.next; m != &g->children; m = m->next)
                 EXPECT_EQ(cruiser::FromLink(m)->kind, kCruiserImage);
             ++groups;
         }
@@ -208,7 +211,7 @@ TEST_F(ProgramDropShadow, AShapeIsCommittedToPixelsInTheShadowsOneUndoStep) {
         ASSERT_EQ(Menu("MenuEdit|Undo"), "");
         EXPECT_EQ(Steps(), steps);
         bool shapeBack = false;
-        for (queue* q = holder->children.next; q != &holder->children; q = q->next)
+        for (Utility::queue* q = holder->children.next; q != &holder->children; q = q->next)
             shapeBack = shapeBack || cruiser::FromLink(q) == box;
         EXPECT_TRUE(shapeBack) << "Undo brings the shape back";
     }

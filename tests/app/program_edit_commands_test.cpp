@@ -38,6 +38,8 @@
 #include <string>
 #include <vector>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace Selection = Zantiq::Orvella::Selection;
 namespace Layers = Zantiq::Orvella::Layers;
@@ -49,7 +51,8 @@ constexpr uint32_t kLayerInk = 0x00C02010u; // opaque: top byte 0
 
 std::vector<cruiser*> TopLayers(canvas* c) {
     std::vector<cruiser*> out;
-    for (queue* q = c->children.next; q != &c->children; q = q->next) out.push_back(cruiser::FromLink(q));
+    for (Utility::queue* q = c->children.next; q != &c->children; q = q->next)
+        out.push_back(cruiser::FromLink(q));
     return out;
 }
 

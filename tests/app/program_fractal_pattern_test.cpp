@@ -110,7 +110,7 @@ TEST_F(ProgramFractalPattern, CancelMakesNothingAndOkMakesTheDocumentAndItsLine)
     host.work = [&] {
         entryOpened = FractalSource<short>("Dlg-Fractal-Pattern-Combobox")->getValue();
         FractalSource<short>("Dlg-Fractal-Pattern-Combobox")->setValue(1, nullptr);
-        stream = ::seed;
+        stream = ::Zantiq::Orvella::Utility::seed;
         return 1;
     };
     const Pixels original = Read(doc);
@@ -148,7 +148,7 @@ TEST_F(ProgramFractalPattern, CancelMakesNothingAndOkMakesTheDocumentAndItsLine)
         return 0;
     };
     ASSERT_EQ(Menu(), "");
-    ::seed = stream;
+    ::Zantiq::Orvella::Utility::seed = stream;
     ASSERT_EQ(Play(line + "\n"), "");
     canvas* played = canvas::GetCanvasMainBuffer();
     ASSERT_NE(played, made);

@@ -29,6 +29,8 @@
 #include <cstring>
 #include <vector>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace FileIO = Zantiq::Orvella::FileIO;
 
@@ -225,7 +227,8 @@ TEST_F(ProgramReferenceLayers, TheGlassDistortionItemBendsWhatLiesBeneathAndItsD
     FileIO::RiffReadResult read = SavedAndReopened(doc);
     ASSERT_NE(read.document, nullptr);
     cruiser_plugin* reopened = nullptr;
-    for (queue* q = read.document->children.next; q != &read.document->children; q = q->next)
+    for (Utility::queue* q = read.document->children.next; q != &read.document->children;
+         q = q->next)
         if (auto* p = dynamic_cast<cruiser_plugin*>(cruiser::FromLink(q))) reopened = p;
     ASSERT_NE(reopened, nullptr);
     EXPECT_EQ(BlockOf(reopened), imageBytes);

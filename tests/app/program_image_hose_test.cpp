@@ -43,6 +43,8 @@
 #include <string>
 #include <vector>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace FileIO = Zantiq::Orvella::FileIO;
 
@@ -176,7 +178,8 @@ TEST_F(ProgramImageHose, RandomItemsReplayTheSameWhateverElseDrewRandomNumbers) 
     ASSERT_EQ(Play("load_nozzle \"tiles.rif\"\nstroke_type 3\nrank_1 10\n"), "");
     const std::vector<uint32_t> before = Read(doc);
     ASSERT_EQ(Play("start_random 4242 0\n"), "");
-    for (int i = 0; i < 3; ++i) (void)FixRand();
+    for (int i = 0; i < 3; ++i)
+        (void)Utility::FixRand();
     ASSERT_EQ(Play(HoseStroke()), "");
     const std::vector<uint32_t> live = Read(doc);
     const uint32_t colours[4] = {0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0x00808080u};
@@ -559,7 +562,7 @@ TEST_F(ProgramNozzleCommands, MakeNozzleFromGroupLaysTheGroupsLayersOutInCells) 
         // The members' order in the group, last first, gives the cells.
         std::vector<int> order;
         cruiser_group* group = static_cast<cruiser_group*>(painting->selected_cruiser);
-        for (queue* q = group->children.prev; q != &group->children; q = q->prev)
+        for (Utility::queue* q = group->children.prev; q != &group->children; q = q->prev)
             order.push_back(int(std::find(made.begin(), made.end(), cruiser::FromLink(q)) - made.begin()));
         ASSERT_EQ(int(order.size()), c.members);
         const std::vector<uint32_t> pixels = Read(nozzle);
@@ -584,7 +587,8 @@ TEST_F(ProgramNozzleCommands, MakeNozzleFromGroupLaysTheGroupsLayersOutInCells) 
     ASSERT_EQ(Run("MenuLayers|New_Layer"), "");
     ASSERT_EQ(Run("MenuLayers|Group"), "");
     ASSERT_EQ(Run("MenuLayers|New_Layer"), "");
-    for (queue* q = painting->children.next; q != &painting->children; q = q->next) cruiser::FromLink(q)->selected = true;
+    for (Utility::queue* q = painting->children.next; q != &painting->children; q = q->next)
+        cruiser::FromLink(q)->selected = true;
     ASSERT_EQ(Run("MenuLayers|Group"), "");
     alerts.texts.clear();
     ASSERT_EQ(Run("MenuNozzlesPal|MakeNozzleFromGroup"), "");

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace program_liquid_ink_test {
@@ -31,7 +33,7 @@ protected:
     std::string Command(const char* key) { return shell->handle({"command", key}); }
     std::vector<liquid_ink_layer*> InkLayers() {
         std::vector<liquid_ink_layer*> found;
-        for (queue* q = doc->children.next; q != &doc->children; q = q->next)
+        for (Utility::queue* q = doc->children.next; q != &doc->children; q = q->next)
             if (liquid_ink_layer* l = as_liquid_ink_layer(cruiser::FromLink(q))) found.push_back(l);
         return found;
     }

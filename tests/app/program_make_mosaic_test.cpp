@@ -39,6 +39,8 @@
 #include <string>
 #include <vector>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace program_make_mosaic_test {
@@ -170,7 +172,7 @@ TEST_F(ProgramMakeMosaic, StrokesLayTilesOnTheCanvasEachOneStepAndOneLine) {
     EXPECT_EQ(label->getValue(), std::to_wstring(laid)) << "the label counts the tiles";
     // Each tile is drawn in its colour over the grout at its centre.
     int drawn = 0;
-    for (queue* q = doc->mosaic_tiles.next; q != &doc->mosaic_tiles; q = q->next) {
+    for (Utility::queue* q = doc->mosaic_tiles.next; q != &doc->mosaic_tiles; q = q->next) {
         const Orvella::Imaging::TileOutline* o = mosaic_tile_of(q)->outline;
         const int cx = ((o->left >> 16) + (o->right >> 16)) / 2,
                   cy = ((o->top >> 16) + (o->bottom >> 16)) / 2;
@@ -192,7 +194,7 @@ TEST_F(ProgramMakeMosaic, StrokesLayTilesOnTheCanvasEachOneStepAndOneLine) {
     ASSERT_NE(mode, nullptr);
     mode->setValue(short(Fx::MakeMosaicMode::select_tiles), nullptr);
     dialog->onSemiModalKeyDownOnDialog(0); // A
-    for (queue* q = doc->mosaic_tiles.next; q != &doc->mosaic_tiles; q = q->next)
+    for (Utility::queue* q = doc->mosaic_tiles.next; q != &doc->mosaic_tiles; q = q->next)
         EXPECT_TRUE(mosaic_tile_of(q)->flags & Fx::kMosaicTileSelected);
     const int beforeColour = Steps();
     dialog->onSemiModalKeyDownOnDialog(8); // C
@@ -468,7 +470,7 @@ TEST_F(ProgramMakeMosaic, TheBoxesSetTheCloneColourTracingPaperTrianglesAndTheFr
     const int laid = Tiles() - 4;
     ASSERT_GT(laid, 3);
     std::vector<int> corners;
-    for (queue* q = doc->mosaic_tiles.next; q != &doc->mosaic_tiles; q = q->next)
+    for (Utility::queue* q = doc->mosaic_tiles.next; q != &doc->mosaic_tiles; q = q->next)
         corners.push_back(mosaic_tile_of(q)->outline->count);
     EXPECT_LT(corners[4], corners[5]) << "the first tile of the stroke is a wedge";
     triangles->setValue(false, nullptr);

@@ -22,6 +22,8 @@
 #include <deque>
 #include <string>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace program_path_library_test {
 
 namespace Content = Zantiq::Orvella::Content;
@@ -40,7 +42,7 @@ frisket* Square(double left, double top, double size, uint16_t flags) {
     return f;
 }
 
-double Covered(queue* q) {
+double Covered(Utility::queue* q) {
     double area = 0;
     for_each_frisket(q, [&](frisket* f) {
         area += std::fabs(frisket_area_sum(f)) / 2;
@@ -157,7 +159,7 @@ TEST_F(ProgramPathLibrary, SavingKeepsTheSelectedPathsUnderTheirNameAndARefusedR
     unsigned long size = 0;
     const unsigned char* data = item->GetData(size);
     ASSERT_NE(data, nullptr);
-    queue read;
+    Utility::queue read;
     initqueue(&read);
     ASSERT_TRUE(unpack_frisket_queue(&read, data, size, false, nullptr));
     EXPECT_EQ(countqueue(&read), 1) << "only the selected path selection is kept";

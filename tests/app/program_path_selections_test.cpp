@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace program_paths_test {
 
 int32_t fx(double pixels) {
@@ -37,14 +39,14 @@ frisket* Square(double left, double top, double size, uint16_t flags) {
 }
 
 // The stored form of a queue, the selection bits left out.
-std::vector<uint8_t> Packed(queue* q) {
+std::vector<uint8_t> Packed(Utility::queue* q) {
     std::vector<uint8_t> bytes;
     std::string error;
     EXPECT_TRUE(pack_frisket_queue(q, 0, false, bytes, error)) << error;
     return bytes;
 }
 
-void MarkSelection(queue* q) {
+void MarkSelection(Utility::queue* q) {
     for_each_frisket(q, [](frisket* f) {
         f->flags |= FRI_SELECTED | FRI_RENDERED;
         MarkSelection(&f->subpaths);
@@ -97,7 +99,7 @@ TEST_F(ProgramPathSelections, DocumentAndLayerPathSelectionsSaveAndOpenAgain) {
 }
 
 TEST_F(ProgramPathSelections, PathBodyLinesPlayOnlyWithReadablePathSelections) {
-    queue q;
+    Utility::queue q;
     initqueue(&q);
     append_frisket(&q, Square(2, 2, 9, FRI_RENDERED));
     std::vector<uint8_t> bytes = Packed(&q);

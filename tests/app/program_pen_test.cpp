@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace Shapes = Zantiq::Orvella::Shapes;
 
 namespace program_pen_test {
@@ -21,7 +23,7 @@ using Points = std::vector<std::pair<int, int>>;
 
 std::vector<shape*> Shapes(canvas* c) {
     std::vector<shape*> out;
-    for (queue* q = c->children.next; q != &c->children; q = q->next)
+    for (Utility::queue* q = c->children.next; q != &c->children; q = q->next)
         if (auto* s = dynamic_cast<shape*>(cruiser::FromLink(q))) out.push_back(s);
     return out;
 }

@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace program_reference_layers_test {
@@ -74,7 +76,7 @@ frisket* Square(int left, int top, int side) {
 }
 
 std::string PackedSquare(int left, int top, int side) {
-    queue q;
+    Utility::queue q;
     initqueue(&q);
     append_frisket(&q, Square(left, top, side));
     std::vector<uint8_t> bytes;

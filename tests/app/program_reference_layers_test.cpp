@@ -75,6 +75,8 @@
 #include <fstream>
 #include <vector>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace FileIO = Zantiq::Orvella::FileIO;
 
@@ -624,13 +626,13 @@ void CanvasCurrent(canvas* doc) {
 
 int PluginLayers(canvas* c) {
     int n = 0;
-    for (queue* q = c->children.next; q != &c->children; q = q->next)
+    for (Utility::queue* q = c->children.next; q != &c->children; q = q->next)
         n += cruiser::FromLink(q)->kind == kCruiserPlugin ? 1 : 0;
     return n;
 }
 
 cruiser_plugin* FirstPluginLayer(canvas* c) {
-    for (queue* q = c->children.next; q != &c->children; q = q->next)
+    for (Utility::queue* q = c->children.next; q != &c->children; q = q->next)
         if (auto* p = dynamic_cast<cruiser_plugin*>(cruiser::FromLink(q))) return p;
     return nullptr;
 }
@@ -1301,7 +1303,8 @@ TEST_F(ProgramReferenceLayers, TheBurnTearAndBevelItemsMakeEdgeLayersWithOptions
     FileIO::RiffReadResult read = SavedAndReopened(doc, &bytes);
     ASSERT_NE(read.document, nullptr) << read.error;
     std::vector<Bytes> reopened;
-    for (queue* q = read.document->children.next; q != &read.document->children; q = q->next)
+    for (Utility::queue* q = read.document->children.next; q != &read.document->children;
+         q = q->next)
         if (auto* p = dynamic_cast<cruiser_plugin*>(cruiser::FromLink(q)))
             if (GetHandleSize(p->plugin_data) == long(Edges::kRecordSize)) reopened.push_back(block(p));
     ASSERT_EQ(reopened.size(), 3u);

@@ -27,6 +27,8 @@
 #include <string>
 #include <vector>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace FileIO = Zantiq::Orvella::FileIO;
 
@@ -37,7 +39,7 @@ namespace Metal = Zantiq::Orvella::Plugins::Builtin::DodoviVarud;
 namespace Host = Zantiq::Orvella::Plugins::Host;
 
 cruiser_plugin* FirstMetalLayer(canvas* c) {
-    for (queue* q = c->children.next; q != &c->children; q = q->next)
+    for (Utility::queue* q = c->children.next; q != &c->children; q = q->next)
         if (auto* p = dynamic_cast<cruiser_plugin*>(cruiser::FromLink(q))) return p;
     return nullptr;
 }

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace program_saved_strokes_test {
 namespace {
 
@@ -48,7 +50,7 @@ struct StrokeName final : Zantiq::Orvella::Framework::INameDialog {
 TEST_F(ProgramAutoPlayback, ASavedStrokeIsListedChosenFromTheStrokesMenuAndDeletedFromThePalette) {
     RecordStroke();
     const int16_t saved = recorded_stroke().nstroke;
-    const BrushSavePnt last = recorded_stroke().stroke_array[saved - 1];
+    const Utility::BrushSavePnt last = recorded_stroke().stroke_array[saved - 1];
     StrokeName name;
     name.answer = L"Diagonal";
     ASSERT_EQ(shell->handle({"command", "MenuBrushPalette|Save_Stroke"}), "");

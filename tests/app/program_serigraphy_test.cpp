@@ -41,6 +41,8 @@
 #include <string>
 #include <vector>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace program_serigraphy_test {
@@ -528,7 +530,7 @@ TEST_F(ProgramSerigraphy, SpotLayersKeepTheirNamesAndNotesThroughSaveAndOpen) {
     };
     const auto keptOf = [](canvas* c) {
         std::vector<Kept> out;
-        for (queue* q = c->children.next; q != &c->children; q = q->next) {
+        for (Utility::queue* q = c->children.next; q != &c->children; q = q->next) {
             auto* l = dynamic_cast<layer*>(cruiser::FromLink(q));
             if (l == nullptr) continue;
             // The ink and its coverage; where there is none the file keeps no colour.

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace FileIO = Zantiq::Orvella::FileIO;
 
 namespace Shapes = Zantiq::Orvella::Shapes;
@@ -28,7 +30,7 @@ namespace program_shapes_test {
 
 std::vector<shape*> Shapes(canvas* c) {
     std::vector<shape*> out;
-    for (queue* q = c->children.next; q != &c->children; q = q->next)
+    for (Utility::queue* q = c->children.next; q != &c->children; q = q->next)
         if (auto* s = dynamic_cast<shape*>(cruiser::FromLink(q))) out.push_back(s);
     return out;
 }
@@ -175,14 +177,14 @@ TEST_F(ProgramShapes, NewShapesFillWithTheCurrentColour) {
 
 std::vector<cruiser_group*> Groups(canvas* c) {
     std::vector<cruiser_group*> out;
-    for (queue* q = c->children.next; q != &c->children; q = q->next)
+    for (Utility::queue* q = c->children.next; q != &c->children; q = q->next)
         if (cruiser::FromLink(q)->kind == kCruiserGroup) out.push_back(static_cast<cruiser_group*>(cruiser::FromLink(q)));
     return out;
 }
 
 std::vector<std::vector<uint8_t>> MemberPoints(cruiser_group* g) {
     std::vector<std::vector<uint8_t>> out;
-    for (queue* q = g->children.next; q != &g->children; q = q->next)
+    for (Utility::queue* q = g->children.next; q != &g->children; q = q->next)
         out.push_back(PointBytes(static_cast<shape*>(cruiser::FromLink(q))));
     return out;
 }

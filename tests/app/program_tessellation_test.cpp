@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace program_tessellation_test {
@@ -29,7 +31,7 @@ protected:
     int Steps() { return countqueue(&doc->undo_queue); }
     std::vector<mosaic_tile*> Tiles() {
         std::vector<mosaic_tile*> tiles;
-        for (queue* q = doc->mosaic_tiles.next; q != &doc->mosaic_tiles; q = q->next)
+        for (Utility::queue* q = doc->mosaic_tiles.next; q != &doc->mosaic_tiles; q = q->next)
             tiles.push_back(mosaic_tile_of(q));
         return tiles;
     }

@@ -26,13 +26,16 @@
 #include <string>
 #include <vector>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace Text = Zantiq::Orvella::Text;
 
 namespace program_text_convert_test {
 
 std::vector<cruiser*> Items(canvas* c) {
     std::vector<cruiser*> out;
-    for (queue* q = c->children.next; q != &c->children; q = q->next) out.push_back(cruiser::FromLink(q));
+    for (Utility::queue* q = c->children.next; q != &c->children; q = q->next)
+        out.push_back(cruiser::FromLink(q));
     return out;
 }
 
@@ -40,7 +43,8 @@ std::vector<cruiser*> Members(cruiser* item) {
     std::vector<cruiser*> out;
     auto* group = dynamic_cast<cruiser_group*>(item);
     if (group == nullptr) return out;
-    for (queue* q = group->children.next; q != &group->children; q = q->next) out.push_back(cruiser::FromLink(q));
+    for (Utility::queue* q = group->children.next; q != &group->children; q = q->next)
+        out.push_back(cruiser::FromLink(q));
     return out;
 }
 
@@ -257,7 +261,7 @@ TEST_F(ProgramTextConvert, ConvertTextToShapesMakesAGroupOfItsLetters) {
     auto* group = static_cast<cruiser_group*>(items[0]);
     EXPECT_STREQ(group->name.GetUTF8(), "Orvella");
     size_t shapes = 0;
-    for (queue* q = group->children.next; q != &group->children; q = q->next)
+    for (Utility::queue* q = group->children.next; q != &group->children; q = q->next)
         shapes += cruiser::FromLink(q)->kind == kCruiserShape ? 1 : 0;
     EXPECT_GE(shapes, 7u) << "one shape at least for each letter";
     const std::vector<uint32_t> after = Composite(doc);

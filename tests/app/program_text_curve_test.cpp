@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace Text = Zantiq::Orvella::Text;
 
 namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
@@ -25,7 +27,7 @@ namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
 namespace program_text_curve_test {
 
 text_cruiser* FirstText(canvas* c) {
-    for (queue* q = c->children.next; q != &c->children; q = q->next)
+    for (Utility::queue* q = c->children.next; q != &c->children; q = q->next)
         if (auto* t = dynamic_cast<text_cruiser*>(cruiser::FromLink(q))) return t;
     return nullptr;
 }

@@ -33,6 +33,8 @@
 #include <string>
 #include <vector>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace Text = Zantiq::Orvella::Text;
 
 namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
@@ -43,7 +45,7 @@ namespace program_text_layers_test {
 
 std::vector<text_cruiser*> Texts(canvas* c) {
     std::vector<text_cruiser*> out;
-    for (queue* q = c->children.next; q != &c->children; q = q->next)
+    for (Utility::queue* q = c->children.next; q != &c->children; q = q->next)
         if (auto* t = dynamic_cast<text_cruiser*>(cruiser::FromLink(q))) out.push_back(t);
     return out;
 }

@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace Shapes = Zantiq::Orvella::Shapes;
 
 namespace program_text_lines_test {
@@ -34,7 +36,8 @@ namespace Tools = Zantiq::Orvella::Tools;
 
 std::vector<cruiser*> Layers(canvas* c) {
     std::vector<cruiser*> out;
-    for (queue* q = c->children.next; q != &c->children; q = q->next) out.push_back(cruiser::FromLink(q));
+    for (Utility::queue* q = c->children.next; q != &c->children; q = q->next)
+        out.push_back(cruiser::FromLink(q));
     return out;
 }
 

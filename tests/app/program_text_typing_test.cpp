@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace Text = Zantiq::Orvella::Text;
 
 namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
@@ -39,7 +41,7 @@ namespace Tools = Zantiq::Orvella::Tools;
 
 std::vector<text_cruiser*> TextLayers(canvas* c) {
     std::vector<text_cruiser*> out;
-    for (queue* q = c->children.next; q != &c->children; q = q->next)
+    for (Utility::queue* q = c->children.next; q != &c->children; q = q->next)
         if (auto* t = dynamic_cast<text_cruiser*>(cruiser::FromLink(q))) out.push_back(t);
     return out;
 }

@@ -25,6 +25,8 @@
 #include "wet/liquid_ink_layer.h"
 #include "wet/water_color_layer.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace program_wet_document_test {
@@ -98,7 +100,7 @@ DocumentState Snapshot(canvas* c) {
         s.lighting.assign(record.bytes, record.bytes + packed_emap_impasto::kSize);
     }
     s.impasto_enabled = c->impasto_enabled;
-    for (queue* q = c->children.next; q != &c->children; q = q->next) {
+    for (Utility::queue* q = c->children.next; q != &c->children; q = q->next) {
         auto* l = dynamic_cast<layer*>(cruiser::FromLink(q));
         if (l == nullptr) continue;
         LayerState ls;
@@ -141,7 +143,7 @@ protected:
         }
     }
     template <class T> T* Find(canvas* c, T* (*as)(cruiser*)) {
-        for (queue* q = c->children.next; q != &c->children; q = q->next)
+        for (Utility::queue* q = c->children.next; q != &c->children; q = q->next)
             if (T* found = as(cruiser::FromLink(q))) return found;
         return nullptr;
     }

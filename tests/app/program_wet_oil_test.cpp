@@ -14,6 +14,8 @@
 
 #include <string>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace program_wet_oil_test {
@@ -62,7 +64,7 @@ TEST_F(ProgramWetOil, AStrokeLiftsTheCanvasFlowsAndEndsInIt) {
     ASSERT_EQ(PlayLines("ticks.txt", Ticks(400)), "");
     EXPECT_FALSE(e->m_IsOil) << "the oil came to rest and was finished";
     EXPECT_EQ(as_water_color_layer(doc->selected_cruiser), nullptr);
-    for (queue* q = doc->children.next; q != &doc->children; q = q->next)
+    for (Utility::queue* q = doc->children.next; q != &doc->children; q = q->next)
         EXPECT_EQ(as_water_color_layer(cruiser::FromLink(q)), nullptr) << "the temporary layer is gone";
     // The current colour's oil lies in the canvas on the stroke's line.
     const uint32_t painted = Pixel(100, 60), paper = before[size_t(60) * doc->width + 100] & 0x00FFFFFFu;

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace selection_path_reach_test {
 
 using namespace Zantiq::Orvella;
@@ -24,7 +26,7 @@ protected:
         ASSERT_NE(canvas::GetCanvasMainBuffer(), nullptr);
         for (int i = 0; i < 3; ++i) ASSERT_EQ(shell->handle({"command", "MenuLayers|New_Layer"}), "");
         canvas* doc = canvas::GetCanvasMainBuffer();
-        for (queue* q = doc->children.next; q != &doc->children; q = q->next)
+        for (Utility::queue* q = doc->children.next; q != &doc->children; q = q->next)
             layers.push_back(dynamic_cast<layer*>(cruiser::FromLink(q)));
         ASSERT_EQ(layers.size(), 3u);
         for (layer* l : layers) ASSERT_NE(l, nullptr);

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace Shapes = Zantiq::Orvella::Shapes;
 
 namespace shape_layers_render_test {
@@ -71,7 +73,7 @@ TEST_F(ShapeLayersRenderTest, ShapesCompositeAndSurviveSavingAndOpening) {
     // The document's own shapes are drawn: hiding them changes the composite.
     const std::vector<uint32_t> shown = Composite(document);
     std::vector<cruiser*> own;
-    for (queue* q = document->children.next; q != &document->children; q = q->next)
+    for (Utility::queue* q = document->children.next; q != &document->children; q = q->next)
         if (cruiser::FromLink(q)->kind == kCruiserShape) own.push_back(cruiser::FromLink(q));
     ASSERT_FALSE(own.empty());
     for (cruiser* s : own) s->flags |= kCruiserHidden;

@@ -18,6 +18,8 @@
 
 #include <vector>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace autopainting_window_test {
@@ -119,8 +121,8 @@ TEST_F(AutopaintingWindow, ThePaletteChoosesTheStyleAndTheStrokesAndPlayPaintsTh
     speed->setValue(100);
     EXPECT_EQ(s.speed, 0x10000);
     s.numberOfStrokes = 0x2000;
-    seed = 11;
-    random_going = true;
+    Utility::seed = 11;
+    Utility::random_going = true;
     QTest::mouseClick(play, Qt::LeftButton);
     screen_check::Settle();
     const Pixels full = Read(clone);
@@ -130,8 +132,8 @@ TEST_F(AutopaintingWindow, ThePaletteChoosesTheStyleAndTheStrokesAndPlayPaintsTh
 
     // With Escape held, the same run stops at its first test.
     ASSERT_EQ(Play("white2.txt", "edit_fill apreture_type 0 amount 1 red1 255 green1 255 blue1 255\n"), "");
-    seed = 11;
-    random_going = true;
+    Utility::seed = 11;
+    Utility::random_going = true;
     QTest::keyPress(view, Qt::Key_Escape);
     QTest::mouseClick(play, Qt::LeftButton);
     QTest::keyRelease(view, Qt::Key_Escape);

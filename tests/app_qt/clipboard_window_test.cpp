@@ -13,6 +13,8 @@
 
 #include <vector>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace {
@@ -50,7 +52,8 @@ protected:
     }
     int LayerCount() {
         int n = 0;
-        for (queue* q = document->children.next; q != &document->children; q = q->next) ++n;
+        for (Utility::queue* q = document->children.next; q != &document->children; q = q->next)
+            ++n;
         return n;
     }
     // Drags the rectangle (10, 8)-(40, 28) with the rectangle selection tool.

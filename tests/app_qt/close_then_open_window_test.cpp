@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace close_then_open_window_test {
 namespace {
 
@@ -59,7 +61,7 @@ protected:
     // Each item of the document's layer list, from the bottom: its kind and name.
     static std::vector<std::string> LayerList(canvas* c) {
         std::vector<std::string> out;
-        for (queue* q = c->children.next; q != &c->children; q = q->next) {
+        for (Utility::queue* q = c->children.next; q != &c->children; q = q->next) {
             const cruiser* item = cruiser::FromLink(q);
             out.push_back(std::to_string(item->kind) + " " + (item->name.GetUTF8() ? item->name.GetUTF8() : ""));
         }

@@ -30,6 +30,8 @@
 #include <string>
 #include <vector>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace Selection = Zantiq::Orvella::Selection;
 
 namespace {
@@ -62,7 +64,8 @@ protected:
     }
     int Channels() {
         int n = 0;
-        for (queue* q = document->user_masks.next; q != &document->user_masks; q = q->next) ++n;
+        for (Utility::queue* q = document->user_masks.next; q != &document->user_masks; q = q->next)
+            ++n;
         return n;
     }
     user_mask* LastChannel() {

@@ -43,6 +43,8 @@
 #include <QDialog>
 #include <QLineEdit>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace {
@@ -767,7 +769,7 @@ TEST_F(LayersPanelShell, ABlendsNewGroupShowsChosenInTheList) {
               "");
     screen_check::Settle();
     std::vector<cruiser*> shapes;
-    for (queue* q = document->children.next; q != &document->children; q = q->next)
+    for (Utility::queue* q = document->children.next; q != &document->children; q = q->next)
         shapes.push_back(cruiser::FromLink(q));
     ASSERT_EQ(shapes.size(), 2u);
     clickRow(shapes[0]);
@@ -782,7 +784,7 @@ TEST_F(LayersPanelShell, ABlendsNewGroupShowsChosenInTheList) {
     Menu("MenuShapes|Blend");
     screen_check::Settle();
     std::vector<std::string> differing;
-    for (queue* q = document->children.next; q != &document->children; q = q->next) {
+    for (Utility::queue* q = document->children.next; q != &document->children; q = q->next) {
         cruiser* item = cruiser::FromLink(q);
         QTreeWidgetItem* row = rowOf(item);
         if (row == nullptr || row->isSelected() != bool(item->selected))

@@ -16,6 +16,8 @@
 
 #include <vector>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace Shapes = Zantiq::Orvella::Shapes;
 
 namespace {
@@ -42,7 +44,7 @@ protected:
     }
     std::vector<shape*> Shapes() const {
         std::vector<shape*> out;
-        for (queue* q = document->children.next; q != &document->children; q = q->next)
+        for (Utility::queue* q = document->children.next; q != &document->children; q = q->next)
             if (auto* s = dynamic_cast<shape*>(cruiser::FromLink(q))) out.push_back(s);
         return out;
     }

@@ -289,7 +289,7 @@ public:
     }
 
 private:
-    void collect(EditArea& area, queue* q) {
+    void collect(EditArea& area, Zantiq::Orvella::Utility::queue* q) {
         for_each_frisket(q, [&](frisket* f) {
             if (f->group && f->open) return collect(area, &f->subpaths);
             if (!(f->flags & FRI_SELECTED)) return;
@@ -467,7 +467,8 @@ inline std::string NameOf(const cruiser* item) { return item->name.GetUTF8(); }
 inline std::string RowsMismatch(UI::LayersPanel& panel, QTreeWidgetItem* parent, cruiser_group* container,
                                 const std::string& where) {
     std::vector<cruiser*> members;
-    for (queue* q = container->children.prev; q != &container->children; q = q->prev) {
+    for (Zantiq::Orvella::Utility::queue* q = container->children.prev; q != &container->children;
+         q = q->prev) {
         cruiser* item = cruiser::FromLink(q);
         if (!item->isPrivateLayer()) members.push_back(item);
     }
@@ -624,7 +625,8 @@ struct LayerState {
 // `withPixels`. Gives the count of entries filled.
 inline size_t CollectLayersInto(cruiser_group* container, const std::string& at, std::vector<LayerState>& out,
                                 size_t next, bool withPixels) {
-    for (queue* q = container->children.prev; q != &container->children; q = q->prev) {
+    for (Zantiq::Orvella::Utility::queue* q = container->children.prev; q != &container->children;
+         q = q->prev) {
         cruiser* item = cruiser::FromLink(q);
         if (next == out.size()) out.emplace_back();
         LayerState& state = out[next++];

@@ -27,6 +27,8 @@
 #include <string>
 #include <vector>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace Selection = Zantiq::Orvella::Selection;
 
 namespace {
@@ -86,7 +88,7 @@ protected:
         return all;
     }
     static user_mask* ChannelNamed(canvas* doc, const char* name) {
-        for (queue* q = doc->user_masks.next; q != &doc->user_masks; q = q->next)
+        for (Utility::queue* q = doc->user_masks.next; q != &doc->user_masks; q = q->next)
             if (std::string(user_mask::FromLink(q)->name.GetUTF8()) == name) return user_mask::FromLink(q);
         return nullptr;
     }

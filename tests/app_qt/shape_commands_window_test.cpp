@@ -19,6 +19,8 @@
 #include <cstring>
 #include <vector>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace Shapes = Zantiq::Orvella::Shapes;
 
 namespace shape_commands_window_test {
@@ -95,7 +97,7 @@ std::vector<Shapes::control_point> Records(shape* s) {
     std::vector<Shapes::control_point> out;
     const auto* p = reinterpret_cast<const Shapes::control_point*>(*s->points);
     out.insert(out.end(), p, p + s->point_count + 1);
-    for (queue* q = s->children.next; q != &s->children; q = q->next)
+    for (Utility::queue* q = s->children.next; q != &s->children; q = q->next)
         for (const auto& r : Records(static_cast<shape*>(cruiser::FromLink(q)))) out.push_back(r);
     return out;
 }

@@ -13,6 +13,8 @@
 #include <cstring>
 #include <vector>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace shape_to_layer_window_test {
@@ -31,7 +33,7 @@ std::vector<unsigned int> Pixels(layer* l, const Rect& r) {
 }
 
 // The control points of a layer's path selections and their sub-paths.
-std::vector<frisket_control_point> Controls(queue* head) {
+std::vector<frisket_control_point> Controls(Utility::queue* head) {
     std::vector<frisket_control_point> out;
     for_each_frisket(head, [&](frisket* f) {
         if (f->has_controls()) out.insert(out.end(), f->control_array(), f->control_array() + f->control_count);

@@ -23,7 +23,8 @@ class ShapesOnScreen : public window_test::WindowTest {
 protected:
     static std::vector<cruiser*> Layers(canvas* c) {
         std::vector<cruiser*> out;
-        for (queue* q = c->children.next; q != &c->children; q = q->next) out.push_back(cruiser::FromLink(q));
+        for (Zantiq::Orvella::Utility::queue* q = c->children.next; q != &c->children; q = q->next)
+            out.push_back(cruiser::FromLink(q));
         return out;
     }
     // Makes the layer the only selected one and the current one, as a

@@ -42,6 +42,8 @@
 #include <string>
 #include <vector>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
 
 namespace Text = Zantiq::Orvella::Text;
@@ -121,7 +123,7 @@ protected:
     }
     std::vector<text_cruiser*> TextLayers() {
         std::vector<text_cruiser*> texts;
-        for (queue* q = document->children.next; q != &document->children; q = q->next)
+        for (Utility::queue* q = document->children.next; q != &document->children; q = q->next)
             if (auto* t = dynamic_cast<text_cruiser*>(cruiser::FromLink(q))) texts.push_back(t);
         return texts;
     }

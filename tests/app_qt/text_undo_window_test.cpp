@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace Text = Zantiq::Orvella::Text;
 
 namespace {
@@ -35,7 +37,7 @@ public:
 
 int TextLayerCount(canvas* c) {
     int n = 0;
-    for (queue* q = c->children.next; q != &c->children; q = q->next)
+    for (Utility::queue* q = c->children.next; q != &c->children; q = q->next)
         n += dynamic_cast<text_cruiser*>(cruiser::FromLink(q)) != nullptr;
     return n;
 }

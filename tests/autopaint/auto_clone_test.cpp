@@ -9,6 +9,8 @@
 
 #include <vector>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace auto_clone_test {
 
 namespace AP = Zantiq::Orvella::AutoPaint;
@@ -182,12 +184,13 @@ TEST(AutoCloneRun, AnInteractiveGridPaintsTheFirstCellForASecondAndGoesRoundUnti
 TEST(AutoCloneRun, TheDabsFollowTheProgramsSeed) {
     const Rect area{0, 0, 300, 400};
     auto From = [&](int s) {
-        seed = s;
-        random_going = true;
+        Utility::seed = s;
+        Utility::random_going = true;
         WatchedRun w;
         (void)w.run.PaintArea(area, true, 50);
         std::vector<int64_t> out;
-        for (const auto& c : w.centres) out.push_back((int64_t(c.x) << 32) ^ c.y);
+        for (const auto& c : w.centres)
+            out.push_back((int64_t(c.x) << 32) ^ c.y);
         return out;
     };
     const std::vector<int64_t> first = From(99);

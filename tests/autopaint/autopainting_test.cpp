@@ -24,16 +24,18 @@
 #include "utility/queues.h"
 #include "utility/random.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace autopainting_test {
 
 namespace AP = Zantiq::Orvella::AutoPaint;
 namespace Script = Zantiq::Orvella::Script;
-using Points = std::vector<BrushSavePnt>;
+using Points = std::vector<Utility::BrushSavePnt>;
 
-BrushSavePnt Point(double x, double y, int32_t pressure) {
-    BrushSavePnt p;
+Utility::BrushSavePnt Point(double x, double y, int32_t pressure) {
+    Utility::BrushSavePnt p;
     p.x = int32_t(x * 65536);
     p.y = int32_t(y * 65536);
     p.pressure = pressure;
@@ -45,7 +47,8 @@ struct OneSavedStroke : AP::ISavedStrokes {
     Points dash{Point(1, 0, 0x8000), Point(0, 1, 0xC000), Point(2, 2, 0x10000)};
     std::vector<std::wstring> deleted;
     void get_strokes(std::vector<std::wstring>& names) override { names = {L"Dash", L"Loop"}; }
-    bool set_stroke(const std::wstring& name, BrushSavePnt* points, int capacity, int16_t& count) override {
+    bool set_stroke(const std::wstring& name, Utility::BrushSavePnt* points, int capacity,
+                    int16_t& count) override {
         if (name != L"Dash" || capacity < 3) return false;
         std::copy(dash.begin(), dash.end(), points);
         count = 3;
@@ -118,8 +121,8 @@ protected:
         active_brush().bdef.radius = 8.0f;
         recorded = recorded_stroke();
         ::clone_source = nullptr;
-        seed = 4242;
-        random_going = true;
+        Utility::seed = 4242;
+        Utility::random_going = true;
     }
     void TearDown() override {
         recorded_stroke() = recorded;
@@ -218,7 +221,7 @@ TEST_F(AutoPaintingTest, TheSameSeedGivesTheSameStrokes) {
     engine()->play();
     const std::vector<Points> first = host.strokes;
     host.strokes.clear();
-    seed = 4242;
+    Utility::seed = 4242;
     engine()->play();
     ASSERT_EQ(host.strokes.size(), first.size());
     for (size_t i = 0; i < first.size(); ++i)

@@ -13,21 +13,23 @@
 
 #include "autopaint/smart_strokes.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace smart_strokes_test {
 namespace {
 
 namespace AP = Zantiq::Orvella::AutoPaint;
 
 struct Stroke {
-    std::vector<BrushSavePnt> points;
+    std::vector<Utility::BrushSavePnt> points;
     int step = 0;
 };
 
 // A run that keeps what it would paint.
 struct Recorded {
     explicit Recorded(AP::SmartStrokeRun& run) {
-        run.painter = [this](const BrushSavePnt* p, int n, int step) {
-            strokes.push_back({std::vector<BrushSavePnt>(p, p + n), step});
+        run.painter = [this](const Utility::BrushSavePnt* p, int n, int step) {
+            strokes.push_back({std::vector<Utility::BrushSavePnt>(p, p + n), step});
             return true;
         };
     }
@@ -273,7 +275,7 @@ TEST(SmartStrokePass, OneSeedPaintsTheSameStrokes) {
         (void)run.DoStrokes(pass, cancelled);
         std::vector<int32_t> out;
         for (const Stroke& s : seen.strokes)
-            for (const BrushSavePnt& p : s.points) {
+            for (const Utility::BrushSavePnt& p : s.points) {
                 out.push_back(p.x);
                 out.push_back(p.y);
             }

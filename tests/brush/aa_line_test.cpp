@@ -23,6 +23,8 @@
 #include "utility/random.h"
 #include "utility/simd_level.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace simd = Zantiq::Orvella::Utility::simd;
 
@@ -37,12 +39,12 @@ class WcLineOpsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         for (int i = 0; i < 256; ++i) table[size_t(i)] = int16_t(D(i));
-        saved_table = pBSR->atab;
+        saved_table = Utility::pBSR->atab;
         saved_settings = g_wc_line_settings;
-        pBSR->atab = table.data();
+        Utility::pBSR->atab = table.data();
     }
     void TearDown() override {
-        pBSR->atab = saved_table;
+        Utility::pBSR->atab = saved_table;
         g_wc_line_settings = saved_settings;
     }
     static uint32_t Pack(int r, int g, int b) { return (uint32_t(r) << 20) | (uint32_t(g) << 10) | uint32_t(b); }
@@ -580,7 +582,7 @@ TEST_F(AALineTest, SamplingTakesTheLayersPixelsAsTheBrushStateAsks) {
 TEST(AALineMix, FormsMatchTheSingleMixOnRandomRows) {
     const brush_state_record saved = active_brush().BSR;
     active_brush().BSR.transparent_target = 0;
-    CRandom rnd;
+    Utility::CRandom rnd;
     rnd.Reset(20261217);
     auto next = [&] { return uint32_t(rnd.Random()); };
     for (int span_mode : {1, 2, 3}) {
@@ -637,7 +639,7 @@ TEST_F(AALineTest, SegmentsPaintAlikeInEveryForm) {
             CAntiAliasedLine line;
             Attach(line, c);
             line.target_canvas = c;
-            CRandom rnd;
+            Utility::CRandom rnd;
             rnd.Reset(77);
             auto coord = [&] { return float(rnd.Random() % 10000) / 100.0f - 2.0f; };
             for (int i = 0; i < 200; ++i) {

@@ -15,6 +15,8 @@
 #include "brush/media/bitmap_brush.h"
 #include "brush/particles/deformable/deformable_media.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 class CountingHost : public IBrushToolHost {
@@ -45,7 +47,7 @@ public:
         changed = next_rect;
     }
     std::vector<std::string> log;
-    std::vector<BrushSavePnt> painted;
+    std::vector<Utility::BrushSavePnt> painted;
     CRect next_rect;
 };
 
@@ -94,7 +96,7 @@ protected:
     bool (*saved_query)() = nullptr;
     CountingHost host;
     LoggingBitmapTool tool;
-    BrushSavePnt p0, p1;
+    Utility::BrushSavePnt p0, p1;
     BrushTrackingState s0, s1;
 };
 
@@ -125,7 +127,7 @@ TEST_F(BitmapBrushTest, DeformableMediaMovesEachPaintedSampleToTheSpineTip) {
     CDeformableBitmapBrush twin;
     twin.InitializeDeformableMedia(b, 33, 4, b.dm_fanness, b.dm_roundness, b.dm_profile, b.dm_length,
                                    b.dm_rigidity, b.dm_friction, b.dm_height_min);
-    BrushSavePnt q0 = p0, q1 = p1;
+    Utility::BrushSavePnt q0 = p0, q1 = p1;
     BrushTrackingState t0, t1;
     t0.point = &q0;
     t1.point = &q1;
@@ -259,7 +261,7 @@ TEST_F(BitmapBrushTest, ChangingTheVariantBetweenStrokesTakesEffectAtTheNextSamp
     tool.SetUp(active_brush());
     p1.x = 30 << 16;
     stroke();
-    const BrushSavePnt moved = tool.painted.back();
+    const Utility::BrushSavePnt moved = tool.painted.back();
     active_brush().bdef.behavior_flags = 0;
     p1.x = 30 << 16, p1.y = 12 << 16;
     tool.painted.clear();

@@ -11,6 +11,8 @@
 #include "brush/engine/be_stroke.h"
 #include "brush/media/blend_bristle_brush.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace bristle_testing {
 
 // Counts the steps painted directly.
@@ -147,7 +149,7 @@ TEST_F(BristleTest, BlendPicksUpBeneathALayerWhenAsked) {
     std::unique_ptr<CBristleBlendBrush> b(CBristleBlendBrush::Create(19, &globals));
     b->SetUp(active_brush());
     b->SetUpStroke(g_engine_stroke(), c, nullptr, nullptr);
-    BrushSavePnt at{};
+    Utility::BrushSavePnt at{};
     at.x = 4 << 16;
     at.y = 5 << 16;
     struct Case {

@@ -12,6 +12,8 @@
 #include "brush/engine/engine_host.h"
 #include "picture/tile_store.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace bristle_testing {
@@ -48,8 +50,8 @@ TEST_F(BristleTest, LayoutCountsAndLimits) {
         bristle_bdef.bristle_random_size = 1.0f;
         std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(0, &globals));
         ASSERT_NE(b, nullptr);
-        const CRandom before = *globals.random;
-        const int seed_before = seed;
+        const Utility::CRandom before = *globals.random;
+        const int seed_before = Utility::seed;
         EXPECT_EQ(b->SetUp(active_brush()), 0);
         EXPECT_GE(b->bristle_count(), c.min_count) << c.name;
         EXPECT_LE(b->bristle_count(), c.max_count) << c.name;
@@ -60,7 +62,7 @@ TEST_F(BristleTest, LayoutCountsAndLimits) {
         }
         // Set-up leaves the painting streams where they were.
         EXPECT_EQ(globals.random->seed, before.seed) << c.name;
-        EXPECT_EQ(seed, seed_before) << c.name;
+        EXPECT_EQ(Utility::seed, seed_before) << c.name;
     }
     // The tiny disc's bristle sits at the centre.
     active_brush().bdef.radius = 0.001f;
@@ -228,7 +230,7 @@ TEST_F(BristleTest, LiquidInkKindsRenderThroughTheLayer) {
                                       BrushTrackingState* s, TBristlePoint* p, float, uint32_t,
                                       CRect& changed) override {
             if (g_ink.calls++ == 0) g_ink.first_distance = v->distance;
-            const BrushSavePnt& at = *s->point;
+            const Utility::BrushSavePnt& at = *s->point;
             g_ink.off_pen += at.pressure != 0x10000 || at.tilt != 7 || std::abs(at.x - int32_t(p->x * 65536)) > 1 ||
                              std::abs(at.y - int32_t(p->y * 65536)) > 1;
             if (omp_get_thread_num() != 0 || omp_in_parallel()) ++g_ink.off_thread;

@@ -56,9 +56,9 @@ protected:
         points.resize(64);
         int s = 12345;
         for (int i = 0; i < 64; ++i) {
-            s = random_step(s);
+            s = Zantiq::Orvella::Utility::random_step(s);
             const double jx = (s % 1000) / 1000.0;
-            s = random_step(s);
+            s = Zantiq::Orvella::Utility::random_step(s);
             const double jy = (s % 1000) / 1000.0;
             points[size_t(i)] = {((i % 8) + 0.25 + 0.5 * jx) / 8, ((i / 8) + 0.25 + 0.5 * jy) / 8};
         }
@@ -73,10 +73,10 @@ protected:
         active_brush().BSR.span_mode = 1;
         *engine_context().current_rgb = 0x00C03010u;
         globals.random->Reset(4242);
-        seed = 777;
-        random_going = true;
-        eng_seed = 555;
-        eng_random_going = true;
+        Zantiq::Orvella::Utility::seed = 777;
+        Zantiq::Orvella::Utility::random_going = true;
+        Zantiq::Orvella::Utility::eng_seed = 555;
+        Zantiq::Orvella::Utility::eng_random_going = true;
         use_reference_bristle_line();
     }
     void TearDown() override {
@@ -93,8 +93,8 @@ protected:
     // Seeds every stream a stroke reads.
     void Seed(int s) {
         globals.random->Reset(s);
-        eng_seed = s + 1;
-        seed = s + 2;
+        Zantiq::Orvella::Utility::eng_seed = s + 1;
+        Zantiq::Orvella::Utility::seed = s + 2;
     }
     // Paints a stroke of `count` samples from (x0, y0) to (x1, y1); returns
     // the union of the rectangles the tool reported.

@@ -234,14 +234,16 @@ TEST_F(BrushRegistryTest, AStrokeSeedsItsRandomDrawsFromTheDocumentAndTheStroke)
     };
     IStrokeMotionHost host; // the headless default
     auto begin = [&](const Stroke& s) {
-        seed = s.program_seed;
-        random_going = true;
+        Utility::seed = s.program_seed;
+        Utility::random_going = true;
         restart_brush_random_streams(); // as a start_random line does
         strokeRandomSeeds().begin_stroke(s.width, s.height, s.x, s.y);
-        Seeds out{strokeRandomSeeds().stroke_seed(), eng_seed, pfBrushGlobals->random->seed, {}};
+        Seeds out{
+            strokeRandomSeeds().stroke_seed(), Utility::eng_seed, pfBrushGlobals->random->seed, {}};
         for (int slot = 0; slot < kBrushThreadSlots; ++slot)
             EXPECT_EQ(static_cast<CountingTool*>(pfBrushes[slot][0])->reset_seed, out.stroke) << slot;
-        for (int i = 0; i < 4; ++i) out.dabs.push_back(host.dab_seed());
+        for (int i = 0; i < 4; ++i)
+            out.dabs.push_back(host.dab_seed());
         return out;
     };
     const Stroke base{99, 64, 48, 10 << 16, 20 << 16};

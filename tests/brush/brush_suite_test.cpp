@@ -28,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 class BrushSuiteTest : public ::testing::Test {
@@ -93,7 +95,7 @@ TEST_F(BrushSuiteTest, InitFillsEveryEngineSlotAndLeavesTheHostsOwn) {
     ASSERT_NE(colour_door, nullptr);
     ASSERT_NE(location_door, nullptr);
     EXPECT_NE(colour_door, jitter_hsvcolor);
-    BrushSavePnt point;
+    Utility::BrushSavePnt point;
     const BrushTrackingState leading{&point, 0, 0, 0};
     std::vector<unsigned char> plugin_state(offsetof(BrushTrackingState, brush));
     std::memcpy(plugin_state.data(), &leading, plugin_state.size());
@@ -414,8 +416,8 @@ TEST_F(BrushSuiteTest, CloneJitterFollowsTheStrokesTimeNotTheClock) {
     // Two dabs per point; the points' time stamps in ticks.
     const int32_t times[] = {1000, 1001, 1003, 1003, 1010};
     const auto paint = [&](int pause_ms) {
-        seed = 77; // the program-wide stream FixRand draws from
-        random_going = true;
+        Utility::seed = 77; // the program-wide stream FixRand draws from
+        Utility::random_going = true;
         std::vector<std::pair<int, int>> offsets;
         cloneJitterClock().begin_stroke(times[0]);
         for (int32_t t : times) {

@@ -14,6 +14,8 @@
 #include "picture/undo_fixture.h"
 #include "support/engine_reset.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 // Records what the media code asks of the program.
@@ -137,7 +139,7 @@ TEST(CBrushHelpers, RandTableLiesStrictlyWithinHalfAUnitAndVaries) {
 
 TEST_F(CBrushTest, NoiseDrawsFromTheRegistryOrFollowsTheGradientNoise) {
     ASSERT_TRUE(CBrushInit());
-    CRandom& r = *pfBrushGlobals->random;
+    Utility::CRandom& r = *pfBrushGlobals->random;
     r.SetSeed(1000);
     float out = 7, out2 = 7;
     // Too weak: nothing drawn, whatever the scale.
@@ -149,7 +151,7 @@ TEST_F(CBrushTest, NoiseDrawsFromTheRegistryOrFollowsTheGradientNoise) {
     EXPECT_EQ(r.seed, 1000);
 
     // Coarse scale: successive random values of the registry's generator.
-    CRandom expected;
+    Utility::CRandom expected;
     expected.SetSeed(1000);
     const float u1 = float(double(expected.Random()) * double(expected.scale));
     const float u2 = float(double(expected.Random()) * double(expected.scale));
@@ -169,7 +171,7 @@ TEST_F(CBrushTest, NoiseDrawsFromTheRegistryOrFollowsTheGradientNoise) {
 
 TEST_F(CBrushTest, TrackingStateBecomesPixelsRadiansAndFractions) {
     PlainTool tool;
-    BrushSavePnt p;
+    Utility::BrushSavePnt p;
     p.x = 3 * 65536 + 32768;
     p.y = -2 * 65536;
     p.pressure = 32768;

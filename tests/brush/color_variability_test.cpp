@@ -16,6 +16,8 @@
 #include "support/engine_reset.h"
 #include "utility/random.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 class PaletteHost : public IBrushDynamicsHost {
@@ -41,8 +43,8 @@ protected:
         glbDynamics = BrushDynamicsContext{};
         orvella_test::ResetEngineAndBrush();
         smoothJitterHelper() = SmoothJitterHelper{};
-        seed = 12345;
-        random_going = true;
+        Utility::seed = 12345;
+        Utility::random_going = true;
         previous = BrushDynamicsHost::set(&host);
     }
     void TearDown() override { BrushDynamicsHost::set(previous); }
@@ -108,13 +110,13 @@ TEST_F(ColorVariabilityTest, MessagesAndInactiveJitter) {
     EXPECT_TRUE(jitter_gradient(kCMPIsActive, &state, &colour));
     EXPECT_TRUE(jitter_color_set(kCMPIsActive, &state, &colour));
     // No channel jitter: both channel procedures are off and leave the colour.
-    const int before = seed;
+    const int before = Utility::seed;
     EXPECT_FALSE(jitter_hsvcolor(kCMPIsActive, &state, &colour));
     EXPECT_FALSE(jitter_rgbcolor(kCMPIsActive, &state, &colour));
     EXPECT_FALSE(jitter_hsvcolor(kCMPModify, &state, &colour));
     EXPECT_FALSE(jitter_rgbcolor(kCMPModify, &state, &colour));
     EXPECT_EQ(colour, hsv(1, 2, 3));
-    EXPECT_EQ(seed, before);
+    EXPECT_EQ(Utility::seed, before);
     active_brush().bdef.v_jitter = 0.1f;
     EXPECT_TRUE(jitter_hsvcolor(kCMPIsActive, &state, &colour));
     EXPECT_TRUE(jitter_rgbcolor(kCMPIsActive, &state, &colour));
@@ -176,14 +178,14 @@ TEST_F(ColorVariabilityTest, SmoothVariationFollowsTheNoiseAtTheDab) {
     state.pnt.y = 90 << 16;
     SmoothJitterHelper copy = smoothJitterHelper();
     const float n = copy.GetColorVariabilitySmoothJitter(0.3f, 250.0f, 90.0f);
-    const int before = seed;
+    const int before = Utility::seed;
     uint32_t colour = hsv(0, 0, 128);
     EXPECT_TRUE(jitter_hsvcolor(kCMPModify, &state, &colour));
     int expected = std::abs(128 + int(n * 255.0f * 2.0f * 0.5f + 0.5f));
     if (expected >= 256) expected = 510 - expected;
     EXPECT_NE(n, 0.0f);
     EXPECT_EQ(int((colour >> 8) & 0xFF), expected);
-    EXPECT_EQ(seed, before) << "smooth variation draws no random number";
+    EXPECT_EQ(Utility::seed, before) << "smooth variation draws no random number";
     EXPECT_FLOAT_EQ(smoothJitterHelper().slots[SmoothJitterHelper::kColorVariability].offset,
                     copy.slots[SmoothJitterHelper::kColorVariability].offset);
 
@@ -196,9 +198,9 @@ TEST_F(ColorVariabilityTest, SmoothVariationFollowsTheNoiseAtTheDab) {
 TEST_F(ColorVariabilityTest, GradientAndColourSetPicks) {
     uint32_t colour = 0x00010101;
     // Random: t is the random value over 65536.
-    const int s = seed;
-    const int r = FixRand();
-    seed = s;
+    const int s = Utility::seed;
+    const int r = Utility::FixRand();
+    Utility::seed = s;
     EXPECT_TRUE(jitter_gradient(kCMPModify, &state, &colour));
     EXPECT_EQ(colour, 0x00123456u);
     EXPECT_FLOAT_EQ(host.asked_t, float(r) / 65536.0f);
@@ -311,12 +313,12 @@ TEST_F(ColorVariabilityTest, LocationJitterStaysWithinJitterTimesRadius) {
     // No jitter, or an expression at 0: the dab stays, and no jitter draws
     // no random numbers.
     active_brush().bdef.jitter = 0.0f;
-    const int before = seed;
+    const int before = Utility::seed;
     int pos[2] = {5, 6};
     jitter_location(pos, &state);
     EXPECT_EQ(pos[0], 5);
     EXPECT_EQ(pos[1], 6);
-    EXPECT_EQ(seed, before);
+    EXPECT_EQ(Utility::seed, before);
     active_brush().bdef.jitter = 1.0f;
     state.pnt.pressure = 0;
     jitter_location(pos, &state);

@@ -19,6 +19,8 @@
 #include "picture/undo_fixture.h"
 #include "support/test_support.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace {
@@ -83,7 +85,7 @@ protected:
     // tool reported comes back.
     CRect Stroke(CDigitalOilTool& t, const std::vector<Sample>& samples) {
         t.SetUpStroke(g_engine_stroke(), doc, doc, nullptr);
-        std::vector<BrushSavePnt> points(samples.size());
+        std::vector<Utility::BrushSavePnt> points(samples.size());
         std::vector<BrushTrackingState> states(samples.size());
         for (size_t i = 0; i < samples.size(); ++i) {
             points[i].x = int32_t(samples[i].x * 65536);
@@ -256,7 +258,7 @@ TEST_F(DigitalOilStrokeTest, TurningBackSwapsTheWellSidesAndEmptiesTheQuadHistor
     t.SetUpStroke(g_engine_stroke(), doc, doc, nullptr);
     const uint8_t flip = t.m_flipSides;
     // Run every sample but leave the end of the stroke out to see the state.
-    std::vector<BrushSavePnt> points(zigzag.size());
+    std::vector<Utility::BrushSavePnt> points(zigzag.size());
     std::vector<BrushTrackingState> states(zigzag.size());
     PaintVectorArgs args;
     int turned_at = -1;

@@ -29,6 +29,8 @@
 #include "support/test_support.h"
 #include "utility/random.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace drop_store_tests {
@@ -524,7 +526,7 @@ TEST_F(DropStoreTest, RandomStoreAddsGrainShapedNoiseFromTheDabsSeed) {
     int s = 777;
     for (int y = r.top; y < r.bottom; ++y)
         for (int x = r.left; x < r.right; ++x) {
-            s = random_step(s);
+            s = Utility::random_step(s);
             const int a = int(Coverage(r, x, y));
             const int e = (a * 64 + (s & 0x1FF) - 256) >> 8;
             const int d = int16_t((int64_t(e) * 0x20000 + ((s & 0x0FFFF000) >> 12) - 32768) >> 16);

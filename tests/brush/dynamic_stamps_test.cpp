@@ -24,6 +24,8 @@
 #include "support/engine_reset.h"
 #include "utility/random.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 std::vector<int> stamp_test_alerts;
@@ -310,21 +312,21 @@ TEST_F(DynamicStampTest, StampsRepeatWhateverTheCallersRandomStateAndRestoreIt) 
     bdef_extras().speckle_opacity_clumpiness = 0.3f;   // random opacities
     ASSERT_EQ(build_dynamic_stamp_speckles(active_brush(), speckles, nullptr), kBuildDone);
     for (int i = 0; i < 12; ++i) speckles.speckles.push_back({float(i % 4) * 2 - 3, float(i / 4) * 2 - 2, 0.9f});
-    random_going = true;
-    seed = 777;
+    Utility::random_going = true;
+    Utility::seed = 777;
     const std::vector<unsigned char> first = Stamp(10.0, 0.5, 0.5);
-    EXPECT_EQ(seed, 777);
-    EXPECT_TRUE(random_going);
-    seed = 123456;
+    EXPECT_EQ(Utility::seed, 777);
+    EXPECT_TRUE(Utility::random_going);
+    Utility::seed = 123456;
     EXPECT_EQ(Stamp(10.0, 0.5, 0.5), first);
-    EXPECT_EQ(seed, 123456);
+    EXPECT_EQ(Utility::seed, 123456);
     EXPECT_NE(first, std::vector<unsigned char>(first.size(), 0));
     // Without clumpiness a stamp does not depend on the stream at all.
     bdef_extras().speckle_thickness_clumpiness = 0;
     bdef_extras().speckle_opacity_clumpiness = 0;
     ASSERT_EQ(build_dynamic_stamp_speckles(active_brush(), speckles, nullptr), kBuildDone);
     const std::vector<unsigned char> plain = Stamp(10.0, 0.5, 0.5);
-    seed = 42;
+    Utility::seed = 42;
     EXPECT_EQ(Stamp(10.0, 0.5, 0.5), plain);
 }
 

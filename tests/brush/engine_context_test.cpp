@@ -13,22 +13,24 @@
 #include "support/engine_reset.h"
 #include "utility/color_mix.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 class EngineContextTest : public ::testing::Test {
 protected:
-    void SetUp() override { saved_pbsr = pBSR; }
+    void SetUp() override { saved_pbsr = Utility::pBSR; }
     void TearDown() override {
         orvella_test::ResetEngineAndBrush();
         clear_engine_hosts();
-        pBSR = saved_pbsr;
+        Utility::pBSR = saved_pbsr;
         // The engine starts with the identity pen matrices; the tests after
         // these lay their dabs through them.
         constexpr int32_t identity[4] = {0x10000, 0, 0, 0x10000};
         std::copy(identity, identity + 4, pdef_forwards());
         std::copy(identity, identity + 4, pdef_backwards());
     }
-    BrushStateRec* saved_pbsr = nullptr;
+    Utility::BrushStateRec* saved_pbsr = nullptr;
 };
 
 TEST_F(EngineContextTest, InitCopiesTheContextAndTheAddressesKeepFollowingTheHost) {
@@ -41,8 +43,8 @@ TEST_F(EngineContextTest, InitCopiesTheContextAndTheAddressesKeepFollowingTheHos
     start.bdef.radius = 12.0f;
     short atab[256] = {};
     unsigned char dtab[256] = {};
-    BrushStateRec tables{atab, dtab};
-    pBSR = &tables;
+    Utility::BrushStateRec tables{atab, dtab};
+    Utility::pBSR = &tables;
     BEInit(context, start);
 
     EXPECT_EQ(active_brush().bdef.radius, 12.0f);
@@ -53,13 +55,13 @@ TEST_F(EngineContextTest, InitCopiesTheContextAndTheAddressesKeepFollowingTheHos
     EXPECT_EQ(*engine_context().last_dab_color, 0x00112233u);
     // The colour mixes read the context's brush state, with the tables
     // already loaded.
-    EXPECT_EQ(pBSR, &active_brush().BSR);
+    EXPECT_EQ(Utility::pBSR, &active_brush().BSR);
     EXPECT_EQ(active_brush().BSR.atab, atab);
     EXPECT_EQ(active_brush().BSR.dtab, dtab);
     // Started again over the same record with a brush that brings no tables,
     // the mixes keep the ones they read.
     BEInit(context, start);
-    EXPECT_EQ(pBSR, &active_brush().BSR);
+    EXPECT_EQ(Utility::pBSR, &active_brush().BSR);
     EXPECT_EQ(active_brush().BSR.atab, atab);
     EXPECT_EQ(active_brush().BSR.dtab, dtab);
 }
@@ -80,7 +82,7 @@ TEST_F(EngineContextTest, ARegisteredOwnerAnswersItsOwnEngineOverItsBrush) {
     standin_context.main_rsrcid = 5;
     BEInit(standin_context);
     ActiveBrush& standin_brush = active_brush();
-    ASSERT_EQ(pBSR, &standin_brush.BSR);
+    ASSERT_EQ(Utility::pBSR, &standin_brush.BSR);
 
     const auto owner = std::make_unique<Owner>();
     EXPECT_EQ(owner->own_engine.stroke.painting, &owner->own_brush);
@@ -93,7 +95,8 @@ TEST_F(EngineContextTest, ARegisteredOwnerAnswersItsOwnEngineOverItsBrush) {
     context.main_rsrcid = 9;
     BEInit(context);
     EXPECT_EQ(engine_context().main_rsrcid, 9);
-    EXPECT_EQ(pBSR, &owner->own_brush.BSR) << "the colour mixes leave the stand-in's record";
+    EXPECT_EQ(Utility::pBSR, &owner->own_brush.BSR)
+        << "the colour mixes leave the stand-in's record";
     EXPECT_EQ(g_engine_stroke().painting, &owner->own_brush);
     EXPECT_FALSE(g_engine_stroke().handed);
 
@@ -101,7 +104,7 @@ TEST_F(EngineContextTest, ARegisteredOwnerAnswersItsOwnEngineOverItsBrush) {
     EXPECT_EQ(&engine(), &standin);
     EXPECT_EQ(engine_context().main_rsrcid, 5);
     BEInit(EngineContext{});
-    EXPECT_EQ(pBSR, &standin_brush.BSR);
+    EXPECT_EQ(Utility::pBSR, &standin_brush.BSR);
     ActiveBrushOwner::set(before);
 }
 

@@ -372,7 +372,7 @@ TEST_F(LiquidInkTest, PathMetaballsFallAtTheCarriedSpacing) {
     UseInk(settings);
     TVectorizationState state{10, 40, 1, 0, 0, 0, 3};
     OwnedTrackingState pen = PenAt(20, 40);
-    CRandom random;
+    Utility::CRandom random;
     random.Reset(5);
     Rect r;
     ink->RenderLiquidInkVector(active_brush(), &state, &pen, 20, 40, 1, 4, 1, 0, r, &random);
@@ -413,7 +413,7 @@ TEST_F(LiquidInkTest, ASegmentCutShortByTheCountDoesNotSendTheNextOneBack) {
     settings.bristle_fraction = 0; // metaballs of 0.0129852 px, a step of a quarter of that
     UseInk(settings);
     const float step = 0.25f * 0.0129852f;
-    CRandom random;
+    Utility::CRandom random;
     random.Reset(9);
     TVectorizationState state{10, 40, 1, 0, 0, 0, 0};
     Rect r;
@@ -447,7 +447,7 @@ TEST_F(LiquidInkTest, APathLaysTheInkOfTheBrushItIsHanded) {
         TVectorizationState state{10, 40, 1, 0, 0, 0, 3};
         OwnedTrackingState pen = PenAt(60, 40);
         pen.pnt.audio_level = 0.8f;
-        CRandom random;
+        Utility::CRandom random;
         random.Reset(5);
         Rect r;
         ink->RenderLiquidInkVector(brush, &state, &pen, 60, 40, 1, 4, 1, 0, r, &random);
@@ -533,7 +533,7 @@ TEST_F(LiquidInkTest, SeededPathsGiveTheSameInkOnAnyThreadCount) {
         omp_set_num_threads(threads);
 #pragma omp parallel for schedule(static)
         for (int b = 0; b < 32; ++b) {
-            CRandom random;
+            Utility::CRandom random;
             random.Reset(100 + b);
             const int lane = b % 8, column = b / 8;
             const float x0 = 2.0f + float(column) * 16, y = 3.0f + float(lane) * 7;

@@ -22,6 +22,8 @@
 #include "brush/media/spatter_brush.h"
 #include "brush/media/spatter_slots.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace bristle_testing {
@@ -52,7 +54,7 @@ class MediaRoadTest : public BristleTest {
 protected:
     void SetUp() override {
         BristleTest::SetUp();
-        saved_pbsr = pBSR;
+        saved_pbsr = Utility::pBSR;
         spray_def = spray_settings{};
         SpatterMedia::set(nullptr);
         for (int i = 0; i < 256; ++i) absorption[size_t(i)] = int16_t((255 - i) * 64);
@@ -73,7 +75,7 @@ protected:
         spray_def = spray_settings{};
         SpatterMedia::set(nullptr);
         clear_engine_hosts();
-        pBSR = saved_pbsr;
+        Utility::pBSR = saved_pbsr;
         BristleTest::TearDown();
     }
 
@@ -105,7 +107,7 @@ protected:
         const double angles[1] = {0.0};
         for (int i = 0; i < 20; ++i) {
             const double t = i / 19.0;
-            BrushSavePnt p;
+            Utility::BrushSavePnt p;
             p.x = int32_t((14 + (stop_x - 14) * t) * 65536);
             p.y = int32_t((14 + 34 * t) * 65536);
             p.pressure = 0x10000;
@@ -149,7 +151,7 @@ protected:
     canvas* drawing_buffer = nullptr;
     ReportingToolHost tools;
     std::array<short, 256> absorption{};
-    BrushStateRec* saved_pbsr = nullptr;
+    Utility::BrushStateRec* saved_pbsr = nullptr;
     int32_t stroke_tilt = 0x3000;
 };
 

@@ -15,6 +15,8 @@
 #include "picture/undo_fixture.h"
 #include "support/engine_reset.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 struct tool_call {
@@ -74,8 +76,8 @@ public:
     std::vector<bool> flags;
 };
 
-BrushSavePnt media_point(double x, double y) {
-    BrushSavePnt p;
+Utility::BrushSavePnt media_point(double x, double y) {
+    Utility::BrushSavePnt p;
     p.x = int32_t(std::lround(x * 65536));
     p.y = int32_t(std::lround(y * 65536));
     p.pressure = 0x10000;
@@ -115,11 +117,11 @@ protected:
         CBrushInterface::instance().rendered_brush_update(8, 0x00102030u);
     }
     RecordingTool* Tool(int copy) { return static_cast<RecordingTool*>(pfBrushGlobals->brushes[copy]); }
-    void Stroke(const std::vector<BrushSavePnt>& points, int axes = 0, const std::vector<double>& angles = {},
-                bool option = false) {
+    void Stroke(const std::vector<Utility::BrushSavePnt>& points, int axes = 0,
+                const std::vector<double>& angles = {}, bool option = false) {
         const double centre[2] = {32.0, 32.0};
         for (size_t i = 0; i < points.size(); ++i) {
-            BrushSavePnt p = points[i];
+            Utility::BrushSavePnt p = points[i];
             if (i == 0)
                 BrushEngine_brush_first_point(&p, params, clone, option, axes, angles.data(), 0.0, centre);
             else

@@ -22,6 +22,8 @@
 #include "support/engine_reset.h"
 #include "utility/simd_level.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace simd = Zantiq::Orvella::Utility::simd;
 
@@ -470,7 +472,7 @@ TEST_F(MethodTableTest, StrokeIntoAChannelWithAMethodWithoutMaskFormPaintsTheCha
         active_brush().bdef.pen_type = int16_t(method);
         set_pen_type();
         const int x = 40 + 100 * k;
-        BrushSavePnt p;
+        Utility::BrushSavePnt p;
         p.x = x << 16;
         p.y = 100 << 16;
         StrokeParams params;

@@ -18,6 +18,8 @@
 #include "support/engine_reset.h"
 #include "utility/color_mix.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 // Pictures are told apart by address only.
@@ -122,8 +124,8 @@ protected:
         BrushHost::set(previous_host);
     }
 
-    static BrushSavePnt at(int h, int v) {
-        BrushSavePnt p;
+    static Utility::BrushSavePnt at(int h, int v) {
+        Utility::BrushSavePnt p;
         p.x = (h << 16) + 0x8000;
         p.y = (v << 16) + 0x4000;
         return p;
@@ -168,17 +170,17 @@ TEST(PaintWell, DefaultLayerCombineCoversByThePixelsOpacity) {
 
 TEST_F(PaintWellTest, FirstPointFillsTheWellFromBrushCanvasOrClone) {
     canvas.put(kCanvas, 0, 12, 7, 0x00204060);
-    const BrushSavePnt p = at(12, 7);
+    const Utility::BrushSavePnt p = at(12, 7);
     struct Case {
         float resat;
         uint32_t expected;
         int reads;
     } cases[] = {
-        {1.0f, 0x00FF0000, 0},      // full resaturation: no sample
+        {1.0f, 0x00FF0000, 0}, // full resaturation: no sample
         {0.99995f, 0x00FF0000, 0},
-        {0.00005f, 0x00204060, 1},  // the pure canvas sample, not a mix
+        {0.00005f, 0x00204060, 1}, // the pure canvas sample, not a mix
         {0.0f, 0x00204060, 1},
-        {0.5f, mix_colors_float(0x00204060, 0x00FF0000, 0.5f), 1},
+        {0.5f, Utility::mix_colors_float(0x00204060, 0x00FF0000, 0.5f), 1},
     };
     for (const Case& c : cases) {
         active_brush().bdef.resat = c.resat;
@@ -209,7 +211,7 @@ TEST_F(PaintWellTest, FirstPointFillsTheWellFromBrushCanvasOrClone) {
 // The first-point samples read the target they are given at the point's
 // whole pixel: a layer's own pixel, or the layer over what lies beneath it.
 TEST_F(PaintWellTest, FirstPointSamplesReadTheGivenTargetAtTheWholePixel) {
-    BrushSavePnt p;
+    Utility::BrushSavePnt p;
     p.x = (5 << 16) + 0xC000;
     p.y = (9 << 16) + 0x8000;
     canvas.put(kLayer, 0, 5, 9, 0x00ABCDEF);
@@ -324,7 +326,7 @@ TEST_F(PaintWellTest, ResaturationSampleByTarget) {
 TEST_F(PaintWellTest, WithoutResaturationOrBleedTheStrokeKeepsTheFirstCanvasColour) {
     active_brush().bdef.resat = 0.0f;
     canvas.put(kCanvas, 0, 5, 5, 0x00336699);
-    const BrushSavePnt p = at(5, 5);
+    const Utility::BrushSavePnt p = at(5, 5);
     glbDynamics.last_dab_color = well_init(active_brush(), &p, 0x00FF0000, false, false);
     EXPECT_EQ(glbDynamics.last_dab_color, 0x00336699u);
     pickup_color() = 0x12345678;
@@ -359,7 +361,7 @@ TEST_F(PaintWellTest, ResaturationFollowsItsExpressionAndFullResatKeepsTheBrushC
         set_brush_state_cur_color(0x00FF0000);
         well_preproc(active_brush(), Point{0, 0}, 0x10000, 0x000000FF, c.resat, 1.0f, &s);
         const uint32_t expected =
-            c.t < 0 ? 0x00FF0000u : mix_colors_float(0x000000FF, 0x00FF0000, c.t);
+            c.t < 0 ? 0x00FF0000u : Utility::mix_colors_float(0x000000FF, 0x00FF0000, c.t);
         EXPECT_EQ(active_brush().BSR.cur_color, expected) << c.resat;
     }
     // The invert bit reads 1 - pressure.
@@ -367,7 +369,8 @@ TEST_F(PaintWellTest, ResaturationFollowsItsExpressionAndFullResatKeepsTheBrushC
     active_brush().bdef.behavior_flags = kResaturationInvert;
     set_brush_state_cur_color(0x00FF0000);
     well_preproc(active_brush(), Point{0, 0}, 0x10000, 0x000000FF, 1.0f / 3.0f, 1.0f, &s);
-    EXPECT_EQ(active_brush().BSR.cur_color, mix_colors_float(0x000000FF, 0x00FF0000, 0.25f));
+    EXPECT_EQ(active_brush().BSR.cur_color,
+              Utility::mix_colors_float(0x000000FF, 0x00FF0000, 0.25f));
 }
 
 TEST_F(PaintWellTest, BleedPicksUpFromThePlaneOfTheMethod) {
@@ -392,7 +395,8 @@ TEST_F(PaintWellTest, BleedPicksUpFromThePlaneOfTheMethod) {
         EXPECT_EQ(canvas.median_radius, 0x30000);
         EXPECT_EQ(pickup_color(), 0x000000FFu);
         float alpha = 1.0f;
-        EXPECT_EQ(well_postproc(active_brush(), &s, alpha), mix_colors_float(0x00FF0000, 0x000000FF, 1.0f));
+        EXPECT_EQ(well_postproc(active_brush(), &s, alpha),
+                  Utility::mix_colors_float(0x00FF0000, 0x000000FF, 1.0f));
     }
     // Half the bleed through its expression.
     active_brush().bdef.bleed_animator = kAnimatorPressure;
@@ -401,7 +405,8 @@ TEST_F(PaintWellTest, BleedPicksUpFromThePlaneOfTheMethod) {
     s.pnt.pressure = 0x8000;
     set_brush_state_cur_color(0x00FF0000);
     float alpha = 1.0f;
-    EXPECT_EQ(well_postproc(active_brush(), &s, alpha), mix_colors_float(0x00FF0000, 0x000000FF, 0.25f));
+    EXPECT_EQ(well_postproc(active_brush(), &s, alpha),
+              Utility::mix_colors_float(0x00FF0000, 0x000000FF, 0.25f));
 }
 
 // The dye sample under a bleeding dab heeds the selection the way the brush
@@ -444,7 +449,7 @@ TEST_F(PaintWellTest, AlphaWellsCarryTransparencyIntoTheDabOpacity) {
     well_preproc(active_brush(), Point{1, 1}, 0x10000, well, 0.5f, 0.5f, &s);
     EXPECT_FLOAT_EQ(pickup_min_alpha(), 0.75f);
     EXPECT_EQ(canvas.median_plane, -1) << "alpha wells average instead of the dye median";
-    const uint32_t mixed = mix_colors_float_alpha(well, 0x00FF0000, 0.5f);
+    const uint32_t mixed = Utility::mix_colors_float_alpha(well, 0x00FF0000, 0.5f);
     EXPECT_EQ(active_brush().BSR.cur_color, mixed);
     const float factor = 0.5f * (1.0f - float(mixed >> 24) / 255.0f);
     EXPECT_EQ(active_brush().BSR.opacity, int(double(factor) * 65536.0 + 0.5));
@@ -485,7 +490,7 @@ TEST_F(PaintWellTest, DryOutRefillsOnlyFromMoreOpaqueCanvas) {
 }
 
 TEST_F(PaintWellTest, CloneSampleSetsDabAndForegroundColour) {
-    const BrushSavePnt p = at(40, 50);
+    const Utility::BrushSavePnt p = at(40, 50);
     active_brush().BSR.cur_color = 0x00010203;
     EXPECT_EQ(clone_sample_color(active_brush().BSR, &p), 0);
     EXPECT_EQ(active_brush().BSR.cur_color, 0x00010203u) << "no source: unchanged";

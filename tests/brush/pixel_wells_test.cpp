@@ -53,7 +53,7 @@ class PixelWellTest : public UndoTest {
 protected:
     void SetUp() override {
         UndoTest::SetUp();
-        saved_pbsr = pBSR;
+        saved_pbsr = Utility::pBSR;
         reset_store_report();
         doc = Document(300, 300, 0x00FFFFFFu);
         main_drawing_buffer = doc;
@@ -103,7 +103,7 @@ protected:
         clear_engine_hosts();
         glbDynamics = BrushDynamicsContext{};
         g_processor_options().sse = 0;
-        pBSR = saved_pbsr;
+        Utility::pBSR = saved_pbsr;
         UndoTest::TearDown();
     }
 
@@ -133,7 +133,7 @@ protected:
     bool multicore = true;
     Rect wr{};
     int width = 0;
-    BrushStateRec* saved_pbsr = nullptr;
+    Utility::BrushStateRec* saved_pbsr = nullptr;
 };
 
 TEST_F(PixelWellTest, PredicatesFollowCategoryFlagsAndResaturation) {
@@ -317,7 +317,7 @@ TEST_F(PixelWellTest, PreprocResaturatesBySquareAndPostprocBleedsUnderTheDab) {
     pixel_well_preproc(active_brush(), 0, Point{100, 100}, dab);
     const Rect D0{int16_t(-dab->hot_spot_v), int16_t(-dab->hot_spot_h),
                   int16_t(dab->height - dab->hot_spot_v), int16_t(dab->width - dab->hot_spot_h)};
-    const uint32_t resaturated = mix_colors_float(0, 0x00FF0000u, 0.25f);
+    const uint32_t resaturated = Utility::mix_colors_float(0, 0x00FF0000u, 0.25f);
     EXPECT_EQ(Well(0, D0.left, D0.top), resaturated);
     EXPECT_EQ(Well(0, D0.right - 1, D0.bottom - 1), resaturated);
     // Outside the dab the well is untouched.
@@ -339,7 +339,7 @@ TEST_F(PixelWellTest, PreprocResaturatesBySquareAndPostprocBleedsUnderTheDab) {
     EXPECT_EQ(g_clone_source().rect.left, 100 + D0.left);
 
     pixel_well_postproc(active_brush().bdef, 0, Point{100, 100}, dab);
-    EXPECT_EQ(Well(0, D0.left, D0.top), mix_colors_float(resaturated, 0x00FFFFFFu, 0.5f));
+    EXPECT_EQ(Well(0, D0.left, D0.top), Utility::mix_colors_float(resaturated, 0x00FFFFFFu, 0.5f));
     outside_untouched();
     EXPECT_EQ(g_pixel_wells().last_rect[0].top, D0.top);
     EXPECT_EQ(g_pixel_wells().last_rect[0].right, D0.right);
@@ -411,7 +411,8 @@ TEST_F(PixelWellTest, MixesAgreeAcrossThreadsAndSimdForms) {
     }
     c = a;
     cloning_mix_row(c.data(), b.data(), 10000, 0.4f);
-    for (int k = 0; k < 10000; ++k) ASSERT_EQ(c[size_t(k)], mix_colors_float(a[size_t(k)], b[size_t(k)], 0.4f));
+    for (int k = 0; k < 10000; ++k)
+        ASSERT_EQ(c[size_t(k)], Utility::mix_colors_float(a[size_t(k)], b[size_t(k)], 0.4f));
 }
 
 TEST_F(PixelWellTest, MissingBlocksLeaveEverythingAlone) {
@@ -437,7 +438,7 @@ TEST_F(PixelWellTest, AStrokeSmearsTheColourItWasLoadedWith) {
     ASSERT_EQ(vectorproc(), well_copy_kernel);
     StrokeParams params;
     StructuredCloneParams clone;
-    BrushSavePnt a, b;
+    Utility::BrushSavePnt a, b;
     a.x = 50 << 16;
     a.y = 50 << 16;
     a.pressure = b.pressure = 0x10000;
@@ -622,7 +623,7 @@ TEST_F(DepthWellTest, AStrokeCarriesItsDepthWellFromDabToDab) {
     ASSERT_TRUE(StrokeDynamics::get().use_pixel_well_depth(active_brush().bdef));
     StrokeParams params;
     StructuredCloneParams clone;
-    BrushSavePnt a, b;
+    Utility::BrushSavePnt a, b;
     a.x = 50 << 16;
     a.y = 50 << 16;
     a.pressure = b.pressure = 0x10000;
@@ -664,7 +665,7 @@ TEST_F(PixelWellTest, EachMirrorCopyPaintsFromItsOwnWell) {
     const double centre[2] = {150, 150};
     StrokeParams params;
     StructuredCloneParams clone;
-    BrushSavePnt a, b;
+    Utility::BrushSavePnt a, b;
     a.x = 50 << 16;
     a.y = 50 << 16;
     a.pressure = b.pressure = 0x10000;
@@ -687,13 +688,15 @@ TEST(ColourWells, ResaturationBleedAndAlphaOpacities) {
     OwnedTrackingState dab;
     // Nearly full resaturation returns the paint colour as it is.
     EXPECT_EQ(Zantiq::Orvella::Brush::Wells::Preprocess(active_brush().bdef, 0x00FF0000u, 0x000000FFu, 0.99995f, &dab), 0x00FF0000u);
-    EXPECT_EQ(Zantiq::Orvella::Brush::Wells::Preprocess(active_brush().bdef, 0x00FF0000u, 0x000000FFu, 0.5f, &dab),
-              mix_colors_float(0x000000FFu, 0x00FF0000u, 0.5f));
+    EXPECT_EQ(Zantiq::Orvella::Brush::Wells::Preprocess(active_brush().bdef, 0x00FF0000u,
+                                                        0x000000FFu, 0.5f, &dab),
+              Utility::mix_colors_float(0x000000FFu, 0x00FF0000u, 0.5f));
     active_brush().bdef.bleed = 0.00005f;
     EXPECT_EQ(Zantiq::Orvella::Brush::Wells::Postprocess(active_brush().bdef, 0x000000FFu, 0x00FFFFFFu, &dab), 0x000000FFu);
     active_brush().bdef.bleed = 0.25f;
-    EXPECT_EQ(Zantiq::Orvella::Brush::Wells::Postprocess(active_brush().bdef, 0x000000FFu, 0x00FFFFFFu, &dab),
-              mix_colors_float(0x000000FFu, 0x00FFFFFFu, 0.25f));
+    EXPECT_EQ(Zantiq::Orvella::Brush::Wells::Postprocess(active_brush().bdef, 0x000000FFu,
+                                                         0x00FFFFFFu, &dab),
+              Utility::mix_colors_float(0x000000FFu, 0x00FFFFFFu, 0.25f));
     float paint_opacity = 0.8f, well_opacity = 1.0f;
     uint32_t paint = 0xFF123456u, well = 0x33ABCDEFu;
     Zantiq::Orvella::Brush::Wells::UpdateOpacitiesAndColorsForAlphaWells(paint_opacity, paint, well_opacity, well);

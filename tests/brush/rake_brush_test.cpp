@@ -19,6 +19,8 @@
 #include "utility/hls.h"
 #include "picture/undo_fixture.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace rake_testing {
 
 std::vector<Rect> g_updates;
@@ -40,8 +42,8 @@ void rake_kernel(VectorBrushMessage* m, brush_state_record* state) {
         if (m->mask[i] > dest[i] >> 24) dest[i] = (uint32_t(m->mask[i]) << 24) | (state->cur_color & 0xFFFFFF);
 }
 
-BrushSavePnt point(double x, double y, int pressure = 0x10000) {
-    BrushSavePnt p;
+Utility::BrushSavePnt point(double x, double y, int pressure = 0x10000) {
+    Utility::BrushSavePnt p;
     p.x = int32_t(x * 65536);
     p.y = int32_t(y * 65536);
     p.pressure = pressure;
@@ -96,10 +98,10 @@ protected:
         g_document = nullptr;
         UndoTest::TearDown();
     }
-    void Stroke(const std::vector<BrushSavePnt>& points) {
+    void Stroke(const std::vector<Utility::BrushSavePnt>& points) {
         const double centre[2] = {100, 80};
         for (size_t i = 0; i < points.size(); ++i) {
-            BrushSavePnt p = points[i];
+            Utility::BrushSavePnt p = points[i];
             if (i == 0)
                 BrushEngine_brush_first_point(&p, params, clone, false, 0, nullptr, 0, centre);
             else
@@ -139,7 +141,7 @@ TEST_F(RakeTest, RingOfTeeth) {
     };
     for (const Case& c : cases) {
         rake_bdef.teeth = int16_t(c.teeth);
-        BrushSavePnt p = point(50, 50);
+        Utility::BrushSavePnt p = point(50, 50);
         rake_brush_first_point(g_engine_stroke(), 0, &p, params);
         ASSERT_EQ(GetBristleCount(), c.count) << c.teeth;
         for (size_t k = 0; k < c.angles.size(); ++k) EXPECT_EQ(GetBristles()[k].angle, c.angles[k]);
@@ -190,16 +192,16 @@ TEST_F(RakeTest, TurnStaysWithinHalfATurnAndZeroPressureIsSafe) {
     rake_bdef.teeth = 5;
     rake_bdef.turn = 1.0f;
     // Three times round a circle.
-    std::vector<BrushSavePnt> circle;
+    std::vector<Utility::BrushSavePnt> circle;
     for (int i = 0; i <= 120; ++i) {
         const double a = i * 3 * 2 * 3.14159265358979 / 120;
         circle.push_back(point(100 + 40 * std::cos(a), 80 + 40 * std::sin(a), i % 10 == 0 ? 0 : 0x10000));
     }
-    BrushSavePnt first = circle[0];
+    Utility::BrushSavePnt first = circle[0];
     const double centre[2] = {100, 80};
     BrushEngine_brush_first_point(&first, params, clone, false, 0, nullptr, 0, centre);
     for (size_t i = 1; i < circle.size(); ++i) {
-        BrushSavePnt p = circle[i];
+        Utility::BrushSavePnt p = circle[i];
         BrushEngine_brush_next_point(&p, params, clone, false, 0, nullptr, 0, centre);
         EXPECT_GE(GetCurrentDirection(), -205888);
         EXPECT_LE(GetCurrentDirection(), 205888);
@@ -220,8 +222,8 @@ TEST_F(RakeTest, GoldenStrokeRepeats) {
     rake_bdef.bristle_scale = 2.5f;
     rake_bdef.turn = 0.5f;
     rake_bdef.cosine_contact = true;
-    const std::vector<BrushSavePnt> points = {point(20, 40), point(60, 50), point(100, 80),
-                                              point(140, 90), point(180, 120)};
+    const std::vector<Utility::BrushSavePnt> points = {point(20, 40), point(60, 50), point(100, 80),
+                                                       point(140, 90), point(180, 120)};
     Stroke(points);
     done_with_undo();
     const bristle_testing::Image first = bristle_testing::ReadAll(doc);
@@ -258,7 +260,7 @@ TEST_F(RakeTest, TeethTakeTheColourJitterOfTheBrushTheStrokeWasHanded) {
         jittering.v_jitter = 0.6f;
         auto own = std::make_unique<stroke_context>(g_engine_stroke(), handed);
         own->binding = g_engine_stroke().binding;
-        BrushSavePnt p = point(40, 80);
+        Utility::BrushSavePnt p = point(40, 80);
         brush_first_point(*own, 0, &p, params, clone, false);
         std::vector<uint32_t> colours;
         for (int i = 0; i < GetBristleCount(); ++i) colours.push_back(GetBristles()[i].ownColour);
@@ -285,9 +287,9 @@ TEST_F(RakeTest, ColourJitterGivesEachToothItsOwnColour) {
         active_brush().bdef.v_jitter = k.v;
         std::vector<uint32_t> runs[2];
         for (std::vector<uint32_t>& colours : runs) {
-            seed = 4321;
-            random_going = true;
-            BrushSavePnt p = point(40, 80);
+            Utility::seed = 4321;
+            Utility::random_going = true;
+            Utility::BrushSavePnt p = point(40, 80);
             rake_brush_first_point(g_engine_stroke(), 0, &p, params);
             for (int i = 0; i < GetBristleCount(); ++i) colours.push_back(GetBristles()[i].ownColour);
         }

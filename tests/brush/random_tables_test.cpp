@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 TEST(BERandomData, TokensLieInTheirRangeAndTheWrapCopiesMatch) {
     for (bool full : {false, true}) {
         BERandomData ring(full);
@@ -76,12 +78,13 @@ TEST(BERandomData, ThreadsReadTheSameRingFromTheirOwnPlaces) {
 // every ring built later, holds the same tokens whatever the program-wide
 // stream has done.
 TEST(BERandomData, EveryRingIsDrawnFromTheSameSeed) {
-    const int saved = seed;
-    const bool going = random_going;
+    const int saved = Utility::seed;
+    const bool going = Utility::random_going;
     for (int stir : {1, 4242, 99999}) {
-        seed = stir;
-        random_going = true;
-        for (int i = 0; i < stir % 17; ++i) FixRand();
+        Utility::seed = stir;
+        Utility::random_going = true;
+        for (int i = 0; i < stir % 17; ++i)
+            Utility::FixRand();
         for (bool full : {false, true}) {
             BERandomData ring(full);
             const BERandomData& shipped = full ? jitterRandomHelper : beRandomHelper;
@@ -89,8 +92,8 @@ TEST(BERandomData, EveryRingIsDrawnFromTheSameSeed) {
                 ASSERT_EQ(ring.m_airrand[i], shipped.m_airrand[i]) << stir << " " << full << " " << i;
         }
     }
-    seed = saved;
-    random_going = going;
+    Utility::seed = saved;
+    Utility::random_going = going;
 }
 
 // A pixel's dither token follows from its place and the dab's: the pixels of
@@ -117,27 +120,28 @@ TEST(BERandomData, DitherIndexFollowsThePixelAndTheDab) {
 // reads its tokens from their first places again and the engine stream
 // follows the program-wide seed.
 TEST(BERandomData, RestartRepeatsTheJitterAndTheEngineStream) {
-    const int saved = seed;
-    const bool going = random_going;
+    const int saved = Utility::seed;
+    const bool going = Utility::random_going;
     auto draw = [] {
         std::vector<double> values;
         for (int i = 0; i < 200; ++i) values.push_back(double(jitterRandomHelper.next_token()));
-        for (int i = 0; i < 20; ++i) values.push_back(urand());
+        for (int i = 0; i < 20; ++i)
+            values.push_back(Utility::urand());
         return values;
     };
-    seed = 31337;
-    random_going = true;
+    Utility::seed = 31337;
+    Utility::random_going = true;
     restart_brush_random_streams();
     const std::vector<double> first = draw();
-    FixRand();
-    seed = 31337;
+    Utility::FixRand();
+    Utility::seed = 31337;
     restart_brush_random_streams();
     EXPECT_EQ(draw(), first);
-    seed = 31338;
+    Utility::seed = 31338;
     restart_brush_random_streams();
     EXPECT_NE(draw(), first);
-    seed = saved;
-    random_going = going;
+    Utility::seed = saved;
+    Utility::random_going = going;
 }
 
 TEST(ColorConverter, TablesHoldTheirTellingRows) {

@@ -17,6 +17,8 @@
 #include "brush/media/media_services.h"
 #include "brush/media/rendered_brush.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace bristle_testing {
@@ -136,7 +138,7 @@ protected:
         const double angles[1] = {0.0};
         for (int i = 0; i < count; ++i) {
             const double t = i / double(count - 1);
-            BrushSavePnt p;
+            Utility::BrushSavePnt p;
             p.x = int32_t((14 + 60 * t) * 65536);
             p.y = int32_t((14 + 34 * t * t) * 65536);
             p.pressure = 0x10000;

@@ -41,6 +41,8 @@
 #include "utility/hls.h"
 #include "grain_fixture.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace {
@@ -96,8 +98,8 @@ void stroke_coverage_kernel(VectorBrushMessage* m, brush_state_record* state) {
         if (m->mask[i] > dest[i] >> 24) dest[i] = (uint32_t(m->mask[i]) << 24) | (state->cur_color & 0xFFFFFF);
 }
 
-BrushSavePnt stroke_point(double x, double y) {
-    BrushSavePnt p;
+Utility::BrushSavePnt stroke_point(double x, double y) {
+    Utility::BrushSavePnt p;
     p.x = int32_t(x * 65536);
     p.y = int32_t(y * 65536);
     p.pressure = 0x10000;
@@ -108,7 +110,7 @@ class StrokeTest : public UndoTest {
 protected:
     void SetUp() override {
         UndoTest::SetUp();
-        saved_pbsr = pBSR;
+        saved_pbsr = Utility::pBSR;
         reset_store_report();
         g_stroke_host = &host;
         doc = Document(720, 720, 0x00FFFFFFu);
@@ -152,7 +154,7 @@ protected:
         orvella_test::ResetEngineAndBrush();
         pen_set() = built_pen_set{};
         clear_engine_hosts();
-        pBSR = saved_pbsr;
+        Utility::pBSR = saved_pbsr;
         g_stroke_host = nullptr;
         UndoTest::TearDown();
     }
@@ -160,11 +162,11 @@ protected:
 
     // A stroke through the points, with `axes` mirror axes at `angles`
     // through the document's centre.
-    void Stroke(const std::vector<BrushSavePnt>& points, int axes = 0,
+    void Stroke(const std::vector<Utility::BrushSavePnt>& points, int axes = 0,
                 const std::vector<double>& angles = {}) {
         const double centre[2] = {360.0, 360.0};
         for (size_t i = 0; i < points.size(); ++i) {
-            BrushSavePnt p = points[i];
+            Utility::BrushSavePnt p = points[i];
             if (i == 0)
                 BrushEngine_brush_first_point(&p, params, clone, false, axes, angles.data(), 0.0, centre);
             else
@@ -187,7 +189,7 @@ protected:
     color_modify_proc colour_proc = nullptr;
     StrokeParams params;
     StructuredCloneParams clone;
-    BrushStateRec* saved_pbsr = nullptr;
+    Utility::BrushStateRec* saved_pbsr = nullptr;
 };
 
 TEST_F(StrokeTest, DabsFollowTheSpacingAcrossSegmentsAndPaintThePicture) {
@@ -297,7 +299,7 @@ TEST_F(StrokeTest, DynamicDabsAreStampedForTheirPlaceAlongTheSegment) {
         dab.asked.clear();
         tools.radius = k.largest;
         host.dabs.clear();
-        BrushSavePnt p = stroke_point(100, 100);
+        Utility::BrushSavePnt p = stroke_point(100, 100);
         BrushTrackingState state{&p, 0, 0, 0};
         output_point(g_engine_stroke(), &dab, 0, &state, params, clone, k.fraction);
         ASSERT_EQ(dab.asked, std::vector<float>{k.t});
@@ -331,7 +333,7 @@ TEST_F(StrokeTest, DynamicDabsAreStampedForTheirPlaceAlongTheSegment) {
 
 TEST_F(StrokeTest, ASegmentShorterThanThePhaseLaysNoDabAndShortensIt) {
     Build();
-    BrushSavePnt a = stroke_point(100, 100), b = stroke_point(101, 100);
+    Utility::BrushSavePnt a = stroke_point(100, 100), b = stroke_point(101, 100);
     const double centre[2] = {0, 0};
     BrushEngine_brush_first_point(&a, params, clone, false, 0, nullptr, 0, centre);
     BrushEngine_brush_next_point(&b, params, clone, false, 0, nullptr, 0, centre);
@@ -391,7 +393,7 @@ TEST_F(StrokeTest, AStrokePaintsWithTheGrainItTookAtItsStartAtEachDabsOffset) {
     NotingGrain::offsets.clear();
     g_grain_values.clear();
     const double centre[2] = {360.0, 360.0};
-    BrushSavePnt p = stroke_point(100, 100);
+    Utility::BrushSavePnt p = stroke_point(100, 100);
     BrushEngine_brush_first_point(&p, params, clone, false, 0, nullptr, 0.0, centre);
     // The paper changes in the middle of the stroke: the stroke keeps its
     // grain, and the grain it replaced stays alive while the stroke holds it.
@@ -481,9 +483,9 @@ TEST_F(StrokeTest, SymmetryCopiesAccumulateReflections) {
     };
     for (const Case& c : cases) {
         host.dabs.clear();
-        BrushSavePnt p = stroke_point(100, 200);
+        Utility::BrushSavePnt p = stroke_point(100, 200);
         p.bearing = 0x1234;
-        const BrushSavePnt before = p;
+        const Utility::BrushSavePnt before = p;
         const double centre[2] = {360, 360};
         BrushEngine_brush_first_point(&p, params, clone, false, c.axes, c.angles.data(), 0.0, centre);
         EXPECT_EQ(p.x, before.x);
@@ -575,7 +577,7 @@ TEST_F(StrokeTest, StrokeUndoIsOpenedOncePerStrokeOnlyForPaintingStrokes) {
 
 // Records the tracked state of each dab through the grain animation.
 std::vector<BrushTrackingState> g_stroke_tracked;
-std::vector<BrushSavePnt> g_stroke_tracked_points;
+std::vector<Utility::BrushSavePnt> g_stroke_tracked_points;
 int32_t stroke_tracking_fraction(int, bool, float, int, BrushTrackingState* s, int controller) {
     if (controller == 8) {
         g_stroke_tracked.push_back(*s);
@@ -599,7 +601,7 @@ TEST_F(StrokeTest, PenInputsAreInterpolatedBetweenInputPoints) {
     g_stroke_tracked_points.clear();
     static TrackingFractions tracking;
     StrokeDynamics::set(&tracking);
-    BrushSavePnt a = stroke_point(100, 100), b = stroke_point(110, 100);
+    Utility::BrushSavePnt a = stroke_point(100, 100), b = stroke_point(110, 100);
     a.pressure = 0;
     b.pressure = 0x10000;
     a.bearing = int32_t(0.95 * 65536); // to 0.05 turn: the short way through 1.0
@@ -607,7 +609,7 @@ TEST_F(StrokeTest, PenInputsAreInterpolatedBetweenInputPoints) {
     Stroke({a, b});
     ASSERT_EQ(g_stroke_tracked_points.size(), 5u);
     for (size_t i = 1; i < 5; ++i) {
-        const BrushSavePnt& p = g_stroke_tracked_points[i];
+        const Utility::BrushSavePnt& p = g_stroke_tracked_points[i];
         EXPECT_NEAR(p.pressure / 65536.0, 0.25 * double(i), 1e-3) << i;
         // Whole turns aside, the bearing moves forward by 0.025 turn a dab.
         const double off = p.bearing / 65536.0 - (0.95 + 0.025 * double(i));
@@ -626,7 +628,7 @@ TEST_F(StrokeTest, TaperingResaturationFallsToZeroOverTheTaperDistance) {
     active_brush().bdef.resat_taper_dist = 100;
     active_brush().bdef.resat = 0.8f;
     const double centre[2] = {0, 0};
-    BrushSavePnt p = stroke_point(100, 100);
+    Utility::BrushSavePnt p = stroke_point(100, 100);
     BrushEngine_brush_first_point(&p, params, clone, false, 0, nullptr, 0, centre);
     EXPECT_FLOAT_EQ(g_engine_stroke().copies[0].resat, 0.8f);
     for (auto [x, resat] : {std::pair{150.0, 0.4f}, {200.0, 0.0f}, {250.0, 0.0f}}) {
@@ -731,7 +733,7 @@ TEST_F(StrokeTest, PluginStrokeProceduresReplaceTheDabs) {
     g_engine_stroke().plugin.next_point = stroke_plugin_next;
     g_engine_stroke().plugin.end = stroke_plugin_end;
     const double centre[2] = {0, 0};
-    BrushSavePnt p = stroke_point(100, 100);
+    Utility::BrushSavePnt p = stroke_point(100, 100);
     BrushEngine_brush_first_point(&p, params, clone, false, 0, nullptr, 0, centre);
     p = stroke_point(110, 100);
     BrushEngine_brush_next_point(&p, params, clone, false, 0, nullptr, 0, centre);
@@ -777,7 +779,7 @@ TEST_F(StrokeTest, FarApartPointsAreBoundedAndKeepTheirSegment) {
     };
     for (const Case& c : cases) {
         g_far_segments.clear();
-        BrushSavePnt a = stroke_point(0, 0), b = stroke_point(0, 0);
+        Utility::BrushSavePnt a = stroke_point(0, 0), b = stroke_point(0, 0);
         a.x = c.x0, a.y = c.y0, b.x = c.x1, b.y = c.y1;
         const double centre[2] = {0, 0};
         BrushEngine_brush_first_point(&a, params, clone, false, 0, nullptr, 0, centre);
@@ -805,7 +807,7 @@ TEST_F(StrokeTest, FarApartPointsAreBoundedAndKeepTheirSegment) {
     // dabs that reach the picture lie on the line, left to right, at the
     // spacing, across the whole picture.
     host.dabs.clear();
-    BrushSavePnt from = stroke_point(0, 100), to = stroke_point(0, 100);
+    Utility::BrushSavePnt from = stroke_point(0, 100), to = stroke_point(0, 100);
     from.x = INT32_MIN;
     to.x = INT32_MAX;
     Stroke({from, to});
@@ -1111,7 +1113,7 @@ TEST_F(StrokeTest, RedrawRectanglesAreClippedToThePictureAndStrokeDirectionIsRep
     params.direc = &direction;
     doc->undo_suspended = true;
     const double centre[2] = {0, 0};
-    BrushSavePnt p = stroke_point(2, 717);
+    Utility::BrushSavePnt p = stroke_point(2, 717);
     BrushEngine_brush_first_point(&p, params, clone, false, 0, nullptr, 0, centre);
     EXPECT_EQ(direction, 0x640000); // no direction yet
     p = stroke_point(2, 707);
@@ -1253,7 +1255,7 @@ TEST_F(StrokeTest, PenFollowsTheSizeAngleAndSqueezeSteps) {
         g_stroke_size_fraction = c.size;
         g_stroke_angle_fraction = c.angle;
         g_stroke_mapped_tilt = c.tilt;
-        BrushSavePnt p = stroke_point(100, 100);
+        Utility::BrushSavePnt p = stroke_point(100, 100);
         BrushTrackingState state{&p, 0, 0x10000, 0};
         const aa_pen* pen =
             evaluate_pen(g_engine_stroke().brush(), g_engine_stroke().copies[0], &state);
@@ -1321,7 +1323,7 @@ TEST_F(StrokeTest, DepthHandedToTheDepthStoreAndTheHeightItLeaves) {
         host.updates.clear();
         g_stroke_depths = stroke_depth_record{};
         // A stroke's dab: the depth follows its animation.
-        BrushSavePnt p = stroke_point(x, 50);
+        Utility::BrushSavePnt p = stroke_point(x, 50);
         BrushTrackingState state{&p, 0, 0, 0};
         output_point(g_engine_stroke(), nullptr, 0, &state, params, clone, 0x10000);
         // A single dab: the brush's depth as it is.
@@ -1590,7 +1592,7 @@ TEST_F(StrokeTest, DabTouchingAnEdgeFromOutsideIsNotStored) {
         host.dabs.clear();
         host.updates.clear();
         g_stroke_depths = stroke_depth_record{};
-        BrushSavePnt p = stroke_point(c.x, c.y);
+        Utility::BrushSavePnt p = stroke_point(c.x, c.y);
         BrushTrackingState state{&p, 0, 0, 0};
         output_point(g_engine_stroke(), nullptr, 0, &state, params, clone, 0x10000);
         EXPECT_TRUE(host.dabs.empty());
@@ -1651,9 +1653,9 @@ TEST_F(StrokeTest, BatchedSegmentsPaintAndUndoAsDabByDabOnAnyNumberOfThreads) {
     grain_testing::use_grain(batch_grain_row);
     colour_proc = batch_colour_walk;
     // A zig-zag with varying pressure over several tiles and back over them.
-    std::vector<BrushSavePnt> zigzag;
+    std::vector<Utility::BrushSavePnt> zigzag;
     for (int i = 0; i < 9; ++i) {
-        BrushSavePnt p = stroke_point(40 + 80 * i, i % 2 ? 660 : 60);
+        Utility::BrushSavePnt p = stroke_point(40 + 80 * i, i % 2 ? 660 : 60);
         p.pressure = 0x4000 + 0x1800 * i;
         zigzag.push_back(p);
     }
@@ -1734,9 +1736,9 @@ TEST_F(StrokeTest, RealOpacityKernelsPaintSmallDabsAlikeInEveryForm) {
     register_engine_procs();
     colour_proc = batch_colour_walk;
     const auto* support = Zantiq::Orvella::Brush::AVXProcessorSupport::getInstance();
-    std::vector<BrushSavePnt> zigzag;
+    std::vector<Utility::BrushSavePnt> zigzag;
     for (int i = 0; i < 12; ++i) {
-        BrushSavePnt p = stroke_point(20 + 17 * i, i % 2 ? 215 : 25);
+        Utility::BrushSavePnt p = stroke_point(20 + 17 * i, i % 2 ? 215 : 25);
         p.pressure = 0x5000 + 0x1000 * i;
         zigzag.push_back(p);
     }
@@ -1814,7 +1816,7 @@ TEST_F(StrokeTest, OnlySegmentsOfSeveralDabsAreBatched) {
         set_pen_type();
         ASSERT_TRUE(DabBatch::brush_is_plain(g_engine_stroke(), d));
         g_spans_in_batch = g_spans_alone = 0;
-        std::vector<BrushSavePnt> points;
+        std::vector<Utility::BrushSavePnt> points;
         for (int i = 0; i < 4; ++i) points.push_back(stroke_point(200 + c.gap * i, 360));
         Stroke(points);
         done_with_undo();

@@ -18,6 +18,8 @@
 #include "brush/engine/store_procs.h"
 #include "brush/kernels/span_procs.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace bristle_testing {
 
 namespace {
@@ -94,7 +96,7 @@ protected:
         StructuredCloneParams clone;
         for (int i = 0; i < count; ++i) {
             const float t = count > 1 ? float(i) / float(count - 1) : 0.0f;
-            BrushSavePnt p;
+            Utility::BrushSavePnt p;
             p.x = int32_t((x0 + (x1 - x0) * t) * 65536);
             p.y = int32_t((y0 + (y1 - y0) * t) * 65536);
             p.pressure = 0x10000;

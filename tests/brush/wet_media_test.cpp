@@ -28,6 +28,8 @@
 #include "picture/display_services.h"
 #include "grain_fixture.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace bristle_testing {
@@ -116,7 +118,7 @@ protected:
         const double angles[1] = {0.0};
         for (int i = 0; i < 24; ++i) {
             const double t = i / 23.0;
-            BrushSavePnt p;
+            Utility::BrushSavePnt p;
             p.x = int32_t((x0 + (x1 - x0) * t) * 65536);
             p.y = int32_t((y0 + (y1 - y0) * t + 6 * std::sin(t * 6.0)) * 65536);
             p.pressure = int32_t(0x10000 * (0.5 + 0.5 * t));

@@ -15,6 +15,8 @@
 #include <memory>
 #include <vector>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace stroke_preview_test {
 
 using namespace Zantiq::Orvella;
@@ -23,7 +25,7 @@ using namespace Zantiq::Orvella::BrushPanels;
 double Pixels(int32_t fixed) { return fixed / 65536.0; }
 
 TEST(StrokePreviewSample, IsAWaveAcrossTheMiddleWithPressureRisingAndFalling) {
-    const std::vector<BrushSavePnt> points = MakeSampleStroke(204, 44, 50);
+    const std::vector<Utility::BrushSavePnt> points = MakeSampleStroke(204, 44, 50);
     ASSERT_EQ(points.size(), 50u);
     EXPECT_NEAR(Pixels(points.front().x), -81.6, 1e-4);
     EXPECT_NEAR(Pixels(points.front().y), 5.72, 0.005);
@@ -33,7 +35,7 @@ TEST(StrokePreviewSample, IsAWaveAcrossTheMiddleWithPressureRisingAndFalling) {
     EXPECT_LE(points.back().pressure, 1);
     EXPECT_EQ(points[24].pressure, 65502);
     EXPECT_EQ(points[25].pressure, 65502);
-    for (const BrushSavePnt& p : points) {
+    for (const Utility::BrushSavePnt& p : points) {
         EXPECT_EQ(p.tilt, 0x8000);
         EXPECT_EQ(p.bearing, 3277);
         EXPECT_EQ(p.rotation, 0);
@@ -83,13 +85,13 @@ TEST(StrokeResource, ReadsBothRecordFormsAndRefusesCountsItCannotHold) {
         {"only a count byte", std::vector<uint8_t>{1}, false, 0},
     };
     for (const Case& c : cases) {
-        std::vector<BrushSavePnt> points(7);
+        std::vector<Utility::BrushSavePnt> points(7);
         std::string why;
         EXPECT_EQ(read_stroke_resource(c.body.data(), c.body.size(), points, &why), c.read) << c.what;
         EXPECT_EQ(points.size(), c.points) << c.what;
         EXPECT_EQ(why.empty(), c.read) << c.what;
     }
-    std::vector<BrushSavePnt> points;
+    std::vector<Utility::BrushSavePnt> points;
     const std::vector<uint8_t> nine = Body(2, 36, 2), seven = Body(2, 28, 2);
     ASSERT_TRUE(read_stroke_resource(nine.data(), nine.size(), points));
     EXPECT_EQ(points[1].x, 100);

@@ -20,16 +20,18 @@
 #include <string>
 #include <vector>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace saved_strokes_test {
 namespace {
 
 namespace BP = Zantiq::Orvella::BrushParams;
 namespace Fw = Zantiq::Orvella::Framework;
 
-std::vector<BrushSavePnt> Points(int n, int from = 0) {
-    std::vector<BrushSavePnt> points(size_t(std::max(n, 0)));
+std::vector<Utility::BrushSavePnt> Points(int n, int from = 0) {
+    std::vector<Utility::BrushSavePnt> points(size_t(std::max(n, 0)));
     for (int i = 0; i < n; ++i) {
-        BrushSavePnt& p = points[size_t(i)];
+        Utility::BrushSavePnt& p = points[size_t(i)];
         p.x = (from + i) << 16;
         p.y = -(i << 15);
         p.time = 1000 + i;
@@ -44,7 +46,7 @@ std::vector<BrushSavePnt> Points(int n, int from = 0) {
 }
 
 // A record of the older form: each point's first 28 bytes.
-std::vector<uint8_t> OlderRecord(const std::vector<BrushSavePnt>& points) {
+std::vector<uint8_t> OlderRecord(const std::vector<Utility::BrushSavePnt>& points) {
     const std::vector<uint8_t> current = BP::encode_stroke_record(points.data(), int16_t(points.size()));
     std::vector<uint8_t> older(current.begin(), current.begin() + 2);
     for (size_t i = 0; i < points.size(); ++i) {
@@ -59,22 +61,22 @@ std::vector<uint8_t> WithCount(std::vector<uint8_t> record, int16_t count) {
     return record;
 }
 
-bool SamePoint(const BrushSavePnt& a, const BrushSavePnt& b) {
+bool SamePoint(const Utility::BrushSavePnt& a, const Utility::BrushSavePnt& b) {
     return a.x == b.x && a.y == b.y && a.time == b.time && a.pressure == b.pressure && a.tilt == b.tilt &&
            a.bearing == b.bearing && a.wheel == b.wheel && a.rotation == b.rotation &&
            std::memcmp(&a.audio_level, &b.audio_level, 4) == 0;
 }
 
 TEST(StrokeRecord, BothFormsReadBackAndDamagedOnesAreRefusedUntouched) {
-    const std::vector<BrushSavePnt> three = Points(3);
+    const std::vector<Utility::BrushSavePnt> three = Points(3);
     const std::vector<uint8_t> current = BP::encode_stroke_record(three.data(), 3);
     ASSERT_EQ(current.size(), 2u + 36u * 3u);
-    const std::vector<BrushSavePnt> hundred = Points(100);
+    const std::vector<Utility::BrushSavePnt> hundred = Points(100);
     const std::vector<uint8_t> full = BP::encode_stroke_record(hundred.data(), 100);
     EXPECT_EQ(full.size(), 3602u);
     EXPECT_EQ(full[0] | full[1] << 8, 100);
 
-    std::vector<BrushSavePnt> out(1200);
+    std::vector<Utility::BrushSavePnt> out(1200);
     int16_t count = 0;
     std::string why;
     ASSERT_TRUE(BP::decode_stroke_record(full.data(), full.size(), out.data(), 1200, count, why)) << why;
@@ -85,8 +87,9 @@ TEST(StrokeRecord, BothFormsReadBackAndDamagedOnesAreRefusedUntouched) {
     // The older form (86 bytes for 3 points): rotation 0, the last value kept.
     const std::vector<uint8_t> older = OlderRecord(three);
     ASSERT_EQ(older.size(), 86u);
-    std::vector<BrushSavePnt> kept(3);
-    for (BrushSavePnt& p : kept) p.audio_level = 9.0f;
+    std::vector<Utility::BrushSavePnt> kept(3);
+    for (Utility::BrushSavePnt& p : kept)
+        p.audio_level = 9.0f;
     ASSERT_TRUE(BP::decode_stroke_record(older.data(), older.size(), kept.data(), 3, count, why)) << why;
     EXPECT_EQ(count, 3);
     EXPECT_EQ(kept[2].wheel, three[2].wheel);
@@ -95,7 +98,7 @@ TEST(StrokeRecord, BothFormsReadBackAndDamagedOnesAreRefusedUntouched) {
 
     std::vector<uint8_t> padded = current;
     padded.push_back(0);
-    const std::vector<BrushSavePnt> many = Points(1201);
+    const std::vector<Utility::BrushSavePnt> many = Points(1201);
     struct Case {
         const char* what;
         std::vector<uint8_t> record;
@@ -112,7 +115,7 @@ TEST(StrokeRecord, BothFormsReadBackAndDamagedOnesAreRefusedUntouched) {
         {"a count below its points", WithCount(current, 2), 1200},
     };
     for (const Case& c : refused) {
-        std::vector<BrushSavePnt> room(size_t(std::max(c.capacity, 1)));
+        std::vector<Utility::BrushSavePnt> room(size_t(std::max(c.capacity, 1)));
         int16_t untouched = 77;
         why.clear();
         EXPECT_FALSE(BP::decode_stroke_record(c.record.data(), c.record.size(), room.data(), c.capacity, untouched,
@@ -213,7 +216,7 @@ protected:
         BP::redo_stroke_menu();
     }
     static void Record(int n, int from) {
-        const std::vector<BrushSavePnt> points = Points(n, from);
+        const std::vector<Utility::BrushSavePnt> points = Points(n, from);
         std::copy(points.begin(), points.end(), recorded_stroke().stroke_array);
         recorded_stroke().nstroke = int16_t(n);
     }
@@ -354,11 +357,11 @@ TEST_F(SavedStrokes, ADamagedPresetIsReportedAndLeavesTheStrokeAsItWas) {
     EXPECT_FALSE(BP::set_stroke(TKvoStringUTF8(L"Missing")));
 
     // The preview's handle: a null count changes nothing; a sound one loads.
-    const std::vector<BrushSavePnt> two = Points(2);
+    const std::vector<Utility::BrushSavePnt> two = Points(2);
     const std::vector<uint8_t> record = BP::encode_stroke_record(two.data(), 2);
     Handle h = NewHandle(Size(record.size()));
     std::memcpy(*h, record.data(), record.size());
-    std::vector<BrushSavePnt> out(1200);
+    std::vector<Utility::BrushSavePnt> out(1200);
     BP::set_stroke_array(h, nullptr, out.data());
     EXPECT_EQ(out[1].x, 0);
     int16_t count = 0;

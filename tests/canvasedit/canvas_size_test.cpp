@@ -19,6 +19,8 @@
 #include "../masks/frisket_fixture.h"
 #include "../rip/tile_store_probe.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace Selection = Zantiq::Orvella::Selection;
 
@@ -35,9 +37,11 @@ constexpr unsigned int kPaper = 0x00F0E0D0u, kRed = 0x00FF0000u, kBlue = 0x00000
 // the channels.
 struct OneChannel : IChannels {
     picture_database db;
-    queue link{nullptr, nullptr};
+    Utility::queue link{nullptr, nullptr};
     picture_database* mask_database(void* mask) override { return mask == &link ? &db : nullptr; }
-    user_mask* user_mask_from_link(queue* q) override { return reinterpret_cast<user_mask*>(q); }
+    user_mask* user_mask_from_link(Utility::queue* q) override {
+        return reinterpret_cast<user_mask*>(q);
+    }
 };
 
 class CanvasSizeTest : public LayerTokens {
@@ -110,7 +114,8 @@ TEST_F(CanvasSizeTest, ACropIsOneStepThatMovesEverythingOnTheCanvasAndUndoes) {
     recompute_mask_bounds(beyond, false);
     const auto inDocument = [&](cruiser* item) {
         bool found = false;
-        for (queue* q = c->children.next; q != &c->children; q = q->next) found = found || cruiser::FromLink(q) == item;
+        for (Utility::queue* q = c->children.next; q != &c->children; q = q->next)
+            found = found || cruiser::FromLink(q) == item;
         return found;
     };
     c->selection_rect = Rect{10, 10, 40, 40};
@@ -197,7 +202,7 @@ TEST_F(CropPathsTest, ACropDeletesThePathSelectionsOutsideInTheSameStep) {
     // the cropped canvas, one that ends up right of it.
     append_frisket(&c->frisket_queue, masks_test::square(20, 20, 10, FRI_RENDERED));
     append_frisket(&c->frisket_queue, masks_test::square(58, 2, 4, FRI_RENDERED));
-    queue before;
+    Utility::queue before;
     initqueue(&before);
     ::copy_frisket_queue(&before, &c->frisket_queue);
     const int entries = countqueue(&c->undo_queue);
@@ -313,7 +318,7 @@ TEST_F(CanvasSizeTest, ASizeThatDoesNotApplyChangesNothingAndLeavesNoStep) {
             EXPECT_TRUE(alerts.shown.empty()) << each.what;
         }
         remqueue(&channels.link);
-        channels.link = queue{nullptr, nullptr};
+        channels.link = Utility::queue{nullptr, nullptr};
         channels.db.dispose();
     }
     Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
@@ -462,7 +467,7 @@ TEST_F(CanvasSizeTest, TrimCutsLayersAndTheirChannelsToTheContentInOneStep) {
     redo();
     checkTrimmed();
     remqueue(&channels.link);
-    channels.link = queue{nullptr, nullptr};
+    channels.link = Utility::queue{nullptr, nullptr};
 
     // A single pixel trims to 1 x 1; a trimmed layer is left alone.
     layer* dot = Layer(c, kClear);

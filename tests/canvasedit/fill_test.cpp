@@ -26,6 +26,8 @@
 #include "selection/rect_selection.h"
 #include "support/alert_recorder.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace Selection = Zantiq::Orvella::Selection;
 namespace Layers = Zantiq::Orvella::Layers;
@@ -95,8 +97,8 @@ struct PluginCommit : Layers::IVectorLayers {
         image->h = p->h;
         image->v = p->v;
         image->bounds = p->bounds;
-        queue* before = p->link.prev;
-        remqueue(&p->link);
+        Utility::queue* before = p->link.prev;
+        Utility::remqueue(&p->link);
         p->link.next = p->link.prev = nullptr;
         insqueue(before, &image->link);
         c->set_selected_cruiser(image);

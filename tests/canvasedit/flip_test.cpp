@@ -26,6 +26,8 @@
 #include "picture/masks_neighbour.h"
 #include "picture/undo_masks.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace Shapes = Zantiq::Orvella::Shapes;
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
@@ -365,7 +367,7 @@ TEST_F(FlipTest, SelectedLayersEachMirrorAndAGroupMirrorsAsAWhole) {
 
     // A closed group of both: the members trade places about the group's middle.
     for (layer* l : {a, b}) {
-        remqueue(&l->link);
+        Utility::remqueue(&l->link);
         l->selected = false;
     }
     cruiser_group* g = Group(c);

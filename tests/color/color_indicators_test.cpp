@@ -14,6 +14,8 @@
 #include <cstring>
 #include <vector>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 using namespace color_test;
 using namespace Zantiq::Orvella::Color;
 
@@ -126,17 +128,17 @@ TEST_F(ColorIndicators, VariableSwatchLeavesPaintingsRandomSequence) {
     *engine_context().standard_colormodifyproc = [](BrushCMPMessage m, BrushTrackingState*, uint32_t* c) {
         if (m == kCMPIsActive) return true;
         if (m == kCMPWorksInHSV) return false;
-        rnd();
-        *c = uint32_t(seed) & 0xFFFFFFu;
+        Utility::rnd();
+        *c = uint32_t(Utility::seed) & 0xFFFFFFu;
         return true;
     };
     CurrentColor::instance().activateForeColor(false);
-    rnd();
-    const int seedBefore = seed;
+    Utility::rnd();
+    const int seedBefore = Utility::seed;
     Block varied(3, 4), square(6, 6);
     compute_variable_color(varied.handle, nullptr, kFillCompute, nullptr);
     compute_cur_color(square.handle, nullptr, kFillCompute, nullptr);
-    EXPECT_EQ(seed, seedBefore);
+    EXPECT_EQ(Utility::seed, seedBefore);
     EXPECT_NE(varied.at(0, 0, 4), varied.at(0, 1, 4)) << "each pixel is varied anew";
     EXPECT_NE(square.at(2, 2, 6), square.at(2, 3, 6));
     EXPECT_EQ(square.at(1, 2, 6), 0u) << "the frame stays black";

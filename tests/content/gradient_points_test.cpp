@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <vector>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace gradient_points_test {
 namespace {
 
@@ -89,17 +91,18 @@ TEST(GradientPoints, StraightSegmentsMixByPlaceAndThePointsGiveTheirOwnColours) 
     EXPECT_EQ(SampleGradientPoints(three, 0xC000), 0x000000FFu);
     EXPECT_EQ(SampleGradientPoints(three, 0x10000), 0x000000FFu);
     // A quarter of the second segment (span 0x4000): weight 16384.
-    EXPECT_EQ(SampleGradientPoints(three, 0x9000), mix_colors(0x00FF0000, 0x000000FF, 16384));
+    EXPECT_EQ(SampleGradientPoints(three, 0x9000),
+              Utility::mix_colors(0x00FF0000, 0x000000FF, 16384));
 }
 
 TEST(GradientPoints, CurvedSegmentsBendTheWeightByTheSlopes) {
     // Both slopes 0: the smooth step, 3t^2 - 2t^3 in the three truncated steps.
     const GradientPointRow flat = Row({{0, 0, 0, kBlack, 0}, {0, 0, 0x10000, kWhite, 0}}, kCurvedRgb);
-    EXPECT_EQ(SampleGradientPoints(flat, 0x4000), mix_colors(kBlack, kWhite, 10240));
-    EXPECT_EQ(SampleGradientPoints(flat, 0x8000), mix_colors(kBlack, kWhite, 32768));
+    EXPECT_EQ(SampleGradientPoints(flat, 0x4000), Utility::mix_colors(kBlack, kWhite, 10240));
+    EXPECT_EQ(SampleGradientPoints(flat, 0x8000), Utility::mix_colors(kBlack, kWhite, 32768));
     // Slopes of 1 at both ends make the curve a straight line again.
     const GradientPointRow unit = Row({{0, 0, 0, kBlack, 0x10000}, {0, 0, 0x10000, kWhite, 0x10000}}, kCurvedRgb);
-    EXPECT_EQ(SampleGradientPoints(unit, 0x4000), mix_colors(kBlack, kWhite, 16384));
+    EXPECT_EQ(SampleGradientPoints(unit, 0x4000), Utility::mix_colors(kBlack, kWhite, 16384));
     // Steep negative slopes bend the weight below 0 near the start: held at
     // the first colour rather than wrapped to a weight near the end.
     const GradientPointRow steep =

@@ -17,6 +17,8 @@
 #include <cstring>
 #include <vector>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace gradient_ramp_test {
 namespace {
 
@@ -97,13 +99,16 @@ TEST_F(Ramp, EachOrderOfATwoColourRampLaysTheColoursInItsShape) {
         int16_t order;
         uint32_t at0, at2048, at4096, end;
     } cases[] = {
-        {0, kBlue, mix_colors(kBlue, kRed, 32768), kRed, kRed},
+        {0, kBlue, Utility::mix_colors(kBlue, kRed, 32768), kRed, kRed},
         {1, kBlue, kRed, kBlue, kBlue},
         {2, kBlue, kBlue, kRed, kRed},
-        {3, mix_colors(kBlue, kRed, 65535), mix_colors(kBlue, kRed, 32767), kBlue, kBlue},
-        {4, mix_colors(kBlue, kRed, 65535), kBlue, mix_colors(kBlue, kRed, 65535), mix_colors(kBlue, kRed, 65535)},
-        {5, mix_colors(kBlue, kRed, 65535), mix_colors(kBlue, kRed, 65535), kBlue, kBlue},
-        {9, kBlue, mix_colors(kBlue, kRed, 32768), kRed, kRed},
+        {3, Utility::mix_colors(kBlue, kRed, 65535), Utility::mix_colors(kBlue, kRed, 32767), kBlue,
+         kBlue},
+        {4, Utility::mix_colors(kBlue, kRed, 65535), kBlue, Utility::mix_colors(kBlue, kRed, 65535),
+         Utility::mix_colors(kBlue, kRed, 65535)},
+        {5, Utility::mix_colors(kBlue, kRed, 65535), Utility::mix_colors(kBlue, kRed, 65535), kBlue,
+         kBlue},
+        {9, kBlue, Utility::mix_colors(kBlue, kRed, 32768), kRed, kRed},
     };
     for (const Case& c : cases) {
         GetEditItem().GradOrder = c.order;
@@ -181,20 +186,20 @@ TEST_F(Ramp, ControlPointsWeighTheirNeighboursToTheFullResolution) {
         {3000, kMiddle, kLast, 30447},  // d 15217
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Entry(c.j), mix_colors(c.from, c.to, c.weight)) << "entry " << c.j;
+        EXPECT_EQ(Entry(c.j), Utility::mix_colors(c.from, c.to, c.weight)) << "entry " << c.j;
     EXPECT_EQ(Entry(4096), kLast); // on the last point
     EXPECT_EQ(Entry(6000), kLast); // the end colour
 }
 
 TEST_F(Ramp, SampledOrdersRunFromTheirFirstOrLastSample) {
     Sampled({kRed, kGreen, kBlue}, 3);
-    EXPECT_EQ(Entry(0), mix_colors(kGreen, kBlue, 65534)); // nearly the last
+    EXPECT_EQ(Entry(0), Utility::mix_colors(kGreen, kBlue, 65534)); // nearly the last
     EXPECT_EQ(Entry(4096), kRed);
     EXPECT_EQ(Entry(8191), kRed);
     Sampled({kRed, kGreen, kBlue}, 4);
-    EXPECT_EQ(Entry(0), mix_colors(kGreen, kBlue, 65534));
+    EXPECT_EQ(Entry(0), Utility::mix_colors(kGreen, kBlue, 65534));
     EXPECT_EQ(Entry(2048), kRed);
-    EXPECT_EQ(Entry(4096), mix_colors(kGreen, kBlue, 65534));
+    EXPECT_EQ(Entry(4096), Utility::mix_colors(kGreen, kBlue, 65534));
     Sampled({kRed, kGreen, kBlue}, 0);
     EXPECT_EQ(Entry(0), kRed);
     EXPECT_EQ(Entry(2048), kGreen);

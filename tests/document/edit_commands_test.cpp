@@ -25,6 +25,8 @@
 #include "support/session_text.h"
 #include "support/test_support.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace {
@@ -105,7 +107,7 @@ protected:
         for (canvas* c : canvases) {
             // The layers go as the layers model lets them go before a document.
             while (!emptyqueue(&c->children)) {
-                queue* first = c->children.next;
+                Utility::queue* first = c->children.next;
                 remqueue(first);
                 dispose_cruiser(cruiser::FromLink(first));
             }

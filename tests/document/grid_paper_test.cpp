@@ -27,6 +27,8 @@
 #include "support/test_support.h"
 #include "utility/color_mix.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace {
@@ -125,7 +127,8 @@ TEST_F(GridPaperTest, MaskBytesDecideWhatTakesThePattern) {
             EXPECT_EQ(At(p, 2, 2), 0xFF445566u);
             const uint32_t mixed = At(p, 3, 2);
             EXPECT_EQ(mixed >> 24, 0x80u);
-            EXPECT_EQ(mixed & 0x00FFFFFFu, mix_colors(0x00445566u, kBack, uint16_t(65535 - 257 * 128)));
+            EXPECT_EQ(mixed & 0x00FFFFFFu,
+                      Utility::mix_colors(0x00445566u, kBack, uint16_t(65535 - 257 * 128)));
             EXPECT_NE(mixed & 0x00FFFFFFu, kBack);
             EXPECT_NE(mixed & 0x00FFFFFFu, kOld);
         }

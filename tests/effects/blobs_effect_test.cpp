@@ -93,7 +93,7 @@ TEST(BlobFieldTest, TheBatchedWalkAnswersExactlyAsOnePointAtATime) {
         Fx::BlobField field;
         field.fill = fill;
         field.sourceWidth = 64.0f * 65536.0f, field.sourceHeight = 48.0f * 65536.0f;
-        ::seed = 271828;
+        ::Zantiq::Orvella::Utility::seed = 271828;
         Fx::place_blobs(field, 30, Rect{0, 0, 60, 80}, 3, 4, 6.0, 20.0);
         std::vector<double> xs, ys;
         for (int i = 0; i < 997; ++i) {
@@ -117,7 +117,7 @@ TEST(BlobFieldTest, TheBatchedWalkAnswersExactlyAsOnePointAtATime) {
 }
 
 TEST(BlobFieldTest, ASeedOfNoughtPutsEveryBlobAtTheFarCornerWithTheLargestRadius) {
-    ::seed = 0;
+    ::Zantiq::Orvella::Utility::seed = 0;
     Fx::BlobField field;
     const Rect r{5, 10, 25, 40}; // top, left, bottom, right
     Fx::place_blobs(field, 3, r, 100, 200, 50.0, 70.0);
@@ -129,7 +129,7 @@ TEST(BlobFieldTest, ASeedOfNoughtPutsEveryBlobAtTheFarCornerWithTheLargestRadius
         EXPECT_EQ(b.inverseDiameter, float(0.5 / 35.0));
     }
     // Sizes in the other order: the radii still lie between the two halves.
-    ::seed = 12345;
+    ::Zantiq::Orvella::Utility::seed = 12345;
     Fx::place_blobs(field, 200, r, 0, 0, 70.0, 50.0);
     for (const Fx::Blob& b : field.blobs) {
         EXPECT_GE(std::sqrt(b.radiusSquared), 25.0f - 1e-3f);
@@ -140,11 +140,11 @@ TEST(BlobFieldTest, ASeedOfNoughtPutsEveryBlobAtTheFarCornerWithTheLargestRadius
 }
 
 TEST(BlobSeedTest, NewRecordsDrawNewSeedsAndTheTextParsesAsANumber) {
-    ::seed = 42;
+    ::Zantiq::Orvella::Utility::seed = 42;
     const Fx::BlobsArguments first;
     const Fx::BlobsArguments second;
     EXPECT_NE(first.blobSeed, second.blobSeed);
-    EXPECT_EQ(second.blobSeed, std::to_wstring(::seed));
+    EXPECT_EQ(second.blobSeed, std::to_wstring(::Zantiq::Orvella::Utility::seed));
     struct Case {
         const wchar_t* text;
         int32_t value;
@@ -206,7 +206,7 @@ TEST_F(BlobsEffectTest, TheSameSeedGivesTheSamePicturesInOneStepWithMaskBytesKep
     undo(false);
     EXPECT_EQ(Read(c), start);
     // Whatever the stream's state, the seed text decides the picture.
-    ::seed = 99;
+    ::Zantiq::Orvella::Utility::seed = 99;
     ASSERT_TRUE(Run(a));
     EXPECT_EQ(Read(c), out);
     undo(false);

@@ -12,6 +12,8 @@
 #include "effects/focus/camera_path_capture.h"
 #include "tools/brush_tool.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace effects_test {
 namespace {
 
@@ -20,8 +22,8 @@ namespace Im = Zantiq::Orvella::Imaging;
 using Path = std::vector<Im::CameraPoint>;
 
 // A sample at window pixels (h, v) and `ticks`.
-BrushSavePnt At(double h, double v, int ticks) {
-    BrushSavePnt s{};
+Utility::BrushSavePnt At(double h, double v, int ticks) {
+    Utility::BrushSavePnt s{};
     s.x = int32_t(h * 65536.0);
     s.y = int32_t(v * 65536.0);
     s.time = ticks;
@@ -31,7 +33,8 @@ BrushSavePnt At(double h, double v, int ticks) {
 Im::CameraPoint P(double h, double v) { return Im::CameraPoint{int32_t(h * 65536.0), int32_t(v * 65536.0)}; }
 
 // One drag of samples, ten ticks apart unless given.
-Path Drag(Fx::CameraPathStore& store, const std::vector<BrushSavePnt>& samples, bool* replaced = nullptr) {
+Path Drag(Fx::CameraPathStore& store, const std::vector<Utility::BrushSavePnt>& samples,
+          bool* replaced = nullptr) {
     Fx::CameraPathCapture capture(store, nullptr);
     capture.begin(samples.front());
     for (size_t i = 1; i < samples.size(); ++i) capture.add(samples[i]);
@@ -43,7 +46,7 @@ Path Drag(Fx::CameraPathStore& store, const std::vector<BrushSavePnt>& samples, 
 TEST(CameraPathCapture, SamplesBecomeThePathDroppedSmoothedOrKept) {
     const struct {
         const char* what;
-        std::vector<BrushSavePnt> samples;
+        std::vector<Utility::BrushSavePnt> samples;
         Path path;
     } cases[] = {
         {"a gentle bend: each middle sample moves towards its neighbours",
@@ -101,7 +104,7 @@ TEST(CameraPathCapture, ADragAfterThePathWasForgottenStillRecordsIt) {
 }
 
 TEST(CameraPathCapture, APathHoldsItsFirst500Points) {
-    std::vector<BrushSavePnt> samples;
+    std::vector<Utility::BrushSavePnt> samples;
     for (int i = 0; i < 600; ++i) samples.push_back(At(i * 4, (i % 2) * 8, i * 10));
     Fx::CameraPathStore store;
     const Path path = Drag(store, samples);
@@ -116,7 +119,7 @@ class QueuedSamples final : public Zantiq::Orvella::Tools::IStrokeSamples {
 public:
     void Press(const Zantiq::Orvella::Document::DocEvent&) override { ++presses; }
     void BeginBatch(const Zantiq::Orvella::Document::DocEvent&) override {}
-    bool Next(const Zantiq::Orvella::Document::DocEvent&, BrushSavePnt& s) override {
+    bool Next(const Zantiq::Orvella::Document::DocEvent&, Utility::BrushSavePnt& s) override {
         if (batches.empty() || batches.front().empty()) {
             if (!batches.empty()) batches.pop_front();
             return false;
@@ -127,7 +130,7 @@ public:
     }
     bool Done() override { return batches.empty(); }
     void Release() override { ++releases; }
-    std::deque<std::deque<BrushSavePnt>> batches;
+    std::deque<std::deque<Utility::BrushSavePnt>> batches;
     int presses = 0, releases = 0;
 };
 

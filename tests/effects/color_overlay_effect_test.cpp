@@ -19,6 +19,8 @@
 #include "utility/color_mix.h"
 #include "utility/simd_level.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace effects_test {
 namespace {
 
@@ -50,7 +52,8 @@ TEST(OverlayRows, StrengthsAndWeightsTintInBothModels) {
     EXPECT_NE(negative, pixels);
     // A negative coat moves away from the colour, held to 0..255.
     const Image away = Tinted(-0.5, Im::OverlayModel::kHidingPower, nullptr);
-    for (size_t i = 0; i < pixels.size(); ++i) EXPECT_EQ(away[i], remove_color(pixels[i], colour, 32767) & 0xFFFFFF);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        EXPECT_EQ(away[i], Utility::remove_color(pixels[i], colour, 32767) & 0xFFFFFF);
     // Weight 0 leaves a coat's pixel as it was; weight 255 is the whole strength in both models.
     const std::vector<uint8_t> none(pixels.size(), 0), full(pixels.size(), 255);
     EXPECT_EQ(Tinted(0.7, Im::OverlayModel::kHidingPower, none.data()), pixels);

@@ -16,6 +16,8 @@
 #include "support/session_text.h"
 #include "utility/random.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace effects_test {
 namespace {
 
@@ -61,7 +63,7 @@ TEST(GrowthTreeTest, OneLevelWithoutJitterSpreadsTheTrunksEvenlyFromHalfASectorO
         s.maxLevel = 1.0f, s.branch = 3.0f, s.random = 0.0f, s.fractal = fractal;
         Fx::GrowthTree tree(s);
         tree.setSize(60 << 16);
-        ::seed = 5;
+        ::Zantiq::Orvella::Utility::seed = 5;
         const Im::FixedPoint centre{100 << 16, 80 << 16};
         const std::vector<Fx::GrowthSegment> lines = tree.walk(centre);
         ASSERT_EQ(lines.size(), 3u) << "three trunks, nothing more";
@@ -92,7 +94,7 @@ TEST(GrowthTreeTest, TheBranchAndLevelCountsAreRoundedFromAHalf) {
         s.branch = k.branch, s.maxLevel = k.maxLevel, s.fractal = k.fractal, s.random = 0.0f;
         Fx::GrowthTree tree(s);
         tree.setSize(40 << 16);
-        ::seed = 9;
+        ::Zantiq::Orvella::Utility::seed = 9;
         EXPECT_EQ(tree.walk({0, 0}).size(), k.lines) << k.branch << " branches, " << k.maxLevel << " levels, fractal "
                                                      << k.fractal;
     }
@@ -103,7 +105,7 @@ TEST(GrowthTreeTest, AForkAngleOfNoughtMakesEachForksChildrenCoincide) {
     s.maxLevel = 4.0f, s.branch = 2.0f, s.fork = 0.0f, s.random = 1.0f;
     Fx::GrowthTree tree(s);
     tree.setSize(50 << 16);
-    ::seed = 77;
+    ::Zantiq::Orvella::Utility::seed = 77;
     const std::vector<Fx::GrowthSegment> lines = tree.walk({0, 0});
     // Two trunks, each with 2 + 4 + 8 lines below it.
     ASSERT_EQ(lines.size(), 2u * 15u);
@@ -127,11 +129,11 @@ TEST(GrowthTreeTest, TheWalkIsFixedByTheStreamsStateAtItsStart) {
         s.fractal = fractal, s.maxLevel = 5.0f;
         Fx::GrowthTree tree(s);
         tree.setSize(80 << 16);
-        ::seed = 1234;
+        ::Zantiq::Orvella::Utility::seed = 1234;
         const std::vector<Fx::GrowthSegment> first = tree.walk({10 << 16, 10 << 16});
-        ::seed = 1234;
+        ::Zantiq::Orvella::Utility::seed = 1234;
         const std::vector<Fx::GrowthSegment> again = tree.walk({10 << 16, 10 << 16});
-        ::seed = 1235;
+        ::Zantiq::Orvella::Utility::seed = 1235;
         const std::vector<Fx::GrowthSegment> other = tree.walk({10 << 16, 10 << 16});
         ASSERT_EQ(first.size(), again.size());
         bool differs = false;
@@ -146,10 +148,10 @@ TEST(GrowthTreeTest, TheWalkIsFixedByTheStreamsStateAtItsStart) {
 
 TEST(GrowthPreviewTest, TheSameSettingsGiveTheSamePreviewAndLeaveTheStreamAlone) {
     Fx::GrowthSettings s;
-    ::seed = 42;
+    ::Zantiq::Orvella::Utility::seed = 42;
     const std::vector<uint32_t> first = Fx::growth_preview_pixels(s, 0x00204080u);
-    EXPECT_EQ(::seed, 42);
-    ::seed = 9999;
+    EXPECT_EQ(::Zantiq::Orvella::Utility::seed, 42);
+    ::Zantiq::Orvella::Utility::seed = 9999;
     EXPECT_EQ(Fx::growth_preview_pixels(s, 0x00204080u), first);
     int covered = 0;
     for (const uint32_t p : first) covered += (p >> 24) == 255 && (p & 0xFFFFFFu) == 0x204080u;
@@ -249,7 +251,7 @@ TEST_F(GrowthEffectTest, ARunRecordsItsGrowthsAsALineThatReplaysToTheSamePixels)
     undo(false);
     ASSERT_EQ(Read(c), start);
     const int steps = Steps(c);
-    rnd();
+    Utility::rnd();
     std::string again;
     ASSERT_TRUE(Play(recorded, &again));
     EXPECT_EQ(Read(c), drawn);

@@ -20,6 +20,8 @@
 #include "support/session_text.h"
 #include "utility/random.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace effects_test {
 namespace {
 
@@ -339,7 +341,7 @@ TEST_F(ImageEffectScriptsTest, AShortBlobsTokenDrawsItsSeed) {
     big(token, 3, 2);
     TakingDoor<Fx::IBlobsScript, Edit::BlobsArguments> blobs;
     auto* was = Fx::BlobsScript::set(&blobs);
-    const int expected = random_step(start_rnd());
+    const int expected = Utility::random_step(Utility::start_rnd());
     session_channel* channel = session_init(1, token.data(), token.size());
     token_header header{};
     ASSERT_EQ(session_get_header(channel, &header), 0);

@@ -18,6 +18,8 @@
 #include "support/session_text.h"
 #include "utility/queues.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace effects_test {
@@ -65,7 +67,8 @@ protected:
     }
     std::vector<mosaic_tile*> Tiles() const {
         std::vector<mosaic_tile*> out;
-        for (queue* q = doc->mosaic_tiles.next; q != &doc->mosaic_tiles; q = q->next) out.push_back(mosaic_tile_of(q));
+        for (Utility::queue* q = doc->mosaic_tiles.next; q != &doc->mosaic_tiles; q = q->next)
+            out.push_back(mosaic_tile_of(q));
         return out;
     }
     uint32_t Rgb(int x, int y) const {

@@ -28,6 +28,8 @@
 #include "support/session_text.h"
 #include "utility/queues.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace effects_test {
 namespace {
 
@@ -90,7 +92,7 @@ public:
         return t;
     }
     mosaic_tile* pick_tile(canvas* c, int32_t x, int32_t y) override {
-        for (queue* q = c->mosaic_tiles.next; q != &c->mosaic_tiles; q = q->next) {
+        for (Utility::queue* q = c->mosaic_tiles.next; q != &c->mosaic_tiles; q = q->next) {
             mosaic_tile* t = mosaic_tile_of(q);
             if (Zantiq::Orvella::Imaging::pt_in_tile_boundary({x, y}, *t->outline)) return t;
         }
@@ -168,7 +170,7 @@ protected:
     void UseMosaic() { Registered<IMosaicEffect>::set(&mosaic); }
     std::vector<int> Tiles() const {
         std::vector<int> ids;
-        for (queue* q = doc->mosaic_tiles.next; q != &doc->mosaic_tiles; q = q->next)
+        for (Utility::queue* q = doc->mosaic_tiles.next; q != &doc->mosaic_tiles; q = q->next)
             ids.push_back(mosaic.made_tiles.at(mosaic_tile_of(q)).id);
         return ids;
     }
@@ -687,7 +689,7 @@ MosaicLayingPlay MosaicPlayedLaying(const std::vector<unsigned char>& bytes, con
         const std::vector<unsigned char> again = channel.bytes();
         p.recorded = again == bytes ? "same" : orvella_test::session_hex(again);
     }
-    for (queue* q = doc->mosaic_tiles.next; q != &doc->mosaic_tiles; q = q->next) {
+    for (Utility::queue* q = doc->mosaic_tiles.next; q != &doc->mosaic_tiles; q = q->next) {
         const mosaic_tile* t = mosaic_tile_of(q);
         const RecordingMosaicEffect::Made& m = mosaic.made_tiles.at(t);
         if (size_t(m.id) <= before) continue;

@@ -24,6 +24,8 @@
 #include "utility/tile_memory.h"
 #include "wet/impasto_commands.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace FileIO = Zantiq::Orvella::FileIO;
 
@@ -111,7 +113,7 @@ protected:
     };
     static std::vector<TileView> Tiles(canvas* c) {
         std::vector<TileView> out;
-        for (queue* q = c->mosaic_tiles.next; q != &c->mosaic_tiles; q = q->next) {
+        for (Utility::queue* q = c->mosaic_tiles.next; q != &c->mosaic_tiles; q = q->next) {
             const mosaic_tile* t = mosaic_tile_of(q);
             out.push_back({t->colour, t->attributes_index, t->outline->points, t->grout_outline->points});
         }
@@ -119,7 +121,8 @@ protected:
     }
     static std::vector<std::vector<int32_t>> Attributes(canvas* c) {
         std::vector<std::vector<int32_t>> out;
-        for (queue* q = c->mosaic_attributes.next; q != &c->mosaic_attributes; q = q->next) {
+        for (Utility::queue* q = c->mosaic_attributes.next; q != &c->mosaic_attributes;
+             q = q->next) {
             const auto* a = reinterpret_cast<const mosaic_attributes*>(q);
             std::vector<int32_t> row{a->index};
             int32_t v[8];

@@ -20,6 +20,8 @@
 #include "support/test_support.h"
 #include "utility/color_mix.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace effects_test {
 namespace {
 
@@ -124,23 +126,24 @@ TEST_F(PopArtFillTest, TheShippedGrainRepeatsFixedToTheTargetAndLeavesTheInstall
 TEST_F(PopArtFillTest, EachPixelFollowsTheContrastCurveAndKeepsItsMaskByte) {
     // A grain of 15 everywhere adds 15 to every luminance.
     UseContent(EvenGrainContent(15));
-    const uint32_t mid = mix_colors(kDark, kLight, 128 * 257);
+    const uint32_t mid = Utility::mix_colors(kDark, kLight, 128 * 257);
     const struct {
         int grey;
         float contrast;
         uint32_t expected;
     } cases[] = {
-        {245, 3.0f, kLight},                                // t 260: light
-        {255, 3.0f, kLight},                                // far past it
-        {230, 3.0f, mid},                                   // t 245: the midpoint
-        {231, 3.0f, mix_colors(kDark, kLight, 137 * 257)},  // one step up: 9 steps of the blend
-        {216, 3.0f, mix_colors(kDark, kLight, 2 * 257)},    // t 231
-        {215, 3.0f, kDark},                                 // t 230: dark
+        {245, 3.0f, kLight}, // t 260: light
+        {255, 3.0f, kLight}, // far past it
+        {230, 3.0f, mid},    // t 245: the midpoint
+        {231, 3.0f,
+         Utility::mix_colors(kDark, kLight, 137 * 257)}, // one step up: 9 steps of the blend
+        {216, 3.0f, Utility::mix_colors(kDark, kLight, 2 * 257)}, // t 231
+        {215, 3.0f, kDark},                                       // t 230: dark
         {0, 3.0f, kDark},
-        {0, 0.0f, mid},                                     // no contrast: the middle blend everywhere
+        {0, 0.0f, mid}, // no contrast: the middle blend everywhere
         {255, 0.0f, mid},
         {230, 4.0f, mid},
-        {231, 4.0f, mix_colors(kDark, kLight, 144 * 257)},  // 16 steps a level
+        {231, 4.0f, Utility::mix_colors(kDark, kLight, 144 * 257)}, // 16 steps a level
     };
     canvas* c = Shown(1, int(std::size(cases)));
     Image pixels;

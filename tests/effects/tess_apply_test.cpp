@@ -27,6 +27,8 @@
 #include "utility/queues.h"
 #include "utility/random.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace effects_test {
 namespace {
 
@@ -36,7 +38,7 @@ using Zantiq::Orvella::Imaging::TileOutline;
 // A tile as this mosaic keeps it: the list link first, as the canvas's list
 // needs.
 struct TessTestTile {
-    queue link;
+    Utility::queue link;
     int id;
     uint32_t colour;
     int32_t attributes[8];
@@ -120,7 +122,7 @@ protected:
     }
     std::vector<TessTestTile*> Tiles() const {
         std::vector<TessTestTile*> out;
-        for (queue* q = doc->mosaic_tiles.next; q != &doc->mosaic_tiles; q = q->next)
+        for (Utility::queue* q = doc->mosaic_tiles.next; q != &doc->mosaic_tiles; q = q->next)
             out.push_back(reinterpret_cast<TessTestTile*>(q));
         return out;
     }
@@ -223,7 +225,7 @@ TEST_F(TessApplyTest, EachKindReplacesTheTilesWithItsShapesAndTheirColours) {
         EXPECT_EQ(mosaic.renders.back(), (std::vector<int32_t>{0, 0, 80 << 16, 60 << 16, 1}));
         EXPECT_EQ(mosaic.edge_calls.back(), false);
         EXPECT_EQ(panel.point_count(), 0) << "a new tessellation starts";
-        EXPECT_EQ(seed, Tess::kTessRandomSeed);
+        EXPECT_EQ(Utility::seed, Tess::kTessRandomSeed);
     }
 }
 

@@ -15,6 +15,8 @@
 #include "effects/esoterica/tess_panel.h"
 #include "utility/random.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace tess_panel_test {
 namespace {
 
@@ -26,7 +28,7 @@ int generator_steps(int from, int to, int limit) {
     int s = from;
     for (int n = 0; n <= limit; ++n) {
         if (s == to) return n;
-        s = random_step(s);
+        s = Utility::random_step(s);
     }
     return limit + 1;
 }
@@ -58,13 +60,13 @@ double mean_nearest_gap(const std::vector<TessPoint>& sites) {
 }
 
 TEST(TessPanel, AFreshTessellationIsTheEnclosingTriangleAndSeedsTheGenerator) {
-    seed = 5;
+    Utility::seed = 5;
     TessellationPanel panel;
     panel.init_data(200, 100);
     ASSERT_NE(panel.subdivision(), nullptr);
     EXPECT_EQ(panel.point_count(), 0);
     EXPECT_EQ(panel.subdivision()->quad_edge_count(), 3u);
-    EXPECT_EQ(seed, kTessRandomSeed);
+    EXPECT_EQ(Utility::seed, kTessRandomSeed);
     const TessPoint* c = panel.enclosing_triangle();
     EXPECT_EQ(c[0], (TessPoint{340, -20}));
     EXPECT_EQ(c[1], (TessPoint{-140, -20}));
@@ -78,13 +80,13 @@ TEST(TessPanel, ClearKeepsTheChoicesAndTheGenerator) {
     panel.onComboBoxChanged(2, kTessTileListName);
     panel.onComboBoxChanged(1, kTessSpaceListName);
     ASSERT_GT(panel.on_add_points_button({}), 0);
-    int after = seed;
+    int after = Utility::seed;
     panel.on_clear_button();
     EXPECT_EQ(panel.point_count(), 0);
     EXPECT_EQ(panel.subdivision()->quad_edge_count(), 3u);
     EXPECT_EQ(panel.tile_kind(), kTessTriangles);
     EXPECT_EQ(panel.point_layout(), kTessRandomLayout);
-    EXPECT_EQ(seed, after);
+    EXPECT_EQ(Utility::seed, after);
     panel.init_data(120, 80);
     EXPECT_EQ(panel.tile_kind(), kTessCentroidCells);
     EXPECT_EQ(panel.point_layout(), kTessEvenLayout);
@@ -131,13 +133,13 @@ TEST(TessPanel, EachLayoutAddsAtMost500PointsInAtMost10000Tries) {
         panel.init_data(400, 300);
         panel.onComboBoxChanged(c.layout, kTessSpaceListName);
         for (int press = 0; press < 3; ++press) {
-            int before = seed;
+            int before = Utility::seed;
             int count_before = panel.point_count();
             int added = panel.on_add_points_button(grey);
             EXPECT_LE(added, 500);
             EXPECT_GT(added, 0);
             EXPECT_EQ(panel.point_count(), count_before + added);
-            int steps = generator_steps(before, seed, 2 * c.most_tries);
+            int steps = generator_steps(before, Utility::seed, 2 * c.most_tries);
             EXPECT_LE(steps, 2 * c.most_tries);
             EXPECT_EQ(steps % 2, 0);
             if (c.layout == kTessRandomLayout) EXPECT_EQ(steps, 1000);
@@ -172,7 +174,7 @@ TEST(TessPanel, LayoutsRepeatFromTheSeedOfAFreshTessellation) {
         };
         std::vector<TessPoint> first;
         for (int run = 0; run < 2; ++run) {
-            seed = 77 + run;
+            Utility::seed = 77 + run;
             TessellationPanel panel;
             panel.init_data(250, 180);
             panel.onComboBoxChanged(layout, kTessSpaceListName);
@@ -221,7 +223,7 @@ TEST(TessPanel, LuminanceLayoutsWithoutACloneSourceAddNothingAndDrawNothing) {
         panel.onComboBoxChanged(layout, kTessSpaceListName);
         EXPECT_EQ(panel.on_add_points_button({}), 0);
         EXPECT_EQ(panel.point_count(), 0);
-        EXPECT_EQ(seed, kTessRandomSeed);
+        EXPECT_EQ(Utility::seed, kTessRandomSeed);
     }
 }
 
@@ -231,18 +233,18 @@ TEST(TessPanel, AnEvenLayoutWhoseFirstTryFallsOutsideAddsNothing) {
     TessellationPanel panel;
     int chosen = 0;
     for (int s = 1; s < 100000 && !chosen; ++s) {
-        int a = random_step(s);
-        int b = random_step(a);
+        int a = Utility::random_step(s);
+        int b = Utility::random_step(a);
         int ry = (b >> 15) & 0xFFFF;
         double y = double((10 + 40) * int64_t(ry) - 20 * 65536) / 65536;
         if (y < -0.2 * 10) chosen = s;
     }
     ASSERT_NE(chosen, 0);
     panel.init_data(500, 10);
-    seed = chosen;
+    Utility::seed = chosen;
     EXPECT_EQ(panel.on_add_points_button({}), 0);
     EXPECT_EQ(panel.point_count(), 0);
-    EXPECT_EQ(generator_steps(chosen, seed, 20000), 20000);
+    EXPECT_EQ(generator_steps(chosen, Utility::seed, 20000), 20000);
 }
 
 TEST(TessPanel, WithoutRecordsThePanelHasNoSubdivisionAndAddsNothing) {

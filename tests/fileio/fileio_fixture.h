@@ -237,9 +237,10 @@ protected:
     }
 
     // The two layer trees hold the same items with the same properties and pixels.
-    static void ExpectSameTree(queue* a, queue* b, const std::string& where) {
-        queue* la = a->next;
-        queue* lb = b->next;
+    static void ExpectSameTree(Zantiq::Orvella::Utility::queue* a,
+                               Zantiq::Orvella::Utility::queue* b, const std::string& where) {
+        Zantiq::Orvella::Utility::queue* la = a->next;
+        Zantiq::Orvella::Utility::queue* lb = b->next;
         int index = 0;
         for (; la != a && lb != b; la = la->next, lb = lb->next, ++index) {
             cruiser* x = cruiser::FromLink(la);

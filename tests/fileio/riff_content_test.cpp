@@ -9,6 +9,8 @@
 
 #include <cstring>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace FileIO = Zantiq::Orvella::FileIO;
 
@@ -32,15 +34,16 @@ void ExpectSameShape(const ShapeRecord& a, const ShapeRecord& b) {
     for (size_t i = 0; i < a.members.size(); ++i) ExpectSameShape(a.members[i], b.members[i]);
 }
 
-template <class T> T* Nth(queue* list, int n) {
-    queue* link = list->next;
+template <class T> T* Nth(Utility::queue* list, int n) {
+    Utility::queue* link = list->next;
     for (int i = 0; i < n && link != list; ++i) link = link->next;
     return link == list ? nullptr : dynamic_cast<T*>(cruiser::FromLink(link));
 }
 
-int Count(queue* list) {
+int Count(Utility::queue* list) {
     int n = 0;
-    for (queue* link = list->next; link != list; link = link->next) ++n;
+    for (Utility::queue* link = list->next; link != list; link = link->next)
+        ++n;
     return n;
 }
 

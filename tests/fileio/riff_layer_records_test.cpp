@@ -14,6 +14,8 @@
 #include <functional>
 #include <set>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace FileIO = Zantiq::Orvella::FileIO;
 
@@ -121,9 +123,9 @@ protected:
 
     // The names of a list's items in order, members after their container
     // in brackets.
-    static std::string Names(queue* list) {
+    static std::string Names(Utility::queue* list) {
         std::string out;
-        for (queue* link = list->next; link != list; link = link->next) {
+        for (Utility::queue* link = list->next; link != list; link = link->next) {
             cruiser* item = cruiser::FromLink(link);
             if (!out.empty()) out += " ";
             out += item->name.GetUTF8() ? item->name.GetUTF8() : "";
@@ -271,7 +273,8 @@ TEST_F(RiffLayerRecordsTest, WithoutLayerGroupsEveryLayerStandsAtTheTopLevel) {
     EXPECT_NE(flat.warnings[0].find("groups"), std::string::npos) << flat.warnings[0];
     EXPECT_EQ(Names(&flat.document->children), "A B Inner T After C");
     EXPECT_TRUE(kept.masks.empty()) << "the group's mask went to another layer";
-    for (queue* link = flat.document->children.next; link != &flat.document->children; link = link->next)
+    for (Utility::queue* link = flat.document->children.next; link != &flat.document->children;
+         link = link->next)
         EXPECT_FALSE(cruiser::FromLink(link)->in_group);
 }
 

@@ -5,6 +5,8 @@
 
 #include "fileio/riff_container.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace FileIO = Zantiq::Orvella::FileIO;
 
 
@@ -80,8 +82,8 @@ protected:
                std::to_string(r.right);
     }
 
-    template <class T> static T* Nth(queue* list, int n) {
-        queue* link = list->next;
+    template <class T> static T* Nth(Utility::queue* list, int n) {
+        Utility::queue* link = list->next;
         for (int i = 0; i < n && link != list; ++i) link = link->next;
         return link == list ? nullptr : dynamic_cast<T*>(cruiser::FromLink(link));
     }
@@ -333,7 +335,9 @@ TEST_F(RiffResaveTest, APluginLayersBasePictureTravelsOnlyWhenItsFlagsSaySo) {
     EXPECT_FALSE(p->record.base_follows());
     EXPECT_EQ(p->record.flags(), 0x04u);
     int members = 0;
-    for (queue* link = r.document->children.next; link != &r.document->children; link = link->next) ++members;
+    for (Utility::queue* link = r.document->children.next; link != &r.document->children;
+         link = link->next)
+        ++members;
     EXPECT_EQ(members, 5);
     ExpectSavesTheSame(r.document, "lens without its base picture");
 

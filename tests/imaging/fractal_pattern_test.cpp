@@ -22,6 +22,8 @@
 #include <vector>
 #include <numbers>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace imaging_test {
 namespace {
 
@@ -33,8 +35,8 @@ constexpr int kFractalTestSeed = 0x2468ACE;
 Image FractalPreview(const Im::FractalSettings& s, int n, int startSeed = kFractalTestSeed) {
     Im::FractalSynthesis synthesis;
     Image out(size_t(n) * size_t(n), 0);
-    ::seed = startSeed;
-    ::random_going = true;
+    ::Zantiq::Orvella::Utility::seed = startSeed;
+    ::Zantiq::Orvella::Utility::random_going = true;
     EXPECT_TRUE(synthesis.make(s, n, nullptr, true, out.data()));
     return out;
 }
@@ -147,8 +149,8 @@ TEST_F(FractalPattern, OneSynthesisMakesEachEdgeAsAFreshOneDoes) {
     s.featureSize = 0.4f;
     Image first(128 * 128, 0), between(64 * 64, 0), again(128 * 128, 0);
     for (auto [n, out] : {std::pair{128, &first}, std::pair{64, &between}, std::pair{128, &again}}) {
-        ::seed = kFractalTestSeed;
-        ::random_going = true;
+        ::Zantiq::Orvella::Utility::seed = kFractalTestSeed;
+        ::Zantiq::Orvella::Utility::random_going = true;
         ASSERT_TRUE(synthesis.make(s, n, nullptr, true, out->data()));
     }
     EXPECT_EQ(synthesis.calls, 3);
@@ -207,8 +209,8 @@ TEST_F(FractalPattern, TheBandCutsCoefficientsWithoutDrawingForThem) {
         (void)FractalPreview(s, n);
         int expected = kFractalTestSeed;
         for (int k = 0; k < c.draws; ++k)
-            expected = random_step(expected);
-        EXPECT_EQ(::seed, expected) << c.featureSize;
+            expected = Utility::random_step(expected);
+        EXPECT_EQ(::Zantiq::Orvella::Utility::seed, expected) << c.featureSize;
     }
     // The band keeps the low frequencies out: neighbours differ more than
     // without it.
@@ -257,7 +259,7 @@ TEST_F(FractalPattern, ThePictureGetsThePreviewedPatternAndTheSameEveryRun) {
     canvas* c = Document(n, n, Image(size_t(n) * n, 0x00FFFFFFu));
     ASSERT_NE(c, nullptr);
     Im::FractalSynthesis synthesis;
-    ::seed = kFractalTestSeed;
+    ::Zantiq::Orvella::Utility::seed = kFractalTestSeed;
     ASSERT_TRUE(synthesis.make(s, n, c, false, nullptr));
     EXPECT_EQ(Read(c->pixel_db.get(), n, n), preview);
     EXPECT_TRUE(alerts.shown.empty());

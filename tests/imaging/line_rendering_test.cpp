@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace imaging_test {
 namespace {
 
@@ -83,7 +85,8 @@ TEST_F(LineRenderingTest, OneSegmentIsACapsuleOfItsTwoRadii) {
     };
     for (const Case& k : cases) EXPECT_EQ(Mask(image, k.x, k.y), k.mask) << k.x << "," << k.y;
     // A partly covered pixel is white moved towards the ink by its coverage.
-    EXPECT_EQ(image[size_t(24) * kLineSide + 30], 127u << 24 | mix_colors(0xFFFFFFu, kInk, 127 * 257));
+    EXPECT_EQ(image[size_t(24) * kLineSide + 30],
+              127u << 24 | Utility::mix_colors(0xFFFFFFu, kInk, 127 * 257));
     EXPECT_EQ(image[size_t(20) * kLineSide + 30], 0xFF000000u | kInk);
     EXPECT_EQ(image[0], 0x00FFFFFFu) << "the preview starts white of mask 0";
     EXPECT_EQ(bounds.top, 14);
@@ -242,7 +245,9 @@ TEST_F(LineRenderingTest, UndoRenderColoursThePictureFromTheStoredPixelsByTheMas
             const size_t i = size_t(y) * kLineSide + size_t(x);
             const uint32_t w = ((m[i] >> 24) * 40000 + 127) / 255;
             const bool touched = x >= r.left && x < r.right && y >= r.top && y < r.bottom;
-            const uint32_t expect = touched ? (pixels[i] & 0xFF000000u) | mix_colors(m[i], kInk, uint16_t(w)) : pixels[i];
+            const uint32_t expect =
+                touched ? (pixels[i] & 0xFF000000u) | Utility::mix_colors(m[i], kInk, uint16_t(w))
+                        : pixels[i];
             EXPECT_EQ(out[i], expect) << x << "," << y;
         }
     EXPECT_EQ(int(m[size_t(30) * kLineSide + 30] >> 24), 255);

@@ -22,6 +22,8 @@
 #include "picture/undo_lattice.h"
 #include "support/test_support.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace layerops_test {
 namespace {
 
@@ -165,7 +167,8 @@ protected:
         undo_stack_entry* e = newest_undo_entry(c);
         if (e == nullptr || !undo_list_ready(e->changes)) return 0;
         int n = 0;
-        for (queue* q = e->changes.next; q != &e->changes; q = q->next) ++n;
+        for (Utility::queue* q = e->changes.next; q != &e->changes; q = q->next)
+            ++n;
         return n;
     }
     canvas* c = nullptr;
@@ -234,7 +237,7 @@ TEST_F(DropShadowLayers, EveryImageLayerOfAGroupGetsItsOwnShadowGroup) {
     Ops::DropShadowMaker maker(c, s);
     ASSERT_TRUE(maker.run(g));
     EXPECT_EQ(Names(g), (std::vector<std::string>{"b and Shadow", "a and Shadow"}));
-    for (queue* q = g->children.next; q != &g->children; q = q->next)
+    for (Utility::queue* q = g->children.next; q != &g->children; q = q->next)
         EXPECT_EQ(Names(static_cast<cruiser_group*>(cruiser::FromLink(q))).size(), 2u);
     undo(false);
     EXPECT_EQ(Names(g), (std::vector<std::string>{"b", "a"}));

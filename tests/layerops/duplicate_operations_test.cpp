@@ -7,6 +7,8 @@
 #include "picture/undo.h"
 #include "support/test_support.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace layerops_test {
 namespace {
 

@@ -93,7 +93,8 @@ TEST_F(LayerOpsTest, RowIndicesCountFromTheTopAndSkipPrivateLayers) {
     EXPECT_EQ(Ops::IndexOfQueueItem(nullptr, top), 0u);
 
     Ops::IndexOfCruiser missing(outside);
-    for (queue* q = c->children.prev; q != &c->children; q = q->prev) missing(cruiser::FromLink(q));
+    for (Utility::queue* q = c->children.prev; q != &c->children; q = q->prev)
+        missing(cruiser::FromLink(q));
     EXPECT_EQ(int(missing), Ops::IndexOfCruiser::NotFound);
     Ops::CruiserAtIndex second(1);
     Ops::Private::Utility::IterateWithPredicate(c, second, Ops::kDirectChildren);
@@ -148,6 +149,8 @@ TEST_F(LayerOpsTest, ReportsOfLayersWithoutItemsTellNothing) {
 #include "layerops/layer_enablers.h"
 #include "picture/document_windows_neighbour.h"
 #include "picture/layers_neighbour.h"
+
+namespace Utility = Zantiq::Orvella::Utility;
 
 namespace Layers = Zantiq::Orvella::Layers;
 

@@ -9,6 +9,8 @@
 #include "layerops/panel_mirroring.h"
 #include "selection/rect_selection.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace Layers = Zantiq::Orvella::Layers;
 
 namespace layerops_test {

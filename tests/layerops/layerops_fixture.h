@@ -77,7 +77,8 @@ protected:
     // The names of a list's members from the top down.
     static std::vector<std::string> Names(cruiser_group* group) {
         std::vector<std::string> names;
-        for (queue* q = group->children.prev; q != &group->children; q = q->prev)
+        for (Zantiq::Orvella::Utility::queue* q = group->children.prev; q != &group->children;
+             q = q->prev)
             names.emplace_back(cruiser::FromLink(q)->name.GetUTF8());
         return names;
     }

@@ -8,6 +8,8 @@
 #include "layerops/list_operations.h"
 #include "picture/undo.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace Layers = Zantiq::Orvella::Layers;
 
 namespace layerops_test {
@@ -19,7 +21,7 @@ using Zantiq::Orvella::DataBinding::MoveLayerEventArgs;
 using Kinds = std::vector<Layers::ChangeDescription>;
 
 void Unlink(cruiser* item) {
-    remqueue(&item->link);
+    Utility::remqueue(&item->link);
     item->link.next = item->link.prev = nullptr;
 }
 

@@ -7,6 +7,8 @@
 #include "layers_fixture.h"
 #include "picture/undo.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace {

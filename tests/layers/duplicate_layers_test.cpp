@@ -7,6 +7,8 @@
 #include "picture/layers_neighbour.h"
 #include "platform/classic/quickdraw.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace Layers = Zantiq::Orvella::Layers;
 

@@ -20,6 +20,8 @@
 #include "support/alert_recorder.h"
 #include "support/session_text.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace {
@@ -290,7 +292,8 @@ protected:
     }
     static std::vector<cruiser*> Order(cruiser_group* g) {
         std::vector<cruiser*> out;
-        for (queue* q = g->children.next; q != &g->children; q = q->next) out.push_back(cruiser::FromLink(q));
+        for (Utility::queue* q = g->children.next; q != &g->children; q = q->next)
+            out.push_back(cruiser::FromLink(q));
         return out;
     }
     PlaybackLayers mHost;

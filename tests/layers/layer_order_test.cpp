@@ -11,6 +11,8 @@
 #include "script/vocabulary.h"
 #include "support/session_text.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 using namespace Zantiq::Orvella::Layers;
@@ -43,7 +45,8 @@ protected:
     // Bottom to top.
     static std::vector<cruiser*> Order(cruiser_group* g) {
         std::vector<cruiser*> out;
-        for (queue* q = g->children.next; q != &g->children; q = q->next) out.push_back(cruiser::FromLink(q));
+        for (Utility::queue* q = g->children.next; q != &g->children; q = q->next)
+            out.push_back(cruiser::FromLink(q));
         return out;
     }
     LayerHost mHost;

@@ -11,6 +11,8 @@
 #include "picture/undo_kinds.h"
 #include "picture/undo_records.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace {
@@ -26,7 +28,8 @@ protected:
     }
     static std::vector<cruiser*> Members(cruiser_group* g) {
         std::vector<cruiser*> out;
-        for (queue* q = g->children.next; q != &g->children; q = q->next) out.push_back(cruiser::FromLink(q));
+        for (Utility::queue* q = g->children.next; q != &g->children; q = q->next)
+            out.push_back(cruiser::FromLink(q));
         return out;
     }
 };
@@ -44,7 +47,7 @@ TEST_F(LayerSelectionTest, SelectedLayersMoveIntoAGroupInOrderAndUndoPutsThemBac
     ASSERT_NE(entry, nullptr);
     cruiser_group* g = make_empty_cruiser_group();
     Rect r{0, 0, 0, 0};
-    queue* place = group_selected_floating_pictures(g, &r);
+    Utility::queue* place = group_selected_floating_pictures(g, &r);
     EXPECT_EQ(place, &c->children); // above the top-most: the end of the list
     EXPECT_EQ(Members(g), (std::vector<cruiser*>{a, b, top}));
     EXPECT_FALSE(a->selected || b->selected || top->selected);
@@ -77,7 +80,7 @@ TEST_F(LayerSelectionTest, AFailedUndoAllocationWhileGroupingLeavesTheTreeAsItWa
     cruiser_group* g = make_empty_cruiser_group();
     int calls = 0;
     Rect r{1, 1, 1, 1};
-    queue* place = group_selected_floating_pictures(g, &r, [&]() -> undo_moved_layer* {
+    Utility::queue* place = group_selected_floating_pictures(g, &r, [&]() -> undo_moved_layer* {
         return ++calls == 2 ? nullptr : new undo_moved_layer;
     });
     EXPECT_EQ(place, nullptr);
@@ -175,7 +178,8 @@ class LayerCreateTest : public LayersTest {
 protected:
     static std::vector<cruiser*> Members(cruiser_group* g) {
         std::vector<cruiser*> out;
-        for (queue* q = g->children.next; q != &g->children; q = q->next) out.push_back(cruiser::FromLink(q));
+        for (Utility::queue* q = g->children.next; q != &g->children; q = q->next)
+            out.push_back(cruiser::FromLink(q));
         return out;
     }
 };

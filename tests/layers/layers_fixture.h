@@ -84,9 +84,9 @@ protected:
     }
 
     // Unlinks and disposes of every member of a list, members first.
-    static void DisposeTree(queue* list) {
+    static void DisposeTree(Zantiq::Orvella::Utility::queue* list) {
         while (!emptyqueue(list)) {
-            queue* first = list->next;
+            Zantiq::Orvella::Utility::queue* first = list->next;
             cruiser* item = cruiser::FromLink(first);
             if (item->kind == kCruiserGroup || item->kind == kCruiserImage)
                 DisposeTree(&static_cast<cruiser_group*>(item)->children);

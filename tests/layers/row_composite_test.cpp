@@ -20,6 +20,8 @@
 #include "picture/rasterize_tile.h"
 #include "platform/classic/quickdraw.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace {
@@ -112,10 +114,10 @@ TEST_F(RowCompositeTest, AStrokeCompanionShowsMergedIntoItsTarget) {
     stroke->opacity = 0xFFFF;
     FillRect(stroke, Rect{3, 4, 9, 12}, 0x00103070u);
     target->flags |= kCruiserCompanion;
-    insqueue(&target->link, &stroke->link);
+    Utility::insqueue(&target->link, &stroke->link);
     const auto rows = Rows(c);
     ExpectSameColours(Window(c), rows, "companion");
-    remqueue(&stroke->link);
+    Utility::remqueue(&stroke->link);
     target->flags &= ~uint32_t(kCruiserCompanion);
     const auto without = Rows(c);
     EXPECT_NE(rows[5 * 16 + 6], without[5 * 16 + 6]);
@@ -210,7 +212,7 @@ TEST_F(RowCompositeTest, DepthRowMergesLayersByTheirMethods) {
         uint32_t out[4];
         ASSERT_TRUE(model->rows().depth_row(c, 0, 0, 4, out));
         EXPECT_EQ(out[2] & 0xFFFFFF, k.expected) << k.method;
-        remqueue(&l->link);
+        Utility::remqueue(&l->link);
         dispose_cruiser(l);
     }
 }
@@ -300,7 +302,7 @@ TEST_F(RowCompositeTest, ALayerShowsWhereItsBoundsAndPlanesMeet) {
         }
         EXPECT_GT(inside, 0);
         ExpectSpansAreSlices(model, c, rows);
-        remqueue(&l->link);
+        Utility::remqueue(&l->link);
         dispose_cruiser(l);
     }
 }

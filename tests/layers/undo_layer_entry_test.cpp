@@ -2,6 +2,8 @@
 // of the document only while its code owns it, and a deleted layer once.
 #include "picture/undo_fixture.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 class UndoLayerEntryTest : public UndoTest {};
@@ -48,7 +50,7 @@ TEST_F(UndoLayerEntryTest, ChangeRecordsKeepCallOrderAndDeletedLayerIsFreedOnce)
     EXPECT_EQ(countqueue(&c->children), 1);
     ASSERT_EQ(countqueue(&entry->changes), 3);
     std::vector<int> types;
-    for (queue* q = entry->changes.next; q != &entry->changes; q = q->next)
+    for (Utility::queue* q = entry->changes.next; q != &entry->changes; q = q->next)
         types.push_back(undo_change_code(reinterpret_cast<undo_change*>(q)->type));
     EXPECT_EQ(types, (std::vector<int>{0, 0, 1}));
     done_with_undo();

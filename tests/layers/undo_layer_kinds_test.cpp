@@ -16,6 +16,8 @@
 #include "picture/undo_fixture.h"
 #include "picture/undo_neighbour.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 using Zantiq::Orvella::Document::EditArea;
@@ -33,7 +35,7 @@ public:
 
     cruiser* outermost_enclosing_group(canvas* c, cruiser* item) override {
         if (c == nullptr || item == nullptr) return nullptr;
-        for (queue* q = c->children.next; q != &c->children; q = q->next)
+        for (Utility::queue* q = c->children.next; q != &c->children; q = q->next)
             if (cruiser* top = cruiser::FromLink(q); top != item && Contains(top, item)) return top;
         return nullptr;
     }
@@ -60,8 +62,8 @@ public:
 private:
     static bool Contains(cruiser* group, cruiser* item) {
         if (group->kind != kCruiserGroup) return false;
-        queue* list = &static_cast<cruiser_group*>(group)->children;
-        for (queue* q = list->next; q != list; q = q->next)
+        Utility::queue* list = &static_cast<cruiser_group*>(group)->children;
+        for (Utility::queue* q = list->next; q != list; q = q->next)
             if (cruiser* c = cruiser::FromLink(q); c == item || Contains(c, item)) return true;
         return false;
     }
@@ -72,8 +74,9 @@ private:
         item->bounds = Rect{short(item->bounds.top + dv), short(item->bounds.left + dh),
                             short(item->bounds.bottom + dv), short(item->bounds.right + dh)};
         if (item->kind != kCruiserGroup) return;
-        queue* list = &static_cast<cruiser_group*>(item)->children;
-        for (queue* q = list->next; q != list; q = q->next) Move(cruiser::FromLink(q), dh, dv);
+        Utility::queue* list = &static_cast<cruiser_group*>(item)->children;
+        for (Utility::queue* q = list->next; q != list; q = q->next)
+            Move(cruiser::FromLink(q), dh, dv);
     }
 
     CallLog& mLog;
@@ -98,7 +101,9 @@ class SelectionMasks : public IMasks {
 public:
     explicit SelectionMasks(CallLog& log) : mLog(log) {}
     void external_set_pencil(int mode) override { mLog.push_back("pencil " + std::to_string(mode)); }
-    void render_frisket_queue(picture*, queue*, Rect*) override { mLog.push_back("render paths"); }
+    void render_frisket_queue(picture*, Utility::queue*, Rect*) override {
+        mLog.push_back("render paths");
+    }
 
 private:
     CallLog& mLog;
@@ -185,7 +190,7 @@ protected:
     }
 
     // Make inner groups before the groups that hold them.
-    cruiser_group* Group(const char* name, queue* parent) {
+    cruiser_group* Group(const char* name, Utility::queue* parent) {
         auto* g = new cruiser_group();
         g->kind = kCruiserGroup;
         g->name = TKvoStringUTF8(name);
@@ -193,7 +198,7 @@ protected:
         mGroups.push_back(g);
         return g;
     }
-    static layer* Layer(const char* name, queue* parent, short h = 0, short v = 0) {
+    static layer* Layer(const char* name, Utility::queue* parent, short h = 0, short v = 0) {
         layer* l = make_picture_scrap(10, 10, 0, false);
         l->name = TKvoStringUTF8(name);
         l->h = h;
@@ -213,9 +218,9 @@ protected:
         log.clear();
         return step;
     }
-    static std::vector<std::string> Names(queue* list) {
+    static std::vector<std::string> Names(Utility::queue* list) {
         std::vector<std::string> names;
-        for (queue* q = list->next; q != list; q = q->next)
+        for (Utility::queue* q = list->next; q != list; q = q->next)
             names.push_back(Text(cruiser::FromLink(q)->name));
         return names;
     }
@@ -305,7 +310,7 @@ TEST_F(LayerKindsUndoTest, LayerOptionsMoveAGroupWithItsMembersAndRenameIt) {
     cruiser_group* inner = Group("Inner", &c->children);
     layer* a = Layer("A", &inner->children, 10, 20);
     layer* b = Layer("B", &inner->children, 30, 40);
-    remqueue(&inner->link);
+    Utility::remqueue(&inner->link);
     cruiser_group* outer = Group("Outer", &c->children);
     append_cruiser(&outer->children, inner);
     ASSERT_TRUE(init_other_undo(c, undo_op::layer_options, 91, false));
@@ -415,7 +420,7 @@ TEST_F(LayerKindsUndoTest, LayerAddedLeavesAndItsGroupOrTheNearestLayerBecomesCu
     EXPECT_EQ(c->selected_cruiser, g);
     Step(false);
     layer* first = Layer("First", &c->children);
-    remqueue(&first->link);
+    Utility::remqueue(&first->link);
     insqueue(&c->children, &first->link);
     ASSERT_TRUE(init_other_undo(c, undo_op::layer_added, 39, false));
     c->get_latest_active_undo()->predecessor = first;

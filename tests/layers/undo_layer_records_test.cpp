@@ -3,6 +3,8 @@
 // what destroying an entry of every record type frees.
 #include "picture/undo_records_fixture.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 class UndoLayerRecordsTest : public UndoRecordsTest {};
@@ -17,10 +19,10 @@ TEST_F(UndoLayerRecordsTest, InsertThenMoveIsUndoneInReverseAndRedoneForwards) {
     ASSERT_TRUE(init_operations_undo(7, c));
     // A goes in after X; then B moves from behind A to the front. B's old
     // place is after A, so undoing the insertion first would lose it.
-    insqueue(&x->link, &a->link);
+    Utility::insqueue(&x->link, &a->link);
     add_undo_insert(a, c, c);
     add_undo_move(b);
-    remqueue(&b->link);
+    Utility::remqueue(&b->link);
     insqueue(&c->children, &b->link);
     done_with_undo();
     const std::vector<cruiser*> after = {b, x, a};
@@ -54,10 +56,10 @@ TEST_F(UndoLayerRecordsTest, RecordsOfBothWayOperationsAreReversedAfterEachRepla
     ASSERT_TRUE(save_for_undo(c, nullptr, 45));
     undo_stack_entry* e = c->get_latest_active_undo();
     add_undo_move(b); // b to the front, then x to the front
-    remqueue(&b->link);
+    Utility::remqueue(&b->link);
     insqueue(&c->children, &b->link);
     add_undo_move(x);
-    remqueue(&x->link);
+    Utility::remqueue(&x->link);
     insqueue(&c->children, &x->link);
     Paint(c, Rect{0, 0, 100, 100}, 5);
     done_with_undo();
@@ -204,7 +206,7 @@ TEST_F(UndoLayerRecordsTest, DestroyingAnEntryFreesEveryRecordOnce) {
     EXPECT_EQ(text.freed_parameters, 1);
     EXPECT_EQ(text.freed_curves, 1);
     EXPECT_TRUE(freed.empty()); // the picture stays in the document
-    remqueue(&owner->link);
+    Utility::remqueue(&owner->link);
     delete owner;
     EXPECT_EQ(freed, (std::vector<int>{1}));
 }

@@ -7,6 +7,8 @@
 
 #include "picture/undo_fixture.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 class UndoLayerStepsTest : public UndoTest {};
@@ -82,7 +84,7 @@ TEST_F(UndoLayerStepsTest, StructureRecordsReplayBackwardsAndForwards) {
     ASSERT_TRUE(init_operations_undo(7, c));
     // Move b in front of a, insert d at the back, delete a.
     add_undo_move(b);
-    remqueue(&b->link);
+    Utility::remqueue(&b->link);
     insqueue(&c->children, &b->link);
     append_cruiser(&c->children, d);
     add_undo_insert(d, c, c);
@@ -90,7 +92,8 @@ TEST_F(UndoLayerStepsTest, StructureRecordsReplayBackwardsAndForwards) {
     done_with_undo();
     auto order = [&] {
         std::vector<cruiser*> v;
-        for (queue* q = c->children.next; q != &c->children; q = q->next) v.push_back(cruiser::FromLink(q));
+        for (Utility::queue* q = c->children.next; q != &c->children; q = q->next)
+            v.push_back(cruiser::FromLink(q));
         return v;
     };
     const std::vector<cruiser*> after = {b, d};
@@ -140,8 +143,8 @@ TEST_F(UndoLayerStepsTest, ReplacedLayerSwapsWithItsCopy) {
     ASSERT_TRUE(init_other_undo(c, undo_op::layer_replaced, 43, false));
     undo_stack_entry* e = c->get_latest_active_undo();
     // The distort put the copy in and kept the original out.
-    queue* at = original->link.prev;
-    remqueue(&original->link);
+    Utility::queue* at = original->link.prev;
+    Utility::remqueue(&original->link);
     insqueue(at, &copy->link);
     e->predecessor = copy;
     e->layer_ = original;

@@ -47,7 +47,7 @@ protected:
         for (canvas* c : mCanvases) {
             c->set_selected_cruiser(nullptr);
             while (!emptyqueue(&c->children)) {
-                queue* first = c->children.next;
+                Zantiq::Orvella::Utility::queue* first = c->children.next;
                 remqueue(first);
                 dispose_cruiser(cruiser::FromLink(first));
             }
@@ -81,7 +81,8 @@ protected:
     }
     static std::vector<user_mask*> Channels(picture* p) {
         std::vector<user_mask*> all;
-        for (queue* q = p->user_masks.next; q != &p->user_masks; q = q->next)
+        for (Zantiq::Orvella::Utility::queue* q = p->user_masks.next; q != &p->user_masks;
+             q = q->next)
             all.push_back(user_mask::FromLink(q));
         return all;
     }

@@ -5,13 +5,15 @@
 
 #include <algorithm>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 using channels_test::ChannelCommandsTest;
 
 std::vector<std::string> Names(picture* p) {
     std::vector<std::string> names;
-    for (queue* q = p->user_masks.next; q != &p->user_masks; q = q->next)
+    for (Utility::queue* q = p->user_masks.next; q != &p->user_masks; q = q->next)
         names.push_back(user_mask::FromLink(q)->name.GetUTF8());
     return names;
 }

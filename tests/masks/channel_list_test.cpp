@@ -7,6 +7,8 @@
 #include <string>
 #include <tuple>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 using channels_test::ChannelsTest;
@@ -33,7 +35,7 @@ protected:
         for (layer* l : mLayers) {
             if (l->mask != nullptr) dispose_user_mask(l->mask);
             l->mask = nullptr;
-            remqueue(&l->link);
+            Utility::remqueue(&l->link);
             dispose_picture(l);
         }
         ChannelsTest::TearDown();

@@ -8,6 +8,8 @@
 #include "picture/display_services.h"
 #include "picture/picture.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace Masks = Zantiq::Orvella::Masks;
 
 namespace {
@@ -19,7 +21,7 @@ protected:
     void TearDown() override {
         for (canvas* c : mCanvases) c->set_selected_cruiser(nullptr);
         for (layer* l : mLayers) {
-            remqueue(&l->link);
+            Utility::remqueue(&l->link);
             dispose_picture(l);
         }
         ChannelsTest::TearDown();

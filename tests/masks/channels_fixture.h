@@ -65,7 +65,8 @@ protected:
     }
     static std::vector<mask_entry*> Entries(canvas* c) {
         std::vector<mask_entry*> all;
-        for (queue* q = c->channels.next; q != &c->channels; q = q->next) all.push_back(mask_entry::FromLink(q));
+        for (Zantiq::Orvella::Utility::queue* q = c->channels.next; q != &c->channels; q = q->next)
+            all.push_back(mask_entry::FromLink(q));
         return all;
     }
 

@@ -12,6 +12,8 @@
 #include "picture/undo_masks.h"
 #include "rip/picture_database.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace FileIO = Zantiq::Orvella::FileIO;
 
 namespace {
@@ -44,7 +46,8 @@ protected:
     }
     static std::vector<user_mask*> Channels(picture* p) {
         std::vector<user_mask*> all;
-        for (queue* q = p->user_masks.next; q != &p->user_masks; q = q->next) all.push_back(user_mask::FromLink(q));
+        for (Utility::queue* q = p->user_masks.next; q != &p->user_masks; q = q->next)
+            all.push_back(user_mask::FromLink(q));
         return all;
     }
     static std::vector<uint8_t> Values(user_mask* m, int rows, int columns) {

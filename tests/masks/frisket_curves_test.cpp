@@ -15,6 +15,8 @@
 #include "shapes/shape_walk.h"
 #include "support/test_support.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace Shapes = Zantiq::Orvella::Shapes;
 namespace Masks = Zantiq::Orvella::Masks;
 
@@ -151,7 +153,8 @@ TEST_F(FrisketCurves, ARingBecomesOneShapeWithOneMember) {
     const auto* p = reinterpret_cast<const Shapes::control_point*>(*s->points);
     EXPECT_EQ(p[4].point.x, p[0].point.x) << "the closing record repeats the first";
     int members = 0;
-    for (queue* q = s->children.next; q != &s->children; q = q->next) ++members;
+    for (Utility::queue* q = s->children.next; q != &s->children; q = q->next)
+        ++members;
     EXPECT_EQ(members, 1);
     EXPECT_LE(Shapes::stored_bounds(*s).min_x, 0);
     EXPECT_GE(Shapes::stored_bounds(*s).max_x, fx(100));

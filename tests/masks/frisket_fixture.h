@@ -66,7 +66,7 @@ inline frisket* group(std::initializer_list<frisket*> members, bool open = false
     return g;
 }
 
-inline std::vector<frisket*> records(queue* q) {
+inline std::vector<frisket*> records(Zantiq::Orvella::Utility::queue* q) {
     std::vector<frisket*> out;
     for_each_frisket(q, [&](frisket* f) { out.push_back(f); });
     return out;
@@ -93,14 +93,15 @@ inline void ExpectSameRecord(const frisket* a, const frisket* b,
         if (a->has_controls())
             EXPECT_EQ(std::memcmp(*a->controls, *b->controls, size_t(a->control_count) * 28), 0);
     }
-    const auto as = records(const_cast<queue*>(&a->subpaths));
-    const auto bs = records(const_cast<queue*>(&b->subpaths));
+    const auto as = records(const_cast<Zantiq::Orvella::Utility::queue*>(&a->subpaths));
+    const auto bs = records(const_cast<Zantiq::Orvella::Utility::queue*>(&b->subpaths));
     ASSERT_EQ(as.size(), bs.size());
     for (size_t i = 0; i < as.size(); ++i)
         ExpectSameRecord(as[i], bs[i], flag_mask);
 }
 
-inline void ExpectSameQueue(queue* a, queue* b, uint16_t flag_mask = 0xFFFF & ~FRI_SELECTED) {
+inline void ExpectSameQueue(Zantiq::Orvella::Utility::queue* a, Zantiq::Orvella::Utility::queue* b,
+                            uint16_t flag_mask = 0xFFFF & ~FRI_SELECTED) {
     const auto as = records(a), bs = records(b);
     ASSERT_EQ(as.size(), bs.size());
     for (size_t i = 0; i < as.size(); ++i)

@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 using masks_test::fx;
@@ -31,7 +33,7 @@ TEST_F(FrisketOpsTest, TemporaryLocksLeaveAnOuterLockInPlace) {
     EXPECT_EQ(f->flags & FRI_LOCKED, 0);
     EXPECT_EQ(hole->flags & FRI_LOCKED, 0);
 
-    queue q;
+    Utility::queue q;
     initqueue(&q);
     EXPECT_EQ(temp_lock_frisket_queue(&q), 0) << "empty queue";
     frisket* a = square(0, 0, 1);
@@ -98,7 +100,7 @@ TEST_F(FrisketOpsTest, CopiesAreDeepUnlockedAndKeepEveryStoredField) {
 }
 
 TEST_F(FrisketOpsTest, QueueCopiesInitialiseReplaceOrTakeTheRenderedPart) {
-    queue src;
+    Utility::queue src;
     initqueue(&src);
     frisket* deep = square(0, 0, 1, FRI_RENDERED);
     frisket* rendered_group = group({group({group({deep, square(3, 3, 1)})})});
@@ -108,29 +110,29 @@ TEST_F(FrisketOpsTest, QueueCopiesInitialiseReplaceOrTakeTheRenderedPart) {
     for (frisket* f : {rendered_group, idle_group, plain_on, plain_off})
         append_frisket(&src, f);
 
-    queue never_initialised{nullptr, nullptr};
+    Utility::queue never_initialised{nullptr, nullptr};
     ASSERT_TRUE(copy_frisket_queue(&never_initialised, &src));
     EXPECT_EQ(records(&never_initialised).size(), 4u);
     // A second copy replaces what the destination held.
     ASSERT_TRUE(copy_frisket_queue(&never_initialised, &src));
     EXPECT_EQ(records(&never_initialised).size(), 4u);
 
-    queue rendered;
+    Utility::queue rendered;
     ASSERT_TRUE(copy_rendered_frisket_queue(&rendered, &src));
     const auto kept = records(&rendered);
     ASSERT_EQ(kept.size(), 2u);
     EXPECT_TRUE(kept[0]->group);
     const frisket* level3 = records(&records(&kept[0]->subpaths)[0]->subpaths)[0];
-    EXPECT_EQ(records(const_cast<queue*>(&level3->subpaths)).size(), 2u)
+    EXPECT_EQ(records(const_cast<Utility::queue*>(&level3->subpaths)).size(), 2u)
         << "a group is copied whole";
     EXPECT_FALSE(kept[1]->group);
     EXPECT_EQ(kept[1]->bounds[0], plain_on->bounds[0]);
-    for (queue* q : {&src, &never_initialised, &rendered})
+    for (Utility::queue* q : {&src, &never_initialised, &rendered})
         free_frisket_queue(q);
 }
 
 TEST_F(FrisketOpsTest, PointSearchTakesRenderedRecordsAtAnyDepth) {
-    queue q;
+    Utility::queue q;
     initqueue(&q);
     frisket* unrendered = square(0, 0, 10);
     frisket* member = square(0, 0, 10, FRI_RENDERED);
@@ -151,7 +153,7 @@ TEST_F(FrisketOpsTest, BoundsOfEmptyGroupsAndRoundedPixelUnion) {
     frisket* hollow = group({group({})});
     EXPECT_FALSE(frisket_bounds(hollow)) << "members count even when empty";
 
-    queue q;
+    Utility::queue q;
     initqueue(&q);
     frisket* no_points = square(0, 0, 1);
     no_points->point_count = 0;
@@ -180,7 +182,7 @@ TEST_F(FrisketOpsTest, BoundsOfEmptyGroupsAndRoundedPixelUnion) {
 TEST_F(FrisketOpsTest, PicturesFreeAndCopyTheirQueuesThroughTheSelectionsArea) {
     canvas* c = Canvas();
     Add(c, {square(0, 0, 2), group({square(1, 1, 1)})});
-    queue copy{nullptr, nullptr};
+    Utility::queue copy{nullptr, nullptr};
     Registered<ISelections>::get().copy_frisket_queue(&c->frisket_queue, &copy);
     EXPECT_EQ(records(&copy).size(), 2u);
     Registered<ISelections>::get().free_frisket_queue(&copy);

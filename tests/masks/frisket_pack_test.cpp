@@ -8,6 +8,8 @@
 
 #include <cstring>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 using masks_test::ExpectSameQueue;
@@ -28,7 +30,7 @@ void set_word(std::vector<uint8_t>& b, size_t at, uint32_t v) {
     std::memcpy(b.data() + at, &v, 4);
 }
 
-std::vector<uint8_t> Pack(queue* q, short mask = 0, bool controls_only = true) {
+std::vector<uint8_t> Pack(Utility::queue* q, short mask = 0, bool controls_only = true) {
     std::vector<uint8_t> bytes;
     std::string error;
     EXPECT_TRUE(pack_frisket_queue(q, mask, controls_only, bytes, error)) << error;
@@ -68,8 +70,8 @@ protected:
         for (frisket* f : {named, members, flagged})
             append_frisket(&mQueue, f);
     }
-    queue mQueue;
-    queue mBack;
+    Utility::queue mQueue;
+    Utility::queue mBack;
 };
 
 TEST_F(FrisketPackTest, AnEmptyQueueIsTheHeaderAlone) {
@@ -258,7 +260,7 @@ TEST_F(FrisketPackTest, SlotsWithoutBytesFromOlderWritersAreNotReadTwice) {
         }
         const uint32_t hole = word_at(old, b + shift + 12);
         set_word(old, hole + 4, word_at(old, hole + 4) + shift);
-        queue back;
+        Utility::queue back;
         initqueue(&back);
         std::string error;
         ASSERT_TRUE(unpack_frisket_queue(&back, old.data(), old.size(), false, nullptr, &error))
@@ -333,10 +335,10 @@ TEST_F(FrisketPackTest, DamagedBuffersAreRefusedAndTheQueueKeepsWhatItHeld) {
     }
     ASSERT_EQ(records(&mBack).size(), 3u);
     frisket* extra = records(&mBack)[2];
-    remqueue(extra);
+    Utility::remqueue(extra);
     freefrisket(extra);
     extra = records(&mBack)[1];
-    remqueue(extra);
+    Utility::remqueue(extra);
     freefrisket(extra);
     const uint8_t other[8] = {'F', 'S', 'K', 'X', 0, 0, 0, 0};
     std::string error;

@@ -15,6 +15,8 @@
 #include "selection/selection_state.h"
 #include "support/tile_store_scratch.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace Masks = Zantiq::Orvella::Masks;
 
@@ -28,7 +30,7 @@ using masks_test::with_holes;
 
 class QueueOps : public masks_test::PathsTest {
 protected:
-    std::vector<frisket*> Visited(queue* q, bool all, bool whole) {
+    std::vector<frisket*> Visited(Utility::queue* q, bool all, bool whole) {
         std::vector<frisket*> seen;
         Masks::trav_q(
             q,
@@ -72,7 +74,7 @@ TEST_F(QueueOps, AWalkThatAnswersAnotherRecordMovesTheSelection) {
 }
 
 TEST_F(QueueOps, FlippingMirrorsEveryPointControlPointAndHoleInsideTheRectangle) {
-    queue q;
+    Utility::queue q;
     initqueue(&q);
     frisket* f = with_holes(square(2, 1, 4, FRI_FROM_MASK), {square(3, 2, 1)});
     f->controls = NewHandle(sizeof(frisket_control_point));
@@ -102,7 +104,7 @@ TEST_F(QueueOps, FlippingMirrorsEveryPointControlPointAndHoleInsideTheRectangle)
 }
 
 TEST_F(QueueOps, ScalingAndTurningFollowTheirFormulas) {
-    queue q;
+    Utility::queue q;
     initqueue(&q);
     frisket* f = square(10, 20, 10);
     append_frisket(&q, f);
@@ -124,7 +126,7 @@ TEST_F(QueueOps, ScalingAndTurningFollowTheirFormulas) {
 }
 
 TEST_F(QueueOps, TranslationMovesRenderedRecordsAndGroupBoundsOnly) {
-    queue q;
+    Utility::queue q;
     initqueue(&q);
     frisket* rendered = square(0, 0, 4, FRI_RENDERED);
     frisket* plain = square(10, 0, 4);
@@ -148,7 +150,7 @@ TEST_F(QueueOps, TranslationMovesRenderedRecordsAndGroupBoundsOnly) {
 }
 
 TEST_F(QueueOps, CopyingTheFirstSelectedRecordPutsTheSelectedCopyFirst) {
-    queue q;
+    Utility::queue q;
     initqueue(&q);
     frisket* first = square(0, 0, 4, FRI_SELECTED | FRI_RENDERED);
     frisket* second = square(10, 0, 4);
@@ -166,7 +168,7 @@ TEST_F(QueueOps, CopyingTheFirstSelectedRecordPutsTheSelectedCopyFirst) {
 }
 
 TEST_F(QueueOps, EmptiedGroupsGoDepthFirstAndTheRepresentativeTestHoldsForNone) {
-    queue q;
+    Utility::queue q;
     initqueue(&q);
     EXPECT_TRUE(Masks::all_representative_friskets(&q));
     frisket* inner = group({});

@@ -8,6 +8,8 @@
 
 #include <string>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace Masks = Zantiq::Orvella::Masks;
 
 namespace {
@@ -157,7 +159,7 @@ bool ListFirst(const std::vector<unsigned char>& bytes) {
 // Data past the counted records are carried and ignored; data that are not
 // path selections stop the list and the writer.
 TEST_F(FrisketSelectionScript, TokensReadOnlyTheirCountedRecords) {
-    queue q;
+    Utility::queue q;
     initqueue(&q);
     frisket* f = masks_test::square(1, 2, 5);
     f->opacity = 65535;

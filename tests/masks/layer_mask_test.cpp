@@ -12,6 +12,8 @@
 #include "picture/layers_neighbour.h"
 #include "picture/picture.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace Masks = Zantiq::Orvella::Masks;
 
@@ -27,7 +29,7 @@ class LayerMaskTest : public ChannelsTest {
 protected:
     void TearDown() override {
         for (layer* l : mLayers) {
-            if (l->link.next != nullptr) remqueue(&l->link);
+            if (l->link.next != nullptr) Utility::remqueue(&l->link);
             dispose_picture(l); // takes its layer mask with it
         }
         ChannelsTest::TearDown();

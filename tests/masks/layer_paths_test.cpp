@@ -10,6 +10,8 @@
 #include "support/test_support.h"
 #include "support/tile_store_scratch.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace Masks = Zantiq::Orvella::Masks;
 
@@ -23,8 +25,10 @@ using masks_test::square;
 
 class RenderRecorder : public IMasks {
 public:
-    void render_frisket_queue(picture* p, queue* q, Rect*) override { renders.push_back({p, q}); }
-    std::vector<std::pair<picture*, queue*>> renders;
+    void render_frisket_queue(picture* p, Utility::queue* q, Rect*) override {
+        renders.push_back({p, q});
+    }
+    std::vector<std::pair<picture*, Utility::queue*>> renders;
 };
 
 class LayerPathsTest : public PathsTest {

@@ -24,6 +24,8 @@
 #include "tools/tool_selector.h"
 #include "support/alert_recorder.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace Masks = Zantiq::Orvella::Masks;
 namespace Selection = Zantiq::Orvella::Selection;
@@ -82,7 +84,8 @@ protected:
         Masks::set_wand_contiguous(contiguous);
     }
     static bool OpenEntry(canvas* c) {
-        for (queue* q = c->undo_queue.next; q != nullptr && q != &c->undo_queue; q = q->next)
+        for (Utility::queue* q = c->undo_queue.next; q != nullptr && q != &c->undo_queue;
+             q = q->next)
             if (base_undo_stack_entry::FromLink(q)->building) return true;
         return false;
     }

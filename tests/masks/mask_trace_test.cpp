@@ -21,6 +21,8 @@
 #include "support/tile_store_scratch.h"
 #include "frisket_fixture.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace Masks = Zantiq::Orvella::Masks;
 
@@ -249,8 +251,8 @@ TEST_F(MaskTrace, StraightRunsOfTheContourBecomeOneSegment) {
 // The nesting as the steps read, asking pt_in_frisket of every member
 // before each one: what the indexed nesting must reproduce.
 void ReferenceNesting(frisket* g) {
-    auto move = [](queue* to, frisket* f) {
-        remqueue(f);
+    auto move = [](Utility::queue* to, frisket* f) {
+        Utility::remqueue(f);
         append_frisket(to, f);
     };
     frisket* m = last_frisket(&g->subpaths);

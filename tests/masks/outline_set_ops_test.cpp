@@ -8,6 +8,8 @@
 #include "frisket_fixture.h"
 #include "masks/frisket_orient.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace Masks = Zantiq::Orvella::Masks;
 
 namespace {
@@ -28,7 +30,7 @@ SetOpCorners setop_corners(const frisket* f) {
 
 std::vector<Masks::outline_crossing*> setop_crossings(frisket* f) {
     std::vector<Masks::outline_crossing*> out;
-    for (queue* q = f->intersections.next; q != &f->intersections; q = q->next)
+    for (Utility::queue* q = f->intersections.next; q != &f->intersections; q = q->next)
         out.push_back(Masks::outline_crossing::of(q));
     return out;
 }
@@ -36,11 +38,12 @@ std::vector<Masks::outline_crossing*> setop_crossings(frisket* f) {
 // The setop_covered area of an outline minus its holes (plus their islands), pixels squared.
 double setop_covered(const frisket* f) {
     double area = std::fabs(frisket_area_sum(f)) / 2.0;
-    for_each_frisket(const_cast<queue*>(&f->subpaths), [&](frisket* s) { area -= setop_covered(s); });
+    for_each_frisket(const_cast<Utility::queue*>(&f->subpaths),
+                     [&](frisket* s) { area -= setop_covered(s); });
     return area;
 }
 
-double setop_covered(queue* q) {
+double setop_covered(Utility::queue* q) {
     double area = 0;
     for_each_frisket(q, [&](frisket* f) { area += setop_covered(f); });
     return area;
@@ -75,7 +78,7 @@ protected:
         free_frisket_queue(&out);
         PathsTest::TearDown();
     }
-    queue out;
+    Utility::queue out;
 };
 
 TEST_F(OutlineSetOpsTest, CrossingSquaresGiveTwoPairsWhoseKindsTellTheWalkWhereToGo) {
@@ -236,7 +239,7 @@ TEST_F(OutlineSetOpsTest, OutlinesThatMeetNothingStayWhenOthersCross) {
 }
 
 TEST_F(OutlineSetOpsTest, MergeUnitesAndSubtractTakesTheIncomingPathSelection) {
-    queue q;
+    Utility::queue q;
     initqueue(&q);
     append_frisket(&q, square(0, 0, 2, FRI_RENDERED));
     append_frisket(&q, square(10, 10, 4, FRI_RENDERED));
@@ -265,7 +268,7 @@ TEST_F(OutlineSetOpsTest, MergeUnitesAndSubtractTakesTheIncomingPathSelection) {
     EXPECT_EQ(setop_corners(records(&q)[0]), first);
     EXPECT_EQ(std::string(f->name.GetUTF8()), "incoming");
 
-    queue empty;
+    Utility::queue empty;
     initqueue(&empty);
     ASSERT_TRUE(Masks::set_operation(&empty, f, Masks::kSetMerge, &out));
     ASSERT_EQ(records(&out).size(), 1u);

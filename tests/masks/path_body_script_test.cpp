@@ -11,6 +11,8 @@
 
 #include <cstdio>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 using masks_test::group;
@@ -45,7 +47,7 @@ protected:
     void SetUp() override {
         ScriptLinesTest::SetUp();
         if (HasFatalFailure()) return;
-        queue q;
+        Utility::queue q;
         initqueue(&q);
         frisket* named = with_holes(square(0, 0, 20, FRI_RENDERED), {square(4, 4, 3)});
         named->name = TKvoStringUTF8("Window");

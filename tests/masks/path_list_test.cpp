@@ -9,6 +9,8 @@
 
 #include <string>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 using masks_test::group;
@@ -33,7 +35,7 @@ short record_proc(frisket* f, short index, short level) {
 std::vector<frisket*> gUnlinked;
 short unlink_proc(frisket* f, short index, short level) {
     gVisits.push_back({f, index, level});
-    remqueue(f);
+    Utility::remqueue(f);
     gUnlinked.push_back(f);
     return 1;
 }

@@ -12,6 +12,8 @@
 #include "support/tile_store_scratch.h"
 #include "frisket_fixture.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace Masks = Zantiq::Orvella::Masks;
 namespace Selection = Zantiq::Orvella::Selection;
@@ -22,7 +24,7 @@ class ChannelSide : public IMasks {
 public:
     void trace_marquee(canvas*, picture*) override { ++traced; }
     void mask_list_reset() override { ++resets; }
-    void render_frisket_queue(picture*, queue*, Rect*) override { ++rendered_here; }
+    void render_frisket_queue(picture*, Utility::queue*, Rect*) override { ++rendered_here; }
     int traced = 0, resets = 0, rendered_here = 0;
 };
 
@@ -86,7 +88,7 @@ namespace path_rendering_service_test {
 // Resize Image scales them, through the masks neighbour.
 TEST_F(PathRenderingService, PathSelectionsMoveAndScaleThroughTheNeighbour) {
     IMasks& masks = Registered<IMasks>::get();
-    queue q;
+    Utility::queue q;
     initqueue(&q);
     frisket* f = masks_test::square(2, 3, 4, FRI_RENDERED);
     append_frisket(&q, f);

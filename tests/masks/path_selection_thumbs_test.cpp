@@ -7,6 +7,8 @@
 #include "frisket_fixture.h"
 #include "masks/frisket_pack.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace Masks = Zantiq::Orvella::Masks;
 
 namespace {
@@ -18,7 +20,7 @@ using masks_test::with_holes;
 using Zantiq::Orvella::Utility::ImageBuffer;
 
 std::vector<uint8_t> thumb_packed(std::initializer_list<frisket*> list) {
-    queue q;
+    Utility::queue q;
     initqueue(&q);
     for (frisket* f : list) append_frisket(&q, f);
     std::vector<uint8_t> bytes;

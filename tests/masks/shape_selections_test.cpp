@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace Shapes = Zantiq::Orvella::Shapes;
 namespace Masks = Zantiq::Orvella::Masks;
 
@@ -125,7 +127,7 @@ protected:
         while (!emptyqueue(&g->children)) {
             cruiser* item = cruiser::FromLink(g->children.next);
             if (item->kind == kCruiserGroup) DisposeMembers(static_cast<cruiser_group*>(item));
-            remqueue(&item->link);
+            Utility::remqueue(&item->link);
             dispose_cruiser(item);
         }
     }
@@ -137,7 +139,8 @@ protected:
     }
     static std::vector<cruiser*> Members(cruiser_group* g) {
         std::vector<cruiser*> out;
-        for (queue* q = g->children.next; q != &g->children; q = q->next) out.push_back(cruiser::FromLink(q));
+        for (Utility::queue* q = g->children.next; q != &g->children; q = q->next)
+            out.push_back(cruiser::FromLink(q));
         return out;
     }
     // Runs `run` while a memory recording runs; the lines recorded.

@@ -88,7 +88,7 @@ protected:
         for (layer* l : mLayers) {
             if (l->mask != nullptr) dispose_user_mask(l->mask);
             l->mask = nullptr;
-            remqueue(&l->link);
+            Zantiq::Orvella::Utility::remqueue(&l->link);
             dispose_picture(l);
         }
         ChannelsTest::TearDown();

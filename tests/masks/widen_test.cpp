@@ -13,6 +13,8 @@
 #include "frisket_fixture.h"
 #include "platform/classic/memory.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace Masks = Zantiq::Orvella::Masks;
 
 namespace widen_test {
@@ -71,7 +73,7 @@ TEST_F(Widen, ASquareMovesOutAndInWithMitredCorners) {
 TEST_F(Widen, HolesShrinkWithTheSelectionAndNarrowOnesDisappear) {
     frisket* f = with_holes(square(0, 0, 40), {square(10, 10, 10), square(30, 30, 3)});
     Masks::widen_state().widen_amount = fx(2);
-    queue q;
+    Utility::queue q;
     initqueue(&q);
     f->flags |= FRI_SELECTED;
     append_frisket(&q, f);
@@ -130,7 +132,7 @@ TEST_F(Widen, TheThreeModesOnAQueue) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         Masks::widen_state().amount(c.mode) = fx(3);
-        queue q;
+        Utility::queue q;
         initqueue(&q);
         frisket* selected = square(0, 0, 10, FRI_SELECTED | FRI_RENDERED);
         frisket* other = square(50, 50, 10, FRI_RENDERED);
@@ -156,7 +158,7 @@ TEST_F(Widen, TheThreeModesOnAQueue) {
 TEST_F(Widen, OutlinesThatWouldLeaveTheCoordinateRangeStayAndAreReported) {
     Masks::widen_state().widen_amount = fx(10);
     Masks::widen_state().had_memory_error = false;
-    queue q;
+    Utility::queue q;
     initqueue(&q);
     frisket* far = square(16370, 16370, 10, FRI_SELECTED);
     frisket* near = square(0, 0, 10, FRI_SELECTED);
@@ -174,7 +176,7 @@ TEST_F(Widen, OutlinesThatWouldLeaveTheCoordinateRangeStayAndAreReported) {
 
 TEST_F(Widen, MembersOfAnOpenGroupTakePartWhenSelected) {
     Masks::widen_state().widen_amount = fx(1);
-    queue q;
+    Utility::queue q;
     initqueue(&q);
     frisket* a = square(0, 0, 10, FRI_SELECTED);
     frisket* b = square(20, 0, 10);
@@ -193,7 +195,7 @@ TEST_F(Widen, MembersOfAnOpenGroupTakePartWhenSelected) {
 // rebuild the old shape) go.
 TEST_F(Widen, AWidenedOutlineRendersAndDropsItsOldControlPoints) {
     Masks::widen_state().widen_amount = fx(2);
-    queue q;
+    Utility::queue q;
     initqueue(&q);
     frisket* traced = square(0, 0, 10, FRI_SELECTED | FRI_FROM_MASK | FRI_CONTROL_POINTS);
     traced->controls = NewHandle(sizeof(frisket_control_point));

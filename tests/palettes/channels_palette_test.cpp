@@ -13,6 +13,8 @@
 #include "palettes/thumbnails.h"
 #include "platform/image/image_buffer.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace Masks = Zantiq::Orvella::Masks;
 
 namespace channels_palette_test {
@@ -55,7 +57,7 @@ protected:
         for (layer* l : mLayers) {
             if (l->mask != nullptr) dispose_user_mask(l->mask);
             l->mask = nullptr;
-            remqueue(&l->link);
+            Utility::remqueue(&l->link);
             dispose_picture(l);
         }
         ChannelsTest::TearDown();

@@ -15,6 +15,8 @@
 #include "platform/image/image_buffer.h"
 #include "platform/timer/run_loop.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace thumbnails_test {
@@ -180,7 +182,7 @@ TEST_F(ThumbnailsTest, DestroyedOwnersLeaveNoEntriesOrNotices) {
     c->thumbnails->Dirty(l);
     auto* channel = new user_mask;
     ASSERT_NE(c->thumbnails->Get(channel, 16), nullptr);
-    remqueue(&l->link);
+    Utility::remqueue(&l->link);
     dispose_cruiser(l);
     delete channel;
     EXPECT_TRUE(c->thumbnails->PendingLayers().empty());

@@ -13,6 +13,8 @@
 #include "picture_fixture.h"
 #include "platform/image/native_picture.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 using Zantiq::Orvella::Utility::NativePicture;
 
 namespace {
@@ -222,7 +224,7 @@ TEST_F(CanvasColorTest, FlattenDropsTheLayersFirst) {
         void drop_all(canvas* c, bool, bool) override {
             drops++;
             while (!emptyqueue(&c->children)) {
-                queue* first = c->children.next;
+                Utility::queue* first = c->children.next;
                 remqueue(first);
                 dispose_cruiser(cruiser::FromLink(first));
             }

@@ -31,6 +31,8 @@
 #include "utility/color_mix.h"
 #include "support/golden_image.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace {
@@ -203,7 +205,7 @@ protected:
     uint32_t Composite(int x, int y) {
         if (x < 0 || y < 0 || x >= doc->width || y >= doc->height) return kBackground;
         uint32_t p = Stored(doc, x, y);
-        for (queue* link = doc->children.next; link != &doc->children; link = link->next) {
+        for (Utility::queue* link = doc->children.next; link != &doc->children; link = link->next) {
             auto* l = static_cast<layer*>(cruiser::FromLink(link));
             if (l->flags & kCruiserHidden) continue;
             const int lx = x - l->h, ly = y - l->v;
@@ -531,8 +533,8 @@ TEST_F(CanvasImageTest, ChannelOverlayTintsWhereTheMaskIsClear) {
     display.list = {display_channel{channel.get(), 0x00FF0000, 0xFFFF, true}};
     const auto out = Compose({65536, 0.0, 0, 0}, Rect{0, 0, 40, 40}, false);
     // Bytes 0-19 of rows 0-19 are clear (words 0-4 hold pixels 0-19).
-    EXPECT_EQ(out[0], mix_colors(Pixel(doc, 0, 0), 0x00FF0000, 0xFF7F));
-    EXPECT_EQ(out[19 * 40 + 19], mix_colors(Pixel(doc, 19, 19), 0x00FF0000, 0xFF7F));
+    EXPECT_EQ(out[0], Utility::mix_colors(Pixel(doc, 0, 0), 0x00FF0000, 0xFF7F));
+    EXPECT_EQ(out[19 * 40 + 19], Utility::mix_colors(Pixel(doc, 19, 19), 0x00FF0000, 0xFF7F));
     EXPECT_EQ(out[19 * 40 + 20], Pixel(doc, 20, 19));
     EXPECT_EQ(out[20 * 40 + 0], Pixel(doc, 0, 20));
     channel.release();
@@ -1121,19 +1123,22 @@ TEST_F(DisplayLevelsTest, EveryChangeShowsInTheNextFrame) {
         {"composite method", [&] { second->composite_method = 12; }},
         {"hide", [&] { first->flags |= kCruiserHidden; }},
         {"show", [&] { first->flags &= ~kCruiserHidden; }},
-        {"move", [&] {
+        {"move",
+         [&] {
              second->h = int16_t(second->h - 37);
              second->v = int16_t(second->v + 11);
              second->bounds = Rect{int16_t(second->bounds.top + 11), int16_t(second->bounds.left - 37),
                                    int16_t(second->bounds.bottom + 11), int16_t(second->bounds.right - 37)};
          }},
-        {"to the top", [&] {
-             remqueue(&first->link);
+        {"to the top",
+         [&] {
+             Utility::remqueue(&first->link);
              append_cruiser(&doc->children, first);
          }},
         {"a new layer", [&] { AddLayer(60, 70, 100, 500, 0xFFFF, 8, 9); }},
-        {"a layer deleted", [&] {
-             remqueue(&second->link);
+        {"a layer deleted",
+         [&] {
+             Utility::remqueue(&second->link);
              dispose_cruiser(second);
          }},
     };

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 class CanvasTest : public PictureTest {};
@@ -79,13 +81,13 @@ TEST_F(CanvasTest, UnreadableWindowFrameTextGivesTheEmptyRectangle) {
 // A small layer list: groups hold members, everything else is a plain layer.
 class SelectedLayersTest : public CanvasTest {
 protected:
-    cruiser* Layer(queue* list, bool selected) {
+    cruiser* Layer(Utility::queue* list, bool selected) {
         auto* l = new layer();
         l->selected = selected;
         append_cruiser(list, l);
         return l;
     }
-    cruiser_group* Group(queue* list, bool selected, int16_t kind = kCruiserGroup) {
+    cruiser_group* Group(Utility::queue* list, bool selected, int16_t kind = kCruiserGroup) {
         auto* g = new layer();
         g->kind = kind;
         g->selected = selected;
@@ -96,9 +98,9 @@ protected:
         DisposeTree(&doc.children);
         CanvasTest::TearDown();
     }
-    static void DisposeTree(queue* list) {
+    static void DisposeTree(Utility::queue* list) {
         while (!emptyqueue(list)) {
-            queue* first = list->next;
+            Utility::queue* first = list->next;
             remqueue(first);
             auto* c = cruiser::FromLink(first);
             if (auto* g = dynamic_cast<cruiser_group*>(c)) DisposeTree(&g->children);

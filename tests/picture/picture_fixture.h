@@ -117,9 +117,9 @@ protected:
 
     // Unlinks and disposes of every member of a list, as the layers model
     // does before a document goes.
-    static void DisposeMembers(queue* list) {
+    static void DisposeMembers(Zantiq::Orvella::Utility::queue* list) {
         while (!emptyqueue(list)) {
-            queue* first = list->next;
+            Zantiq::Orvella::Utility::queue* first = list->next;
             remqueue(first);
             dispose_cruiser(cruiser::FromLink(first));
         }

@@ -14,6 +14,8 @@
 #include "platform/classic/memory.h"
 #include "rip/workers_within.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace display_scratch = Zantiq::Orvella::Picture::display_scratch;
 
 namespace {

@@ -293,7 +293,8 @@ TEST_F(RasterizeTest, OverlayWeights) {
         RasterizeMaskTile(take_display_frame(), c.mode, Map(65536, 0, 0, 65536), window, origin, mask.data(),
                           kWholeTile, 4 * kT, kWholeTile, &pixel, window, nullptr, 0x00FF0000,
                           c.opacity);
-        EXPECT_EQ(pixel, c.untouched ? 0x00204060u : mix_colors(0x00204060, 0x00FF0000, c.weight))
+        EXPECT_EQ(pixel,
+                  c.untouched ? 0x00204060u : Utility::mix_colors(0x00204060, 0x00FF0000, c.weight))
             << int(c.v) << " " << c.opacity << " mode " << c.mode;
     }
 }

@@ -2,6 +2,8 @@
 // and the kinds that keep an undo database.
 #include "undo_fixture.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 class UndoEntryTest : public UndoTest {};
@@ -45,7 +47,7 @@ TEST_F(UndoEntryTest, RecordsNeedAnEntry) {
     add_undo_move(&l);
     add_undo_trans(&l, 3, 4);
     EXPECT_EQ(Count(&c->undo_queue), 0);
-    remqueue(&l.link);
+    Utility::remqueue(&l.link);
 }
 
 TEST_F(UndoEntryTest, GroupDestroysMembersNewestFirst) {

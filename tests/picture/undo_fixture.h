@@ -95,7 +95,7 @@ protected:
         }
     }
 
-    static int Count(queue* q) {
+    static int Count(Zantiq::Orvella::Utility::queue* q) {
         std::lock_guard<std::recursive_mutex> hold(undo_queue_mutex());
         return countqueue(q);
     }

@@ -9,6 +9,8 @@
 #include "picture/undo_lattice.h"
 #include "undo_fixture.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace {
@@ -364,7 +366,7 @@ TEST_F(UndoLatticeTest, LostWetOilLayerIsReplacedForEveryEntryThatLostIt) {
     undo(false); // the newest stroke waits in the redo queue
 
     // The engine removes its wet-oil layer; the entries lose their target.
-    remqueue(&wet_oil->link);
+    Utility::remqueue(&wet_oil->link);
     dispose_cruiser(wet_oil);
     engine.wet_oil = nullptr;
     for (undo_stack_entry* e : strokes) e->target = nullptr;

@@ -9,6 +9,8 @@
 #include "picture/masks_neighbour.h"
 #include "undo_fixture.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace {
@@ -16,7 +18,7 @@ namespace {
 // Stands for a channel (user_mask) or a layer mask: a real 8-bit database,
 // the attributes and rectangles the masks code keeps, and a list link.
 struct FakeMask {
-    queue link{nullptr, nullptr};
+    Utility::queue link{nullptr, nullptr};
     int id = 0;
     picture_database db;
     mask_parameters_to_save params;
@@ -70,8 +72,10 @@ public:
     void SetCacheDirty(cruiser* c, bool dirty) override {
         if (dirty) cache_dirty.push_back(c);
     }
-    queue* user_mask_link(user_mask* m) override { return &M(m)->link; }
-    user_mask* user_mask_from_link(queue* q) override { return reinterpret_cast<user_mask*>(q); }
+    Utility::queue* user_mask_link(user_mask* m) override { return &M(m)->link; }
+    user_mask* user_mask_from_link(Utility::queue* q) override {
+        return reinterpret_cast<user_mask*>(q);
+    }
     void dispose_user_mask(user_mask* m) override { Free(m); }
     mask_parameters_to_save mask_parameters(void* m) override { return M(m)->params; }
     void set_mask_parameters(void* m, const mask_parameters_to_save& p) override {
@@ -110,7 +114,7 @@ protected:
         for (canvas* c : mCanvases) {
             c->dispose_undo_redo();
             initqueue(&c->user_masks);
-            for (queue* q = c->children.next; q != &c->children; q = q->next)
+            for (Utility::queue* q = c->children.next; q != &c->children; q = q->next)
                 cruiser::FromLink(q)->mask = nullptr;
         }
         for (FakeMask* m : fake.live) delete m;
@@ -151,7 +155,7 @@ protected:
     void Link(canvas* c, FakeMask* m) { insqueue(c->user_masks.prev, &m->link); }
     static std::vector<int> Order(canvas* c) {
         std::vector<int> ids;
-        for (queue* q = c->user_masks.next; q != &c->user_masks; q = q->next)
+        for (Utility::queue* q = c->user_masks.next; q != &c->user_masks; q = q->next)
             ids.push_back(reinterpret_cast<FakeMask*>(q)->id);
         return ids;
     }
@@ -467,7 +471,7 @@ TEST_F(UndoMasksTest, FlipKeepsEachChannelsDatabase) {
     ASSERT_TRUE(save_flip_undo(c));
     undo_stack_entry* e = c->get_latest_active_undo();
     std::vector<void*> kept;
-    for (queue* q = e->data_swaps.next; q != &e->data_swaps; q = q->next)
+    for (Utility::queue* q = e->data_swaps.next; q != &e->data_swaps; q = q->next)
         kept.push_back(reinterpret_cast<picture_data_swap*>(q)->mask);
     EXPECT_EQ(kept, (std::vector<void*>{nullptr, channels[0], channels[1]}));
     // The channels work on copies equal to what they had.

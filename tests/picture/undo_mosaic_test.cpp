@@ -8,16 +8,18 @@
 #include "picture/undo_mosaic.h"
 #include "undo_fixture.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 // The mosaic effect's tile and attribute record as these tests make them:
 // the list link first, as the effect keeps it.
 struct mosaic_tile {
-    queue link;
+    Utility::queue link;
     int32_t bounds[4];
     uint32_t colour;
     int id;
 };
 struct mosaic_attributes {
-    queue link;
+    Utility::queue link;
     int id;
 };
 
@@ -73,13 +75,13 @@ protected:
                                0xFF000000u | unsigned(id),
                                id};
     }
-    static void Append(queue* list, mosaic_tile* t) { insqueue(list->prev, &t->link); }
-    static void AppendAttributes(queue* list, int id) {
+    static void Append(Utility::queue* list, mosaic_tile* t) { insqueue(list->prev, &t->link); }
+    static void AppendAttributes(Utility::queue* list, int id) {
         insqueue(list->prev, &(new mosaic_attributes{{nullptr, nullptr}, id})->link);
     }
-    static void MoveAll(queue* from, queue* to) {
+    static void MoveAll(Utility::queue* from, Utility::queue* to) {
         while (!emptyqueue(from)) {
-            queue* first = from->next;
+            Utility::queue* first = from->next;
             remqueue(first);
             insqueue(to->prev, first);
         }
@@ -87,7 +89,7 @@ protected:
 
     static std::vector<int> Order(canvas* c) {
         std::vector<int> ids;
-        for (queue* q = c->mosaic_tiles.next; q != &c->mosaic_tiles; q = q->next)
+        for (Utility::queue* q = c->mosaic_tiles.next; q != &c->mosaic_tiles; q = q->next)
             ids.push_back(reinterpret_cast<mosaic_tile*>(q)->id);
         return ids;
     }
@@ -165,7 +167,7 @@ TEST_F(MosaicUndoTest, ErasedTilesBelongToTheEntryOnlyWhileOutOfTheDocument) {
         // Erased in an order other than the list's: b, c, then a.
         const std::vector<int> erase = {2, 3, 1};
         for (int id : erase) {
-            queue* q = c->mosaic_tiles.next;
+            Utility::queue* q = c->mosaic_tiles.next;
             while (reinterpret_cast<mosaic_tile*>(q)->id != id) q = q->next;
             add_undo_mosaic_erased(reinterpret_cast<mosaic_tile*>(q));
         }

@@ -129,14 +129,14 @@ protected:
     // The change records of an entry, oldest first, as their types.
     static std::vector<int> Types(undo_stack_entry* e) {
         std::vector<int> types;
-        for (queue* q = e->changes.next; q != &e->changes; q = q->next)
+        for (Zantiq::Orvella::Utility::queue* q = e->changes.next; q != &e->changes; q = q->next)
             types.push_back(undo_change_code(reinterpret_cast<undo_change*>(q)->type));
         return types;
     }
 
     static std::vector<cruiser*> Order(picture* p) {
         std::vector<cruiser*> v;
-        for (queue* q = p->children.next; q != &p->children; q = q->next)
+        for (Zantiq::Orvella::Utility::queue* q = p->children.next; q != &p->children; q = q->next)
             v.push_back(cruiser::FromLink(q));
         return v;
     }

@@ -15,19 +15,22 @@
 #include "platform/classic/memory.h"
 #include "undo_fixture.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 // Path selections as plain list nodes: copied and freed node by node.
 class NodeSelections : public ISelections {
 public:
-    void copy_frisket_queue(queue* from, queue* to) override {
-        for (queue* q = from->next; q != from; q = q->next) insqueue(to->prev, new queue{});
+    void copy_frisket_queue(Utility::queue* from, Utility::queue* to) override {
+        for (Utility::queue* q = from->next; q != from; q = q->next)
+            insqueue(to->prev, new Utility::queue{});
     }
-    void free_frisket_queue(queue* list) override { FreeNodes(list); }
+    void free_frisket_queue(Utility::queue* list) override { FreeNodes(list); }
     void dirty_selection(Rect*) override { log.push_back("dirty"); }
-    static void FreeNodes(queue* list) {
+    static void FreeNodes(Utility::queue* list) {
         while (!emptyqueue(list)) {
-            queue* q = list->next;
+            Utility::queue* q = list->next;
             remqueue(q);
             delete q;
         }
@@ -38,7 +41,9 @@ public:
 class MarqueeLog : public IMasks {
 public:
     void external_set_pencil(int mode) override { log.push_back("pencil " + std::to_string(mode)); }
-    void render_frisket_queue(picture*, queue*, Rect*) override { log.push_back("render"); }
+    void render_frisket_queue(picture*, Utility::queue*, Rect*) override {
+        log.push_back("render");
+    }
     void invalidate_marquee(canvas*, Rect*) override { log.push_back("invalidate"); }
     void trace_marquee(canvas*, picture*) override { log.push_back("trace"); }
     void clear_friskets(picture*, Rect*, bool) override { log.push_back("clear"); }
@@ -90,7 +95,8 @@ protected:
         Registered<IDocumentWindows>::set(nullptr);
     }
     static void AddPaths(picture* p, int count) {
-        for (int i = 0; i < count; ++i) insqueue(p->frisket_queue.prev, new queue{});
+        for (int i = 0; i < count; ++i)
+            insqueue(p->frisket_queue.prev, new Utility::queue{});
     }
     std::vector<std::string> TakeLog() {
         std::vector<std::string> out = masks.log;

@@ -20,6 +20,8 @@
 #include "shapes/shape_walk.h"
 #include "support/alert_recorder.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace Shapes = Zantiq::Orvella::Shapes;
 
 namespace {
@@ -61,9 +63,10 @@ protected:
         EXPECT_EQ(path.SetPathClosed(p, closed), kXqzNoError);
         return p;
     }
-    std::vector<cruiser*> Members(queue* list) {
+    std::vector<cruiser*> Members(Utility::queue* list) {
         std::vector<cruiser*> out;
-        for (queue* q = list->next; q != list; q = q->next) out.push_back(cruiser::FromLink(q));
+        for (Utility::queue* q = list->next; q != list; q = q->next)
+            out.push_back(cruiser::FromLink(q));
         return out;
     }
     orvella_test::ShippedStrings strings;

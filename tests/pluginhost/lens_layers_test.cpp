@@ -43,6 +43,8 @@
 #include "support/alert_recorder.h"
 #include "utility/queues.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace FileIO = Zantiq::Orvella::FileIO;
 
@@ -493,7 +495,7 @@ TEST_F(LensLayers, ADocumentWithOneLayerOfEachKindSavesAndOpensItsBlocksByteForB
     ASSERT_NE(r.document, nullptr) << r.error;
     EXPECT_TRUE(r.warnings.empty());
     std::vector<cruiser_plugin*> read;
-    for (queue* q = r.document->children.next; q != &r.document->children; q = q->next)
+    for (Utility::queue* q = r.document->children.next; q != &r.document->children; q = q->next)
         if (auto* l = dynamic_cast<cruiser_plugin*>(cruiser::FromLink(q))) read.push_back(l);
     ASSERT_EQ(read.size(), 4u);
     EXPECT_EQ(Block(read[0]), pb);

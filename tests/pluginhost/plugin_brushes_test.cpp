@@ -19,6 +19,8 @@
 #include "plugins/host/plugin_registry.h"
 #include "plugins/host/suite_table.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace plugin_brushes_test {
 
 using namespace Zantiq::Orvella::Plugins::Host;
@@ -345,8 +347,8 @@ TEST_F(PluginBrushesTest, TheSuiteChecksWhatItIsHandedAndBridgesOnlyTheTracker) 
     }
 }
 
-BrushSavePnt sample(double h, double v, int32_t time, int32_t pressure = 0x10000) {
-    BrushSavePnt p;
+Utility::BrushSavePnt sample(double h, double v, int32_t time, int32_t pressure = 0x10000) {
+    Utility::BrushSavePnt p;
     p.x = int32_t(h * 65536);
     p.y = int32_t(v * 65536);
     p.time = time;
@@ -363,10 +365,10 @@ TEST(StrokeSmoother, KeepsSamplesFarEnoughAndSmoothsAlongStraightPaths) {
     StrokeSmoother smoother(state);
     struct Case {
         const char* what;
-        std::vector<BrushSavePnt> samples;
+        std::vector<Utility::BrushSavePnt> samples;
         int kept;
         bool due;
-        BrushSavePnt expected; // the last point due
+        Utility::BrushSavePnt expected; // the last point due
     };
     const Case cases[] = {
         {"close and soon: dropped", {sample(1, 1, 1), sample(2, 2, 2)}, 0, false, {}},
@@ -381,8 +383,8 @@ TEST(StrokeSmoother, KeepsSamplesFarEnoughAndSmoothsAlongStraightPaths) {
         smoother.start(sample(0, 0, 0), 0x0800);
         int kept = 0;
         bool due = false;
-        BrushSavePnt out;
-        for (const BrushSavePnt& p : c.samples) {
+        Utility::BrushSavePnt out;
+        for (const Utility::BrushSavePnt& p : c.samples) {
             bool now = false;
             kept += smoother.take(p, out, now);
             due = due || now;
@@ -400,7 +402,7 @@ TEST(StrokeSmoother, KeepsSamplesFarEnoughAndSmoothsAlongStraightPaths) {
     }
     // The ring wraps after its fourth entry.
     smoother.start(sample(0, 0, 0), 0);
-    BrushSavePnt out;
+    Utility::BrushSavePnt out;
     bool due = false;
     for (int i = 1; i <= 5; ++i) EXPECT_TRUE(smoother.take(sample(10 * i, 0, 10 * i), out, due));
     EXPECT_EQ(state.fifoptr, 2);

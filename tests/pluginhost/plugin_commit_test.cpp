@@ -23,6 +23,8 @@
 #include "support/test_support.h"
 #include "utility/queues.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 using namespace Zantiq::Orvella::Plugins::Host;
@@ -92,7 +94,8 @@ protected:
     }
     static std::vector<cruiser*> Order(canvas* c) {
         std::vector<cruiser*> out;
-        for (queue* q = c->children.next; q != &c->children; q = q->next) out.push_back(cruiser::FromLink(q));
+        for (Utility::queue* q = c->children.next; q != &c->children; q = q->next)
+            out.push_back(cruiser::FromLink(q));
         return out;
     }
 

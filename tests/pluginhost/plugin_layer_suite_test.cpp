@@ -23,6 +23,8 @@
 #include "plugins/host/plugin_startup.h"
 #include "utility/queues.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace {
@@ -65,7 +67,8 @@ protected:
     int Layers() {
         int n = 0;
         canvas* c = canvas::GetCanvasMainBuffer();
-        for (queue* q = c->children.next; q != &c->children; q = q->next) ++n;
+        for (Utility::queue* q = c->children.next; q != &c->children; q = q->next)
+            ++n;
         return n;
     }
     cruiser_plugin* Make(uint32_t flags, int16_t height, int16_t width, int32_t expected = kXqzNoError) {

@@ -3,6 +3,8 @@
 
 #include "resample_fixture.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace Layers = Zantiq::Orvella::Layers;
 
 namespace {
@@ -47,7 +49,7 @@ TEST_F(SamplingTest, CompositedSamplesLeaveOutHiddenGroups) {
     EXPECT_EQ(pb_get_tmap_composited(c, x, y), 0x000000FFu);
     group->flags &= ~uint32_t(kCruiserHidden);
     EXPECT_EQ(pb_get_tmap_composited_below_floater(c, above, x, y), 0x00FF0000u);
-    remqueue(&inside->link);
+    Utility::remqueue(&inside->link);
     dispose_cruiser(inside);
 }
 

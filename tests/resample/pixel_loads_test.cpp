@@ -5,6 +5,8 @@
 
 #include "resample_fixture.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace Resample = Zantiq::Orvella::Resample;
 
 namespace Layers = Zantiq::Orvella::Layers;
@@ -219,7 +221,7 @@ TEST_F(SamplingTest, BelowAFloaterAHiddenGroupHidesItsMembers) {
     EXPECT_EQ(load_pixel_composited_below_floater(c, top, 3, 3), 0x00102030u);
     group->flags &= ~kCruiserHidden;
     EXPECT_EQ(load_pixel_composited_below_floater(c, top, 3, 3), 0x00405060u);
-    remqueue(&inside->link);
+    Utility::remqueue(&inside->link);
     dispose_cruiser(inside);
 }
 
@@ -244,7 +246,7 @@ TEST_F(SamplingTest, GroupCompositesTakeTheMembersAloneOverClearWhite) {
     EXPECT_EQ(load_pixel_composited_group(&group, 0, 1), 0x00FFFFFFu); // left of the member
     member->flags |= kCruiserHidden;
     EXPECT_EQ(load_pixel_composited_group(&group, 1, 1), 0x00FFFFFFu);
-    remqueue(&member->link);
+    Utility::remqueue(&member->link);
     dispose_picture_scrap(member);
     EXPECT_EQ(load_pixel_composited_group(nullptr, 0, 0), 0xFFFFFFFFu);
     (void)c;

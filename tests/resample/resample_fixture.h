@@ -38,7 +38,7 @@ protected:
             // Undo records point at the layers: they go first.
             c->dispose_undo_redo();
             while (!emptyqueue(&c->children)) {
-                queue* first = c->children.next;
+                Zantiq::Orvella::Utility::queue* first = c->children.next;
                 remqueue(first);
                 dispose_cruiser(cruiser::FromLink(first));
             }

@@ -7,6 +7,8 @@
 #include <limits>
 #include <vector>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 constexpr unsigned int kClear = 0xFF000000u;
@@ -54,7 +56,8 @@ TEST(Shear, InnerWordsMixTheirTwoSourceWordsAtEveryFraction) {
         const auto dst = Shear(src, 310, offset);
         const auto w = static_cast<unsigned short>((1.0 - (offset - 3)) * 65536.0);
         for (int p = 4; p < 3 + int(src.size()); ++p)
-            ASSERT_EQ(dst[size_t(p)], mix_colors_mask(src[size_t(p - 4)], src[size_t(p - 3)], w))
+            ASSERT_EQ(dst[size_t(p)],
+                      Utility::mix_colors_mask(src[size_t(p - 4)], src[size_t(p - 3)], w))
                 << "at " << p << ", fraction " << fraction;
     }
 }

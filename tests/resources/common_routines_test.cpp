@@ -13,6 +13,8 @@
 #include <vector>
 #include "support/test_support.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 using Zantiq::Orvella::Framework::ICombinedServices;
@@ -46,13 +48,13 @@ TEST(CommonRoutinesNumbers, MakeRGBColorScalesEachByte) {
 }
 
 TEST(CommonRoutinesNumbers, ConcFixRandIsTwiceTheMeanDistanceFromHalf) {
-    random_going = true;
-    seed = 12345;
+    Utility::random_going = true;
+    Utility::seed = 12345;
     for (int round = 0; round < 50; ++round) {
-        int state = seed;
+        int state = Utility::seed;
         unsigned sum = 0;
         for (int i = 0; i < 3; ++i) {
-            state = random_step(state);
+            state = Utility::random_step(state);
             sum += (unsigned(state) >> 15) & 0xFFFF;
         }
         const int mean = int(sum / 3);
@@ -61,7 +63,7 @@ TEST(CommonRoutinesNumbers, ConcFixRandIsTwiceTheMeanDistanceFromHalf) {
         EXPECT_EQ(got, expected);
         EXPECT_GE(got, 0);
         EXPECT_LE(got, 0x10000);
-        EXPECT_EQ(seed, state);
+        EXPECT_EQ(Utility::seed, state);
     }
 }
 

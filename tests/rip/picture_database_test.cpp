@@ -15,6 +15,8 @@
 #include "tile_store_probe.h"
 #include "workers_within.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 struct GridCase {
@@ -401,7 +403,8 @@ TEST_F(PictureDatabaseTest, ParallelLoadsOfAnUnreadableCellAllFail) {
     for (ITile* tile : seen) EXPECT_EQ(tile, nullptr);
     EXPECT_EQ(db->Cell(0).Tile(), nullptr);
     int pinned = 0;
-    for (queue* link = manager->TileListHead()->next; link != manager->TileListHead(); link = link->next)
+    for (Utility::queue* link = manager->TileListHead()->next; link != manager->TileListHead();
+         link = link->next)
         pinned += ITile::FromListLink(link)->Pins() != 0;
     EXPECT_EQ(pinned, 0);
     // The other cell, still in memory, is read as before.

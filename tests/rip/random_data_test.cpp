@@ -9,6 +9,8 @@
 
 #include <vector>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace {
@@ -99,10 +101,10 @@ TEST(RandomData, ResetToTheSameSeedReplaysTheTable) {
     EXPECT_EQ(data.CursorIndex(1), 95);
 
     // The table is the generator's low 15 bits, redrawn above 21,845, plus 5,461.
-    seed = 12345;
+    Utility::seed = 12345;
     std::vector<uint32_t> expected;
     while (expected.size() < 191) {
-        uint32_t r = uint32_t(FixRand()) & 0x7FFF;
+        uint32_t r = uint32_t(Utility::FixRand()) & 0x7FFF;
         if (r <= 21845) expected.push_back(r + 5461);
     }
     EXPECT_EQ(first, expected);

@@ -31,7 +31,8 @@ protected:
 
     static std::vector<ITile*> ListOrder(TileStoreProbe manager) {
         std::vector<ITile*> order;
-        for (queue* link = manager->TileListHead()->next; link != manager->TileListHead(); link = link->next)
+        for (Utility::queue* link = manager->TileListHead()->next; link != manager->TileListHead();
+             link = link->next)
             order.push_back(ITile::FromListLink(link));
         return order;
     }
@@ -366,12 +367,12 @@ TEST_F(TileManagerTest, CountsOfTheMemoryDialog) {
 }
 
 struct SortItem {
-    queue link;
+    Utility::queue link;
     int key;
     int order;
 };
 
-int CompareItems(queue* a, queue* b) {
+int CompareItems(Utility::queue* a, Utility::queue* b) {
     int ka = reinterpret_cast<SortItem*>(a)->key, kb = reinterpret_cast<SortItem*>(b)->key;
     return ka < kb ? -1 : (ka == kb ? 0 : 1);
 }
@@ -379,7 +380,7 @@ int CompareItems(queue* a, queue* b) {
 TEST(TileQueueSort, StableMergeSortOfACircularQueue) {
     for (int n : {0, 1, 2, 3, 7, 64, 65}) {
         std::vector<SortItem> items(static_cast<size_t>(n));
-        queue head;
+        Utility::queue head;
         initqueue(&head);
         for (int i = 0; i < n; ++i) {
             items[size_t(i)].key = (i * 7919) % 5;
@@ -389,7 +390,7 @@ TEST(TileQueueSort, StableMergeSortOfACircularQueue) {
         queue_mergesort(&head, CompareItems, &head);
         ASSERT_EQ(countqueue(&head), n);
         const SortItem* previous = nullptr;
-        for (queue* e = head.next; e != &head; e = e->next) {
+        for (Utility::queue* e = head.next; e != &head; e = e->next) {
             const SortItem* item = reinterpret_cast<SortItem*>(e);
             EXPECT_EQ(e->next->prev, e);
             if (previous) {

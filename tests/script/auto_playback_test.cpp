@@ -12,6 +12,8 @@
 #include <new>
 #include "support/test_support.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace script_test {
 namespace {
 
@@ -129,8 +131,8 @@ protected:
         AutoPlaybackHostSlot::set(&host);
         recorded_stroke().stroke_record = false;
         recorded_stroke().stroke_playback = false;
-        seed = 4242;
-        random_going = true;
+        Utility::seed = 4242;
+        Utility::random_going = true;
     }
     void TearDown() override {
         AutoPlaybackHostSlot::set(nullptr);
@@ -140,14 +142,14 @@ protected:
     }
     // The points the generator gives from the current seed, without using it up.
     std::vector<std::pair<Fixed, Fixed>> expectedPoints(const Rect& area, int n) {
-        const int saved = seed;
+        const int saved = Utility::seed;
         std::vector<std::pair<Fixed, Fixed>> points;
         for (int i = 0; i < n; ++i) {
-            const int f1 = FixRand(), f2 = FixRand();
+            const int f1 = Utility::FixRand(), f2 = Utility::FixRand();
             points.emplace_back(area.left * 65536 + int(f1 * double(area.right - area.left)),
                                 area.top * 65536 + int(f2 * double(area.bottom - area.top)));
         }
-        seed = saved;
+        Utility::seed = saved;
         return points;
     }
     // Plays one recorded token 72 with the count through its handler.
@@ -263,7 +265,7 @@ TEST_F(AutoPlayback, ReplayPaintsTheRecordedCountAtSeededPointsAsOneUndo) {
     EXPECT_EQ(written(c), countToken(4));
 
     // The same seed paints the same picture.
-    seed = 4242;
+    Utility::seed = 4242;
     host.played.clear();
     ASSERT_TRUE(replayCount(4));
     EXPECT_EQ(host.played[3], (Played{expected[3].first, expected[3].second, 1}));

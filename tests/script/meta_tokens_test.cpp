@@ -9,6 +9,8 @@
 #include "utility/random.h"
 #include "support/test_support.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace script_test {
 namespace {
 
@@ -137,8 +139,8 @@ TEST_F(MetaTokens, RandomSeedForms) {
     SeedProbe probe;
     orvella_test::ScopedSlot<Zantiq::Orvella::Script::BrushSeedSlot> restoreBrushSeed(&probe);
     auto one = fromText("start_random 5\n");
-    EXPECT_EQ(seed, 5);
-    EXPECT_TRUE(random_going);
+    EXPECT_EQ(Utility::seed, 5);
+    EXPECT_TRUE(Utility::random_going);
     EXPECT_EQ(one, hex({0, 105, 0, 0, 0, 0, 0, 16, 0, 0, 0, 5, 0, 0, 0, 99}));
     fromText("start_random 6 7\n");
     EXPECT_EQ(probe.value, 7);
@@ -151,16 +153,16 @@ TEST_F(MetaTokens, RandomSeedForms) {
     const auto replayed = hex({0, 105, 0, 0, 0, 0, 0, 16, 0, 0, 0, 77, 0, 0, 0, 3});
     for (int pass = 0; pass < 2; ++pass) {
         jitterRandomHelper.next_token();
-        urand();
+        Utility::urand();
         session_channel* r = session_init(1, replayed.data(), replayed.size());
         token_header h;
         ASSERT_EQ(session_get_header(r, &h), 0);
         ASSERT_TRUE(proc_start_rnd(kRequestReplay, r, &h, nullptr, false));
         session_dispose(r);
-        EXPECT_EQ(seed, 77);
+        EXPECT_EQ(Utility::seed, 77);
         EXPECT_EQ(probe.value, 3);
         EXPECT_EQ(jitterRandomHelper.thread_cursor(), jitterRandomHelper.m_airrand);
-        EXPECT_EQ(eng_seed, 77);
+        EXPECT_EQ(Utility::eng_seed, 77);
     }
     Zantiq::Orvella::Script::BrushSeedSlot::set(nullptr);
 }

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace script_test {
 namespace {
 
@@ -128,7 +130,7 @@ TEST_F(ScriptText, TextReadWrittenAndReadAgainIsStable) {
     EXPECT_EQ(toText(second), text);
     // The view rotation is written in the form its parser reads.
     EXPECT_NE(text.find("view_rot_angle 1.570801\n"), std::string::npos) << text;
-    EXPECT_EQ(seed, 5);
+    EXPECT_EQ(Utility::seed, 5);
 }
 
 TEST_F(ScriptText, RecordedSessionRoundTripsThroughText) {
@@ -137,7 +139,7 @@ TEST_F(ScriptText, RecordedSessionRoundTripsThroughText) {
     uint32_t noise = 12345;
     auto next = [&noise] { return noise = noise * 1103515245u + 12345u; };
     for (int i = 0; i < 47; ++i) {
-        BrushSavePnt p;
+        Utility::BrushSavePnt p;
         p.x = int32_t(next() % 2000000) - 1000000;
         p.y = i == 30 ? 0x7FFFFFF : int32_t(next() % 300000); // one wide step
         p.time = i * 3 + int(next() % 400);

@@ -42,6 +42,8 @@
 #include "support/engine_reset.h"
 #include "support/golden_image.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace script_test {
@@ -69,7 +71,7 @@ protected:
         ScriptText::SetUp();
         ITileManager::finalize();
         ITileManager::instance()->SetPhysicalMemoryUsage(75);
-        saved_pbsr = pBSR;
+        saved_pbsr = Utility::pBSR;
         g_clock = DriverClock{};
         orvella_test::SetStrokeDisplay({[](canvas*, const Rect& r) { g_clock.redraws.push_back(r); },
                                   [] { return g_clock.now; }, nullptr});
@@ -98,7 +100,7 @@ protected:
         BrushEngine_brush_terminate();
         orvella_test::ResetEngineAndBrush();
         clear_engine_hosts();
-        pBSR = saved_pbsr;
+        Utility::pBSR = saved_pbsr;
         orvella_test::SetStrokeDisplay({});
         CloseResFile(rsrc);
         ITileManager::finalize();
@@ -148,7 +150,7 @@ protected:
 
     // One live stroke through the driver, points in canvas pixels.
     static bool Stroke(const std::vector<std::pair<double, double>>& points) {
-        BrushSavePnt p;
+        Utility::BrushSavePnt p;
         p.pressure = 0x10000;
         p.x = int32_t(points[0].first * 65536);
         p.y = int32_t(points[0].second * 65536);
@@ -164,7 +166,7 @@ protected:
 
     canvas* doc = nullptr;
     ResFileRefNum rsrc = -1;
-    BrushStateRec* saved_pbsr = nullptr;
+    Utility::BrushStateRec* saved_pbsr = nullptr;
     StrokeTokenPlayer player;
     DocumentHost host;
 };
@@ -425,9 +427,9 @@ TEST_F(StrokeDriver, RecordedStrokesReplayToTheLivePixels) {
         {{150.2, 5.5, 0.5, 1000}, {20.6, 150.4, 0.25, 990}, {21.0, 151.9, 0.99, 1200}},
     };
     for (const auto& stroke : strokes) {
-        std::vector<BrushSavePnt> points;
+        std::vector<Utility::BrushSavePnt> points;
         for (const Point3& q : stroke) {
-            BrushSavePnt p;
+            Utility::BrushSavePnt p;
             p.x = int32_t(q.x * 65536);
             p.y = int32_t(q.y * 65536);
             p.pressure = int32_t(q.pressure * 65536);
@@ -435,7 +437,7 @@ TEST_F(StrokeDriver, RecordedStrokesReplayToTheLivePixels) {
             p.tilt = 0x1234;
             points.push_back(p);
         }
-        BrushSavePnt p = points[0];
+        Utility::BrushSavePnt p = points[0];
         ASSERT_TRUE(draw_first_point(&p));
         for (size_t i = 1; i < points.size(); ++i) {
             p = points[i];
@@ -475,10 +477,10 @@ TEST_F(StrokeDriver, PlaybackMapsPointsOntoItsDestination) {
         state.ref_origin_h = state.ref_origin_v = c.ref;
         state.scale_h = state.scale_v = c.scale;
         state.dest_origin_h = state.dest_origin_v = c.dest;
-        BrushSavePnt p;
+        Utility::BrushSavePnt p;
         p.x = p.y = c.in;
         p.pressure = 1234;
-        const BrushSavePnt m = map_playback_point(&state, p);
+        const Utility::BrushSavePnt m = map_playback_point(&state, p);
         EXPECT_EQ(m.x, c.out);
         EXPECT_EQ(m.y, c.out);
         EXPECT_EQ(m.pressure, 1234);
@@ -506,7 +508,7 @@ TEST_F(StrokeDriver, StrokeTokensWithoutADocumentStopPlayback) {
 TEST_F(StrokeDriver, StrokeLeftOpenIsClosedWhenPlaybackStops) {
     ASSERT_NO_FATAL_FAILURE(NewDocument(64));
     ASSERT_TRUE(player.StrokeStart(nullptr));
-    BrushSavePnt p;
+    Utility::BrushSavePnt p;
     p.pressure = 0x10000;
     p.x = p.y = 10 << 16;
     player.StrokePoint(nullptr, p);
@@ -572,7 +574,7 @@ TEST_F(StrokeDriver, StrokeAttributesMergeTheWholeStrokeAsOneUndoStep) {
 }
 
 // The points the engine is handed, seen through the plug-in stroke procedures.
-std::vector<BrushSavePnt> g_handed;
+std::vector<Utility::BrushSavePnt> g_handed;
 void HandFirst(picture*, BrushTrackingState* s) { g_handed.push_back(*s->point); }
 void HandNext(BrushTrackingState* s) { g_handed.push_back(*s->point); }
 
@@ -598,7 +600,7 @@ protected:
     static void Record(int count, double spacing) {
         recorded_stroke().nstroke = 0;
         for (int i = 0; i < count; ++i) {
-            BrushSavePnt p;
+            Utility::BrushSavePnt p;
             p.x = int32_t(i * spacing * 65536);
             p.y = 5 << 16;
             p.pressure = (i + 1) * 6553;
@@ -633,7 +635,7 @@ TEST(StrokeParamsFromState, CarriesEveryFieldOfTheStrokeState) {
 TEST_F(RecordedStroke, CentringAndItsCoverRectangle) {
     recorded_stroke().nstroke = 0;
     for (auto [x, y] : {std::pair{10, 20}, {30, 60}, {20, 40}}) {
-        BrushSavePnt p;
+        Utility::BrushSavePnt p;
         p.x = x << 16;
         p.y = y << 16;
         save_stroke(&p);
@@ -701,7 +703,8 @@ TEST_F(RecordedStroke, ReplayHandsEveryStepthPointAndTheLast) {
         ASSERT_TRUE(set_drawing_buffer());
         EXPECT_TRUE(replay_stroke(0, 0, 0, 0, kPaint, false, c.step, 0));
         std::vector<int> handed;
-        for (const BrushSavePnt& p : g_handed) handed.push_back(p.x / (10 << 16));
+        for (const Utility::BrushSavePnt& p : g_handed)
+            handed.push_back(p.x / (10 << 16));
         EXPECT_EQ(handed, c.handed) << c.points << " points, step " << c.step;
         if (doc->get_latest_active_undo()) done_with_undo();
     }
@@ -764,7 +767,7 @@ TEST_F(RecordedStroke, MultiStrokeDrawsItsCopiesAtTheEnd) {
     };
     for (const Case c : {Case{0, false}, Case{3, true}}) {
         recorded_stroke().multi_stroke_copies = c.copies;
-        BrushSavePnt p;
+        Utility::BrushSavePnt p;
         p.pressure = 0x10000;
         p.x = 20 << 16;
         p.y = 50 << 16;

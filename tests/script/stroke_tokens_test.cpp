@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace script_test {
 namespace {
 
@@ -27,15 +29,15 @@ protected:
         return lines;
     }
     // The points a session's stroke tokens give when replayed.
-    static std::vector<BrushSavePnt> replayed(const std::vector<unsigned char>& bytes) {
+    static std::vector<Utility::BrushSavePnt> replayed(const std::vector<unsigned char>& bytes) {
         struct Collector : Zantiq::Orvella::Script::IStrokePlayer {
             bool StrokeStart(playback_state*) override { return true; }
-            bool StrokePoint(playback_state*, const BrushSavePnt& p) override {
+            bool StrokePoint(playback_state*, const Utility::BrushSavePnt& p) override {
                 points.push_back(p);
                 return true;
             }
             bool StrokeEnd(playback_state*) override { return true; }
-            std::vector<BrushSavePnt> points;
+            std::vector<Utility::BrushSavePnt> points;
         } collector;
         Zantiq::Orvella::Script::StrokePlayback::set(&collector);
         session_channel* r = session_init(1, bytes.data(), bytes.size());
@@ -46,8 +48,8 @@ protected:
         Zantiq::Orvella::Script::StrokePlayback::set(nullptr);
         return collector.points;
     }
-    static BrushSavePnt point(int32_t x, int32_t y = 0, int32_t time = 0) {
-        BrushSavePnt p;
+    static Utility::BrushSavePnt point(int32_t x, int32_t y = 0, int32_t time = 0) {
+        Utility::BrushSavePnt p;
         p.x = x;
         p.y = y;
         p.time = time;
@@ -64,7 +66,7 @@ uint16_t be16(const std::vector<unsigned char>& b, size_t at) { return uint16_t(
 TEST_F(StrokeTokens, OnePointIsAToken334) {
     session_channel* c = recordingMemoryChannel();
     rec_stroke_start();
-    BrushSavePnt p = point(0x10000, 0x20000, 7);
+    Utility::BrushSavePnt p = point(0x10000, 0x20000, 7);
     p.audio_level = 0.5f;
     rec_point(&p);
     rec_stroke_end();
@@ -88,7 +90,7 @@ TEST_F(StrokeTokens, TwentyPointsPerMultipoint) {
         session_channel* c = recordingMemoryChannel();
         rec_stroke_start();
         for (int i = 0; i < k.points; ++i) {
-            BrushSavePnt p = point(i * 0x10000);
+            Utility::BrushSavePnt p = point(i * 0x10000);
             rec_point(&p);
         }
         rec_stroke_end();
@@ -105,20 +107,25 @@ TEST_F(StrokeTokens, MultipointLayoutAndFlags) {
     struct Case {
         const char* what;
         int32_t step;         // x step between the two points
-        void (*vary)(BrushSavePnt&);
+        void (*vary)(Utility::BrushSavePnt&);
         uint16_t flags;
         uint32_t length;
     };
     const Case cases[] = {
         {"narrow", 0x7FFFFE, nullptr, 0x00, 46 + 6},
         {"wide x", 0x7FFFFF, nullptr, 0x01, 46 + 8},
-        {"rotation only", 256, [](BrushSavePnt& p) { p.rotation = 5; }, 0x20, 46 + 8},
-        {"tilt and wheel", 256, [](BrushSavePnt& p) { p.tilt = 1; p.wheel = 2; }, 0x14, 46 + 10},
+        {"rotation only", 256, [](Utility::BrushSavePnt& p) { p.rotation = 5; }, 0x20, 46 + 8},
+        {"tilt and wheel", 256,
+         [](Utility::BrushSavePnt& p) {
+             p.tilt = 1;
+             p.wheel = 2;
+         },
+         0x14, 46 + 10},
     };
     for (const auto& k : cases) {
         session_channel* c = recordingMemoryChannel();
         recorded_points().nrecpoint = 0; // a stroke's end leaves its last count for the next start to clear
-        BrushSavePnt a = point(0), b2 = point(k.step);
+        Utility::BrushSavePnt a = point(0), b2 = point(k.step);
         if (k.vary) k.vary(b2);
         rec_point(&a);
         rec_point(&b2);
@@ -136,12 +143,12 @@ TEST_F(StrokeTokens, MultipointLayoutAndFlags) {
 
 TEST_F(StrokeTokens, DeltaCodingNeverDrifts) {
     session_channel* c = recordingMemoryChannel();
-    std::vector<BrushSavePnt> pts;
+    std::vector<Utility::BrushSavePnt> pts;
     for (int i = 0; i < 20; ++i) {
-        BrushSavePnt p = point(i * 100, 0, i * 300);
+        Utility::BrushSavePnt p = point(i * 100, 0, i * 300);
         p.pressure = i == 3 ? 0x10000 : i == 4 ? 0xFF00 : i == 5 ? 0x80FF : 0x8000;
         pts.push_back(p);
-        BrushSavePnt recorded = p;
+        Utility::BrushSavePnt recorded = p;
         rec_point(&recorded);
     }
     const auto b = written(c);
@@ -171,13 +178,13 @@ TEST_F(StrokeTokens, RecordedPointsAreWhatTheirTokensReplay) {
     rec_stroke_start();
     uint32_t noise = 99;
     auto next = [&noise] { return noise = noise * 1103515245u + 12345u; };
-    std::vector<BrushSavePnt> live;
+    std::vector<Utility::BrushSavePnt> live;
     int32_t x = 0, t = 0;
     for (int i = 0; i < 47; ++i) {
         x += int32_t(next() % 600000) - 200000;
         if (i == 13 || i == 30) x += 0x7FFFFF0; // a step too long for 16 bits
         t += int32_t(next() % 700) - 50;
-        BrushSavePnt p;
+        Utility::BrushSavePnt p;
         p.x = x;
         p.y = int32_t(next() % 3000000);
         p.time = t;
@@ -194,7 +201,8 @@ TEST_F(StrokeTokens, RecordedPointsAreWhatTheirTokensReplay) {
     const auto decoded = replayed(written(c));
     ASSERT_EQ(decoded.size(), live.size());
     for (size_t i = 0; i < live.size(); ++i)
-        EXPECT_EQ(std::memcmp(&decoded[i], &live[i], sizeof(BrushSavePnt)), 0) << "point " << i;
+        EXPECT_EQ(std::memcmp(&decoded[i], &live[i], sizeof(Utility::BrushSavePnt)), 0)
+            << "point " << i;
 }
 
 TEST_F(StrokeTokens, OlderVersionsReadWithDefaults) {
@@ -243,7 +251,7 @@ TEST_F(StrokeTokens, PointLinesAreWrittenInOneFormAndReadInBoth) {
         EXPECT_EQ(lines[1], k.written) << k.line;
     }
     // The recorded stroke writes its points in the same form.
-    BrushSavePnt p = point(0x28000, -0x38000, 100);
+    Utility::BrushSavePnt p = point(0x28000, -0x38000, 100);
     p.audio_level = 0.25f;
     char* buf = nullptr;
     size_t len = 0;

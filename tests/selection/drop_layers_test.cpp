@@ -6,6 +6,8 @@
 #include "script/playback.h"
 #include "selection/drop_layers.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 using namespace Zantiq::Orvella::Selection;
@@ -29,7 +31,8 @@ protected:
     }
     static std::vector<cruiser*> Members(canvas* c) {
         std::vector<cruiser*> out;
-        for (queue* q = c->children.next; q != &c->children; q = q->next) out.push_back(cruiser::FromLink(q));
+        for (Utility::queue* q = c->children.next; q != &c->children; q = q->next)
+            out.push_back(cruiser::FromLink(q));
         return out;
     }
     static unsigned int PixelAt(picture* p, int h, int v) {

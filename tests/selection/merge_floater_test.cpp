@@ -4,6 +4,8 @@
 #include "picture/paint_surface.h"
 #include "support/test_support.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 using namespace Zantiq::Orvella::Selection;
@@ -31,12 +33,12 @@ protected:
     void TearDown() override {
         for (canvas* c : mCanvases)
             while (!emptyqueue(&c->children)) {
-                queue* first = c->children.next;
+                Utility::queue* first = c->children.next;
                 remqueue(first);
                 auto* item = cruiser::FromLink(first);
                 if (auto* g = dynamic_cast<cruiser_group*>(item))
                     while (!emptyqueue(&g->children)) {
-                        queue* inner = g->children.next;
+                        Utility::queue* inner = g->children.next;
                         remqueue(inner);
                         dispose_cruiser(cruiser::FromLink(inner));
                     }

@@ -9,6 +9,8 @@
 #include "picture/undo.h"
 #include "selection/rect_selection.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace rect_fills_test {
@@ -77,7 +79,7 @@ TEST_F(RectFills, UniformFillOnTheCanvasWithOpacityAndUndo) {
     EXPECT_EQ(Pixels(c), before);
     fill.opacity = 0.5;
     ASSERT_TRUE(fillselection(fill, Rect{0, 0, 1, 1}));
-    EXPECT_EQ(At(c, 0, 0), 0xFF000000u | mix_colors(0, 0x00FF0000u, 32768));
+    EXPECT_EQ(At(c, 0, 0), 0xFF000000u | Utility::mix_colors(0, 0x00FF0000u, 32768));
     // A rectangle off the picture: true, nothing painted.
     EXPECT_TRUE(fillselection(fill, Rect{50, 50, 60, 60}));
 }
@@ -204,9 +206,13 @@ TEST_F(RectFills, ThroughTheSelectionOnALayerEveryPixelByTheRule) {
                             if (a != 255 && !keep) {
                                 want = layer_blend(o, s, C == 65535 ? 255u - a : (C * (255u - a) + 32768u) >> 16);
                             } else if (a != 255) {
-                                const uint32_t partly = C == 65535 ? s : mix_colors(s, o, uint16_t(65536u - C));
+                                const uint32_t partly =
+                                    C == 65535 ? s
+                                               : Utility::mix_colors(s, o, uint16_t(65536u - C));
                                 want = (o & 0xFF000000u) |
-                                       (a == 0 ? partly : mix_colors(o, partly, uint16_t(65535u - 257u * a)));
+                                       (a == 0 ? partly
+                                               : Utility::mix_colors(o, partly,
+                                                                     uint16_t(65535u - 257u * a)));
                             }
                             ASSERT_EQ(At(l, x, y), want) << std::hex << x << "," << y << " opacity " << opacity
                                                          << " outside " << outside << " keep " << keep;

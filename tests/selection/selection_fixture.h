@@ -63,7 +63,7 @@ protected:
     // Frees every layer of a document, as closing it would.
     static void DisposeLayers(canvas* c) {
         while (!emptyqueue(&c->children)) {
-            queue* first = c->children.next;
+            Zantiq::Orvella::Utility::queue* first = c->children.next;
             remqueue(first);
             dispose_cruiser(cruiser::FromLink(first));
         }

@@ -8,6 +8,8 @@
 #include "platform/strings/string_table.h"
 #include "selection_fixture.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 using namespace Zantiq::Orvella::Selection;
@@ -181,7 +183,7 @@ TEST_F(SelectionMarqueeTest, AnEffectAppliesToTheSelectionTheLayerOrTheWholeCanv
     EXPECT_TRUE(t.on_channel && !t.on_layer && t.rectangular);
     c->current_mask = nullptr;
     c->set_selected_cruiser(nullptr);
-    remqueue(&l->link);
+    Utility::remqueue(&l->link);
     dispose_picture(l);
 }
 
@@ -202,7 +204,7 @@ TEST_F(SelectionMarqueeTest, TheSelectedLayersReadoutAndTheSelectionTool) {
     EXPECT_TRUE(SameRect(views.layers_shown, Rect{0, 0, 12, 30}));
     c->set_selected_cruiser(nullptr);
     for (layer* l : {a, b}) {
-        remqueue(&l->link);
+        Utility::remqueue(&l->link);
         dispose_picture(l);
     }
     for (int tool : {2, 4, 5, 6, 7, 8}) {

@@ -10,18 +10,21 @@
 #include "picture/undo_kinds.h"
 #include "selection/selection_undo.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 // Path selections as plain list nodes: copied and freed node by node.
 class PathNodes : public ISelections {
 public:
-    void copy_frisket_queue(queue* from, queue* to) override {
-        for (queue* q = from->next; q != from; q = q->next) insqueue(to->prev, new queue{});
+    void copy_frisket_queue(Utility::queue* from, Utility::queue* to) override {
+        for (Utility::queue* q = from->next; q != from; q = q->next)
+            insqueue(to->prev, new Utility::queue{});
     }
-    void free_frisket_queue(queue* list) override { FreeNodes(list); }
-    static void FreeNodes(queue* list) {
+    void free_frisket_queue(Utility::queue* list) override { FreeNodes(list); }
+    static void FreeNodes(Utility::queue* list) {
         while (!emptyqueue(list)) {
-            queue* q = list->next;
+            Utility::queue* q = list->next;
             remqueue(q);
             delete q;
         }
@@ -31,7 +34,9 @@ public:
 class MaskLog : public IMasks {
 public:
     void external_set_pencil(int mode) override { log.push_back("pencil " + std::to_string(mode)); }
-    void render_frisket_queue(picture*, queue*, Rect*) override { log.push_back("render"); }
+    void render_frisket_queue(picture*, Utility::queue*, Rect*) override {
+        log.push_back("render");
+    }
     void clear_friskets(picture*, Rect*, bool) override { log.push_back("clear"); }
     void fri_reset(bool) override { log.push_back("reset"); }
     std::vector<std::string> log;
@@ -71,7 +76,8 @@ using Log = std::vector<std::string>;
 
 TEST_F(SelectionKindTest, ThePathSelectionsComeBackAndAreRendered) {
     canvas* c = Document(100, 100);
-    for (int i = 0; i < 2; ++i) insqueue(c->frisket_queue.prev, new queue{});
+    for (int i = 0; i < 2; ++i)
+        insqueue(c->frisket_queue.prev, new Utility::queue{});
     c->frisket_draw_mode = true;
     c->selection_visible = true;
     ASSERT_TRUE(save_frisket_only_undo(c, 60));

@@ -9,6 +9,8 @@
 #include "shapekernel/color_pattern.h"
 #include "utility/random.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
 
 namespace text_composite_cases {
@@ -106,8 +108,8 @@ TEST(TextComposite, ByteAndMaskScansNeverReachFullWeightButForNormal) {
 }
 
 TEST(TextComposite, DissolveCopiesWhereTheRandomValueIsWithinTheWeight) {
-    seed = 1;
-    random_going = true;
+    Utility::seed = 1;
+    Utility::random_going = true;
     int copied = 0;
     std::vector<CPixel> dst(1000, CPixel(0u));
     const std::vector<CPixel> src(1000, CPixel(0x00FFFFFFu));

@@ -22,6 +22,8 @@
 #include "tools/pen_tool.h"
 #include "tools/shape_tool.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace Shapes = Zantiq::Orvella::Shapes;
 
 namespace control_point_edit_cases {
@@ -47,7 +49,7 @@ std::vector<CFixedPoint2> Anchors(shape* s) {
 }
 std::vector<shape*> Shapes(cruiser_group* c) {
     std::vector<shape*> out;
-    for (queue* q = c->children.next; q != &c->children; q = q->next)
+    for (Utility::queue* q = c->children.next; q != &c->children; q = q->next)
         if (auto* s = dynamic_cast<shape*>(cruiser::FromLink(q))) out.push_back(s);
     return out;
 }
@@ -93,7 +95,9 @@ protected:
     }
     size_t UndoDepth() {
         size_t n = 0;
-        for (queue* q = document->undo_queue.next; q != nullptr && q != &document->undo_queue; q = q->next) ++n;
+        for (Utility::queue* q = document->undo_queue.next;
+             q != nullptr && q != &document->undo_queue; q = q->next)
+            ++n;
         return n;
     }
     orvella_test::ShippedStrings strings;
@@ -139,7 +143,7 @@ TEST_F(ControlPointEdits, ConnectedDeletesKeepTheSurvivingWingsAndUndoBringsThem
         undo(false);
         EXPECT_EQ(Points(s).size(), before.size()) << c.what;
         EXPECT_EQ(std::memcmp(Points(s).data(), before.data(), before.size() * sizeof(control_point)), 0) << c.what;
-        remqueue(&s->link);
+        Utility::remqueue(&s->link);
         s->link.next = s->link.prev = nullptr;
         document->dispose_undo_redo();
         dispose_cruiser(s);

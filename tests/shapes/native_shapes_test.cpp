@@ -10,6 +10,8 @@
 #include "shapes/native_shapes.h"
 #include "shapes/packed_shapes.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace FileIO = Zantiq::Orvella::FileIO;
 
 namespace Shapes = Zantiq::Orvella::Shapes;
@@ -24,9 +26,8 @@ std::string ReadFile(const std::string& path) {
 }
 
 // Every shape of a layer list, at any depth of groups.
-template <class T>
-void CollectShapes(queue* list, std::vector<T*>& out) {
-    for (queue* q = list->next; q != list; q = q->next) {
+template <class T> void CollectShapes(Utility::queue* list, std::vector<T*>& out) {
+    for (Utility::queue* q = list->next; q != list; q = q->next) {
         cruiser* item = cruiser::FromLink(q);
         if (auto* s = dynamic_cast<T*>(item)) out.push_back(s);
         if (auto* g = dynamic_cast<cruiser_group*>(item)) CollectShapes(&g->children, out);

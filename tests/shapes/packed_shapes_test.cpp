@@ -10,6 +10,8 @@
 
 #include "platform/classic/memory.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace Shapes = Zantiq::Orvella::Shapes;
 
 namespace {
@@ -27,11 +29,11 @@ void Put16(Bytes& b, size_t at, int v) {
 
 // A list of shapes that owns them, as a layer list would.
 struct ShapeList {
-    queue head;
+    Utility::queue head;
     ShapeList() { initqueue(&head); }
     ~ShapeList() {
         while (!emptyqueue(&head)) {
-            queue* q = head.next;
+            Utility::queue* q = head.next;
             remqueue(q);
             delete cruiser::FromLink(q);
         }
@@ -82,7 +84,7 @@ void AddChild(shape* parent, shape* child) { insqueue(parent->children.prev, &ch
 
 std::vector<shape*> Children(shape* s) {
     std::vector<shape*> out;
-    for (queue* q = s->children.next; q != &s->children; q = q->next)
+    for (Utility::queue* q = s->children.next; q != &s->children; q = q->next)
         out.push_back(static_cast<shape*>(cruiser::FromLink(q)));
     return out;
 }

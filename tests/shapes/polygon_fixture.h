@@ -51,7 +51,7 @@ shape* StraightPolygon(std::initializer_list<std::pair<double, double>> corners,
 // The shapes among a canvas's top-level layers, first to last.
 inline std::vector<shape*> LayerShapes(canvas* c) {
     std::vector<shape*> out;
-    for (queue* q = c->children.next; q != &c->children; q = q->next)
+    for (Zantiq::Orvella::Utility::queue* q = c->children.next; q != &c->children; q = q->next)
         if (auto* s = dynamic_cast<shape*>(cruiser::FromLink(q))) out.push_back(s);
     return out;
 }

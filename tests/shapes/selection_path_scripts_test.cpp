@@ -21,6 +21,8 @@
 #include "support/alert_recorder.h"
 #include "support/session_text.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace Shapes = Zantiq::Orvella::Shapes;
 
 namespace selection_path_scripts_cases {
@@ -62,7 +64,7 @@ protected:
         canvas::SetCanvasMainBuffer(nullptr);
         while (!emptyqueue(&doc->children)) {
             cruiser* item = cruiser::FromLink(doc->children.next);
-            remqueue(&item->link);
+            Utility::remqueue(&item->link);
             dispose_cruiser(item);
         }
         doc->Dispose();

@@ -16,6 +16,8 @@
 #include "polygon_fixture.h"
 #include "support/alert_recorder.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace Shapes = Zantiq::Orvella::Shapes;
 
 namespace selection_path_cases {
@@ -38,11 +40,11 @@ shape* Polygon(int points) {
     }
 }
 
-void DisposeMembers(queue* head) {
+void DisposeMembers(Utility::queue* head) {
     while (!emptyqueue(head)) {
         cruiser* item = cruiser::FromLink(head->next);
         if (item->kind != kCruiserShape) DisposeMembers(&static_cast<cruiser_group*>(item)->children);
-        remqueue(&item->link);
+        Utility::remqueue(&item->link);
         dispose_cruiser(item);
     }
 }
@@ -390,10 +392,10 @@ TEST_F(SelectionPaths, ControlPointPathRefusesNestingDeeperThanItsStack) {
         EXPECT_EQ(found, deep);
         // A shape after the refused branch is still found.
         EXPECT_EQ(Shapes::control_point_path(doc, after, 0, 1).value_or(""), "/5;0.1~~");
-        remqueue(&after->link);
+        Utility::remqueue(&after->link);
         dispose_cruiser(after);
         cruiser* top = cruiser::FromLink(doc->children.prev);
-        remqueue(&top->link);
+        Utility::remqueue(&top->link);
         DisposeMembers(&static_cast<cruiser_group*>(top)->children);
         dispose_cruiser(top);
     }

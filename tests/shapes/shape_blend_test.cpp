@@ -19,6 +19,8 @@
 #include "support/session_text.h"
 #include "utility/pixel.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace Shapes = Zantiq::Orvella::Shapes;
 
 namespace shape_blend_cases {
@@ -311,7 +313,7 @@ TEST_F(ShapeBlendDocument, OneStepSitsHalfwayAndStepsFollowTheRamp) {
     cruiser_group* p = Shapes::tween(b, a, document);
     ASSERT_NE(p, nullptr);
     std::vector<double> xs;
-    for (queue* q = p->children.next; q != &p->children; q = q->next)
+    for (Utility::queue* q = p->children.next; q != &p->children; q = q->next)
         xs.push_back(Points(static_cast<shape*>(cruiser::FromLink(q))).front().first);
     ASSERT_EQ(xs.size(), 3u);
     const double expect[] = {0.3219, 0.5850, 0.8074};
@@ -343,7 +345,7 @@ TEST_F(ShapeBlendDocument, StepColoursAndOpacitiesAdvanceEvenlyWithTheirIndex) {
     cruiser_group* g = Shapes::tween(a, b, document);
     ASSERT_NE(g, nullptr);
     std::vector<shape*> steps;
-    for (queue* q = g->children.next; q != &g->children; q = q->next)
+    for (Utility::queue* q = g->children.next; q != &g->children; q = q->next)
         steps.push_back(static_cast<shape*>(cruiser::FromLink(q)));
     ASSERT_EQ(steps.size(), 2u);
     EXPECT_EQ(steps[0]->fill_color, 0x550000u);
@@ -361,14 +363,14 @@ TEST_F(ShapeBlendDocument, ThreeItemsGiveTwoSelectedGroupsAndTheSameEveryRun) {
         EXPECT_TRUE(Shapes::tweenproc(document));
         std::vector<int32_t> coords;
         int groups = 0;
-        for (queue* q = document->children.next; q != &document->children; q = q->next) {
+        for (Utility::queue* q = document->children.next; q != &document->children; q = q->next) {
             cruiser* item = cruiser::FromLink(q);
             if (item->kind != kCruiserGroup) continue;
             ++groups;
             EXPECT_TRUE(item->selected);
             EXPECT_EQ(countqueue(&static_cast<cruiser_group*>(item)->children), 10);
-            queue* members = &static_cast<cruiser_group*>(item)->children;
-            for (queue* r = members->next; r != members; r = r->next)
+            Utility::queue* members = &static_cast<cruiser_group*>(item)->children;
+            for (Utility::queue* r = members->next; r != members; r = r->next)
                 for (auto p : Points(static_cast<shape*>(cruiser::FromLink(r))))
                     coords.push_back(int32_t(p.first * 65536)), coords.push_back(int32_t(p.second * 65536));
         }

@@ -15,6 +15,8 @@
 #include "support/alert_recorder.h"
 #include "tools/shape_tool.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace Shapes = Zantiq::Orvella::Shapes;
 
 namespace shape_compound_cases {
@@ -23,7 +25,7 @@ constexpr int32_t kOne = 0x10000;
 
 std::vector<shape*> Shapes(canvas* c) {
     std::vector<shape*> out;
-    for (queue* q = c->children.next; q != &c->children; q = q->next)
+    for (Utility::queue* q = c->children.next; q != &c->children; q = q->next)
         if (auto* s = dynamic_cast<shape*>(cruiser::FromLink(q))) out.push_back(s);
     return out;
 }

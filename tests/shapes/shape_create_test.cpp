@@ -17,6 +17,8 @@
 #include "support/alert_recorder.h"
 #include "platform/classic/memory.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace Shapes = Zantiq::Orvella::Shapes;
 
 namespace shape_create_cases {
@@ -35,7 +37,7 @@ std::vector<control_point> Points(shape* s) {
 
 std::vector<shape*> Shapes(canvas* c) {
     std::vector<shape*> out;
-    for (queue* q = c->children.next; q != &c->children; q = q->next)
+    for (Utility::queue* q = c->children.next; q != &c->children; q = q->next)
         if (auto* s = dynamic_cast<shape*>(cruiser::FromLink(q))) out.push_back(s);
     return out;
 }

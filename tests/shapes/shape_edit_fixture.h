@@ -55,7 +55,9 @@ protected:
     }
     size_t UndoDepth() {
         size_t n = 0;
-        for (queue* q = document->undo_queue.next; q != nullptr && q != &document->undo_queue; q = q->next) ++n;
+        for (Zantiq::Orvella::Utility::queue* q = document->undo_queue.next;
+             q != nullptr && q != &document->undo_queue; q = q->next)
+            ++n;
         return n;
     }
     orvella_test::ShippedStrings strings;

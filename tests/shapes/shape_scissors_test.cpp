@@ -21,6 +21,8 @@
 #include "shapes/shape_scissors.h"
 #include "shapes/shape_walk.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace Shapes = Zantiq::Orvella::Shapes;
 
 namespace shape_scissors_cases {
@@ -129,7 +131,7 @@ TEST_F(ShapeScissorsTest, AClosedPathOpensAtTheCutAndLetsItsMembersGo) {
     // Cut at anchor 0: no rotation, the path runs round to a copy of anchor 0.
     shape* square = Path(c, {{10, 10}, {60, 10}, {60, 60}, {10, 60}}, false);
     shape* hole = Path(c, {{20, 20}, {40, 20}, {40, 40}}, false);
-    remqueue(&hole->link);
+    Utility::remqueue(&hole->link);
     append_cruiser(&square->children, hole);
     EXPECT_EQ(Click(At(10, 10)), "scissors_click x 10.00000 y 10.00000\n");
     EXPECT_EQ(Anchors(square), (std::vector<std::pair<int, int>>{{10, 10}, {60, 10}, {60, 60}, {10, 60}, {10, 10}}));

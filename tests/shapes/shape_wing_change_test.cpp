@@ -23,6 +23,8 @@
 #include "shapes/shape_walk.h"
 #include "shapes/shape_wing_change.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace Shapes = Zantiq::Orvella::Shapes;
 
 namespace shape_wing_change_cases {
@@ -168,7 +170,7 @@ TEST_F(ShapeWingChangeTest, AWingOfACompoundMemberMovesInsideItsShape) {
     canvas* c = Document(120, 120);
     shape* outer = Curve(c, {{10, 10}, {110, 10}, {110, 110}, {10, 110}}, false);
     shape* hole = Curve(c, {{40, 40}, {80, 40}, {80, 80}}, false);
-    remqueue(&hole->link);
+    Utility::remqueue(&hole->link);
     append_cruiser(&outer->children, hole);
     const std::string path = PathOf(c, hole, 0, 2);
     ASSERT_NE(path.find(':'), std::string::npos) << path;

@@ -24,6 +24,8 @@
 #include "support/test_support.h"
 #include "utility/queues.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace Text = Zantiq::Orvella::Text;
 
 namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
@@ -374,7 +376,7 @@ struct CreatedLayers final : ILayersModel {
 
 std::vector<shape*> Members(cruiser_group& group) {
     std::vector<shape*> out;
-    for (queue* q = group.children.next; q != &group.children; q = q->next)
+    for (Utility::queue* q = group.children.next; q != &group.children; q = q->next)
         out.push_back(static_cast<shape*>(cruiser::FromLink(q)));
     return out;
 }
@@ -382,7 +384,7 @@ std::vector<shape*> Members(cruiser_group& group) {
 void DisposeMembers(cruiser_group& group) {
     while (!emptyqueue(&group.children)) {
         cruiser* item = cruiser::FromLink(group.children.next);
-        remqueue(&item->link);
+        Utility::remqueue(&item->link);
         item->Dispose();
     }
 }

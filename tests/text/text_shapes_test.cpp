@@ -14,6 +14,8 @@
 #include "shapes/shape_create.h"
 #include "shapes/shape_walk.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace Text = Zantiq::Orvella::Text;
 
 namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
@@ -73,7 +75,8 @@ TEST(TextShapes, AnOutlineBecomesAShapeWithItsHolesAsSubShapes) {
     EXPECT_TRUE(found_corner) << "the far corner mapped through the offset";
     EXPECT_EQ(points[4].point, points[0].point) << "the closing copy";
     int subs = 0;
-    for (queue* q = s->children.next; q != &s->children; q = q->next) ++subs;
+    for (Utility::queue* q = s->children.next; q != &s->children; q = q->next)
+        ++subs;
     EXPECT_EQ(subs, 1);
     EXPECT_EQ(s->shape_param1, 10 << 16) << "bounds measured: minimum x";
     EXPECT_EQ(s->shape_param4, 30 << 16) << "maximum y";

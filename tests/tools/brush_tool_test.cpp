@@ -14,6 +14,8 @@
 
 #include <cmath>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace tools_test {
 namespace {
 
@@ -21,8 +23,9 @@ using namespace Zantiq::Orvella::Document;
 
 // Press at the first sample, one move event per further sample, release at
 // the last; each event hands the brush tool exactly its own sample.
-void Drag(const std::vector<BrushSavePnt>& pen, const std::function<DocEvent(int, int)>& event) {
-    auto at = [&](const BrushSavePnt& s) { return event(s.x >> 16, s.y >> 16); };
+void Drag(const std::vector<Utility::BrushSavePnt>& pen,
+          const std::function<DocEvent(int, int)>& event) {
+    auto at = [&](const Utility::BrushSavePnt& s) { return event(s.x >> 16, s.y >> 16); };
     QueuedSamples& q = static_cast<QueuedSamples&>(StrokeSamples::get());
     q.queue.push_back(pen.front());
     EDI__mouse_down_event(at(pen.front()));
@@ -35,7 +38,7 @@ void Drag(const std::vector<BrushSavePnt>& pen, const std::function<DocEvent(int
 
 class BrushTool : public ToolTest {
 protected:
-    void DragOn(const std::vector<BrushSavePnt>& pen, uint32_t modifiers = 0) {
+    void DragOn(const std::vector<Utility::BrushSavePnt>& pen, uint32_t modifiers = 0) {
         Drag(pen, [&](int h, int v) { return Event(h, v, modifiers); });
     }
 };
@@ -44,7 +47,7 @@ TEST_F(BrushTool, StrokeFromEventsPaintsWithOneUndoEntryAndTheDropperPicksIt) {
     NewDocument(100);
     active_brush().bdef.boost = 1.0f; // merge straight, steady runs
     const int undoBefore = UndoEntries();
-    std::vector<BrushSavePnt> pen;
+    std::vector<Utility::BrushSavePnt> pen;
     for (int i = 0; i <= 12; ++i) pen.push_back(Sample(20 + 5 * i, 50, 0xC000, i));
     DragOn(pen);
 
@@ -121,7 +124,7 @@ TEST_F(BrushTool, StrokeReachesThePointWhereThePenLifts) {
         stroke_tracking_settings() = StrokeTrackingSettings{};
         active_brush().bdef.boost = c.boost;
         g_driver.clear();
-        std::vector<BrushSavePnt> pen;
+        std::vector<Utility::BrushSavePnt> pen;
         for (size_t i = 0; i < c.pen.size(); ++i)
             pen.push_back(Sample(c.pen[i].first, c.pen[i].second, 0x10000, int32_t(i)));
         DragOn(pen);
@@ -148,8 +151,8 @@ TEST_F(BrushTool, StrokeReachesThePointWhereThePenLifts) {
             ASSERT_EQ(PaintedPixels(), 0);
             continue;
         }
-        const BrushSavePnt& a = g_driver[g_driver.size() - 2].p;
-        const BrushSavePnt& b = g_driver.back().p;
+        const Utility::BrushSavePnt& a = g_driver[g_driver.size() - 2].p;
+        const Utility::BrushSavePnt& b = g_driver.back().p;
         for (int k = 0; k <= 8; ++k) {
             const double t = k / 8.0;
             const int h = int(std::floor((a.x + t * (b.x - a.x)) / 65536.0));
@@ -165,7 +168,7 @@ TEST_F(BrushTool, StrokeReachesThePointWhereThePenLifts) {
 
 TEST_F(BrushTool, DropperToolPicksWhileDragging) {
     NewDocument(60);
-    std::vector<BrushSavePnt> pen;
+    std::vector<Utility::BrushSavePnt> pen;
     for (int i = 0; i <= 8; ++i) pen.push_back(Sample(10 + 5 * i, 30, 0x10000, i));
     DragOn(pen);
     ASSERT_TRUE(set_tool(kDropperToolNumber));
@@ -223,8 +226,9 @@ TEST_F(BrushTool, InbetweensStartWithTheFourthSample) {
     NewDocument(128);
     active_brush().bdef.boost = 0.0f;
     stroke_tracking_settings().damping = 0;
-    std::vector<BrushSavePnt> pen = {Sample(10, 10, 0x4000, 0), Sample(20, 10, 0x6000, 4), Sample(30, 10, 0x8000, 8),
-                                     Sample(40, 10, 0xA000, 12), Sample(50, 10, 0xC000, 16)};
+    std::vector<Utility::BrushSavePnt> pen = {Sample(10, 10, 0x4000, 0), Sample(20, 10, 0x6000, 4),
+                                              Sample(30, 10, 0x8000, 8), Sample(40, 10, 0xA000, 12),
+                                              Sample(50, 10, 0xC000, 16)};
     QueuedSamples& q = samples;
     q.queue.push_back(pen[0]);
     EDI__mouse_down_event(Event(10, 10));
@@ -271,7 +275,7 @@ TEST_F(BrushTool, ShiftConstrainsTheStrokeToAnOctant) {
     // the 45-degree line through the press chosen by the first far point.
     DragOn({Sample(20, 100), Sample(26, 96), Sample(32, 87), Sample(41, 80), Sample(62, 60)}, kShiftKey);
     ASSERT_GE(g_driver.size(), 3u);
-    const BrushSavePnt origin = g_driver[0].p;
+    const Utility::BrushSavePnt origin = g_driver[0].p;
     EXPECT_EQ(g_driver.size(), 4u) << "the sample within 14 pixels is skipped, the release adds nothing";
     for (size_t i = 1; i < g_driver.size(); ++i) {
         const double dx = (g_driver[i].p.x - origin.x) / 65536.0, dy = (g_driver[i].p.y - origin.y) / 65536.0;
@@ -556,7 +560,7 @@ TEST_F(BrushTool, AMultiStrokeShowsItsPathWhileDrawnAndClearsItAtTheRelease) {
     active_brush().bdef.stroke_type = 1;
     auto* recording = static_cast<doc_test::RecordingArea*>(window->GetEditArea());
     QueuedSamples& q = samples;
-    std::vector<BrushSavePnt> pen;
+    std::vector<Utility::BrushSavePnt> pen;
     for (int i = 0; i <= 8; ++i) pen.push_back(Sample(20 + 8 * i, 40, 0xC000, i));
     q.queue.push_back(pen.front());
     EDI__mouse_down_event(Event(20, 40));

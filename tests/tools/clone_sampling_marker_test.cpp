@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace tools_test {
 namespace {
 
@@ -101,7 +103,7 @@ TEST_F(SamplingMarker, ACloningStrokeMovesTheMarkerToEachMappedSourcePosition) {
     EXPECT_EQ(probe.calls.back(), "remove");
     EXPECT_EQ(std::count(probe.calls.begin(), probe.calls.end(), "init"), 1);
     EXPECT_EQ(std::count(probe.calls.begin(), probe.calls.end(), "remove"), 1);
-    std::vector<BrushSavePnt> further;
+    std::vector<Utility::BrushSavePnt> further;
     for (const DriverPoint& d : g_driver)
         if (d.kind == 'N') further.push_back(d.p);
     ASSERT_FALSE(further.empty());

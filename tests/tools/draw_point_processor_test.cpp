@@ -12,6 +12,8 @@
 #include "brush/engine/engine_context.h"
 #include "tools/draw_point_processor.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 using Zantiq::Orvella::Tools::DrawPointProcessor;
@@ -23,8 +25,8 @@ struct Drawn {
 };
 std::vector<Drawn> g_drawn;
 
-BrushSavePnt Pt(double x, double y, int32_t pressure = 1000) {
-    BrushSavePnt p;
+Utility::BrushSavePnt Pt(double x, double y, int32_t pressure = 1000) {
+    Utility::BrushSavePnt p;
     p.x = int32_t(std::lround(x * 65536.0));
     p.y = int32_t(std::lround(y * 65536.0));
     p.pressure = pressure;
@@ -36,12 +38,14 @@ protected:
     void SetUp() override {
         saved = active_brush().bdef;
         g_drawn.clear();
-        DrawPointProcessor::SetSink(DrawPointSink{
-            [](BrushSavePnt* p) {
-                g_drawn.push_back({'F', p->x, p->y, p->pressure});
-                return true;
-            },
-            [](BrushSavePnt* p) { g_drawn.push_back({'N', p->x, p->y, p->pressure}); }});
+        DrawPointProcessor::SetSink(
+            DrawPointSink{[](Utility::BrushSavePnt* p) {
+                              g_drawn.push_back({'F', p->x, p->y, p->pressure});
+                              return true;
+                          },
+                          [](Utility::BrushSavePnt* p) {
+                              g_drawn.push_back({'N', p->x, p->y, p->pressure});
+                          }});
         // Whatever an earlier stroke left held is forgotten.
         DrawPointProcessor::Instance().Clear();
     }
@@ -51,7 +55,7 @@ protected:
         active_brush().bdef = saved;
     }
     // Queues the first point, the rest as next points, then draws what is held.
-    static std::string Run(std::vector<BrushSavePnt> points) {
+    static std::string Run(std::vector<Utility::BrushSavePnt> points) {
         DrawPointProcessor& dp = DrawPointProcessor::Instance();
         dp.QueueFirst(&points[0]);
         for (size_t i = 1; i < points.size(); ++i) dp.QueueNext(&points[i]);
@@ -73,7 +77,7 @@ protected:
 struct RunCase {
     const char* what;
     float boost;
-    std::vector<BrushSavePnt> points;
+    std::vector<Utility::BrushSavePnt> points;
     const char* drawn; // indices of the queued points that reach the driver
 };
 
@@ -123,16 +127,18 @@ TEST_F(Processor, SteadyTabletTest) {
     const DrawPointProcessor& dp = DrawPointProcessor::Instance();
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.reference) + " vs " + std::to_string(c.value));
-        for (int32_t BrushSavePnt::*field : {&BrushSavePnt::pressure, &BrushSavePnt::tilt, &BrushSavePnt::bearing,
-                                              &BrushSavePnt::wheel, &BrushSavePnt::rotation}) {
-            BrushSavePnt a{}, b{};
+        for (int32_t Utility::BrushSavePnt::*field :
+             {&Utility::BrushSavePnt::pressure, &Utility::BrushSavePnt::tilt,
+              &Utility::BrushSavePnt::bearing, &Utility::BrushSavePnt::wheel,
+              &Utility::BrushSavePnt::rotation}) {
+            Utility::BrushSavePnt a{}, b{};
             a.*field = c.reference;
             b.*field = c.value;
             EXPECT_EQ(dp.CheckTabletParams(a, b), c.steady);
         }
     }
     // Time, position and audio level are not compared.
-    BrushSavePnt a = Pt(0, 0), b = Pt(900, 900);
+    Utility::BrushSavePnt a = Pt(0, 0), b = Pt(900, 900);
     b.time = 5000;
     b.audio_level = 0.5f;
     EXPECT_TRUE(dp.CheckTabletParams(a, b));
@@ -141,7 +147,7 @@ TEST_F(Processor, SteadyTabletTest) {
 TEST_F(Processor, ClearedHeldPointIsNeverDrawn) {
     active_brush().bdef.boost = 1.0f;
     DrawPointProcessor& dp = DrawPointProcessor::Instance();
-    BrushSavePnt p0 = Pt(0, 0), p1 = Pt(10, 0), q0 = Pt(100, 100);
+    Utility::BrushSavePnt p0 = Pt(0, 0), p1 = Pt(10, 0), q0 = Pt(100, 100);
     dp.QueueFirst(&p0);
     dp.QueueNext(&p1);
     EXPECT_TRUE(dp.pending());

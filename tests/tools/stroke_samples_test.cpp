@@ -11,6 +11,8 @@
 #include <deque>
 #include "support/test_support.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 using Zantiq::Orvella::Document::DocEvent;
@@ -66,7 +68,7 @@ TEST(StrokeSamples, HeldPenWithNothingNewEndsTheBatch) {
 
     auto readBatch = [&] {
         int count = 0;
-        BrushSavePnt s{};
+        Utility::BrushSavePnt s{};
         samples.BeginBatch(none);
         while (count < 1000 && samples.Next(none, s))
             ++count;

@@ -5,6 +5,8 @@
 #include "brush/engine/pen_set.h"
 #include "tools_fixture.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace tools_test {
 namespace {
 
@@ -102,7 +104,7 @@ TEST_F(Substitution, AStrokePaintsWithTheToolBrushAndEndsOnTheMainOne) {
     BrushDefinition big = active_brush().bdef;
     big.radius = 10.0f;
     BrushSubstitution::instance()->setSubstitution(&big);
-    std::vector<BrushSavePnt> pen;
+    std::vector<Utility::BrushSavePnt> pen;
     for (int i = 0; i <= 8; ++i) pen.push_back(Sample(20 + 5 * i, 40, 0x10000, i));
     samples.queue.push_back(pen[0]);
     EDI__mouse_down_event(Event(20, 40));

@@ -52,7 +52,7 @@ class QueuedSamples : public IStrokeSamples {
 public:
     void Press(const DocEvent&) override { ++presses; }
     void BeginBatch(const DocEvent&) override {}
-    bool Next(const DocEvent&, BrushSavePnt& s) override {
+    bool Next(const DocEvent&, Zantiq::Orvella::Utility::BrushSavePnt& s) override {
         if (queue.empty()) return false;
         s = queue.front();
         queue.pop_front();
@@ -60,7 +60,7 @@ public:
     }
     bool Done() override { return queue.empty(); }
     void Release() override { ++releases; }
-    std::deque<BrushSavePnt> queue;
+    std::deque<Zantiq::Orvella::Utility::BrushSavePnt> queue;
     int presses = 0;
     int releases = 0;
 };
@@ -90,7 +90,7 @@ public:
 // What reaches the stroke driver, recorded on its way there.
 struct DriverPoint {
     char kind;
-    BrushSavePnt p; // picture coordinates, as queued
+    Zantiq::Orvella::Utility::BrushSavePnt p; // picture coordinates, as queued
 };
 inline std::vector<DriverPoint> g_driver;
 
@@ -98,7 +98,7 @@ class ToolTest : public doc_test::DocumentTest {
 protected:
     void SetUp() override {
         DocumentTest::SetUp();
-        saved_pbsr = pBSR;
+        saved_pbsr = Zantiq::Orvella::Utility::pBSR;
         Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
         InstallFlippers();
         ASSERT_EQ(OpenResourceFileAtPath(orvella_test::resource_path("BrushEngine.rsrc").c_str(), fsRdPerm, &rsrc), noErr);
@@ -109,15 +109,14 @@ protected:
         ASSERT_TRUE(BrushEngine_brush_init(*RIP_instance()));
         orvella_test::SetStrokeDisplay({[](canvas*, const Rect&) {}, [] { return uint32_t(1000); }, nullptr});
         g_driver.clear();
-        DrawPointProcessor::SetSink(DrawPointSink{
-            [](BrushSavePnt* p) {
-                g_driver.push_back({'F', *p});
-                return draw_first_point(p);
-            },
-            [](BrushSavePnt* p) {
-                g_driver.push_back({'N', *p});
-                draw_next_point(p);
-            }});
+        DrawPointProcessor::SetSink(DrawPointSink{[](Zantiq::Orvella::Utility::BrushSavePnt* p) {
+                                                      g_driver.push_back({'F', *p});
+                                                      return draw_first_point(p);
+                                                  },
+                                                  [](Zantiq::Orvella::Utility::BrushSavePnt* p) {
+                                                      g_driver.push_back({'N', *p});
+                                                      draw_next_point(p);
+                                                  }});
         DrawPointProcessor::Instance().Clear();
         StrokeSamples::set(&samples);
         PaintingLayer::set(&layer);
@@ -149,7 +148,7 @@ protected:
         BrushEngine_brush_terminate();
         orvella_test::ResetEngineAndBrush();
         clear_engine_hosts();
-        pBSR = saved_pbsr;
+        Zantiq::Orvella::Utility::pBSR = saved_pbsr;
         orvella_test::SetStrokeDisplay({});
         CloseResFile(rsrc);
         Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
@@ -176,8 +175,9 @@ protected:
     DocEvent Event(int h, int v, uint32_t modifiers = 0) const {
         return DocEvent(window, DocPoint{h, v}, true, modifiers);
     }
-    static BrushSavePnt Sample(double h, double v, int32_t pressure = 0x10000, int32_t time = 0) {
-        BrushSavePnt s;
+    static Zantiq::Orvella::Utility::BrushSavePnt
+    Sample(double h, double v, int32_t pressure = 0x10000, int32_t time = 0) {
+        Zantiq::Orvella::Utility::BrushSavePnt s;
         s.x = int32_t(h * 65536.0);
         s.y = int32_t(v * 65536.0);
         s.pressure = pressure;
@@ -215,7 +215,7 @@ protected:
     TestLayer layer;
     RecordingAlerts alerts;
     short rsrc = 0;
-    BrushStateRec* saved_pbsr = nullptr;
+    Zantiq::Orvella::Utility::BrushStateRec* saved_pbsr = nullptr;
 };
 
 // A tool test with the script vocabulary, the tools' script commands and a

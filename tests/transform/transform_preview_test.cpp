@@ -9,6 +9,8 @@
 
 #include "selection/selection_state.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace transform_preview_test {
@@ -31,7 +33,7 @@ protected:
     }
     static int PreviewLayers(canvas* c) {
         int n = 0;
-        for (queue* q = c->children.next; q != &c->children; q = q->next)
+        for (Utility::queue* q = c->children.next; q != &c->children; q = q->next)
             n += static_cast<layer*>(cruiser::FromLink(q))->is_private ? 1 : 0;
         return n;
     }

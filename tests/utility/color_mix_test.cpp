@@ -8,36 +8,38 @@
 #include <random>
 #include <vector>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 constexpr uint32_t kA = 0x40C86432; // mask 0x40, red 200, green 100, blue 50
 constexpr uint32_t kB = 0x10326496; // mask 0x10, red 50, green 100, blue 150
 
 TEST(ColorMix, MixColorsEndsAndRounding) {
-    EXPECT_EQ(mix_colors(kA, kB, 0), kA & 0x00FFFFFFu);
-    EXPECT_EQ(mix_colors(kA, kB, 65535), kB & 0x00FFFFFFu);
-    EXPECT_EQ(mix_colors(0x00000000, 0x00FFFFFF, 65535), 0x00FFFFFFu);
-    EXPECT_EQ(mix_colors(0x00FFFFFF, 0x00000000, 65535), 0x00000000u);
-    EXPECT_EQ(mix_colors(kA, kB, 0x8000), 0x007D6464u);
-    EXPECT_EQ(mix_colors_mask(kA, kB, 0x8000), 0x287D6464u);
+    EXPECT_EQ(Utility::mix_colors(kA, kB, 0), kA & 0x00FFFFFFu);
+    EXPECT_EQ(Utility::mix_colors(kA, kB, 65535), kB & 0x00FFFFFFu);
+    EXPECT_EQ(Utility::mix_colors(0x00000000, 0x00FFFFFF, 65535), 0x00FFFFFFu);
+    EXPECT_EQ(Utility::mix_colors(0x00FFFFFF, 0x00000000, 65535), 0x00000000u);
+    EXPECT_EQ(Utility::mix_colors(kA, kB, 0x8000), 0x007D6464u);
+    EXPECT_EQ(Utility::mix_colors_mask(kA, kB, 0x8000), 0x287D6464u);
     // Rounding constant 0x3FFF: an exact half step rounds down (mix, with 0x4000, goes up).
-    EXPECT_EQ(mix_colors(0x00000000, 0x00FFFFFF, 0x8000), 0x007F7F7Fu);
-    EXPECT_EQ(mix_colors_mask(0x00000000, 0xFFFFFFFF, 0x8000), 0x7F7F7F7Fu);
-    EXPECT_EQ(mix(0x00000000, 0x00FFFFFF, 0x8000).value, 0x00808080u);
-    EXPECT_EQ(mix_colors_mask(kA, kB, 65535), kB);
-    EXPECT_EQ(mix_colors_mask(kA, kB, 0), kA);
+    EXPECT_EQ(Utility::mix_colors(0x00000000, 0x00FFFFFF, 0x8000), 0x007F7F7Fu);
+    EXPECT_EQ(Utility::mix_colors_mask(0x00000000, 0xFFFFFFFF, 0x8000), 0x7F7F7F7Fu);
+    EXPECT_EQ(Utility::mix(0x00000000, 0x00FFFFFF, 0x8000).value, 0x00808080u);
+    EXPECT_EQ(Utility::mix_colors_mask(kA, kB, 65535), kB);
+    EXPECT_EQ(Utility::mix_colors_mask(kA, kB, 0), kA);
 }
 
 TEST(ColorMix, MixColorsFloatWeights) {
-    EXPECT_EQ(mix_colors_float(kA, kB, 0.5f), 0x007D6464u); // t = 16384
-    EXPECT_EQ(mix_colors_float(0x00000000, 0x00FFFFFF, 0.5f), 0x007F7F7Fu);
-    EXPECT_EQ(mix_colors_float(kA, kB, 1.0f), kB & 0x00FFFFFFu);
-    EXPECT_EQ(mix_colors_float(kA, kB, 7.0f), kB & 0x00FFFFFFu);
-    EXPECT_EQ(mix_colors_float(kA, kB, 0.0f), kA & 0x00FFFFFFu);
-    EXPECT_EQ(mix_colors_float(kA, kB, 0.9999999f), kB & 0x00FFFFFFu);
+    EXPECT_EQ(Utility::mix_colors_float(kA, kB, 0.5f), 0x007D6464u); // t = 16384
+    EXPECT_EQ(Utility::mix_colors_float(0x00000000, 0x00FFFFFF, 0.5f), 0x007F7F7Fu);
+    EXPECT_EQ(Utility::mix_colors_float(kA, kB, 1.0f), kB & 0x00FFFFFFu);
+    EXPECT_EQ(Utility::mix_colors_float(kA, kB, 7.0f), kB & 0x00FFFFFFu);
+    EXPECT_EQ(Utility::mix_colors_float(kA, kB, 0.0f), kA & 0x00FFFFFFu);
+    EXPECT_EQ(Utility::mix_colors_float(kA, kB, 0.9999999f), kB & 0x00FFFFFFu);
     // Outside the 0.0-1.0 contract the channels still stay within their bytes.
-    EXPECT_EQ(mix_colors_float(kA, kB, -1.0f), kA & 0x00FFFFFFu);
-    EXPECT_EQ(mix_colors_float(kA, kB, NAN), kA & 0x00FFFFFFu);
+    EXPECT_EQ(Utility::mix_colors_float(kA, kB, -1.0f), kA & 0x00FFFFFFu);
+    EXPECT_EQ(Utility::mix_colors_float(kA, kB, NAN), kA & 0x00FFFFFFu);
 }
 
 struct AlphaCase {
@@ -56,7 +58,7 @@ TEST(ColorMix, MixColorsFloatAlphaTable) {
     };
     for (const AlphaCase& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.a << " " << c.b << " " << c.x);
-        EXPECT_EQ(mix_colors_float_alpha(c.a, c.b, c.x), c.expected);
+        EXPECT_EQ(Utility::mix_colors_float_alpha(c.a, c.b, c.x), c.expected);
     }
 }
 
@@ -72,13 +74,14 @@ TEST(ColorMix, Sse2RunsMatchSinglePixelMix) {
                     v = gen();
                 std::vector<uint32_t> run = dst, run_const = dst;
                 uint32_t color = gen();
-                mix_colors_float_SSE2(run.data() + offset, src.data() + offset, x, count);
-                mix_colors_float_const_SSE2(run_const.data() + offset, color, x, count);
+                Utility::mix_colors_float_SSE2(run.data() + offset, src.data() + offset, x, count);
+                Utility::mix_colors_float_const_SSE2(run_const.data() + offset, color, x, count);
                 for (int i = 0; i < 64; ++i) {
                     bool in = i >= offset && i < offset + count;
-                    ASSERT_EQ(run[i], in ? mix_colors_float(dst[i], src[i], x) : dst[i])
+                    ASSERT_EQ(run[i], in ? Utility::mix_colors_float(dst[i], src[i], x) : dst[i])
                         << "x=" << x << " offset=" << offset << " count=" << count << " i=" << i;
-                    ASSERT_EQ(run_const[i], in ? mix_colors_float(dst[i], color, x) : dst[i])
+                    ASSERT_EQ(run_const[i],
+                              in ? Utility::mix_colors_float(dst[i], color, x) : dst[i])
                         << "x=" << x << " offset=" << offset << " count=" << count << " i=" << i;
                 }
             }
@@ -87,95 +90,95 @@ TEST(ColorMix, Sse2RunsMatchSinglePixelMix) {
 }
 
 TEST(ColorMix, RemoveColor) {
-    EXPECT_EQ(remove_color(kA, kA, 0x8000), kA & 0x00FFFFFFu);
-    EXPECT_EQ(remove_color(kA, kA, 65535), kA & 0x00FFFFFFu);
+    EXPECT_EQ(Utility::remove_color(kA, kA, 0x8000), kA & 0x00FFFFFFu);
+    EXPECT_EQ(Utility::remove_color(kA, kA, 65535), kA & 0x00FFFFFFu);
     // Away from (50, 100, 150) by half: 200 -> 275 clamps at 255, 100 stays, 50 -> 0.
-    EXPECT_EQ(remove_color(kA, kB, 0x8000), 0x00FF6400u);
+    EXPECT_EQ(Utility::remove_color(kA, kB, 0x8000), 0x00FF6400u);
     // No rounding constant: 100 away from 150 by half is 75, away from 50 is 125.
-    EXPECT_EQ(remove_color(0x00646464, 0x00963296, 0x8000), 0x004B7D4Bu);
-    EXPECT_EQ(remove_color(0x00C80000, 0x00000000, 65535), 0x00FF0000u);
+    EXPECT_EQ(Utility::remove_color(0x00646464, 0x00963296, 0x8000), 0x004B7D4Bu);
+    EXPECT_EQ(Utility::remove_color(0x00C80000, 0x00000000, 65535), 0x00FF0000u);
 }
 
 TEST(ColorMix, CoverageMix) {
-    EXPECT_EQ(mix(kA, kB, 0x10000).value, kB); // b whole, mask byte included
-    EXPECT_EQ(mix(kA, kB, 0x7FFFFFFF).value, kB);
-    EXPECT_EQ(mix(kA, kB, 0xFFFF).value, 0x40326496u); // b's colour, a's mask byte
-    EXPECT_EQ(mix(kA, kB, -5).value, kA);
-    EXPECT_EQ(mix(kA, kB, 0).value, kA);
-    EXPECT_EQ(mix(kA, kB, 0x8000).value, 0x407D6464u);   // rounding constant 0x4000
-    EXPECT_EQ(mix(0x00000000, 0x00FFFFFF, 1).value, 0u); // t = 0
-    EXPECT_EQ(mix(0x00000000, 0x00FFFFFF, 0x101).value, 0x00010101u);
+    EXPECT_EQ(Utility::mix(kA, kB, 0x10000).value, kB); // b whole, mask byte included
+    EXPECT_EQ(Utility::mix(kA, kB, 0x7FFFFFFF).value, kB);
+    EXPECT_EQ(Utility::mix(kA, kB, 0xFFFF).value, 0x40326496u); // b's colour, a's mask byte
+    EXPECT_EQ(Utility::mix(kA, kB, -5).value, kA);
+    EXPECT_EQ(Utility::mix(kA, kB, 0).value, kA);
+    EXPECT_EQ(Utility::mix(kA, kB, 0x8000).value, 0x407D6464u);   // rounding constant 0x4000
+    EXPECT_EQ(Utility::mix(0x00000000, 0x00FFFFFF, 1).value, 0u); // t = 0
+    EXPECT_EQ(Utility::mix(0x00000000, 0x00FFFFFF, 0x101).value, 0x00010101u);
 }
 
 TEST(ColorMix, CoverageMixFloat) {
-    EXPECT_EQ(mix_float(kA, kB, 1.0f).value, kB);
-    EXPECT_EQ(mix_float(kA, kB, 0.0f).value, kA);
-    EXPECT_EQ(mix_float(kA, kB, -0.5f).value, kA);
-    EXPECT_EQ(mix_float(kA, kB, 0.5f).value, 0x407D6464u);
+    EXPECT_EQ(Utility::mix_float(kA, kB, 1.0f).value, kB);
+    EXPECT_EQ(Utility::mix_float(kA, kB, 0.0f).value, kA);
+    EXPECT_EQ(Utility::mix_float(kA, kB, -0.5f).value, kA);
+    EXPECT_EQ(Utility::mix_float(kA, kB, 0.5f).value, 0x407D6464u);
     // Just below 1.0 the weight rounds to 32768: b's colour, but still a's mask byte.
-    EXPECT_EQ(mix_float(kA, kB, 0.9999999f).value, 0x40326496u);
+    EXPECT_EQ(Utility::mix_float(kA, kB, 0.9999999f).value, 0x40326496u);
 }
 
 TEST(ColorMix, Mix16) {
     const Pixel16 a = 0x8000 | (31 << 10) | (10 << 5) | 0; // present, red 31, green 10
     const Pixel16 b = 0x0000 | (0 << 10) | (20 << 5) | 31; // absent, green 20, blue 31
-    EXPECT_EQ(mix16(a, b, 0x10000), b);
-    EXPECT_EQ(mix16(a, b, 0), a);
-    EXPECT_EQ(mix16(a, b, -1), a);
+    EXPECT_EQ(Utility::mix16(a, b, 0x10000), b);
+    EXPECT_EQ(Utility::mix16(a, b, 0), a);
+    EXPECT_EQ(Utility::mix16(a, b, -1), a);
     // Half-way: red 31 -> 16 (15.5 rounds up), green 15, blue 16 (15.5 rounds up); a's flag.
-    EXPECT_EQ(mix16(a, b, 0x8000), Pixel16(0x8000 | (16 << 10) | (15 << 5) | 16));
-    EXPECT_EQ(mix16(a, b, 0xFFFF), Pixel16(0x8000 | (0 << 10) | (20 << 5) | 31));
-    EXPECT_EQ(mix16(b, a, 0xFFFF) & 0x8000, 0);
+    EXPECT_EQ(Utility::mix16(a, b, 0x8000), Pixel16(0x8000 | (16 << 10) | (15 << 5) | 16));
+    EXPECT_EQ(Utility::mix16(a, b, 0xFFFF), Pixel16(0x8000 | (0 << 10) | (20 << 5) | 31));
+    EXPECT_EQ(Utility::mix16(b, a, 0xFFFF) & 0x8000, 0);
 }
 
 // Fixture that restores the framework's real tables after each test.
 class SubtractiveMix : public testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(load_colormix_tables()); }
+    void SetUp() override { ASSERT_TRUE(Utility::load_colormix_tables()); }
     void TearDown() override {
         Umbral::clearMixTableOverride();
-        load_colormix_tables();
+        Utility::load_colormix_tables();
     }
     static uint32_t channel(uint32_t p, int shift) { return (p >> shift) & 0xFF; }
 };
 
 TEST_F(SubtractiveMix, LoadStoresBothPointersInTheRecord) {
-    EXPECT_EQ(pBSR, &BSR);
-    EXPECT_EQ(BSR.atab, Umbral::getAbsorptionTable());
-    EXPECT_EQ(BSR.dtab, Umbral::getDensityTable());
+    EXPECT_EQ(Utility::pBSR, &Utility::BSR);
+    EXPECT_EQ(Utility::BSR.atab, Umbral::getAbsorptionTable());
+    EXPECT_EQ(Utility::BSR.dtab, Umbral::getDensityTable());
 
     short absorption[256] = {};
     Umbral::overrideMixTables(absorption, nullptr);
-    EXPECT_FALSE(load_colormix_tables());
-    EXPECT_EQ(BSR.atab, absorption); // both fields written even on failure
-    EXPECT_EQ(BSR.dtab, nullptr);
+    EXPECT_FALSE(Utility::load_colormix_tables());
+    EXPECT_EQ(Utility::BSR.atab, absorption); // both fields written even on failure
+    EXPECT_EQ(Utility::BSR.dtab, nullptr);
 
     unsigned char density[4] = {};
     Umbral::overrideMixTables(nullptr, density);
-    EXPECT_FALSE(load_colormix_tables());
-    EXPECT_EQ(BSR.atab, nullptr);
-    EXPECT_EQ(BSR.dtab, density);
+    EXPECT_FALSE(Utility::load_colormix_tables());
+    EXPECT_EQ(Utility::BSR.atab, nullptr);
+    EXPECT_EQ(Utility::BSR.dtab, density);
 }
 
 // Once a brush's own record is the one the mixes read, loading fills that
 // record: a mix straight after a load must not find empty tables.
 TEST_F(SubtractiveMix, LoadFillsTheRecordTheMixesRead) {
-    BrushStateRec painting = BSR;
+    Utility::BrushStateRec painting = Utility::BSR;
     painting.atab = nullptr;
     painting.dtab = nullptr;
-    BrushStateRec* const before = pBSR;
-    pBSR = &painting;
-    const bool loaded = load_colormix_tables();
+    Utility::BrushStateRec* const before = Utility::pBSR;
+    Utility::pBSR = &painting;
+    const bool loaded = Utility::load_colormix_tables();
     const short* atab = painting.atab;
-    const unsigned int black = loaded ? colormix1(0x00000000, 0x00000000, 65535) : 1u;
-    pBSR = before;
+    const unsigned int black = loaded ? Utility::colormix1(0x00000000, 0x00000000, 65535) : 1u;
+    Utility::pBSR = before;
     EXPECT_TRUE(loaded);
     EXPECT_EQ(atab, Umbral::getAbsorptionTable());
     EXPECT_EQ(black, 0u);
 }
 
 TEST_F(SubtractiveMix, TablesArePhysicalAndCoverEveryReachableIndex) {
-    const short* atab = BSR.atab;
+    const short* atab = Utility::BSR.atab;
     EXPECT_EQ(atab[255], 0); // white absorbs nothing
     for (int v = 0; v < 255; ++v)
         ASSERT_GT(atab[v], atab[v + 1]) << v; // darker absorbs more
@@ -184,15 +187,15 @@ TEST_F(SubtractiveMix, TablesArePhysicalAndCoverEveryReachableIndex) {
     size_t max3 = size_t(atab[0] + ((atab[0] * 65535) >> 13));
     EXPECT_LT(max1, Umbral::getDensityTableSize());
     EXPECT_LT(max3, Umbral::getDensityTableSize());
-    EXPECT_EQ(BSR.dtab[Umbral::getDensityTableSize() - 1], 0);
+    EXPECT_EQ(Utility::BSR.dtab[Umbral::getDensityTableSize() - 1], 0);
     // Density is the inverse of absorption, and never rises as absorption grows.
     for (int v = 0; v < 256; ++v)
-        ASSERT_EQ(BSR.dtab[atab[v]], v) << v;
+        ASSERT_EQ(Utility::BSR.dtab[atab[v]], v) << v;
     for (size_t x = 1; x < Umbral::getDensityTableSize(); ++x)
-        ASSERT_LE(BSR.dtab[x], BSR.dtab[x - 1]) << x;
+        ASSERT_LE(Utility::BSR.dtab[x], Utility::BSR.dtab[x - 1]) << x;
     // The darkest mix still reads inside the table.
-    EXPECT_EQ(colormix3(0x00000000, 0x00000000, 65535), 0u);
-    EXPECT_EQ(colormix1(0x00000000, 0x00000000, 65535), 0u);
+    EXPECT_EQ(Utility::colormix3(0x00000000, 0x00000000, 65535), 0u);
+    EXPECT_EQ(Utility::colormix1(0x00000000, 0x00000000, 65535), 0u);
 }
 
 TEST_F(SubtractiveMix, MixesBehaveLikePigment) {
@@ -200,32 +203,32 @@ TEST_F(SubtractiveMix, MixesBehaveLikePigment) {
     for (int n = 0; n < 2000; ++n) {
         uint32_t c = gen() & 0x00FFFFFFu, d = gen() & 0x00FFFFFFu;
         unsigned short w = (unsigned short)gen();
-        ASSERT_EQ(colormix1(c, d, 0), c);             // no weight, no change
-        ASSERT_EQ(colormix3(0x00FFFFFF, c, 8192), c); // white plus full c is c
-        uint32_t tinted = colormix1(0x00FFFFFF, c, 65535);
-        uint32_t self = colormix1(c, c, w);
-        uint32_t both = colormix1(c, d, w);
+        ASSERT_EQ(Utility::colormix1(c, d, 0), c);             // no weight, no change
+        ASSERT_EQ(Utility::colormix3(0x00FFFFFF, c, 8192), c); // white plus full c is c
+        uint32_t tinted = Utility::colormix1(0x00FFFFFF, c, 65535);
+        uint32_t self = Utility::colormix1(c, c, w);
+        uint32_t both = Utility::colormix1(c, d, w);
         for (int shift = 0; shift <= 16; shift += 8) {
             ASSERT_LE(std::abs(int(channel(tinted, shift)) - int(channel(c, shift))), 1);
             ASSERT_LE(channel(self, shift), channel(c, shift)); // more of itself only darkens
             ASSERT_LE(channel(both, shift), channel(c, shift)); // adding pigment darkens
         }
         // Higher concentration through colormix3 is never lighter than colormix1.
-        uint32_t strong = colormix3(c, d, w);
+        uint32_t strong = Utility::colormix3(c, d, w);
         for (int shift = 0; shift <= 16; shift += 8)
             ASSERT_LE(channel(strong, shift), channel(both, shift));
     }
-    EXPECT_EQ(colormix1(0x00FFFFFF, 0x00FFFFFF, 65535), 0x00FFFFFFu);
-    EXPECT_EQ(colormix1(0x00000000, 0x00FFFFFF, 65535), 0x00000000u);
-    EXPECT_EQ(colormix1(0x7F123456, 0x00FFFFFF, 0) >> 24, 0u); // mask byte 0
+    EXPECT_EQ(Utility::colormix1(0x00FFFFFF, 0x00FFFFFF, 65535), 0x00FFFFFFu);
+    EXPECT_EQ(Utility::colormix1(0x00000000, 0x00FFFFFF, 65535), 0x00000000u);
+    EXPECT_EQ(Utility::colormix1(0x7F123456, 0x00FFFFFF, 0) >> 24, 0u); // mask byte 0
 }
 
 TEST_F(SubtractiveMix, ComplementaryColoursDarkenBelowTheLinearMix) {
     const std::pair<uint32_t, uint32_t> pairs[] = {
         {0x00FF0000, 0x0000FFFF}, {0x000000FF, 0x00FFFF00}, {0x00E0C020, 0x002040E0}};
     for (auto [a, b] : pairs) {
-        uint32_t pigment = colormix1(a, b, 0x8000);
-        uint32_t linear = mix_colors(a, b, 0x8000);
+        uint32_t pigment = Utility::colormix1(a, b, 0x8000);
+        uint32_t linear = Utility::mix_colors(a, b, 0x8000);
         int sum_pigment = 0, sum_linear = 0;
         for (int shift = 0; shift <= 16; shift += 8) {
             sum_pigment += int(channel(pigment, shift));
@@ -234,7 +237,7 @@ TEST_F(SubtractiveMix, ComplementaryColoursDarkenBelowTheLinearMix) {
         EXPECT_LT(sum_pigment, sum_linear) << std::hex << a << " " << b;
     }
     // Pure complements leave almost nothing: each channel is absorbed by one of the pair.
-    EXPECT_LE(colormix1(0x00FF0000, 0x0000FFFF, 0x8000), 0x00100000u);
+    EXPECT_LE(Utility::colormix1(0x00FF0000, 0x0000FFFF, 0x8000), 0x00100000u);
 }
 
 } // namespace

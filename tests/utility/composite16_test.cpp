@@ -244,7 +244,7 @@ TEST(Composite16, OverlayRunsMatchThePerPixelMix) {
             for (int i = 0; i < 80; ++i) {
                 const bool inside = i >= start && i < start + 70;
                 const Pixel16 expected =
-                    inside ? mix16(base[size_t(i)], colour, opacity) : base[size_t(i)];
+                    inside ? Utility::mix16(base[size_t(i)], colour, opacity) : base[size_t(i)];
                 ASSERT_EQ(row[size_t(i)], expected) << opacity << " " << start << " " << i;
             }
         }

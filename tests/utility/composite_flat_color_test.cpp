@@ -11,6 +11,8 @@
 #include <random>
 #include <vector>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 constexpr uint32_t kD = 0x40C86432;     // mask 0x40; 200, 100, 50
@@ -68,7 +70,7 @@ TEST(CompositeFlatColor, FullOpacityPaths) {
     EXPECT_EQ(flat_one(kCompositeNormal, 0x10000, 0x33010101, 0, 0x8000), 0x33010101u);
     // General path: no rounding, so 0 toward 255 by half is 127 (mix would give 128).
     EXPECT_EQ(flat_one(kCompositeNormal, 0x10000, 0x33000000, 0x00FFFFFF, 0x8000), 0x337F7F7Fu);
-    EXPECT_EQ(mix(0x33000000, 0x00FFFFFF, 0x8000).value, 0x33808080u);
+    EXPECT_EQ(Utility::mix(0x33000000, 0x00FFFFFF, 0x8000).value, 0x33808080u);
     EXPECT_EQ(flat_one(kCompositeNormal, 0x10000, kD, kColor, 0x8000), 0x40E37229u);
     EXPECT_EQ(flat_one(kCompositeNormal, 0x10000, kD, kColor, 0x10000), kColor);
     EXPECT_EQ(flat_one(kCompositeNormal, 0x10000, kD, kColor, 0), kD);
@@ -76,7 +78,7 @@ TEST(CompositeFlatColor, FullOpacityPaths) {
     EXPECT_EQ(flat_one(kCompositeNormal, 0x10000, 0x33010101, 0x01000000, 0x8000), 0x33000000u);
     // Below full opacity the normal method mixes by w.
     EXPECT_EQ(flat_one(kCompositeNormal, 0x8000, kD, kColor, 0x10000),
-              mix(kD, kColor, 0x8000).value);
+              Utility::mix(kD, kColor, 0x8000).value);
 }
 
 TEST(CompositeFlatColor, LongRowsMatchThePixelByPixelResult) {
@@ -206,13 +208,13 @@ TEST(CompositeFlatColor, EightBitMasks) {
     composite_flat_color8(kCompositeNormal, 0x10000, row, kColor, m, 3);
     EXPECT_EQ(row[0].value, 0x40FF8020u); // colour, destination's mask byte kept
     EXPECT_EQ(row[1].value, kD);
-    EXPECT_EQ(row[2].value, mix(kD, kColor, 100 * 257).value);
+    EXPECT_EQ(row[2].value, Utility::mix(kD, kColor, 100 * 257).value);
 
     CPixel inv[3] = {kD, kD, kD};
     composite_flat_color8_inverse(kCompositeNormal, 0x10000, inv, kColor, m, 3);
     EXPECT_EQ(inv[0].value, kD);
     EXPECT_EQ(inv[1].value, kColor); // colour whole, its mask byte included
-    EXPECT_EQ(inv[2].value, mix(kD, kColor, 155 * 257).value);
+    EXPECT_EQ(inv[2].value, Utility::mix(kD, kColor, 155 * 257).value);
 
     // Other methods: w = (((c x 257) >> 1) x (opacity >> 3)) >> 12, at most 65534.
     CPixel mul = kD;
@@ -258,19 +260,19 @@ TEST(CompositeFlatColor, NothingHappensWithoutCountOpacityOrValidMethod) {
 }
 
 TEST(CompositeFlatColor, DissolveCopiesTheColourWordWhole) {
-    bool saved_going = eng_random_going;
-    int saved_seed = eng_seed;
-    eng_random_going = true;
-    eng_seed = 1;
+    bool saved_going = Utility::eng_random_going;
+    int saved_seed = Utility::eng_seed;
+    Utility::eng_random_going = true;
+    Utility::eng_seed = 1;
     // Dither values from seed 1: 4, 3427, 2938, 43856, 17179, 49261, 24664, 28240; with the
     // opacity as the weight (32768) all but the fourth and sixth are copied.
     std::vector<CPixel> row(8, CPixel(kD));
     composite_overlay_flat_color(kCompositeDissolve, 0x8000, row.data(), kColor, 8);
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(row[i].value, i == 3 || i == 5 ? kD : kColor) << i;
-    EXPECT_EQ(eng_seed, 1457850878);
-    eng_random_going = saved_going;
-    eng_seed = saved_seed;
+    EXPECT_EQ(Utility::eng_seed, 1457850878);
+    Utility::eng_random_going = saved_going;
+    Utility::eng_seed = saved_seed;
 }
 
 TEST(CompositeFlatColor, PatternGating) {
@@ -290,7 +292,7 @@ TEST(CompositeFlatColor, PatternGating) {
     std::vector<CPixel> soft(6, CPixel(kD));
     composite_flat_color_opacity(0x8000, soft.data(), kColor, full.data(), 6, on_off, 2, 0);
     for (int i = 0; i < 6; ++i)
-        EXPECT_EQ(soft[i].value, i % 2 ? kD : mix(kD, kColor, 0x8000).value) << i;
+        EXPECT_EQ(soft[i].value, i % 2 ? kD : Utility::mix(kD, kColor, 0x8000).value) << i;
     // The position wraps at 65536 before the modulo: start 65535 with length 3 reads
     // pattern[0] then, after the wrap, pattern[0] again.
     const bool first_only[3] = {true, false, false};

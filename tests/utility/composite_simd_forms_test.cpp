@@ -14,6 +14,8 @@
 #include <random>
 #include <vector>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace simd = Zantiq::Orvella::Utility::simd;
 
 namespace {
@@ -119,10 +121,10 @@ constexpr int kOpacities[] = {0x10000, 0xC000, 0x4000, 0x101};
                                           int count) {
     Rows want = rows, got = rows;
     simd::set_active_level(simd::Level::scalar);
-    eng_seed = 4321;
+    Utility::eng_seed = 4321;
     k.run(method, opacity, want, at, at2, count);
     simd::set_active_level(form);
-    eng_seed = 4321;
+    Utility::eng_seed = 4321;
     k.run(method, opacity, got, at, at2, count);
     for (size_t i = 0; i < want.dst.size(); ++i) {
         if (want.dst[i].value != got.dst[i].value)

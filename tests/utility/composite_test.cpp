@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 struct PixelCase {
@@ -182,8 +184,8 @@ protected:
 
 TEST_F(ScanRow, NothingHappensWithoutCountOpacityOrValidMethod) {
     const std::vector<CPixel> before = dst;
-    eng_rnd();
-    int rnd_before = eng_seed;
+    Utility::eng_rnd();
+    int rnd_before = Utility::eng_seed;
     for (short method : {short(-1), short(18), short(100)}) {
         composite_scan(method, 0x10000, dst.data(), src.data(), mask32.data(), kCount);
         composite_scan8(method, 0x10000, dst.data(), src.data(), mask8.data(), kCount);
@@ -198,7 +200,7 @@ TEST_F(ScanRow, NothingHappensWithoutCountOpacityOrValidMethod) {
     }
     for (int i = 0; i < kCount; ++i)
         EXPECT_EQ(dst[i].value, before[i].value) << i;
-    EXPECT_EQ(eng_seed, rnd_before); // dissolve drew nothing
+    EXPECT_EQ(Utility::eng_seed, rnd_before); // dissolve drew nothing
 }
 
 TEST_F(ScanRow, NormalFastPathOfTheMaskedScan) {
@@ -244,7 +246,7 @@ TEST_F(ScanRow, ByteCoverageKernelsNeverCopyTheSourceMaskByte) {
     composite_scan8(kCompositeNormal, 0x10000, row, srow, m8, 3);
     EXPECT_EQ(row[0].value, 0x10326496u);
     EXPECT_EQ(row[1].value, 0x40C86432u);
-    EXPECT_EQ(row[2].value, mix(0x40C86432u, s, 128 * 257).value);
+    EXPECT_EQ(row[2].value, Utility::mix(0x40C86432u, s, 128 * 257).value);
 }
 
 TEST_F(ScanRow, OwnMaskScan) {
@@ -276,11 +278,11 @@ TEST_F(ScanRow, OwnMaskScanWithFlatColour) {
 }
 
 TEST_F(ScanRow, DissolveDrawsOneNumberPerPixel) {
-    bool saved_going = eng_random_going;
-    int saved_seed = eng_seed;
-    float saved_factor = randfactor;
-    eng_random_going = true;
-    eng_seed = 1;
+    bool saved_going = Utility::eng_random_going;
+    int saved_seed = Utility::eng_seed;
+    float saved_factor = Utility::randfactor;
+    Utility::eng_random_going = true;
+    Utility::eng_seed = 1;
     // Dither values (eng_seed >> 12) & 0xFFFF from seed 1: 4, 3427, 2938, 43856, 17179,
     // 49261, 24664, 28240. Weights from the 8-bit masks at full opacity below:
     // 0, 3598, 256, 51400, 16448, 65534, 32896, 0.
@@ -290,10 +292,10 @@ TEST_F(ScanRow, DissolveDrawsOneNumberPerPixel) {
     composite_scan8(kCompositeDissolve, 0x10000, dst.data(), src.data(), m8, kCount);
     for (int i = 0; i < kCount; ++i)
         EXPECT_EQ(dst[i].value, copied[i] ? src[i].value : before[i].value) << i;
-    EXPECT_EQ(eng_seed, 1457850878); // advanced by exactly the pixel count
-    eng_random_going = saved_going;
-    eng_seed = saved_seed;
-    randfactor = saved_factor;
+    EXPECT_EQ(Utility::eng_seed, 1457850878); // advanced by exactly the pixel count
+    Utility::eng_random_going = saved_going;
+    Utility::eng_seed = saved_seed;
+    Utility::randfactor = saved_factor;
 }
 
 } // namespace

@@ -20,6 +20,8 @@
 #include "utility/fileutils.h"
 #include "support/test_support.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 using namespace file_test;
 
 namespace {
@@ -70,19 +72,19 @@ protected:
 };
 
 TEST_F(FileUtilsTest, TemporaryFolderIsThePrivateFolderWithASeparator) {
-    const TKvoStringUTF8& folder = GetTempFolderPath();
+    const TKvoStringUTF8& folder = Utility::GetTempFolderPath();
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     ASSERT_NE(runtime, nullptr);
     EXPECT_EQ(S(folder), RealPath(runtime) + "/");
-    EXPECT_EQ(&GetTempFolderPath(), &folder); // found once, then cached
+    EXPECT_EQ(&Utility::GetTempFolderPath(), &folder); // found once, then cached
 }
 
 TEST_F(FileUtilsTest, TemporaryFilesAreNewEmptyAndPrivate) {
-    std::string first = S(GetTempFilePath());
-    std::string second = S(GetTempFilePath());
+    std::string first = S(Utility::GetTempFilePath());
+    std::string second = S(Utility::GetTempFilePath());
     ASSERT_NE(first, second);
     for (const std::string& path : {first, second}) {
-        EXPECT_EQ(path.substr(0, path.find_last_of('/') + 1), S(GetTempFolderPath()));
+        EXPECT_EQ(path.substr(0, path.find_last_of('/') + 1), S(Utility::GetTempFolderPath()));
         EXPECT_GT(TempNumber(path), 0) << path;
         struct stat st;
         ASSERT_EQ(::lstat(path.c_str(), &st), 0) << path;
@@ -94,15 +96,15 @@ TEST_F(FileUtilsTest, TemporaryFilesAreNewEmptyAndPrivate) {
 }
 
 TEST_F(FileUtilsTest, TemporaryFilesSkipNumbersAlreadyTaken) {
-    std::string folder = S(GetTempFolderPath());
-    long long n = TempNumber(S(GetTempFilePath()));
+    std::string folder = S(Utility::GetTempFolderPath());
+    long long n = TempNumber(S(Utility::GetTempFilePath()));
     ASSERT_GT(n, 0);
     // A file and a dangling link take the next two numbers.
     WriteFile(folder + "Orvl_" + std::to_string(n + 1) + ".tmp", "someone else's");
     ASSERT_EQ(::symlink((fRoot + "/nowhere").c_str(),
                         (folder + "Orvl_" + std::to_string(n + 2) + ".tmp").c_str()),
               0);
-    std::string next = S(GetTempFilePath());
+    std::string next = S(Utility::GetTempFilePath());
     EXPECT_EQ(TempNumber(next), n + 3);
     EXPECT_EQ(ReadFile(folder + "Orvl_" + std::to_string(n + 1) + ".tmp"), "someone else's");
     EXPECT_FALSE(PathExists(fRoot + "/nowhere"));
@@ -115,7 +117,8 @@ TEST_F(FileUtilsTest, TemporaryFilesAreDeletedAtNormalExit) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         ::close(pipeFds[0]);
-        std::string paths = S(GetTempFilePath()) + "\n" + S(GetTempFilePath()) + "\n";
+        std::string paths =
+            S(Utility::GetTempFilePath()) + "\n" + S(Utility::GetTempFilePath()) + "\n";
         ssize_t written = ::write(pipeFds[1], paths.data(), paths.size());
         ::close(pipeFds[1]);
         std::exit(written == ssize_t(paths.size()) ? 0 : 1); // runs the static destructors
@@ -147,7 +150,7 @@ TEST_F(FileUtilsTest, TemporaryFileHolderDeletesOnlyRecordedFilesStillThere) {
     WriteFile(At("a"), "a");
     ::mkdir(At("folder").c_str(), 0700);
     {
-        TmpFileHolder holder;
+        Utility::TmpFileHolder holder;
         holder.Add(U(At("a")));
         holder.Add(U(At("missing")));
         holder.Add(U(At("folder")));
@@ -165,29 +168,30 @@ TEST_F(FileUtilsTest, ExistenceSizeAndReadOnly) {
     ::chmod(At("locked").c_str(), 0444);
     ::mkdir(At("dir").c_str(), 0755);
 
-    EXPECT_TRUE(FileExists(U(At("f"))));
-    EXPECT_TRUE(FileExists(U(At("dir"))));
-    EXPECT_FALSE(FileExists(U(At("missing"))));
-    EXPECT_FALSE(FileExists(TKvoStringUTF8()));
+    EXPECT_TRUE(Utility::FileExists(U(At("f"))));
+    EXPECT_TRUE(Utility::FileExists(U(At("dir"))));
+    EXPECT_FALSE(Utility::FileExists(U(At("missing"))));
+    EXPECT_FALSE(Utility::FileExists(TKvoStringUTF8()));
 
-    EXPECT_EQ(GetFileSize(U(At("f"))), 1234u);
-    EXPECT_EQ(GetFileSize(U(At("locked"))), 3u); // read access is enough
-    EXPECT_EQ(GetFileSize(U(At("missing"))), 0u);
-    EXPECT_EQ(GetFileSize(U(At("dir"))), 0u);
+    EXPECT_EQ(Utility::GetFileSize(U(At("f"))), 1234u);
+    EXPECT_EQ(Utility::GetFileSize(U(At("locked"))), 3u); // read access is enough
+    EXPECT_EQ(Utility::GetFileSize(U(At("missing"))), 0u);
+    EXPECT_EQ(Utility::GetFileSize(U(At("dir"))), 0u);
 
-    EXPECT_FALSE(IsFileReadOnly(U(At("f"))));
-    EXPECT_TRUE(IsFileReadOnly(U(At("locked"))));
-    EXPECT_TRUE(IsFileReadOnly(U(At("missing"))));
+    EXPECT_FALSE(Utility::IsFileReadOnly(U(At("f"))));
+    EXPECT_TRUE(Utility::IsFileReadOnly(U(At("locked"))));
+    EXPECT_TRUE(Utility::IsFileReadOnly(U(At("missing"))));
 }
 
 TEST_F(FileUtilsTest, SetCreatorAndFiletype) {
-    EXPECT_EQ(SetCreatorAndFiletype(U(At("missing")), FourCC("ABCD"), FourCC("WXYZ")), fnfErr);
+    EXPECT_EQ(Utility::SetCreatorAndFiletype(U(At("missing")), FourCC("ABCD"), FourCC("WXYZ")),
+              fnfErr);
     WriteFile(At("f"), "x");
     if (::setxattr(At("f").c_str(), "user.orvella.probe", "x", 1, 0) != 0)
         GTEST_SKIP() << "no extended attributes here";
     ::removexattr(At("f").c_str(), "user.orvella.probe");
-    ASSERT_EQ(SetCreatorAndFiletype(U(At("f")), FourCC("ABCD"), FourCC("WXYZ")), noErr);
-    ASSERT_EQ(SetCreatorAndFiletype(U(At("f")), 0, FourCC("TYP2")), noErr);
+    ASSERT_EQ(Utility::SetCreatorAndFiletype(U(At("f")), FourCC("ABCD"), FourCC("WXYZ")), noErr);
+    ASSERT_EQ(Utility::SetCreatorAndFiletype(U(At("f")), 0, FourCC("TYP2")), noErr);
     TKvoCountedPtr<TKvoFile> file;
     TKvoFile::Create(&file);
     file->SetWithFullPathName(U(At("f")), false);
@@ -207,61 +211,61 @@ TEST_F(FileUtilsTest, DeleteFilesAndFolders) {
     ::mkdir(At("e").c_str(), 0755);
     WriteFile(At("e/inner"), "i");
 
-    EXPECT_FALSE(DeleteFile(U(At("missing")), false));
-    EXPECT_FALSE(DeleteFile(U(At("missing")), true));
-    EXPECT_TRUE(DeleteFile(U(At("a")), false));
+    EXPECT_FALSE(Utility::DeleteFile(U(At("missing")), false));
+    EXPECT_FALSE(Utility::DeleteFile(U(At("missing")), true));
+    EXPECT_TRUE(Utility::DeleteFile(U(At("a")), false));
     EXPECT_FALSE(PathExists(At("a")));
-    EXPECT_TRUE(DeleteFile(U(At("b")), true));
+    EXPECT_TRUE(Utility::DeleteFile(U(At("b")), true));
     EXPECT_FALSE(PathExists(At("b")));
     EXPECT_EQ(ReadFile(data.path() + "/Trash/files/b"), "b");
 
-    EXPECT_FALSE(DeleteFolder(U(At("missing/")), false));
-    EXPECT_TRUE(DeleteFolder(U(At("d")), false)); // recursive
+    EXPECT_FALSE(Utility::DeleteFolder(U(At("missing/")), false));
+    EXPECT_TRUE(Utility::DeleteFolder(U(At("d")), false)); // recursive
     EXPECT_FALSE(PathExists(At("d")));
-    EXPECT_TRUE(DeleteFolder(U(At("e/")), true));
+    EXPECT_TRUE(Utility::DeleteFolder(U(At("e/")), true));
     EXPECT_FALSE(PathExists(At("e")));
     EXPECT_EQ(ReadFile(data.path() + "/Trash/files/e/inner"), "i");
 }
 
 TEST_F(FileUtilsTest, CopyFilesAndFolders) {
     WriteFile(At("src"), "payload");
-    EXPECT_TRUE(CopyFile(U(At("src")), U(At("dst"))));
+    EXPECT_TRUE(Utility::CopyFile(U(At("src")), U(At("dst"))));
     EXPECT_EQ(ReadFile(At("dst")), "payload");
-    EXPECT_FALSE(CopyFile(U(At("missing")), U(At("dst2"))));
+    EXPECT_FALSE(Utility::CopyFile(U(At("missing")), U(At("dst2"))));
 
     ::mkdir(At("tree").c_str(), 0755);
     ::mkdir(At("tree/sub").c_str(), 0755);
     WriteFile(At("tree/sub/leaf"), "leaf");
-    EXPECT_TRUE(CopyFolder(U(At("tree")), U(At("copy"))));
+    EXPECT_TRUE(Utility::CopyFolder(U(At("tree")), U(At("copy"))));
     EXPECT_EQ(ReadFile(At("copy/sub/leaf")), "leaf");
-    EXPECT_FALSE(CopyFolder(U(At("missing")), U(At("copy2"))));
+    EXPECT_FALSE(Utility::CopyFolder(U(At("missing")), U(At("copy2"))));
 }
 
 TEST_F(FileUtilsTest, CreateFolderKeepsAnExistingOne) {
-    EXPECT_TRUE(CreateFolder(U(At("new/nested"))));
+    EXPECT_TRUE(Utility::CreateFolder(U(At("new/nested"))));
     struct stat st;
     ASSERT_EQ(::stat(At("new/nested").c_str(), &st), 0);
     EXPECT_TRUE(S_ISDIR(st.st_mode));
     WriteFile(At("new/nested/keep"), "k");
-    EXPECT_TRUE(CreateFolder(U(At("new/nested/"))));
+    EXPECT_TRUE(Utility::CreateFolder(U(At("new/nested/"))));
     EXPECT_EQ(ReadFile(At("new/nested/keep")), "k");
     WriteFile(At("plain"), "p");
-    EXPECT_FALSE(CreateFolder(U(At("plain/sub"))));
+    EXPECT_FALSE(Utility::CreateFolder(U(At("plain/sub"))));
 }
 
 TEST_F(FileUtilsTest, RenameReportsWhatHappened) {
     WriteFile(At("old"), "o");
     WriteFile(At("taken"), "t");
-    EXPECT_FALSE(RenameFile(U(At("missing")), U("x")));
-    EXPECT_TRUE(RenameFile(U(At("old")), U("new")));
+    EXPECT_FALSE(Utility::RenameFile(U(At("missing")), U("x")));
+    EXPECT_TRUE(Utility::RenameFile(U(At("old")), U("new")));
     EXPECT_FALSE(PathExists(At("old")));
     EXPECT_EQ(ReadFile(At("new")), "o");
     // A taken name is refused and nothing is replaced.
-    EXPECT_FALSE(RenameFile(U(At("new")), U("taken")));
+    EXPECT_FALSE(Utility::RenameFile(U(At("new")), U("taken")));
     EXPECT_EQ(ReadFile(At("new")), "o");
     EXPECT_EQ(ReadFile(At("taken")), "t");
     ::mkdir(At("dir").c_str(), 0755);
-    EXPECT_TRUE(RenameFile(U(At("dir")), U("dir2")));
+    EXPECT_TRUE(Utility::RenameFile(U(At("dir")), U("dir2")));
     EXPECT_TRUE(PathExists(At("dir2")));
 }
 
@@ -271,63 +275,63 @@ TEST_F(FileUtilsTest, PathsFromReferences) {
     FSRef file;
     FSRef dir;
     unsigned char isDirectory = 7;
-    ASSERT_EQ(FSPathMakeRef(U(At("file")), &file, &isDirectory), noErr);
+    ASSERT_EQ(Utility::FSPathMakeRef(U(At("file")), &file, &isDirectory), noErr);
     EXPECT_EQ(isDirectory, 0);
-    ASSERT_EQ(FSPathMakeRef(U(At("dir")), &dir, &isDirectory), noErr);
+    ASSERT_EQ(Utility::FSPathMakeRef(U(At("dir")), &dir, &isDirectory), noErr);
     EXPECT_EQ(isDirectory, 1);
 
     TKvoStringUTF8 out;
-    ASSERT_TRUE(GetPathFromFSRef(out, &file));
+    ASSERT_TRUE(Utility::GetPathFromFSRef(out, &file));
     EXPECT_EQ(S(out), At("file"));
-    ASSERT_TRUE(GetPathFromFSRef(out, &dir));
+    ASSERT_TRUE(Utility::GetPathFromFSRef(out, &dir));
     EXPECT_EQ(S(out), At("dir") + "/");
-    ASSERT_TRUE(GetPathFromFSRef(out, &dir, U("name"), false));
+    ASSERT_TRUE(Utility::GetPathFromFSRef(out, &dir, U("name"), false));
     EXPECT_EQ(S(out), At("dir") + "/name");
-    ASSERT_TRUE(GetPathFromFSRef(out, &dir, U("name"), true));
+    ASSERT_TRUE(Utility::GetPathFromFSRef(out, &dir, U("name"), true));
     EXPECT_EQ(S(out), At("dir") + "/name/");
 
     FSRef root;
-    ASSERT_EQ(FSPathMakeRef(U("/"), &root, nullptr), noErr);
-    ASSERT_TRUE(GetPathFromFSRef(out, &root));
+    ASSERT_EQ(Utility::FSPathMakeRef(U("/"), &root, nullptr), noErr);
+    ASSERT_TRUE(Utility::GetPathFromFSRef(out, &root));
     EXPECT_EQ(S(out), "/");
-    ASSERT_TRUE(GetPathFromFSRef(out, &root, U("tmp"), true));
+    ASSERT_TRUE(Utility::GetPathFromFSRef(out, &root, U("tmp"), true));
     EXPECT_EQ(S(out), "/tmp/");
 
     FSRef zero{};
     out = U("unchanged");
-    EXPECT_FALSE(GetPathFromFSRef(out, &zero));
-    EXPECT_FALSE(GetPathFromFSRef(out, &zero, U("x"), true));
+    EXPECT_FALSE(Utility::GetPathFromFSRef(out, &zero));
+    EXPECT_FALSE(Utility::GetPathFromFSRef(out, &zero, U("x"), true));
     EXPECT_EQ(S(out), "unchanged");
-    EXPECT_EQ(FSRefMakePath(&zero, out), fnfErr);
+    EXPECT_EQ(Utility::FSRefMakePath(&zero, out), fnfErr);
 }
 
 TEST_F(FileUtilsTest, ChildReferences) {
     ::mkdir(At("dir").c_str(), 0755);
     WriteFile(At("dir/child"), "c");
     FSRef dir;
-    ASSERT_EQ(FSPathMakeRef(U(At("dir")), &dir, nullptr), noErr);
+    ASSERT_EQ(Utility::FSPathMakeRef(U(At("dir")), &dir, nullptr), noErr);
     FSRef child;
-    ASSERT_EQ(FSMakeFSRefChild(&dir, U("child"), &child), noErr);
+    ASSERT_EQ(Utility::FSMakeFSRefChild(&dir, U("child"), &child), noErr);
     TKvoStringUTF8 out;
-    ASSERT_EQ(FSRefMakePath(&child, out), noErr);
+    ASSERT_EQ(Utility::FSRefMakePath(&child, out), noErr);
     EXPECT_EQ(S(out), At("dir/child"));
 
-    EXPECT_EQ(FSMakeFSRefChild(&dir, U("absent"), &child), fnfErr);
+    EXPECT_EQ(Utility::FSMakeFSRefChild(&dir, U("absent"), &child), fnfErr);
     EXPECT_FALSE(FSRefValid(&child));
     FSRef zero{};
-    EXPECT_EQ(FSMakeFSRefChild(&zero, U("child"), &child), fnfErr);
+    EXPECT_EQ(Utility::FSMakeFSRefChild(&zero, U("child"), &child), fnfErr);
 }
 
 TEST_F(FileUtilsTest, InstallFolderIsTheExecutablesFolder) {
-    EXPECT_FALSE(GetInstallFolderFSRef(nullptr, true));
-    EXPECT_FALSE(GetInstallFolderFSRef(nullptr, false));
+    EXPECT_FALSE(Utility::GetInstallFolderFSRef(nullptr, true));
+    EXPECT_FALSE(Utility::GetInstallFolderFSRef(nullptr, false));
     std::string executable = RealPath("/proc/self/exe");
     std::string expected = executable.substr(0, executable.find_last_of('/') + 1);
     for (bool inBundle : {true, false, true}) {
         FSRef ref;
-        ASSERT_TRUE(GetInstallFolderFSRef(&ref, inBundle));
+        ASSERT_TRUE(Utility::GetInstallFolderFSRef(&ref, inBundle));
         TKvoStringUTF8 out;
-        ASSERT_TRUE(GetPathFromFSRef(out, &ref));
+        ASSERT_TRUE(Utility::GetPathFromFSRef(out, &ref));
         EXPECT_EQ(S(out), expected);
     }
 }
@@ -335,10 +339,10 @@ TEST_F(FileUtilsTest, InstallFolderIsTheExecutablesFolder) {
 TEST_F(FileUtilsTest, SpecialFoldersThroughTheSafeWrapper) {
     ScopedEnv env("XDG_CACHE_HOME", At("cache"));
     FSRef ref;
-    EXPECT_EQ(FSFindFolder_Safe(kUserDomain, kCachedDataFolderType, false, &ref), fnfErr);
-    ASSERT_EQ(FSFindFolder_Safe(kUserDomain, kCachedDataFolderType, true, &ref), noErr);
+    EXPECT_EQ(Utility::FSFindFolder_Safe(kUserDomain, kCachedDataFolderType, false, &ref), fnfErr);
+    ASSERT_EQ(Utility::FSFindFolder_Safe(kUserDomain, kCachedDataFolderType, true, &ref), noErr);
     TKvoStringUTF8 out;
-    ASSERT_TRUE(GetPathFromFSRef(out, &ref));
+    ASSERT_TRUE(Utility::GetPathFromFSRef(out, &ref));
     EXPECT_EQ(S(out), At("cache") + "/");
 }
 
@@ -350,15 +354,15 @@ public:
 };
 
 TEST_F(FileUtilsTest, UserFolderFilesFollowTheRegisteredContentFolder) {
-    EXPECT_TRUE(GetUserFolderFile(U("x.xml")).IsEmpty());
+    EXPECT_TRUE(Utility::GetUserFolderFile(U("x.xml")).IsEmpty());
     TestContentFolder content;
     orvella_test::ScopedSlot<Zantiq::Orvella::Utility::UserContentFolderSlot> restoreUserContentFolder(&content);
-    EXPECT_TRUE(GetUserFolderFile(U("x.xml")).IsEmpty()); // folder not known yet
+    EXPECT_TRUE(Utility::GetUserFolderFile(U("x.xml")).IsEmpty()); // folder not known yet
     TKvoFile::Create(&content.folder);
     content.folder->SetWithFullPathName(U(At("Content/2")), true);
-    EXPECT_EQ(S(GetUserFolderFile(U("x.xml"))), At("Content/2/x.xml"));
+    EXPECT_EQ(S(Utility::GetUserFolderFile(U("x.xml"))), At("Content/2/x.xml"));
     Zantiq::Orvella::Utility::UserContentFolderSlot::set(nullptr);
-    EXPECT_TRUE(GetUserFolderFile(U("x.xml")).IsEmpty());
+    EXPECT_TRUE(Utility::GetUserFolderFile(U("x.xml")).IsEmpty());
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 struct FloatHlsCase {

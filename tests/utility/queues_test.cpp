@@ -8,18 +8,20 @@
 
 #include <vector>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 // A record that embeds its link after some data of its own.
 struct Item {
     int before;
-    queue link;
+    Utility::queue link;
     int id;
 };
 
-std::vector<int> idsOf(queue* head) {
+std::vector<int> idsOf(Utility::queue* head) {
     std::vector<int> ids;
-    for (queue* e = head->next; e != head; e = e->next) {
+    for (Utility::queue* e = head->next; e != head; e = e->next) {
         auto* item = reinterpret_cast<Item*>(reinterpret_cast<char*>(e) - offsetof(Item, link));
         ids.push_back(item->id);
     }
@@ -27,8 +29,8 @@ std::vector<int> idsOf(queue* head) {
 }
 
 // prev links must mirror next links.
-void expectConsistent(queue* head) {
-    queue* e = head;
+void expectConsistent(Utility::queue* head) {
+    Utility::queue* e = head;
     do {
         ASSERT_EQ(e->next->prev, e);
         e = e->next;
@@ -42,7 +44,7 @@ protected:
         for (int i = 0; i < 4; ++i) items[i].id = i + 1;
     }
     void append(int i) { insqueue(head.prev, &items[i].link); }
-    queue head;
+    Utility::queue head;
     Item items[4];
 };
 
@@ -54,7 +56,8 @@ TEST_F(Queues, AppendAndPrependKeepOrder) {
     EXPECT_EQ(countqueue(&head), 2);
     insqueue(&head, &items[2].link); // prepend
     EXPECT_EQ(idsOf(&head), (std::vector<int>{3, 1, 2}));
-    insqueue(static_cast<void*>(&items[0].link), static_cast<void*>(&items[3].link)); // untyped form
+    Utility::insqueue(static_cast<void*>(&items[0].link),
+                      static_cast<void*>(&items[3].link)); // untyped form
     EXPECT_EQ(idsOf(&head), (std::vector<int>{3, 1, 4, 2}));
     expectConsistent(&head);
 }
@@ -74,14 +77,14 @@ TEST_F(Queues, RemoveFromMiddleUntypedForm) {
     append(0);
     append(1);
     append(2);
-    remqueue(static_cast<void*>(&items[1].link));
+    Utility::remqueue(static_cast<void*>(&items[1].link));
     EXPECT_EQ(idsOf(&head), (std::vector<int>{1, 3}));
     expectConsistent(&head);
 }
 
 TEST_F(Queues, EmptinessOfNullZeroFilledAndLinkedHeads) {
-    EXPECT_TRUE(emptyqueue(nullptr));
-    queue zero{};
+    EXPECT_TRUE(Utility::emptyqueue(nullptr));
+    Utility::queue zero{};
     EXPECT_TRUE(emptyqueue(&zero));
     EXPECT_EQ(countqueue(&zero), 0);
     invertqueue(&zero); // a never-initialised head counts as empty
@@ -118,10 +121,10 @@ TEST_F(Queues, InvertSingleElement) {
 // Handle queues: records live in relocatable blocks reached through handles.
 class HandleQueues : public ::testing::Test {
 protected:
-    h_queue** make() {
-        Handle h = NewHandleClear(sizeof(h_queue));
+    Utility::h_queue** make() {
+        Handle h = NewHandleClear(sizeof(Utility::h_queue));
         handles.push_back(h);
-        return reinterpret_cast<h_queue**>(h);
+        return reinterpret_cast<Utility::h_queue**>(h);
     }
     void TearDown() override {
         for (Handle h : handles) DisposeHandle(h);
@@ -130,13 +133,13 @@ protected:
 };
 
 TEST_F(HandleQueues, InsertCountRemove) {
-    h_queue** head = make();
-    EXPECT_TRUE(h_emptyqueue(nullptr));
+    Utility::h_queue** head = make();
+    EXPECT_TRUE(Utility::h_emptyqueue(nullptr));
     h_initqueue(head);
     EXPECT_TRUE(h_emptyqueue(head));
     EXPECT_EQ(h_countqueue(head), 0);
-    h_queue** a = make();
-    h_queue** b = make();
+    Utility::h_queue** a = make();
+    Utility::h_queue** b = make();
     h_insqueue(head, a);
     h_insqueue((*head)->prev, b);
     EXPECT_FALSE(h_emptyqueue(head));
@@ -147,7 +150,7 @@ TEST_F(HandleQueues, InsertCountRemove) {
     EXPECT_EQ((*head)->prev, b);
     h_insqueue(nullptr, a); // null handles do nothing
     h_insqueue(head, nullptr);
-    h_remqueue(nullptr);
+    Utility::h_remqueue(nullptr);
     EXPECT_EQ(h_countqueue(head), 2);
     h_remqueue(a);
     EXPECT_EQ(h_countqueue(head), 1);

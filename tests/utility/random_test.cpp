@@ -3,30 +3,35 @@
 
 #include <gtest/gtest.h>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 TEST(RandomStep, KnownSteps) {
-    EXPECT_EQ(random_step(1), 16807);
-    EXPECT_EQ(random_step(2147483646), 2147466840);
-    EXPECT_EQ(random_step(127773), 2147480811); // t = -2836 made positive
-    EXPECT_EQ(random_step(0), 2147483647);      // 0 and 2^31 - 1 are stuck
-    EXPECT_EQ(random_step(2147483647), 2147483647);
+    EXPECT_EQ(Utility::random_step(1), 16807);
+    EXPECT_EQ(Utility::random_step(2147483646), 2147466840);
+    EXPECT_EQ(Utility::random_step(127773), 2147480811); // t = -2836 made positive
+    EXPECT_EQ(Utility::random_step(0), 2147483647);      // 0 and 2^31 - 1 are stuck
+    EXPECT_EQ(Utility::random_step(2147483647), 2147483647);
     int s = 1;
     for (int i = 0; i < 10000; ++i)
-        s = random_step(s);
+        s = Utility::random_step(s);
     EXPECT_EQ(s, 1043618065); // the minimal standard's published check value
 }
 
 // Saves and restores the global streams around each test.
 class GlobalStreams : public testing::Test {
 protected:
-    void SetUp() override { saved_ = {seed, random_going, eng_seed, eng_random_going, randfactor}; }
+    void SetUp() override {
+        saved_ = {Utility::seed, Utility::random_going, Utility::eng_seed,
+                  Utility::eng_random_going, Utility::randfactor};
+    }
     void TearDown() override {
-        seed = saved_.seed;
-        random_going = saved_.going;
-        eng_seed = saved_.eng_seed;
-        eng_random_going = saved_.eng_going;
-        randfactor = saved_.factor;
+        Utility::seed = saved_.seed;
+        Utility::random_going = saved_.going;
+        Utility::eng_seed = saved_.eng_seed;
+        Utility::eng_random_going = saved_.eng_going;
+        Utility::randfactor = saved_.factor;
     }
 
 private:
@@ -40,74 +45,75 @@ private:
 };
 
 TEST_F(GlobalStreams, FirstStreamAdvancesAndFixRandTakesBits15To30) {
-    seed = 1;
-    random_going = true;
-    rnd();
-    EXPECT_EQ(seed, 16807);
-    EXPECT_EQ(FixRand(), (random_step(16807) >> 15) & 0xFFFF);
-    EXPECT_EQ(seed, random_step(16807));
-    seed = 2147483646;
-    EXPECT_EQ(FixRand(), 2147466840 >> 15); // 65535 at most
+    Utility::seed = 1;
+    Utility::random_going = true;
+    Utility::rnd();
+    EXPECT_EQ(Utility::seed, 16807);
+    EXPECT_EQ(Utility::FixRand(), (Utility::random_step(16807) >> 15) & 0xFFFF);
+    EXPECT_EQ(Utility::seed, Utility::random_step(16807));
+    Utility::seed = 2147483646;
+    EXPECT_EQ(Utility::FixRand(), 2147466840 >> 15); // 65535 at most
     for (int i = 0; i < 1000; ++i) {
-        int r = FixRand();
+        int r = Utility::FixRand();
         ASSERT_GE(r, 0);
         ASSERT_LE(r, 65535);
-        ASSERT_EQ(r == 0, seed < 32768);
+        ASSERT_EQ(r == 0, Utility::seed < 32768);
     }
 }
 
 TEST_F(GlobalStreams, StartRndSeedsWithoutStepping) {
-    seed = 99;
-    random_going = true;
-    EXPECT_EQ(start_rnd(), 99);
-    EXPECT_EQ(seed, 99);
+    Utility::seed = 99;
+    Utility::random_going = true;
+    EXPECT_EQ(Utility::start_rnd(), 99);
+    EXPECT_EQ(Utility::seed, 99);
 
-    random_going = false;
-    int first = start_rnd();
-    EXPECT_TRUE(random_going);
+    Utility::random_going = false;
+    int first = Utility::start_rnd();
+    EXPECT_TRUE(Utility::random_going);
     EXPECT_EQ(first, 0x1234567) << "the fixed start seed, never the clock";
-    EXPECT_EQ(seed, first);
-    rnd();
-    EXPECT_EQ(seed, random_step(first));
+    EXPECT_EQ(Utility::seed, first);
+    Utility::rnd();
+    EXPECT_EQ(Utility::seed, Utility::random_step(first));
 }
 
 // The streams start from a fixed seed, never the clock, so that painting
 // repeats from one run to the next.
 TEST_F(GlobalStreams, FirstUseSeedsFromTheFixedStartSeed) {
-    random_going = false;
-    rnd();
-    EXPECT_TRUE(random_going);
-    EXPECT_EQ(seed, random_step(0x1234567));
+    Utility::random_going = false;
+    Utility::rnd();
+    EXPECT_TRUE(Utility::random_going);
+    EXPECT_EQ(Utility::seed, Utility::random_step(0x1234567));
 
-    eng_random_going = false;
-    randfactor = 0.0f;
-    eng_rnd();
-    EXPECT_TRUE(eng_random_going);
-    EXPECT_EQ(randfactor, 0x1p-31f);
-    EXPECT_EQ(eng_seed, random_step(0x1234567));
+    Utility::eng_random_going = false;
+    Utility::randfactor = 0.0f;
+    Utility::eng_rnd();
+    EXPECT_TRUE(Utility::eng_random_going);
+    EXPECT_EQ(Utility::randfactor, 0x1p-31f);
+    EXPECT_EQ(Utility::eng_seed, Utility::random_step(0x1234567));
 }
 
 TEST_F(GlobalStreams, EngineStreamAndUrand) {
-    eng_random_going = false;
-    eng_rnd(); // seeds and sets randfactor
-    eng_seed = 1;
-    eng_rnd();
-    EXPECT_EQ(eng_seed, 16807);
-    double u = urand();
-    EXPECT_EQ(eng_seed, random_step(16807));
-    EXPECT_EQ(u, double(float(eng_seed) * 0x1p-31f));
+    Utility::eng_random_going = false;
+    Utility::eng_rnd(); // seeds and sets randfactor
+    Utility::eng_seed = 1;
+    Utility::eng_rnd();
+    EXPECT_EQ(Utility::eng_seed, 16807);
+    double u = Utility::urand();
+    EXPECT_EQ(Utility::eng_seed, Utility::random_step(16807));
+    EXPECT_EQ(u, double(float(Utility::eng_seed) * 0x1p-31f));
     for (int i = 0; i < 1000; ++i) {
-        double v = urand();
+        double v = Utility::urand();
         ASSERT_GT(v, 0.0);
         ASSERT_LE(v, 1.0);
     }
 }
 
 TEST(CRandomObject, ConstructedFromTheFixedStartSeed) {
-    CRandom r;
+    Utility::CRandom r;
     // The table took 191 steps from the start seed.
     int expected = 0x1234567;
-    for (int i = 0; i < CRandom::kTableSize; ++i) expected = random_step(expected);
+    for (int i = 0; i < Utility::CRandom::kTableSize; ++i)
+        expected = Utility::random_step(expected);
     EXPECT_EQ(r.seed, expected);
     EXPECT_EQ(r.index, 0);
     EXPECT_EQ(r.scale, 0x1p-31f);
@@ -118,7 +124,7 @@ TEST(CRandomObject, ConstructedFromTheFixedStartSeed) {
 }
 
 TEST(CRandomObject, SetSeedReplacesNonPositiveSeeds) {
-    CRandom r;
+    Utility::CRandom r;
     float first = r.table[0];
     r.SetSeed(0);
     EXPECT_EQ(r.seed, 0x1234567);
@@ -132,7 +138,7 @@ TEST(CRandomObject, SetSeedReplacesNonPositiveSeeds) {
 }
 
 TEST(CRandomObject, ResetRefillsTheTableRepeatably) {
-    CRandom r;
+    Utility::CRandom r;
     r.index = 17;
     r.Reset(1);
     EXPECT_EQ(r.index, 0);
@@ -141,16 +147,16 @@ TEST(CRandomObject, ResetRefillsTheTableRepeatably) {
     EXPECT_EQ(r.table[1], -0.24564142525196075f);
     EXPECT_EQ(r.table[190], -0.019158393144607544f);
 
-    CRandom other;
-    IRandomInitializer& as_initializer = other;
+    Utility::CRandom other;
+    Utility::IRandomInitializer& as_initializer = other;
     as_initializer.Reset(1);
-    for (int i = 0; i < CRandom::kTableSize; ++i)
+    for (int i = 0; i < Utility::CRandom::kTableSize; ++i)
         ASSERT_EQ(other.table[i], r.table[i]);
     EXPECT_EQ(other.Random(), r.Random());
 }
 
 TEST(CRandomObject, ResetToZeroIsStuck) {
-    CRandom r;
+    Utility::CRandom r;
     r.Reset(0); // no check: 0 leads to 2^31 - 1 for ever
     EXPECT_EQ(r.seed, 2147483647);
     EXPECT_EQ(r.Random(), 2147483647);

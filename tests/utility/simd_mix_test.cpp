@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace simd = Zantiq::Orvella::Utility::simd;
 namespace simd_mix = Zantiq::Orvella::Utility::simd_mix;
 
@@ -50,7 +52,7 @@ TEST(SimdMix, EveryDifferenceAndFractionMatchesTheScalarMix) {
             mix_with_avx2<simd_mix::MixRounding::down>(d, x, t, down);
             mix_with_avx2<simd_mix::MixRounding::half>(d, x, t, half);
             for (int j = 0; j < 8; ++j) {
-                const uint32_t want = mix_colors(d[j], x[j], (unsigned short)(t[j] << 1));
+                const uint32_t want = Utility::mix_colors(d[j], x[j], (unsigned short)(t[j] << 1));
                 ASSERT_EQ(down[j], want) << std::hex << d[j] << " " << x[j] << " t " << t[j];
                 uint32_t want_half = 0;
                 for (int shift = 0; shift <= 16; shift += 8)

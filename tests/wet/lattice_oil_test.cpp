@@ -15,6 +15,8 @@
 #include "wet_fixture.h"
 #include "support/word_hashes.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace {
@@ -626,7 +628,7 @@ TEST_F(LatticeOilTest, NothingPointsAtARemovedTemporaryLayer) {
     water_color_layer* again = OilLayer(c);
     ASSERT_NE(again, nullptr);
     EXPECT_TRUE(e->m_IsOil);
-    remqueue(&again->link);
+    Utility::remqueue(&again->link);
     again->link.next = again->link.prev = nullptr;
     c->selected_cruiser = nullptr;
     dispose_cruiser(again);
@@ -668,9 +670,9 @@ TEST_F(LatticeOilTest, RemovingTheTemporaryLayerDetachesItFromTheUndoStack) {
     ASSERT_TRUE(init_floating_undo(c, other, false, 1, nullptr, true));
     ASSERT_TRUE(init_floating_undo(c, l, false, 1, nullptr, true));
     LBM_Watercolor* e = LBM_Watercolor::instance();
-    auto targets = [](queue* list) {
+    auto targets = [](Utility::queue* list) {
         std::vector<picture*> out;
-        for (queue* q = list->next; q != list; q = q->next)
+        for (Utility::queue* q = list->next; q != list; q = q->next)
             out.push_back(static_cast<undo_stack_entry*>(base_undo_stack_entry::FromLink(q))->target);
         return out;
     };
@@ -686,7 +688,7 @@ TEST_F(LatticeOilTest, RemovingTheTemporaryLayerDetachesItFromTheUndoStack) {
     c->finalizeMetaUndo(true);
     base_undo_stack_entry* newest = base_undo_stack_entry::FromLink(c->undo_queue.next);
     ASSERT_TRUE(newest->is_group);
-    queue* members = &static_cast<group_undo_stack_entry*>(newest)->members;
+    Utility::queue* members = &static_cast<group_undo_stack_entry*>(newest)->members;
     e->DisposeTempWCLayer(true);
     const std::vector<picture*> after = targets(members);
     ASSERT_EQ(after.size(), 3u);

@@ -19,6 +19,8 @@
 #include "utility/tile_memory.h"
 #include "wet/liquid_ink_layer.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace FileIO = Zantiq::Orvella::FileIO;
 
 namespace Layers = Zantiq::Orvella::Layers;
@@ -71,9 +73,10 @@ protected:
     }
     static int Alpha(liquid_ink_layer* l, int y, int x) { return int(Pixel(l, y, x) >> 24); }
 
-    static size_t Count(queue* list) {
+    static size_t Count(Utility::queue* list) {
         size_t n = 0;
-        for (queue* q = list->next; q != list; q = q->next) ++n;
+        for (Utility::queue* q = list->next; q != list; q = q->next)
+            ++n;
         return n;
     }
 };

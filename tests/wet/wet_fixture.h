@@ -171,9 +171,9 @@ protected:
         return ticks;
     }
 
-    static void DisposeMembers(queue* list) {
+    static void DisposeMembers(Zantiq::Orvella::Utility::queue* list) {
         while (!emptyqueue(list)) {
-            queue* first = list->next;
+            Zantiq::Orvella::Utility::queue* first = list->next;
             remqueue(first);
             dispose_cruiser(cruiser::FromLink(first));
         }

@@ -117,7 +117,7 @@ void fill_speckles(Handle dab, int32_t radius, int32_t phase_x, int32_t phase_y,
                 const double X = (cx + p.x - 0.5) * S + px, Y = (cy + p.y - 0.5) * S + py;
                 const double delta = std::hypot(X, Y);
                 if (delta >= r) continue;
-                state = random_step(state);
+                state = Utility::random_step(state);
                 const double u = state / 2147483647.0;
                 const double f = std::min(1.0, 5 * (1 - delta / r));
                 double rho =

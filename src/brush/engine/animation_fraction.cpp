@@ -14,6 +14,8 @@
 #include "platform/classic/fix_math.h"
 #include "utility/fixed.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 using Zantiq::Orvella::Brush::PerlinNoise;
@@ -160,7 +162,7 @@ int32_t raw_fraction(const brush_def_record& b, int animator, float direction, i
         }
         return kFixedOne;
     }
-    if (animator == kAnimatorRandom) return FixRand();
+    if (animator == kAnimatorRandom) return Utility::FixRand();
     switch (animator) {
     case kAnimatorVelocity:
     case kAnimatorAngle:

@@ -14,7 +14,7 @@
 // The smooth jitter of the properties that have one: nine slots of noise
 // depth (`offset`, advancing along the stroke) and the step derived from
 // the last smoothness asked for.
-class SmoothJitterHelper : public IRandomInitializer {
+class SmoothJitterHelper : public Zantiq::Orvella::Utility::IRandomInitializer {
 public:
     enum Slot { kSize, kAngle, kFeatureSize, kFlow, kOpacity, kGrain, kColor, kDepth,
                 kColorVariability, kSlotCount };

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <new>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 BERandomData beRandomHelper(false);
 BERandomData jitterRandomHelper(true);
 
@@ -31,7 +33,7 @@ int32_t stroke_seed_of(uint64_t h) { return int32_t(1 + h % 2147483646ull); }
 
 // One draw as FixRand makes it, from a stream of the ring's own.
 int ring_draw(int& state) {
-    state = random_step(state);
+    state = Utility::random_step(state);
     return (state >> 15) & 0xFFFF;
 }
 
@@ -79,8 +81,8 @@ void BERandomData::buildAirrand(int ring_seed) {
 }
 
 void BERandomData::Reset(int new_seed) {
-    seed = new_seed;
-    random_going = true;
+    Utility::seed = new_seed;
+    Utility::random_going = true;
     release();
     buildAirrand(new_seed);
 }
@@ -109,8 +111,8 @@ int32_t BERandomData::next_token() {
 
 void restart_brush_random_streams() {
     jitterRandomHelper.RewindCursors();
-    seed_engine_stream(start_rnd());
-    strokeRandomSeeds().restart(start_rnd());
+    Utility::seed_engine_stream(Utility::start_rnd());
+    strokeRandomSeeds().restart(Utility::start_rnd());
 }
 
 void StrokeRandomSeeds::restart(int32_t start) {
@@ -119,18 +121,18 @@ void StrokeRandomSeeds::restart(int32_t start) {
 }
 
 void StrokeRandomSeeds::begin_stroke(int document_width, int document_height, int32_t x, int32_t y) {
-    if (!m_started) restart(start_rnd());
+    if (!m_started) restart(Utility::start_rnd());
     uint64_t h = stroke_seed_mix(0, m_start);
     h = stroke_seed_mix(h, (uint64_t(uint32_t(document_width)) << 32) | uint32_t(document_height));
     h = stroke_seed_mix(h, (uint64_t(uint32_t(x)) << 32) | uint32_t(y));
     m_stroke = stroke_seed_of(h);
     m_dabs = 0;
     m_stored = 0;
-    seed_engine_stream(m_stroke);
+    Utility::seed_engine_stream(m_stroke);
     // The brush's own draws from the program-wide stream (random ranks and
     // animators) start from the stroke's seed too.
-    seed = m_stroke;
-    random_going = true;
+    Utility::seed = m_stroke;
+    Utility::random_going = true;
     if (pfBrushGlobals && pfBrushGlobals->random) pfBrushGlobals->random->Reset(m_stroke);
     if (pfBrushes)
         for (int slot = 0; slot < kBrushThreadSlots; ++slot)

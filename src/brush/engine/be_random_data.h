@@ -11,7 +11,7 @@
 
 #include "utility/random.h"
 
-class BERandomData : public IRandomInitializer {
+class BERandomData : public Zantiq::Orvella::Utility::IRandomInitializer {
 public:
     static constexpr int kRingLength = 191;
     // Copies of the first tokens after the ring, so a vector reader can take

@@ -22,8 +22,7 @@
 #include "platform/classic/fix_math.h"
 #include "utility/fixed.h"
 
-
-
+namespace Utility = Zantiq::Orvella::Utility;
 
 void PointSmoother::Clear() {
     count_ = 0;
@@ -64,7 +63,7 @@ int32_t stroke_fixed(double v) {
     return int32_t(std::clamp(std::trunc(v * 65536.0 + 0.5), double(INT32_MIN), double(INT32_MAX)));
 }
 
-void bound_entering_point(BrushSavePnt* point, StrokeParams& params) {
+void bound_entering_point(Utility::BrushSavePnt* point, StrokeParams& params) {
     point->x = bound_stroke_coordinate(point->x);
     point->y = bound_stroke_coordinate(point->y);
     params.ox = bound_stroke_coordinate(params.ox);
@@ -94,8 +93,8 @@ bool angle_follows_base(int dab_type) {
 }
 
 // Reflects the point's position, bearing and rotation across axis angle a.
-void reflect_point(const brush_def_record& b, BrushSavePnt* p, const StrokeParams& params, double a,
-                   const double* centre) {
+void reflect_point(const brush_def_record& b, Utility::BrushSavePnt* p, const StrokeParams& params,
+                   double a, const double* centre) {
     double x = p->x / 65536.0, y = p->y / 65536.0;
     const double dx = params.playback ? params.ox / 65536.0 : 0.0;
     const double dy = params.playback ? params.oy / 65536.0 : 0.0;
@@ -121,11 +120,11 @@ void reflect_point(const brush_def_record& b, BrushSavePnt* p, const StrokeParam
 // Runs `each(copy)` for every symmetry copy of the point: copy 0 as given,
 // then each copy the previous one reflected across the next axis.
 template <class Each>
-void for_each_copy(const stroke_context& stroke, BrushSavePnt* point, const StrokeParams& params,
-                   int mirror_count, const double* mirror_angles, double angle_offset,
-                   const double* centre, Each each) {
+void for_each_copy(const stroke_context& stroke, Utility::BrushSavePnt* point,
+                   const StrokeParams& params, int mirror_count, const double* mirror_angles,
+                   double angle_offset, const double* centre, Each each) {
     const int n = mirror_angles != nullptr && centre != nullptr ? std::clamp(mirror_count, 0, kSymmetryCopies / 2) : 0;
-    const BrushSavePnt saved = *point;
+    const Utility::BrushSavePnt saved = *point;
     each(0);
     if (n == 0) return;
     // The centre is in document pixels; a layer's points are in its own.
@@ -168,8 +167,8 @@ CBrush* copy_tool(int copy) {
 }
 
 // The point moved by the playback offset when a stroke plays back.
-BrushSavePnt played_point(const BrushSavePnt& p, const StrokeParams& params) {
-    BrushSavePnt out = p;
+Utility::BrushSavePnt played_point(const Utility::BrushSavePnt& p, const StrokeParams& params) {
+    Utility::BrushSavePnt out = p;
     if (params.playback) {
         out.x = int32_t(std::clamp<int64_t>(int64_t(p.x) + params.ox, INT32_MIN, INT32_MAX));
         out.y = int32_t(std::clamp<int64_t>(int64_t(p.y) + params.oy, INT32_MIN, INT32_MAX));
@@ -178,7 +177,7 @@ BrushSavePnt played_point(const BrushSavePnt& p, const StrokeParams& params) {
 }
 
 // A one-point clone awaiting its destination takes the stroke's first point.
-void settle_clone_destination(const brush_def_record& brush, const BrushSavePnt* point) {
+void settle_clone_destination(const brush_def_record& brush, const Utility::BrushSavePnt* point) {
     Point at;
     at.h = int16_t(std::clamp<int64_t>((int64_t(point->x) + 0x8000) >> 16, INT16_MIN, INT16_MAX));
     at.v = int16_t(std::clamp<int64_t>((int64_t(point->y) + 0x8000) >> 16, INT16_MIN, INT16_MAX));
@@ -187,8 +186,9 @@ void settle_clone_destination(const brush_def_record& brush, const BrushSavePnt*
 
 // The first point of a media stroke: what the tools paint, the stroke's
 // depth, then the tool's first mark.
-void media_first_point(stroke_context& stroke, int copy, BrushSavePnt* point, StrokeParams& params, StructuredCloneParams& clone,
-                       bool option, BrushTrackingState& tracking) {
+void media_first_point(stroke_context& stroke, int copy, Utility::BrushSavePnt* point,
+                       StrokeParams& params, StructuredCloneParams& clone, bool option,
+                       BrushTrackingState& tracking) {
     const brush_def_record& b = stroke.brush();
     settle_clone_destination(b, point);
     picture* target = drawing_picture();
@@ -219,13 +219,14 @@ void media_first_point(stroke_context& stroke, int copy, BrushSavePnt* point, St
 // A further point of a media stroke: the tool paints the segment from its
 // last point once the pen has moved a quarter of the (boosted) radius from
 // where it last painted, or at every point with continuous deposition.
-void media_next_point(stroke_context& stroke, int copy, BrushSavePnt* point, StrokeParams& params, StructuredCloneParams& clone,
-                      bool option, int32_t len, PaintVectorArgs& args) {
+void media_next_point(stroke_context& stroke, int copy, Utility::BrushSavePnt* point,
+                      StrokeParams& params, StructuredCloneParams& clone, bool option, int32_t len,
+                      PaintVectorArgs& args) {
     const int32_t dir_x = args.dir_x, dir_y = args.dir_y;
     const brush_def_record& b = stroke.brush();
-    BrushSavePnt shifted = played_point(*point, params);
+    Utility::BrushSavePnt shifted = played_point(*point, params);
     BrushTrackingState tracking = stroke.track(&shifted, len, dir_x, dir_y);
-    const BrushSavePnt& painted = stroke.copies[copy].last_brush_point;
+    const Utility::BrushSavePnt& painted = stroke.copies[copy].last_brush_point;
     const double moved = std::hypot((double(point->x) - painted.x) / 65536.0,
                                     (double(point->y) - painted.y) / 65536.0);
     if (moved > double(b.radius) * 0.25 * double(b.boost) || b.continuous_time_deposition) {
@@ -262,8 +263,8 @@ void set_stroke_state(const stroke_context& stroke) {
     s.smoothing_88 = uint16_t((uint32_t(s.smoothing) >> 8) & 0xFFFF);
 }
 
-void brush_first_point(stroke_context& stroke, int copy, BrushSavePnt* point, StrokeParams& params, StructuredCloneParams& clone,
-                       bool option) {
+void brush_first_point(stroke_context& stroke, int copy, Utility::BrushSavePnt* point,
+                       StrokeParams& params, StructuredCloneParams& clone, bool option) {
     const brush_def_record& b = stroke.brush();
     stroke.copies[copy].deformable.reset();
     if (use_deformable_bitmap_brush(stroke)) {
@@ -350,14 +351,14 @@ void unwrap_turn(int32_t& last, int32_t now) {
 
 } // namespace
 
-void brush_next_point(stroke_context& stroke, int copy, BrushSavePnt* point, StrokeParams& params, StructuredCloneParams& clone,
-                      bool option) {
+void brush_next_point(stroke_context& stroke, int copy, Utility::BrushSavePnt* point,
+                      StrokeParams& params, StructuredCloneParams& clone, bool option) {
     const brush_def_record& b = stroke.brush();
     if (point != nullptr && stroke.copies[copy].deformable && use_deformable_bitmap_brush(stroke)) {
         BrushTrackingState at = stroke.track(point);
         stroke.copies[copy].deformable->UpdateDeformableMedia(&at, false);
     }
-    BrushSavePnt& last = stroke.copies[copy].last_point;
+    Utility::BrushSavePnt& last = stroke.copies[copy].last_point;
     // 64-bit sides: the points of a segment may lie at opposite bounds.
     const int64_t dx = int64_t(point->x) - last.x, dy = int64_t(point->y) - last.y;
     const int32_t len = segment_length(dx, dy);
@@ -430,9 +431,10 @@ void brush_next_point(stroke_context& stroke, int copy, BrushSavePnt* point, Str
     stroke.copies[copy].last_v = len;
 }
 
-void BrushEngine_brush_first_point(BrushSavePnt* point, StrokeParams& params, StructuredCloneParams& clone,
-                                   bool option, int mirror_count, const double* mirror_angles,
-                                   double angle_offset, const double* centre) {
+void BrushEngine_brush_first_point(Utility::BrushSavePnt* point, StrokeParams& params,
+                                   StructuredCloneParams& clone, bool option, int mirror_count,
+                                   const double* mirror_angles, double angle_offset,
+                                   const double* centre) {
     // The stroke takes the owner's current brush and paints with it to its end.
     stroke_context& stroke = g_engine_stroke();
     stroke.take_brush(active_brush());
@@ -445,9 +447,10 @@ void BrushEngine_brush_first_point(BrushSavePnt* point, StrokeParams& params, St
                   [&](int copy) { brush_first_point(stroke, copy, point, params, clone, option); });
 }
 
-void BrushEngine_brush_next_point(BrushSavePnt* point, StrokeParams& params, StructuredCloneParams& clone,
-                                  bool option, int mirror_count, const double* mirror_angles,
-                                  double angle_offset, const double* centre) {
+void BrushEngine_brush_next_point(Utility::BrushSavePnt* point, StrokeParams& params,
+                                  StructuredCloneParams& clone, bool option, int mirror_count,
+                                  const double* mirror_angles, double angle_offset,
+                                  const double* centre) {
     stroke_context& stroke = g_engine_stroke();
     bound_entering_point(point, params);
     cloneJitterClock().at_point(point->time);

@@ -56,18 +56,18 @@ private:
 // ---- the stroke's state
 // What the stroke keeps for one symmetry copy from one point to the next.
 struct stroke_copy_state {
-    BrushSavePnt last_point; // the copy's last dab point
+    Zantiq::Orvella::Utility::BrushSavePnt last_point; // the copy's last dab point
     int32_t phase = 0;       // 16.16 distance to the next dab
     bool phase_init = false;
     int32_t last_v = 0;      // 16.16 length of the last segment
     double total_dist = 0.0; // pixels since the first point
     float resat = 0.0f;
     float resat_alpha = 0.0f;
-    BrushSavePnt last_brush_point;
+    Zantiq::Orvella::Utility::BrushSavePnt last_brush_point;
     PointSmoother smoother;
     // The media tool's last point (with the playback offset) and the
     // tracking state pointing at it.
-    BrushSavePnt tool_point;
+    Zantiq::Orvella::Utility::BrushSavePnt tool_point;
     BrushTrackingState tool_tracking;
     // A classic dab brush with the deformable flag: the bristle spine whose
     // tip each point of the copy is moved to; null otherwise.
@@ -125,8 +125,8 @@ struct stroke_context {
     // owner's, the slots' own).
     const ActiveBrush* variability_brush() const { return handed ? painting : nullptr; }
     // A tracking state of the stroke at `point`.
-    BrushTrackingState track(BrushSavePnt* point, int32_t velocity = 0, int32_t dir_x = 0,
-                             int32_t dir_y = 0) {
+    BrushTrackingState track(Zantiq::Orvella::Utility::BrushSavePnt* point, int32_t velocity = 0,
+                             int32_t dir_x = 0, int32_t dir_y = 0) {
         return BrushTrackingState{point, velocity, dir_x, dir_y, painting, true, this};
     }
     // The procedures the stroke's dabs are stored with: the method binding
@@ -160,21 +160,23 @@ constexpr int32_t bound_stroke_coordinate(int64_t value) {
 // `mirror_count` axes at `mirror_angles` (radians, each less `angle_offset`)
 // through `centre` (pixels); at most 12 axes. The point and the playback
 // offsets are first held within kMostStrokeCoordinate.
-void BrushEngine_brush_first_point(BrushSavePnt* point, StrokeParams& params,
-                                   StructuredCloneParams& clone, bool option, int mirror_count,
-                                   const double* mirror_angles, double angle_offset,
-                                   const double* centre);
-void BrushEngine_brush_next_point(BrushSavePnt* point, StrokeParams& params,
-                                  StructuredCloneParams& clone, bool option, int mirror_count,
-                                  const double* mirror_angles, double angle_offset,
-                                  const double* centre);
+void BrushEngine_brush_first_point(Zantiq::Orvella::Utility::BrushSavePnt* point,
+                                   StrokeParams& params, StructuredCloneParams& clone, bool option,
+                                   int mirror_count, const double* mirror_angles,
+                                   double angle_offset, const double* centre);
+void BrushEngine_brush_next_point(Zantiq::Orvella::Utility::BrushSavePnt* point,
+                                  StrokeParams& params, StructuredCloneParams& clone, bool option,
+                                  int mirror_count, const double* mirror_angles,
+                                  double angle_offset, const double* centre);
 // Classic dabs dry the markers; media tools end the stroke of each copy
 // and report what they changed.
 void BrushEngine_brush_draw_end(int mirror_count);
 // The same for one copy of the engine's stroke.
-void brush_first_point(stroke_context& stroke, int copy, BrushSavePnt* point, StrokeParams& params,
+void brush_first_point(stroke_context& stroke, int copy,
+                       Zantiq::Orvella::Utility::BrushSavePnt* point, StrokeParams& params,
                        StructuredCloneParams& clone, bool option);
-void brush_next_point(stroke_context& stroke, int copy, BrushSavePnt* point, StrokeParams& params,
+void brush_next_point(stroke_context& stroke, int copy,
+                      Zantiq::Orvella::Utility::BrushSavePnt* point, StrokeParams& params,
                       StructuredCloneParams& clone, bool option);
 // The stroke's brush state fields that hold for a whole stroke (selection
 // mode, depth controls, paper colour, clone sampling, smoothing).

@@ -3,6 +3,8 @@
 
 #include <new>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 CBrush*** pfBrushes = nullptr;
 CBrushGlobals* pfBrushGlobals = nullptr;
 CBrushGlobals** glbCBrush = nullptr;
@@ -23,7 +25,7 @@ CBrushGlobals::~CBrushGlobals() { delete random; }
 void CBrushGlobals::Init() {
     color = 0;
     delete random;
-    random = new CRandom();
+    random = new Utility::CRandom();
     for (CBrush*& b : brushes) b = nullptr;
 }
 

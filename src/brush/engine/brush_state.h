@@ -21,7 +21,7 @@
 // the stroke's state extends it with what the engine sets and the store and
 // kernels read. The initial values are those of a fresh engine: full grain
 // and opacity, draw mode 1.
-struct brush_state_record : BrushStateRec {
+struct brush_state_record : Zantiq::Orvella::Utility::BrushStateRec {
     uint32_t cur_color = 0;          // paint colour 0x00RRGGBB
     uint32_t bkg_color = 0xFFFFFF;   // second colour
     uint32_t paper_color = 0xFFFFFF; // the canvas paper colour, copied per dab

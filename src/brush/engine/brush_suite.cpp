@@ -21,6 +21,8 @@
 #include "picture/picture.h"
 #include "utility/random.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 // The suite's procedures have the fixed forms plug-ins call, without a brush:
@@ -105,8 +107,10 @@ int32_t set_vector_proc(vector_proc proc, int type) {
 
 int32_t update_grain_offsets(const brush_def_record& brush) {
     if (brush.behavior_flags & kBehaviorRandomGrainLookup) {
-        *engine_context().grain_x_offset = int32_t((int64_t(FixRand()) * *engine_context().grain_cols) >> 16);
-        *engine_context().grain_y_offset = int32_t((int64_t(FixRand()) * *engine_context().grain_rows) >> 16);
+        *engine_context().grain_x_offset =
+            int32_t((int64_t(Utility::FixRand()) * *engine_context().grain_cols) >> 16);
+        *engine_context().grain_y_offset =
+            int32_t((int64_t(Utility::FixRand()) * *engine_context().grain_rows) >> 16);
     } else {
         *engine_context().grain_x_offset = *engine_context().grain_col_org;
         *engine_context().grain_y_offset = *engine_context().grain_row_org;
@@ -135,9 +139,9 @@ int32_t update_clone_offsets(const brush_def_record& b, Point at, bool per_dab) 
     const int A = b.clone_jitter_amount;
     if (A <= 0) return 0;
     if (!cloneJitterClock().take(b.clone_jitter_time_threshold)) return 0;
-    const int r1 = FixRand();
-    (void)FixRand();
-    const int r3 = FixRand();
+    const int r1 = Utility::FixRand();
+    (void)Utility::FixRand();
+    const int r3 = Utility::FixRand();
     const int dh = int((int64_t(r1) * A) >> 16) - A / 2;
     const int dv = int((int64_t(r3) * A) >> 16) - A / 2;
     if (*engine_context().clone_max > 1) {
@@ -413,7 +417,8 @@ void BrushEngine_xqzBrushInit(AIBrushSuite* suite) {
         return get_animation_fraction(suite_brush().bdef, animator, invert, direction, treatment,
                                       state, controller);
     };
-    s.well_init = [](const BrushSavePnt* point, uint32_t colour, bool from_clone, bool map_clone) {
+    s.well_init = [](const Utility::BrushSavePnt* point, uint32_t colour, bool from_clone,
+                     bool map_clone) {
         return well_init(suite_brush(), point, colour, from_clone, map_clone);
     };
     s.well_preproc = [](Point at, int radius, uint32_t well, float resat, float well_alpha,
@@ -423,7 +428,7 @@ void BrushEngine_xqzBrushInit(AIBrushSuite* suite) {
     s.well_postproc = [](BrushTrackingState* state, float& well_alpha) {
         return well_postproc(suite_brush(), state, well_alpha);
     };
-    s.clone_sample_color = [](const BrushSavePnt* point) {
+    s.clone_sample_color = [](const Utility::BrushSavePnt* point) {
         return clone_sample_color(suite_brush().BSR, point);
     };
     s.enumerate_pattern_symmetries = enumerate_pattern_symmetries;

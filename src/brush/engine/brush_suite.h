@@ -141,12 +141,13 @@ struct AIBrushSuite {
     void (*animation_start)();                                                      // 21
     int32_t (*get_animation_fraction)(int animator, bool invert, float direction, int treatment,
                                       BrushTrackingState* state, int controller);   // 22
-    uint32_t (*well_init)(const BrushSavePnt* point, uint32_t color, bool from_clone,
-                          bool map_clone);                                          // 23
+    uint32_t (*well_init)(const Zantiq::Orvella::Utility::BrushSavePnt* point, uint32_t color,
+                          bool from_clone,
+                          bool map_clone); // 23
     long (*well_preproc)(Point at, int radius, uint32_t well, float resat, float well_alpha,
                          BrushTrackingState* state);                                // 24
     uint32_t (*well_postproc)(BrushTrackingState* state, float& well_alpha);        // 25
-    long (*clone_sample_color)(const BrushSavePnt* point);                          // 26
+    long (*clone_sample_color)(const Zantiq::Orvella::Utility::BrushSavePnt* point); // 26
     int32_t (*enumerate_pattern_symmetries)(void* picture, Point at, int* position, void* data,
                                             pattern_symmetry_proc proc);            // 27
     int32_t (*enumerate_pattern_symmetries_fixed)(void* picture, int* position, void* data,

@@ -16,7 +16,7 @@ struct stroke_context;
 // stroke's speed (16.16 pixels per input event) and its unit direction of
 // travel (16.16; both 0 before the stroke has a direction).
 struct BrushTrackingState {
-    BrushSavePnt* point = nullptr;
+    Zantiq::Orvella::Utility::BrushSavePnt* point = nullptr;
     int32_t velocity = 0;
     int32_t dir_x = 0;
     int32_t dir_y = 0;
@@ -43,7 +43,7 @@ inline BrushTrackingState brush_only_state(const ActiveBrush& brush) {
 
 // A tracked state that holds its own point (single dabs, tests).
 struct OwnedTrackingState : BrushTrackingState {
-    BrushSavePnt pnt;
+    Zantiq::Orvella::Utility::BrushSavePnt pnt;
     OwnedTrackingState() { point = &pnt; }
     OwnedTrackingState(const OwnedTrackingState& other) : BrushTrackingState(other), pnt(other.pnt) { point = &pnt; }
     OwnedTrackingState& operator=(const OwnedTrackingState& other) {

@@ -18,13 +18,15 @@
 #include "picture/picture.h"
 #include "picture/paint_surface.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 const noise_table& engine_noise() {
     // Filled from the program-wide stream; the padding stays zero.
     static const std::unique_ptr<const noise_table> table = [] {
         auto t = std::make_unique<noise_table>();
         for (int i = 0; i < kNoiseEntries; ++i) {
-            rnd();
-            t->values[i] = float(0.5 - double(seed) / 2147483647.0);
+            Utility::rnd();
+            t->values[i] = float(0.5 - double(Utility::seed) / 2147483647.0);
         }
         return std::unique_ptr<const noise_table>(std::move(t));
     }();
@@ -48,13 +50,13 @@ float wrap_turn(float a) {
 }
 
 // The registry's generator, or the engine's own before the registry exists.
-CRandom& tool_random() {
+Utility::CRandom& tool_random() {
     if (glbCBrush && *glbCBrush && (*glbCBrush)->random) return *(*glbCBrush)->random;
     return engine().own_random;
 }
 
 float next_unit_random() {
-    CRandom& r = tool_random();
+    Utility::CRandom& r = tool_random();
     return float(double(r.Random()) * double(r.scale));
 }
 
@@ -115,7 +117,7 @@ float CBrush::SetUpFeature(const brush_def_record& brush, float, float) { return
 
 void CBrush::ConvertTrackingState(const BrushTrackingState* state, CStrokeData* out) const {
     if (state == nullptr || state->point == nullptr || out == nullptr) return;
-    const BrushSavePnt& p = *state->point;
+    const Utility::BrushSavePnt& p = *state->point;
     out->x = float(p.x / 65536.0);
     out->y = float(p.y / 65536.0);
     const double pressure = p.pressure / 65536.0;

@@ -43,7 +43,7 @@ public:
     void Init();
 
     uint32_t color = 0;           // the current foreground colour
-    CRandom* random = nullptr;    // owned
+    Zantiq::Orvella::Utility::CRandom* random = nullptr; // owned
     CBrush* brushes[kBrushThreadSlots] = {}; // the tool selected for each symmetry copy
 };
 
@@ -73,7 +73,7 @@ struct PaintVectorArgs {
     int d_pressure = 0, d_velocity = 0, d_tilt = 0, d_bearing = 0, d_wheel = 0, d_rotation = 0;
 };
 
-class CBrush : public IRandomInitializer {
+class CBrush : public Zantiq::Orvella::Utility::IRandomInitializer {
 public:
     CBrush(CBrushType type, CBrushGlobals* globals);
     ~CBrush() override = default;

@@ -12,6 +12,8 @@
 #include "platform/classic/fix_math.h"
 #include "utility/random.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 using Zantiq::Orvella::Brush::dynamics_math::trunc_sat;
@@ -65,7 +67,7 @@ int32_t channel_offset(const variation_source& s, float j) {
 // A random step of a channel as 16.16: its value over 255 plus up to j
 // either way.
 int32_t random_fraction(int32_t value, float j) {
-    const int32_t r = FixRand();
+    const int32_t r = Utility::FixRand();
     return FixRatio(int16_t(value), 255) +
            trunc_sat(double(2 * r - 65536) * double(round_single(j * 65536.0f)) / 65536.0);
 }
@@ -161,7 +163,9 @@ bool jitter_gradient(BrushCMPMessage message, BrushTrackingState* state, uint32_
     switch (s.kind) {
     case variation_source::kAudio: t = s.has_audio ? s.a : 0.0f; break;
     case variation_source::kSmooth: t = (1.0f + s.n) * 0.5f; break;
-    default: t = float(FixRand()) / 65536.0f; break;
+    default:
+        t = float(Utility::FixRand()) / 65536.0f;
+        break;
     }
     *color = BrushDynamicsHost::get().gradient_lookup(t);
     return true;
@@ -176,7 +180,9 @@ bool jitter_color_set(BrushCMPMessage message, BrushTrackingState* state, uint32
     switch (s.kind) {
     case variation_source::kAudio: k = s.has_audio ? trunc_sat(double(s.a) * 65536.0) : 0; break;
     case variation_source::kSmooth: k = round_single((1.0f + s.n) * 0.5f * 65536.0f); break;
-    default: k = FixRand(); break;
+    default:
+        k = Utility::FixRand();
+        break;
     }
     uint32_t c = *color;
     if (!BrushDynamicsHost::get().get_random_color(c, k)) return false;
@@ -213,11 +219,11 @@ void jitter_location(int* position, BrushTrackingState* state) {
     const brush_def_record& d = variability_variant_of(state);
     state = tracked_or_none(state);
     if (d.jitter <= 0.0f || !position) return;
-    const int64_t r1 = FixRand();
+    const int64_t r1 = Utility::FixRand();
     const int64_t f =
         get_animation_fraction(d, d.jitter_animator, (d.behavior_flags & kJitterInvert) != 0,
                                d.direction_jitter, kAnglePlain, state, kControllerStrokeJitter);
-    const int64_t r2 = FixRand();
+    const int64_t r2 = Utility::FixRand();
     // The angle is uniform over one turn (411776 is 2 pi in 16.16, rounded
     // up), the distance uniform from 0 to jitter x radius x f: dabs gather
     // towards the path.

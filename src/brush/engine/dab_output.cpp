@@ -28,6 +28,8 @@
 #include "utility/fixed.h"
 #include "utility/hls.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 location_proc locmodifyproc = nullptr;
 
 void clear_stroke_services() {
@@ -257,7 +259,7 @@ void output_next_point(stroke_context& stroke, const IDynamicDab* dab, int copy,
         me.phase = s;
         me.phase_init = true;
     }
-    BrushSavePnt& p = me.last_point;
+    Utility::BrushSavePnt& p = me.last_point;
     if (remaining == 0 && b.continuous_time_deposition) {
         BrushTrackingState resting = stroke.track(&p, me.last_v, dir_x, dir_y);
         output_point(stroke, dab, copy, &resting, params, clone, 0x10000);
@@ -481,7 +483,7 @@ void output_point(stroke_context& stroke, const IDynamicDab* dynamic, int copy, 
                   StrokeParams& params, StructuredCloneParams& clone, int fraction) {
     const brush_def_record& b = stroke.brush();
     brush_state_record& bsr = stroke.state();
-    BrushSavePnt* point = state->point;
+    Utility::BrushSavePnt* point = state->point;
     EngineContext& context = engine_context();
     const bool shifted = params.replaying && params.playback;
     if (shifted) {

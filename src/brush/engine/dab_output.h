@@ -90,9 +90,11 @@ using StrokeDynamics = Registered<IStrokeDynamics>;
 class IRakeStrokes {
 public:
     virtual ~IRakeStrokes() = default;
-    virtual void rake_first_point(stroke_context& /*stroke*/, int /*copy*/, BrushSavePnt* /*point*/,
+    virtual void rake_first_point(stroke_context& /*stroke*/, int /*copy*/,
+                                  Zantiq::Orvella::Utility::BrushSavePnt* /*point*/,
                                   StrokeParams& /*params*/) {}
-    virtual void rake_next_point(stroke_context& /*stroke*/, int /*copy*/, BrushSavePnt* /*point*/,
+    virtual void rake_next_point(stroke_context& /*stroke*/, int /*copy*/,
+                                 Zantiq::Orvella::Utility::BrushSavePnt* /*point*/,
                                  StrokeParams& /*params*/) {}
 };
 using RakeStrokes = Registered<IRakeStrokes>;

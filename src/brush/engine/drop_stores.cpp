@@ -30,6 +30,8 @@
 #include "utility/fixed.h"
 #include "utility/random.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 // ---- the headless picture row services
 
 int32_t IStrokeMotionHost::brush_radius(const brush_def_record& brush) {
@@ -288,9 +290,13 @@ void drop_span(move_record& r, bool depth, const unsigned char* cov, int n, int 
         }
         if (grain) {
             if (st.opacity_scale_258 != 0)
-                s = keep_top(mix_colors(s, st.cur_color, uint16_t((uint32_t(st.opacity_scale_258) * uint32_t(w)) >> 8)), s);
+                s = keep_top(Utility::mix_colors(
+                                 s, st.cur_color,
+                                 uint16_t((uint32_t(st.opacity_scale_258) * uint32_t(w)) >> 8)),
+                             s);
         } else if (st.opacity_scale_257 != 0) {
-            s = keep_top(mix_colors(s, st.cur_color, uint16_t(a * st.opacity_scale_257)), s);
+            s = keep_top(Utility::mix_colors(s, st.cur_color, uint16_t(a * st.opacity_scale_257)),
+                         s);
         }
         B[i] = (B[i] & ~r.write_mask) | (s & r.write_mask);
     }
@@ -309,8 +315,8 @@ void random_span(move_record& r, const unsigned char* cov, int n, int col) {
     // Every pixel of the dab's rows, covered or not, takes a step of the
     // program-wide generator.
     for (int i = 0; i < n; ++i) {
-        rnd();
-        const int32_t s = seed;
+        Utility::rnd();
+        const int32_t s = Utility::seed;
         const int32_t e = (cov[i] * (int32_t(g[i]) - 128) + (s & 0x1FF) - 256) >> 8;
         const int16_t d = int16_t((int64_t(e) * k + ((s & 0x0FFFF000) >> 12) - 32768) >> 16);
         uint32_t out = B[i] & 0xFF000000u;
@@ -360,7 +366,8 @@ void comb_span(move_record& r, bool clone, const unsigned char* cov, int n, int 
             const uint32_t p1 = host.get_picture_pixel(from, kRowColour, int((J - ex) >> 16), int((Y - ey) >> 16));
             const uint32_t p2 = host.get_picture_pixel(from, kRowColour, int((J + ex) >> 16), int((Y + ey) >> 16));
             const uint32_t toward = clone ? C[i] : X;
-            B[i] = keep_top(mix_colors(comb_pixel(p1, p2, X), toward, uint16_t(a * A2)), X);
+            B[i] =
+                keep_top(Utility::mix_colors(comb_pixel(p1, p2, X), toward, uint16_t(a * A2)), X);
             continue;
         }
         // The other modes displace the target's own pixels by the mask byte.
@@ -568,8 +575,8 @@ void move_store(const brush_def_record& brush, pen_header* dab, Point where, pic
         return;
     }
     if (kind == move_kind::random) {
-        seed = std::max<int32_t>(1, host.dab_seed());
-        random_going = true;
+        Utility::seed = std::max<int32_t>(1, host.dab_seed());
+        Utility::random_going = true;
     }
     host.begin_rows();
     const bool walked = run_passes(dab, where, p, kind, threads, host, recs);

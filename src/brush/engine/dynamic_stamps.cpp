@@ -58,20 +58,20 @@ bool set_stamp_buffer_dims(double radius) {
 // composed and puts the caller's state back afterwards.
 class stamp_random_scope {
 public:
-    stamp_random_scope() : saved_seed(seed), saved_going(random_going) {
-        seed = 0x1234567;
-        random_going = true;
+    stamp_random_scope() : saved_seed(Utility::seed), saved_going(Utility::random_going) {
+        Utility::seed = 0x1234567;
+        Utility::random_going = true;
     }
     ~stamp_random_scope() {
-        seed = saved_seed;
-        random_going = saved_going;
+        Utility::seed = saved_seed;
+        Utility::random_going = saved_going;
     }
     stamp_random_scope(const stamp_random_scope&) = delete;
     stamp_random_scope& operator=(const stamp_random_scope&) = delete;
 
     static double next() {
-        rnd();
-        return double(seed) / 2147483647.0;
+        Utility::rnd();
+        return double(Utility::seed) / 2147483647.0;
     }
 
 private:

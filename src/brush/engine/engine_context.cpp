@@ -8,6 +8,8 @@
 #include "platform/core/lasting_standin.h"
 #include "utility/color_mix.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 host_variables g_host_standins;
 
 namespace {
@@ -36,12 +38,12 @@ void BEInit(const EngineContext& context, const ActiveBrush& start) {
     // The colour mixes now read the active brush's record; it keeps the
     // mixing tables they read before (from the same record or another) when
     // `start` brings none.
-    short* const atab = pBSR != nullptr ? pBSR->atab : nullptr;
-    unsigned char* const dtab = pBSR != nullptr ? pBSR->dtab : nullptr;
+    short* const atab = Utility::pBSR != nullptr ? Utility::pBSR->atab : nullptr;
+    unsigned char* const dtab = Utility::pBSR != nullptr ? Utility::pBSR->dtab : nullptr;
     brush = start;
     if (brush.BSR.atab == nullptr) brush.BSR.atab = atab;
     if (brush.BSR.dtab == nullptr) brush.BSR.dtab = dtab;
-    pBSR = &brush.BSR;
+    Utility::pBSR = &brush.BSR;
     engine().stroke.take_brush(brush);
 }
 

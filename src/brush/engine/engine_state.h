@@ -129,7 +129,7 @@ struct brush_engine {
     // The random stream the tools draw from before the brush registry
     // gives them one, and the lock liquid ink draws from the program's
     // stream under.
-    CRandom own_random;
+    Zantiq::Orvella::Utility::CRandom own_random;
     std::mutex shared_random_lock;
 
     // The services the engine's areas register (stroke dynamics, the media

@@ -23,6 +23,8 @@
 #include "picture/undo_entry.h"
 #include "utility/color_mix.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 namespace hose_place {
 
@@ -156,7 +158,8 @@ MixRules RulesFor(const brush_state_record& bsr, picture* target, bool use_opaci
 void TintRow(const brush_state_record& bsr, uint32_t* row, int count) {
     const unsigned short grain = bsr.grain_u16;
     for (int i = 0; i < count; ++i)
-        row[i] = (mix_colors(bsr.bkg_color, row[i], grain) & 0x00FFFFFFu) | (row[i] & 0xFF000000u);
+        row[i] = (Utility::mix_colors(bsr.bkg_color, row[i], grain) & 0x00FFFFFFu) |
+                 (row[i] & 0xFF000000u);
 }
 
 int Channel(uint32_t w, int shift) { return int((w >> shift) & 0xFF); }

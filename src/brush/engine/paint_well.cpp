@@ -13,6 +13,8 @@
 #include "brush/engine/pixel_wells.h"
 #include "utility/color_mix.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 constexpr int kStrokeImageHose = 3;
@@ -35,7 +37,8 @@ void to_canvas(short& h, short& v) {
 }
 
 uint32_t well_mix(const brush_def_record& brush, uint32_t a, uint32_t b, float t) {
-    return alpha_wells_active(brush) ? mix_colors_float_alpha(a, b, t) : mix_colors_float(a, b, t);
+    return alpha_wells_active(brush) ? Utility::mix_colors_float_alpha(a, b, t)
+                                     : Utility::mix_colors_float(a, b, t);
 }
 
 // The dab opacity scaled by the well's opacity and the transparency of the
@@ -72,7 +75,7 @@ bool alpha_wells_active(const brush_def_record& b) {
 
 // ---- filling the well -------------------------------------------------------
 
-uint32_t well_init_clone(const brush_def_record& brush, const BrushSavePnt* save_point,
+uint32_t well_init_clone(const brush_def_record& brush, const Utility::BrushSavePnt* save_point,
                          uint32_t color, bool map_clone) {
     IBrushDynamicsHost& host = BrushDynamicsHost::get();
     if (!host.has_clone_source() || !save_point) return color;
@@ -89,8 +92,8 @@ uint32_t well_init_resat_mix(const brush_def_record& brush, uint32_t sample, uin
     return well_mix(brush, sample, color, resat);
 }
 
-uint32_t well_init(const ActiveBrush& brush, const BrushSavePnt* save_point, uint32_t color,
-                   bool from_clone, bool map_clone) {
+uint32_t well_init(const ActiveBrush& brush, const Utility::BrushSavePnt* save_point,
+                   uint32_t color, bool from_clone, bool map_clone) {
     return Zantiq::Orvella::Brush::Wells::Initialize(brush, save_point, color, from_clone,
                                                            map_clone);
 }
@@ -167,10 +170,10 @@ void well_preproc_resat_mix(ActiveBrush& brush, uint32_t well, float resat, floa
         d.direction_resaturation, kAnglePlain, state, kControllerResaturation);
     const float t = std::clamp(float(f) / 65536.0f * resat, 0.0f, 1.0f);
     if (alpha_wells_active(d)) {
-        s.cur_color = mix_colors_float_alpha(well, s.cur_color, t);
+        s.cur_color = Utility::mix_colors_float_alpha(well, s.cur_color, t);
         set_well_opacity(s, well_alpha);
     } else {
-        s.cur_color = mix_colors_float(well, s.cur_color, t);
+        s.cur_color = Utility::mix_colors_float(well, s.cur_color, t);
     }
 }
 
@@ -192,10 +195,10 @@ void well_postproc_bleed_mix(ActiveBrush& brush, BrushTrackingState* state, floa
     const float t = float(f) / 65536.0f * d.bleed;
     const uint32_t cur = s.cur_color;
     if (!alpha_wells_active(d)) {
-        s.cur_color = mix_colors_float(cur, pickup_color(), t);
+        s.cur_color = Utility::mix_colors_float(cur, pickup_color(), t);
         return;
     }
-    s.cur_color = mix_colors_float_alpha(cur, pickup_color(), t);
+    s.cur_color = Utility::mix_colors_float_alpha(cur, pickup_color(), t);
     if (d.use_alpha_dryout && pickup_min_alpha() > well_alpha) {
         // Refill from the more opaque canvas; a longer taper refills slower.
         float k = float(1.0 - double(0.1f) * std::log(double(d.resat_taper_dist)));
@@ -214,7 +217,7 @@ uint32_t well_postproc(ActiveBrush& brush, BrushTrackingState* state, float& wel
     return brush.BSR.cur_color;
 }
 
-long clone_sample_color(brush_state_record& state, const BrushSavePnt* save_point) {
+long clone_sample_color(brush_state_record& state, const Utility::BrushSavePnt* save_point) {
     IBrushDynamicsHost& host = BrushDynamicsHost::get();
     if (!save_point || !host.has_clone_source()) return 0;
     short h = short(save_point->x >> 16), v = short(save_point->y >> 16);

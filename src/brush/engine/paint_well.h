@@ -34,10 +34,12 @@ bool alpha_wells_active(const brush_def_record& brush);
 // The well's first colour at a stroke's first point, for the brush the
 // stroke paints with. `color` is the brush colour; `from_clone` takes it from the clone source
 // instead, mapping the point through the clone transform when `map_clone`.
-uint32_t well_init(const ActiveBrush& brush, const BrushSavePnt* save_point, uint32_t color,
+uint32_t well_init(const ActiveBrush& brush,
+                   const Zantiq::Orvella::Utility::BrushSavePnt* save_point, uint32_t color,
                    bool from_clone, bool map_clone);
-uint32_t well_init_clone(const brush_def_record& brush, const BrushSavePnt* save_point,
-                         uint32_t color, bool map_clone);
+uint32_t well_init_clone(const brush_def_record& brush,
+                         const Zantiq::Orvella::Utility::BrushSavePnt* save_point, uint32_t color,
+                         bool map_clone);
 // The canvas sample mixed toward the brush colour by the variant's "resat".
 uint32_t well_init_resat_mix(const brush_def_record& brush, uint32_t sample, uint32_t color);
 
@@ -68,4 +70,5 @@ uint32_t sample_resat_color_layer(const ActiveBrush& brush, picture* pic, int ty
 
 // The dab colour (of `state`) from the clone source averaged under the dab
 // at the point's pixel; the foreground colour follows. Returns 0.
-long clone_sample_color(brush_state_record& state, const BrushSavePnt* save_point);
+long clone_sample_color(brush_state_record& state,
+                        const Zantiq::Orvella::Utility::BrushSavePnt* save_point);

@@ -26,6 +26,8 @@
 #include "utility/color_mix.h"
 #include "utility/parallel_rows.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace parallel_rows = Zantiq::Orvella::Utility::parallel_rows;
 
 namespace {
@@ -68,7 +70,7 @@ uint32_t* pw_slot(Ptr p) { return reinterpret_cast<uint32_t*>(p); }
 bool pw_valid_slot(int k) { return k >= 0 && k < kWellSlots; }
 
 uint32_t pw_well_mix(bool alpha, uint32_t a, uint32_t b, float t) {
-    return alpha ? mix_colors_float_alpha(a, b, t) : mix_colors_float(a, b, t);
+    return alpha ? Utility::mix_colors_float_alpha(a, b, t) : Utility::mix_colors_float(a, b, t);
 }
 
 // A pixel's colour as it looks over white; the top byte is kept.
@@ -331,18 +333,21 @@ void buffer_mix(const ActiveBrush& brush, uint32_t* well, const Rect& dab, int w
     parallel_rows::for_each(0, rows, threads, [&](int r) {
         uint32_t* row = well + size_t(r) * size_t(width);
         if (alpha) {
-            for (int i = 0; i < cols; ++i) row[i] = mix_colors_float_alpha(row[i], colour, amount);
+            for (int i = 0; i < cols; ++i)
+                row[i] = Utility::mix_colors_float_alpha(row[i], colour, amount);
         } else if (sse) {
-            mix_colors_float_const_SSE2(row, colour, amount, cols);
+            Utility::mix_colors_float_const_SSE2(row, colour, amount, cols);
         } else {
-            for (int i = 0; i < cols; ++i) row[i] = mix_colors_float(row[i], colour, amount);
+            for (int i = 0; i < cols; ++i)
+                row[i] = Utility::mix_colors_float(row[i], colour, amount);
         }
     });
 }
 
 void cloning_mix_row(uint32_t* well, const uint32_t* source, int count, float a) {
-    parallel_rows::for_each(0, count, count >= pw_kParallelPixels,
-                            [&](int i) { well[i] = mix_colors_float(well[i], source[i], a); });
+    parallel_rows::for_each(0, count, count >= pw_kParallelPixels, [&](int i) {
+        well[i] = Utility::mix_colors_float(well[i], source[i], a);
+    });
 }
 
 void buffer_cloning_mix(const brush_def_record& b, uint32_t* well, uint32_t* row, const Rect& R,
@@ -362,13 +367,15 @@ void buffer_cloning_mix(const brush_def_record& b, uint32_t* well, uint32_t* row
         pw_fill_pads(row, full, skip, over);
         uint32_t* w = well + size_t(r - R.top) * size_t(g_clone_source().colour_width);
         if (alpha) {
-            for (int i = 0; i < full; ++i) w[i] = mix_colors_float_alpha(w[i], row[i] & 0x00FFFFFFu, amount);
+            for (int i = 0; i < full; ++i)
+                w[i] = Utility::mix_colors_float_alpha(w[i], row[i] & 0x00FFFFFFu, amount);
         } else if (sse) {
-            mix_colors_float_SSE2(w, row, amount, full);
+            Utility::mix_colors_float_SSE2(w, row, amount, full);
         } else if (parallel) {
             cloning_mix_row(w, row, full, amount);
         } else {
-            for (int i = 0; i < full; ++i) w[i] = mix_colors_float(w[i], row[i], amount);
+            for (int i = 0; i < full; ++i)
+                w[i] = Utility::mix_colors_float(w[i], row[i], amount);
         }
     }
 }
@@ -470,8 +477,8 @@ void pw_buffer_preproc(const ActiveBrush& brush, Point pt, pen_header* dab, uint
             uint32_t* w =
                 g_clone_source().colour + size_t(r - R.top) * size_t(g_clone_source().colour_width);
             for (int i = 0; i < width; ++i)
-                w[i] = alpha ? mix_colors_float_alpha(w[i], row[i] & 0x00FFFFFFu, amount)
-                             : mix_colors_float(w[i], row[i], amount);
+                w[i] = alpha ? Utility::mix_colors_float_alpha(w[i], row[i] & 0x00FFFFFFu, amount)
+                             : Utility::mix_colors_float(w[i], row[i], amount);
         }
         return;
     }
@@ -515,11 +522,13 @@ void pixel_well_postproc(const brush_def_record& brush, int k, Point, pen_header
         uint32_t* w = well + at;
         const uint32_t* s = sample + at;
         if (alpha) {
-            for (int i = 0; i < cols; ++i) w[i] = mix_colors_float_alpha(w[i], s[i], b);
+            for (int i = 0; i < cols; ++i)
+                w[i] = Utility::mix_colors_float_alpha(w[i], s[i], b);
         } else if (sse) {
-            mix_colors_float_SSE2(w, s, b, cols);
+            Utility::mix_colors_float_SSE2(w, s, b, cols);
         } else {
-            for (int i = 0; i < cols; ++i) w[i] = mix_colors_float(w[i], s[i], b);
+            for (int i = 0; i < cols; ++i)
+                w[i] = Utility::mix_colors_float(w[i], s[i], b);
         }
     });
 }
@@ -528,33 +537,39 @@ void pixel_well_postproc(const brush_def_record& brush, int k, Point, pen_header
 
 namespace Zantiq::Orvella::Brush::Wells {
 
-uint32_t Initialize(const ActiveBrush& brush, const BrushSavePnt* point, uint32_t colour,
+uint32_t Initialize(const ActiveBrush& brush, const Utility::BrushSavePnt* point, uint32_t colour,
                     bool use_clone_colour, bool map_clone) {
     if (use_clone_colour) return Initialize_clone(brush.bdef, point, colour, map_clone);
     if (brush.bdef.resat > 0.9999f || !point) return colour;
     return well_init_resat_mix(brush.bdef, Initialize_sample_resat_color(brush, point), colour);
 }
 
-uint32_t Initialize_clone(const brush_def_record& brush, const BrushSavePnt* point,
+uint32_t Initialize_clone(const brush_def_record& brush, const Utility::BrushSavePnt* point,
                           uint32_t fallback, bool map_clone) {
     return well_init_clone(brush, point, fallback, map_clone);
 }
 
 // The whole-pixel point of a 16.16 save point.
-static short pw_point_h(const BrushSavePnt* point) { return short(point->x >> 16); }
-static short pw_point_v(const BrushSavePnt* point) { return short(point->y >> 16); }
+static short pw_point_h(const Utility::BrushSavePnt* point) {
+    return short(point->x >> 16);
+}
+static short pw_point_v(const Utility::BrushSavePnt* point) {
+    return short(point->y >> 16);
+}
 
-uint32_t Initialize_sample_resat_color(const ActiveBrush& brush, const BrushSavePnt* point) {
+uint32_t Initialize_sample_resat_color(const ActiveBrush& brush,
+                                       const Utility::BrushSavePnt* point) {
     return sample_resat_color(brush, glbDynamics.main_drawing_picture, 0, pw_point_h(point),
                               pw_point_v(point));
 }
 
-uint32_t Initialize_sample_resat_color_composited(const BrushSavePnt* point, picture* target) {
+uint32_t Initialize_sample_resat_color_composited(const Utility::BrushSavePnt* point,
+                                                  picture* target) {
     return sample_resat_color_composited(target, 0, pw_point_h(point), pw_point_v(point));
 }
 
-uint32_t Initialize_sample_resat_color_layer(const ActiveBrush& brush, const BrushSavePnt* point,
-                                             picture* target) {
+uint32_t Initialize_sample_resat_color_layer(const ActiveBrush& brush,
+                                             const Utility::BrushSavePnt* point, picture* target) {
     return sample_resat_color_layer(brush, target, 0, pw_point_h(point), pw_point_v(point));
 }
 

@@ -140,21 +140,23 @@ namespace Zantiq::Orvella::Brush::Wells {
 // The well's first colour at a stroke's first point: the clone colour, the
 // brush colour at full resaturation, else the canvas colour under the point
 // mixed toward the brush colour by "resat".
-uint32_t Initialize(const ActiveBrush& brush, const BrushSavePnt* point, uint32_t colour,
+uint32_t Initialize(const ActiveBrush& brush, const Utility::BrushSavePnt* point, uint32_t colour,
                     bool use_clone_colour, bool map_clone);
 // The clone source's pixel at the point (`fallback` without a source);
 // opaque with alpha wells.
-uint32_t Initialize_clone(const brush_def_record& brush, const BrushSavePnt* point,
+uint32_t Initialize_clone(const brush_def_record& brush, const Utility::BrushSavePnt* point,
                           uint32_t fallback, bool map_clone);
 // The canvas colour under the point as the well takes it up: a mask's grey,
 // the wet or digital-wet plane, the composite under a layer, or the drawing
 // picture's pixel conditioned for the well.
-uint32_t Initialize_sample_resat_color(const ActiveBrush& brush, const BrushSavePnt* point);
+uint32_t Initialize_sample_resat_color(const ActiveBrush& brush,
+                                       const Utility::BrushSavePnt* point);
 // The target layer's pixel over what lies beneath it.
-uint32_t Initialize_sample_resat_color_composited(const BrushSavePnt* point, picture* target);
+uint32_t Initialize_sample_resat_color_composited(const Utility::BrushSavePnt* point,
+                                                  picture* target);
 // The target's own pixel, conditioned for the well.
-uint32_t Initialize_sample_resat_color_layer(const ActiveBrush& brush, const BrushSavePnt* point,
-                                             picture* target);
+uint32_t Initialize_sample_resat_color_layer(const ActiveBrush& brush,
+                                             const Utility::BrushSavePnt* point, picture* target);
 // The paint of one step: the well resaturated toward `resat_colour`.
 uint32_t Preprocess(const brush_def_record& brush, uint32_t resat_colour, uint32_t well_colour,
                     float amount, BrushTrackingState* state);

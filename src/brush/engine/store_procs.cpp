@@ -30,6 +30,8 @@
 #include "utility/parallel_rows.h"
 #include "utility/random.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace parallel_rows = Zantiq::Orvella::Utility::parallel_rows;
 
 bool IBrushHost::canvas_row_beneath(picture*, int v, int h, int count, uint32_t* dst) {
@@ -324,8 +326,8 @@ bool fill_clone_buffer(const stroke_context& stroke, const Rect& dab, picture* t
     }
     const int source_height = source->height, source_width = source->width;
     if (state != nullptr && state->random_clone_source && source_width > width && source_height > height) {
-        left = int((int64_t(FixRand()) * (source_width - width)) >> 16);
-        top = int((int64_t(FixRand()) * (source_height - height)) >> 16);
+        left = int((int64_t(Utility::FixRand()) * (source_width - width)) >> 16);
+        top = int((int64_t(Utility::FixRand()) * (source_height - height)) >> 16);
     }
     host.composite_start();
     // Colour is read only when the variant takes the source fully; depth

@@ -17,6 +17,8 @@
 
 #include <string>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 int32_t EngineStrokeDynamics::animation_fraction(const brush_def_record& brush, int animator,
                                                  bool invert, float direction, int treatment,
                                                  BrushTrackingState* state, int controller) {
@@ -26,7 +28,7 @@ int32_t EngineStrokeDynamics::animation_fraction(const brush_def_record& brush, 
 void EngineStrokeDynamics::animation_start() { ::animation_start(); }
 
 bool EngineStrokeDynamics::clone_sample_color(const stroke_context& stroke, int32_t* position) {
-    BrushSavePnt at;
+    Utility::BrushSavePnt at;
     at.x = position[0];
     at.y = position[1];
     ::clone_sample_color(stroke.state(), &at);

@@ -128,7 +128,7 @@ public:
     const float* previous_segment = nullptr;
     Rect preload_rect = {0, 0, 0, 0};
     contextinfo preload_context;
-    CRandom jitter_random;
+    Zantiq::Orvella::Utility::CRandom jitter_random;
 
 private:
     template <bool Vertical>

@@ -12,6 +12,8 @@
 #include "picture/picture.h"
 #include "utility/color_mix.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 CBristleBlendBrush* CBristleBlendBrush::Create(CBrushType t, CBrushGlobals* g) {
     if (t != 19 && t != 20) return nullptr;
     auto* brush = new (std::nothrow) CBristleBlendBrush(t, g);
@@ -24,7 +26,9 @@ CBristleBlendBrush* CBristleBlendBrush::Create(CBrushType t, CBrushGlobals* g) {
 
 namespace {
 
-double uniform(CRandom& r) { return r.Random() / 2147483647.0; }
+double uniform(Utility::CRandom& r) {
+    return r.Random() / 2147483647.0;
+}
 
 double random_mix(double a, double t, double u) { return a * t + u * (1 - t); }
 
@@ -53,11 +57,12 @@ double CBristleBlendBrush::ClumpNoise(double x, double y) const {
     return double((a + ((sx * (b - a)) >> 16)) & 0xFFFFu) / 65535.0;
 }
 
-uint32_t CBristleBlendBrush::SampleCanvasPaint(const BrushSavePnt& point, bool clone) const {
+uint32_t CBristleBlendBrush::SampleCanvasPaint(const Utility::BrushSavePnt& point,
+                                               bool clone) const {
     return SampleCanvasPaint(point, clone, brush_state().pick_up_underlying != 0);
 }
 
-uint32_t CBristleBlendBrush::SampleCanvasPaint(const BrushSavePnt& point, bool clone,
+uint32_t CBristleBlendBrush::SampleCanvasPaint(const Utility::BrushSavePnt& point, bool clone,
                                                bool pick_up_underlying) const {
     const int px = point.x >> 16, py = point.y >> 16;
     if (target == nullptr || px < 0 || py < 0 || px >= target->width || py >= target->height) return 0;
@@ -92,7 +97,7 @@ void CBristleBlendBrush::InterpolateBrushTrackingState(const BrushTrackingState*
     out->velocity = mix(a->velocity, b->velocity);
     out->dir_x = mix(a->dir_x, b->dir_x);
     out->dir_y = mix(a->dir_y, b->dir_y);
-    const BrushSavePnt &p = *a->point, &q = *b->point;
+    const Utility::BrushSavePnt &p = *a->point, &q = *b->point;
     out->pnt.x = mix(p.x, q.x);
     out->pnt.y = mix(p.y, q.y);
     out->pnt.time = mix(p.time, q.time);
@@ -114,7 +119,7 @@ void CBristleBlendBrush::PaintFirstPoint(BrushTrackingState*, BrushTrackingState
     m_wetRate = e.oil_wetness * 0.1;
     m_trailRate = 0.1 * std::pow(1.0 - e.oil_trailoff, 5) + 0.0005;
     m_noiseOffset += 1000000u;
-    CRandom& rnd = *globals->random;
+    Utility::CRandom& rnd = *globals->random;
     IMixerBrushWells& mixer = MixerBrushWells::get();
     const bool charged = mixer.charge_well_from_mixer();
     for (int i = 0; i < m_bristleCount; ++i) {
@@ -130,7 +135,7 @@ void CBristleBlendBrush::PaintFirstPoint(BrushTrackingState*, BrushTrackingState
         } else {
             p.load = float(share * p.opacity);
         }
-        BrushSavePnt at = cur ? *cur->point : BrushSavePnt{};
+        Utility::BrushSavePnt at = cur ? *cur->point : Utility::BrushSavePnt{};
         at.x = int32_t(p.x * 65536);
         at.y = int32_t(p.y * 65536);
         const uint32_t paint = SampleCanvasPaint(at, m_cloneColours);
@@ -232,10 +237,11 @@ void CBristleBlendBrush::PaintBlendBristle(unsigned i, BrushTrackingState* cur, 
     const double fmix = ((random_mix(p.dirt, 1 - f.oil_bristling, rng.next()) - 0.5) * 0.25 * m_blendRate +
                          m_blendRate) * (p.wellColour >> 24) * 0.003921569;
     if (fmix > 0)
-        p.carriedColour = mix_colors_float(source, p.wellColour, float(fmix)) & 0x00FFFFFFu;
+        p.carriedColour =
+            Utility::mix_colors_float(source, p.wellColour, float(fmix)) & 0x00FFFFFFu;
     QueueSegment(m_pending[i], p, o0, o1, old_carried, p.carriedColour);
     // Paint exchange with the canvas under the bristle's new place.
-    BrushSavePnt at;
+    Utility::BrushSavePnt at;
     at.x = int32_t(p.x * 65536);
     at.y = int32_t(p.y * 65536);
     const uint32_t picked = SampleCanvasPaint(at, m_cloneColours, f.pick_up_underlying);

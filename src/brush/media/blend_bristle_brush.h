@@ -31,10 +31,12 @@ public:
     // The paint under a point: the target's pixel with a full top byte, or
     // with `clone` the clone source's pixel there (also full); 0 outside the
     // target.
-    uint32_t SampleCanvasPaint(const BrushSavePnt& point, bool clone = false) const;
+    uint32_t SampleCanvasPaint(const Zantiq::Orvella::Utility::BrushSavePnt& point,
+                               bool clone = false) const;
     // The same with the pick-up-underlying flag given (what a bristle
     // painted on a worker thread calls).
-    uint32_t SampleCanvasPaint(const BrushSavePnt& point, bool clone, bool pick_up_underlying) const;
+    uint32_t SampleCanvasPaint(const Zantiq::Orvella::Utility::BrushSavePnt& point, bool clone,
+                               bool pick_up_underlying) const;
     // The carried colour of the bristle nearest to (x, y) of the unit square.
     CPixel GetBrushColor(double x, double y) const;
     // The clump noise at (x, y): a smooth value noise 0..1 on a lattice of

@@ -22,6 +22,8 @@
 #include "picture/picture.h"
 #include "utility/color_mix.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 bristle_def_extras bristle_bdef;
 
 namespace {
@@ -70,7 +72,7 @@ bristle_stream::bristle_stream(int sample_seed, unsigned bristle) {
 }
 
 double bristle_stream::next() {
-    state = random_step(state);
+    state = Utility::random_step(state);
     return state / 2147483647.0;
 }
 
@@ -150,14 +152,14 @@ void CBristleBrush::SaveRandom() {
         m_savedRandom = *globals->random;
         globals->random->Reset(kBristleLayoutSeed);
     }
-    m_savedSeed = seed;
-    m_savedGoing = random_going;
-    seed = kBristleLayoutSeed;
-    random_going = true;
-    m_savedEngineSeed = eng_seed;
-    m_savedEngineGoing = eng_random_going;
-    m_savedRandFactor = randfactor;
-    seed_engine_stream(kBristleLayoutSeed);
+    m_savedSeed = Utility::seed;
+    m_savedGoing = Utility::random_going;
+    Utility::seed = kBristleLayoutSeed;
+    Utility::random_going = true;
+    m_savedEngineSeed = Utility::eng_seed;
+    m_savedEngineGoing = Utility::eng_random_going;
+    m_savedRandFactor = Utility::randfactor;
+    Utility::seed_engine_stream(kBristleLayoutSeed);
 }
 
 void CBristleBrush::RestoreRandom() {
@@ -165,11 +167,11 @@ void CBristleBrush::RestoreRandom() {
         *globals->random = m_savedRandom;
         if (globals->random->seed <= 0) globals->random->Reset(kBristleLayoutSeed);
     }
-    seed = m_savedSeed;
-    random_going = m_savedGoing;
-    eng_seed = m_savedEngineSeed;
-    eng_random_going = m_savedEngineGoing;
-    randfactor = m_savedRandFactor;
+    Utility::seed = m_savedSeed;
+    Utility::random_going = m_savedGoing;
+    Utility::eng_seed = m_savedEngineSeed;
+    Utility::eng_random_going = m_savedEngineGoing;
+    Utility::randfactor = m_savedRandFactor;
 }
 
 float CBristleBrush::FeatureSize() const {
@@ -235,7 +237,7 @@ void CBristleBrush::DoSetUp() {
         RestoreRandom();
         return;
     }
-    CRandom& rnd = *globals->random;
+    Utility::CRandom& rnd = *globals->random;
     const float k = g * r / r2;
     // The spray's offsets are fractions of the radius, except for the
     // deformable head, which reads them in pixels.
@@ -256,8 +258,8 @@ void CBristleBrush::DoSetUp() {
         p.opacity = std::max(0.0f, o - float(rnd.Random() / 2147483647.0) * 0.5f);
         p.colour = p.carriedColour = GetRandomRGBColor(*engine_context().current_rgb, painting());
         const float rv = bristle_bdef.bristle_random_volume, rs = bristle_bdef.bristle_random_size;
-        p.volume = 1 - rv + float(urand()) * rv;
-        p.size = std::max(0.1f, 1 - rs + float(urand()) * rs);
+        p.volume = 1 - rv + float(Utility::urand()) * rv;
+        p.size = std::max(0.1f, 1 - rs + float(Utility::urand()) * rs);
     };
     int filled = 0;
     visit([&](float X, float Y, float d, float o) {
@@ -491,7 +493,7 @@ void CBristleBrush::PaintBristle(unsigned i, BrushTrackingState* cur, const Samp
         uint32_t picked = alpha && !underlying ? PickedAveragedAlpha(px, py) : Picked(px, py);
         if (underlying && (picked >> 24) != 0)
             picked = pick_up_over_underlying(target, target_canvas, px, py, picked);
-        auto mix = alpha ? mix_colors_float_alpha : mix_colors_float;
+        auto mix = alpha ? Utility::mix_colors_float_alpha : Utility::mix_colors_float;
         uint32_t old_carried = p.carriedColour;
         const float resat = f.resat;
         const uint32_t source = m_cloneColours ? CloneColour(p.x, p.y, p.colour, cur) : p.colour;
@@ -660,7 +662,7 @@ uint32_t CBristleBrush::CloneColour(float x, float y, uint32_t fallback,
         const double f = std::floor(double(v) * 65536.0);
         return int32_t(std::clamp(f, -2147483647.0, 2147483647.0));
     };
-    BrushSavePnt at{};
+    Utility::BrushSavePnt at{};
     at.x = fixed(x);
     at.y = fixed(y);
     return GetRandomRGBColor(well_init_clone(brush(), &at, fallback, true), cur);

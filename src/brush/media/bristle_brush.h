@@ -259,7 +259,7 @@ protected:
     uint32_t CloneColour(float x, float y, uint32_t fallback, BrushTrackingState* cur) const;
 
 private:
-    CRandom m_savedRandom;
+    Zantiq::Orvella::Utility::CRandom m_savedRandom;
     int m_savedSeed = 0;
     bool m_savedGoing = false;
     int m_savedEngineSeed = 0;

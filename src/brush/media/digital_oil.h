@@ -93,7 +93,7 @@ public:
     float m_clumpiness = 0.25f;
     int32_t m_dabPhase = 0; // 0 dab-down, 1 first dab, 2 dab, 3 reversal, 4 last dab
     uint8_t m_flipSides = 0;
-    CRandom m_random;
+    Zantiq::Orvella::Utility::CRandom m_random;
     int32_t m_noiseOffset = 0;
     float m_width = 25.0f;
     float m_halfWidth = 12.5f;

@@ -8,6 +8,8 @@
 #include "brush/engine/engine_context.h"
 #include "picture/canvas.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 CKnifeBrush* CKnifeBrush::Create(CBrushType t, CBrushGlobals* g) {
     if (t != 6 && t != 11 && t != 16) return nullptr;
     return new (std::nothrow) CKnifeBrush(t, g);
@@ -23,14 +25,14 @@ void CKnifeBrush::DoSetUp() {
         RestoreRandom();
         return;
     }
-    CRandom& rnd = *globals->random;
+    Utility::CRandom& rnd = *globals->random;
     const float rv = bristle_bdef.bristle_random_volume, rs = bristle_bdef.bristle_random_size;
     for (int i = 0; i < n; ++i) {
         TBristlePoint& p = m_bristles[i];
         p.opacity = std::max(0.0f, 1 - float(rnd.Random() / 2147483647.0) * 0.5f);
         p.colour = p.carriedColour = GetRandomRGBColor(*engine_context().current_rgb, painting());
-        p.volume = 1 - rv + float(urand()) * rv;
-        p.size = std::max(0.1f, 1 - rs + float(urand()) * rs);
+        p.volume = 1 - rv + float(Utility::urand()) * rv;
+        p.size = std::max(0.1f, 1 - rs + float(Utility::urand()) * rs);
     }
     RestoreRandom();
     ComputeBristles(nullptr, nullptr, false);

@@ -182,10 +182,10 @@ bool li_clip_bounds(metaball* m) {
 
 std::mutex& li_shared_random_lock() { return engine().shared_random_lock; }
 
-float li_draw(CRandom* random) {
+float li_draw(Utility::CRandom* random) {
     if (random) return float(random->Random()) * random->scale;
     std::lock_guard<std::mutex> hold(li_shared_random_lock());
-    return float(urand());
+    return float(Utility::urand());
 }
 
 } // namespace
@@ -609,11 +609,11 @@ void liquid_ink_fields::RenderLiquidInk(const ActiveBrush& brush, float x, float
 void liquid_ink_fields::RenderLiquidInkVector(const ActiveBrush& brush, TVectorizationState* state,
                                               BrushTrackingState* tracking, float fx, float fy,
                                               float volume_factor, float size_factor, float scale,
-                                              unsigned color, Rect& r, CRandom* random) {
+                                              unsigned color, Rect& r, Utility::CRandom* random) {
     const liquid_ink_settings s = liquid_ink_settings_of(brush.bdef);
     r = kLiquidInkNoRect;
     if (state == nullptr || tracking == nullptr || tracking->point == nullptr) return;
-    const BrushSavePnt& P = *tracking->point;
+    const Utility::BrushSavePnt& P = *tracking->point;
     const float ex = float(P.x) / 65536.0f, ey = float(P.y) / 65536.0f, ep = float(P.pressure) / 65536.0f;
     const float dx = ex - state->x, dy = ey - state->y;
     const float d = std::sqrt(dx * dx + dy * dy);

@@ -26,7 +26,9 @@ class BrushDefinition;
 struct ActiveBrush;
 class canvas;
 class picture;
+namespace Zantiq::Orvella::Utility {
 class CRandom;
+} // namespace Zantiq::Orvella::Utility
 
 // The liquid-ink settings of a brush variant, as the metaballs use them.
 struct liquid_ink_settings {
@@ -173,7 +175,7 @@ public:
     void RenderLiquidInkVector(const ActiveBrush& brush, TVectorizationState* state,
                                BrushTrackingState* tracking, float x, float y, float volume_factor,
                                float size_factor, float scale, unsigned color, Rect& r,
-                               CRandom* random = nullptr);
+                               Zantiq::Orvella::Utility::CRandom* random = nullptr);
 
     // The soften buffer's usual size in elements; a metaball whose block
     // needs more is softened whole in a larger buffer of its thread.

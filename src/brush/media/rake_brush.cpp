@@ -22,6 +22,8 @@
 #include "utility/fixed.h"
 #include "utility/hls.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 rake_def_extras rake_bdef;
 
 namespace {
@@ -33,7 +35,7 @@ constexpr int32_t kHalfPi16 = 102944;
 struct rake_copy {
     std::array<rake_bristle, kRakeMaxTeeth> teeth;
     int count = 0;
-    BrushSavePnt last;
+    Utility::BrushSavePnt last;
     int32_t last_dir = 0;
     int32_t cur_dir = 0;
 };
@@ -49,7 +51,7 @@ int32_t fixed(float v) { return int32_t(v * 65536 + 0.5f); }
 
 int teeth_count() { return std::clamp<int>(rake_bdef.teeth, 1, kRakeMaxTeeth); }
 
-uint32_t sample_color(const BrushSavePnt& p) {
+uint32_t sample_color(const Utility::BrushSavePnt& p) {
     picture* pic = *engine_context().main_drawing_picture;
     return bristle_read_pixel(pic, p.x >> 16, p.y >> 16) & 0x00FFFFFFu;
 }
@@ -100,7 +102,8 @@ void rake_bristle_first_point(stroke_context& stroke, int copy, rake_bristle& t)
         t.cur.wellColour = t.ownColour;
     } else {
         const uint32_t s = sample_color(t.cur.pnt);
-        t.cur.wellColour = b.resat < 0.0001f ? s : mix_colors_float(s, t.ownColour, b.resat);
+        t.cur.wellColour =
+            b.resat < 0.0001f ? s : Utility::mix_colors_float(s, t.ownColour, b.resat);
         state.cur_color = t.cur.wellColour;
     }
     output_rake_bristle_point(stroke, copy, t.cur, 0xA0000, 0, 0);
@@ -188,10 +191,12 @@ namespace {
 // The rake's strokes in place of dab spacing, on the stroke the engine hands.
 class RakeBrushStrokes : public IRakeStrokes {
 public:
-    void rake_first_point(stroke_context& stroke, int copy, BrushSavePnt* point, StrokeParams& params) override {
+    void rake_first_point(stroke_context& stroke, int copy, Utility::BrushSavePnt* point,
+                          StrokeParams& params) override {
         rake_brush_first_point(stroke, copy, point, params);
     }
-    void rake_next_point(stroke_context& stroke, int copy, BrushSavePnt* point, StrokeParams& params) override {
+    void rake_next_point(stroke_context& stroke, int copy, Utility::BrushSavePnt* point,
+                         StrokeParams& params) override {
         rake_brush_next_point(stroke, copy, point, params);
     }
 };
@@ -201,7 +206,8 @@ void install_rake_brush() {
     RakeStrokes::set(&engine().services.held<RakeBrushStrokes>());
 }
 
-void rake_brush_first_point(stroke_context& stroke, int copy, BrushSavePnt* p, StrokeParams& params) {
+void rake_brush_first_point(stroke_context& stroke, int copy, Utility::BrushSavePnt* p,
+                            StrokeParams& params) {
     if (!g_rakes || copy < 0 || copy >= kSymmetryCopies || p == nullptr) return;
     rake_copy& r = g_rakes[copy];
     const brush_def_record& b = stroke.brush();
@@ -250,7 +256,8 @@ void rake_brush_first_point(stroke_context& stroke, int copy, BrushSavePnt* p, S
     std::copy(pdef_backwards(), pdef_backwards() + 4, dab_backwards());
 }
 
-void rake_brush_next_point(stroke_context& stroke, int copy, BrushSavePnt* p, StrokeParams&) {
+void rake_brush_next_point(stroke_context& stroke, int copy, Utility::BrushSavePnt* p,
+                           StrokeParams&) {
     if (!g_rakes || copy < 0 || copy >= kSymmetryCopies || p == nullptr) return;
     rake_copy& r = g_rakes[copy];
     const brush_def_record& b = stroke.brush();

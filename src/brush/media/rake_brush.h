@@ -15,7 +15,7 @@
 constexpr int kRakeMaxTeeth = 30;
 
 struct rake_bristle_point {
-    BrushSavePnt pnt;
+    Zantiq::Orvella::Utility::BrushSavePnt pnt;
     uint8_t down = 0;     // touches the paper
     int32_t width = 0;    // 16.16
     int32_t grain = 0;    // 16.16
@@ -48,8 +48,10 @@ extern rake_def_extras rake_bdef;
 // Sets up the 24 rings; false when memory runs out.
 bool init_rake_bristles();
 // The entry points for stroke type 2 of `stroke`, per copy 0..23.
-void rake_brush_first_point(stroke_context& stroke, int copy, BrushSavePnt* point, StrokeParams& params);
-void rake_brush_next_point(stroke_context& stroke, int copy, BrushSavePnt* point, StrokeParams& params);
+void rake_brush_first_point(stroke_context& stroke, int copy,
+                            Zantiq::Orvella::Utility::BrushSavePnt* point, StrokeParams& params);
+void rake_brush_next_point(stroke_context& stroke, int copy,
+                           Zantiq::Orvella::Utility::BrushSavePnt* point, StrokeParams& params);
 // Installs the two into the stroke road's slots.
 void install_rake_brush();
 

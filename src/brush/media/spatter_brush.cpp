@@ -14,6 +14,8 @@
 #include "picture/picture.h"
 #include "utility/color_mix.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 // Controllers of the expressions the spray reads.
@@ -38,7 +40,9 @@ int animated(const brush_def_record& brush, int animator, int32_t invert_bit, fl
                                   state, controller);
 }
 
-float unit_random(CRandom& r) { return float(double(r.Random()) * double(r.scale)); }
+float unit_random(Utility::CRandom& r) {
+    return float(double(r.Random()) * double(r.scale));
+}
 
 float drop_weight(int profile, float rho) {
     const float e = 1.0f - rho;
@@ -114,7 +118,8 @@ void CSpatterBrush::GradientProc(void* record, int t, CPixel& colour, int& opaci
         colour = r->drop_colour;
     } else if (source == 1) {
         colour = GradientLookup(float(t) / 65536.0f);
-        if (spray_def.bleed > 0.0f) colour = mix_float(colour, r->bleed_colour, spray_def.bleed);
+        if (spray_def.bleed > 0.0f)
+            colour = Utility::mix_float(colour, r->bleed_colour, spray_def.bleed);
     }
     const int64_t tent = t < 32768 ? 2 * int64_t(t) : 131072 - 2 * int64_t(t);
     opacity = int(std::clamp<int64_t>(tent * r->drop_opacity / 65536, 0, INT32_MAX));
@@ -180,7 +185,7 @@ void CSpatterBrush::RenderAirbrushLine(BrushTrackingState* previous, BrushTracki
         particle_radius = s * (def.feature_size == 0.0f ? 0.1f : def.feature_size);
     }
 
-    CRandom* random = globals ? globals->random : nullptr;
+    Utility::CRandom* random = globals ? globals->random : nullptr;
     if (random == nullptr) return;
     for (long i = 0; i < n; ++i, px += dx, py += dy, opacity += opacity_step, height += height_step) {
         float p = 0, q = 0, rho = 0;
@@ -220,7 +225,7 @@ void CSpatterBrush::RenderAirbrushLine(BrushTrackingState* previous, BrushTracki
             const float cy = std::clamp(hy, 0.0f, float(std::max(0, target->height - 1)));
             streak.bleed_colour =
                 BrushToolHost::get().tmap_alpha(target, spray_fixed_cap(cx + 0.5f), spray_fixed_cap(cy + 0.5f));
-            colour = mix_float(colour, streak.bleed_colour, sp.bleed);
+            colour = Utility::mix_float(colour, streak.bleed_colour, sp.bleed);
         }
         if (sp.draw_depth) {
             const int f = animated(def, def.depth_animator, kBehaviorDepthInvert,

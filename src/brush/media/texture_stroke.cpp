@@ -15,6 +15,8 @@
 #include "utility/color_mix.h"
 #include "utility/random.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 CPoint2D rb_add(CPoint2D a, CPoint2D b) { return {a.x + b.x, a.y + b.y}; }
@@ -182,7 +184,7 @@ void CMappedStroke::RenderLine(const CPoint2D& from, const CPoint2D& to, float f
         s_.corners[0] = {1, {rb_add(from, rb_times(rb_side_a(n), r0))}};
         s_.corners[1] = {1, {rb_sub(from, rb_times(rb_side_a(n), r0))}};
         s_.arc_pending[0] = s_.arc_pending[1] = false;
-        start_texture = b.brush_source == 5 ? float(urand()) : 0.0f;
+        start_texture = b.brush_source == 5 ? float(Utility::urand()) : 0.0f;
         s_.turn = 0;
     } else {
         const CPoint2D prev = s_.direction;
@@ -294,7 +296,9 @@ bool CMappedStroke::Shade(float t, float v, short x, short y, short ox, short oy
     int w = int(std::lround(shape * opacity * 65536.0f));
     const float u = s_.start_texture + t * (s_.end_texture - s_.start_texture);
     switch (b.brush_source) {
-    case 0: colour = mix(s_.start_colour, s_.end_colour, int(std::lround(t * 65536.0f))); break;
+    case 0:
+        colour = Utility::mix(s_.start_colour, s_.end_colour, int(std::lround(t * 65536.0f)));
+        break;
     case 1: colour = GradientLookup(v); break;
     case 2: colour = GradientLookup(u - std::floor(u)); break;
     case 3:
@@ -311,7 +315,7 @@ bool CMappedStroke::Shade(float t, float v, short x, short y, short ox, short oy
         const unsigned pattern = s_.use_mip
                                      ? PatternLookup(v, u, s_.mip[2] + t * (s_.mip[3] - s_.mip[2]))
                                      : PatternLookup(v, u);
-        colour = mix(s_.start_colour, s_.end_colour, int(std::lround(t * 65536.0f)));
+        colour = Utility::mix(s_.start_colour, s_.end_colour, int(std::lround(t * 65536.0f)));
         weight = int(int64_t(255 - int(pattern & 0xFF)) * std::clamp(w, 0, 65536) / 65536);
         return true;
     }

@@ -7,6 +7,8 @@
 #include "brush/engine/method_table.h"
 #include "utility/color_mix.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 wc_line_settings g_wc_line_settings;
 
 namespace {
@@ -15,7 +17,7 @@ constexpr float kWcInv1023 = 0.0009775171f;
 
 // The absorption density (0..1023) of each channel of the colour.
 void wc_channel_densities(uint32_t color, int d[3]) {
-    const int16_t* atab = (pBSR && pBSR->atab) ? pBSR->atab : nullptr;
+    const int16_t* atab = (Utility::pBSR && Utility::pBSR->atab) ? Utility::pBSR->atab : nullptr;
     if (atab == nullptr) {
         ColorConverter::Initialize();
         atab = ColorConverter::m_atab;

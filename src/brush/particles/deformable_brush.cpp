@@ -11,6 +11,8 @@
 #include "brush/particles/deformable/deformable_media.h"
 #include "picture/canvas.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 constexpr int kDmSizeInvertBit = 3;
@@ -160,7 +162,7 @@ void CDeformableBitmapBrush::UpdateDeformableMedia(BrushTrackingState* sample, b
     CDeformableMedia& media = *m_media;
     double global[4] = {0, 0, 0, 1};
     double position[4] = {0, 0, 0, 1};
-    const BrushSavePnt* p = sample ? sample->point : nullptr;
+    const Utility::BrushSavePnt* p = sample ? sample->point : nullptr;
     if (p) {
         const double pressure = dm_held(dm_from_fixed(p->pressure), 0.0, 1.0, 0.0);
         position[0] = dm_from_fixed(p->x);
@@ -276,7 +278,7 @@ void CDeformableBristleBrush::UpdateDeformableMedia(DeformableBristleSet bristle
     double global[4] = {0, 0, 0, 1};
     double position[4] = {0, 0, 0, 1};
     double P = 0;
-    const BrushSavePnt* p = sample ? sample->point : nullptr;
+    const Utility::BrushSavePnt* p = sample ? sample->point : nullptr;
     if (p) {
         const double pressure = dm_held(dm_from_fixed(p->pressure), 0.0, 1.0, 0.0);
         P = (m_nPointCounter > N || GetDoingStrokePreview()) ? pressure : ramp * pressure;

@@ -11,6 +11,8 @@
 #include "brush/media/aa_line.h"
 #include "brush/media/bristle_brush.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 // A variant's value clamped to [lo, hi]; NaN becomes lo. Every setting the
@@ -24,7 +26,7 @@ bool flow_brush_type(int t) { return t == 23 || t == 26 || t == 29 || t == 32; }
 
 // Uniform draws in [0, 1) from the stroke's generator.
 struct FlowGlobalsDraw {
-    CRandom* random;
+    Utility::CRandom* random;
     float operator()() {
         if (random == nullptr) return 0.0f;
         return float(double(random->Random()) * double(random->scale));

@@ -5,12 +5,14 @@
 #include "brush/engine/cbrush.h"
 #include "utility/random.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 // A uniform value in [0, 1) from the globals' generator; 0 without one.
 float orbit_unit_random(CBrushGlobals* globals) {
     if (globals == nullptr || globals->random == nullptr) return 0.0f;
-    CRandom& r = *globals->random;
+    Utility::CRandom& r = *globals->random;
     return float(double(r.Random()) * double(r.scale));
 }
 

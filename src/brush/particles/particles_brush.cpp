@@ -23,6 +23,8 @@
 #include "picture/canvas.h"
 #include "picture/picture.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 constexpr float kInv255 = 0.003921569f;
@@ -53,7 +55,7 @@ short to_short(double v) {
 
 // The sample moved to (x, y) (16.16), other readings kept.
 struct MovedSample {
-    BrushSavePnt point;
+    Utility::BrushSavePnt point;
     BrushTrackingState state;
     MovedSample(const BrushTrackingState* from, int32_t x, int32_t y) {
         if (from) {
@@ -552,9 +554,9 @@ void ParticlesBrush::InitParticlePath(BrushTrackingState* state, TVectorizationS
     if (!IsLiquidInkBrush()) return;
     const brush_def_record& b = brush();
     const double rv = clamp_setting(b.bristle_random_volume, 0.0f, 1.0f);
-    opacityScale = float(1.0 - rv + rv * urand());
+    opacityScale = float(1.0 - rv + rv * Utility::urand());
     const double rs = clamp_setting(b.bristle_random_size, 0.0f, 1.0f);
-    sizeScale = float(std::max(0.1, 1.0 - rs + rs * urand()));
+    sizeScale = float(std::max(0.1, 1.0 - rs + rs * Utility::urand()));
     const float m = clamp_setting(b.min_radius_fraction, 0.0f, 1.0f);
     const float e = ExpressionFraction(ParticleExpression::Size, state);
     path = TVectorizationState{};

@@ -16,6 +16,8 @@
 #include "brush/engine/structured_clone.h"
 #include "brush/media/aa_line.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 constexpr double kSpringTwoPi = 6.283185307179586;
@@ -115,7 +117,7 @@ void SpringParticlesBrush::EndStroke(CRect& changed) {
 }
 
 float SpringParticlesBrush::Random() const {
-    CRandom* random = globals ? globals->random : nullptr;
+    Utility::CRandom* random = globals ? globals->random : nullptr;
     return random ? float(random->Random()) * random->scale : 0.0f;
 }
 
@@ -163,8 +165,9 @@ void SpringParticlesBrush::InitPhysics(float x, float y, BrushTrackingState* sam
         // A star: springs from the anchor to particles strewn around it.
         const float f = sizeLive ? ExpressionFraction(ParticleExpression::Size, sample) : 1.0f;
         const float scale = s.minRadiusFraction + (1.0f - s.minRadiusFraction) * f;
-        CRandom* engine = pfBrushGlobals && pfBrushGlobals->random ? pfBrushGlobals->random
-                                                                   : (globals ? globals->random : nullptr);
+        Utility::CRandom* engine = pfBrushGlobals && pfBrushGlobals->random
+                                       ? pfBrushGlobals->random
+                                       : (globals ? globals->random : nullptr);
         for (unsigned i = 1; i < n; ++i) {
             const float r = engine ? float(engine->Random()) * engine->scale : 0.0f;
             const double a = double(r) * kSpringTwoPi;

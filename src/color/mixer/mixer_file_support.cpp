@@ -50,7 +50,7 @@ bool WriteReplacing(const std::string& path, unsigned int type, const std::funct
     }
     // The Finder codes are a label only; a file system that keeps none
     // loses nothing.
-    (void)SetCreatorAndFiletype(FromUtf8(path), kCreator, type);
+    (void)Utility::SetCreatorAndFiletype(FromUtf8(path), kCreator, type);
     return true;
 }
 

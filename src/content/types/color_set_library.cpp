@@ -347,7 +347,7 @@ void ColorSetLibrary::ResetAndReload() {
     NonUserSelect quiet(this);
     Clear();
     const std::wstring user = FilePath(GetDefaultWritePath());
-    if (Paths::FileExists(user) && !DeleteFile(TKvoStringUTF8(user), false))
+    if (Paths::FileExists(user) && !Utility::DeleteFile(TKvoStringUTF8(user), false))
         ContentReporter().alert("colour set \"" + w_to_utf8(GetKey()) + "\": its file " + w_to_utf8(user) +
                                 " could not be removed");
     (void)LoadLibrary(GetDefaultReadPath(), GetKey());
@@ -357,7 +357,7 @@ void ColorSetLibrary::ResetAndReload() {
 void ColorSetLibrary::NukeOnDisk() {
     Clear();
     const std::wstring user = FilePath(GetDefaultWritePath());
-    if (Paths::FileExists(user) && !DeleteFile(TKvoStringUTF8(user), true))
+    if (Paths::FileExists(user) && !Utility::DeleteFile(TKvoStringUTF8(user), true))
         ContentReporter().alert("colour set \"" + w_to_utf8(GetKey()) + "\": its file " + w_to_utf8(user) +
                                 " could not be removed");
     ColorSetReloaded::get().colorSetRemoved(*this);

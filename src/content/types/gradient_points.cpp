@@ -117,7 +117,7 @@ uint32_t SampleGradientPoints(const GradientPointRow& row, int32_t u) {
     const uint16_t w = uint16_t(std::max<int64_t>(t, 0));
     if (segment.blend == kGradientBlendHueUp || segment.blend == kGradientBlendHueDown)
         return HueMix(a.colour, b.colour, w, segment.blend);
-    return mix_colors(a.colour, b.colour, w);
+    return Utility::mix_colors(a.colour, b.colour, w);
 }
 
 int32_t OrderedGradientFraction(int16_t order, int32_t u) {

@@ -45,7 +45,7 @@ Fixed DistanceFixed(int dx, int dy) {
 uint32_t TwoColourAt(int32_t p, uint32_t main, uint32_t background) {
     if (p >= 65536) return main & 0x00FFFFFFu;
     if (p <= 0) return background & 0x00FFFFFFu;
-    return mix_colors(background, main, uint16_t(p));
+    return Utility::mix_colors(background, main, uint16_t(p));
 }
 
 // The colour of a sampled ramp at p (samples not empty).
@@ -56,7 +56,7 @@ uint32_t SampledAt(int32_t p, const std::vector<uint32_t>& samples) {
     const int64_t k = std::min<int64_t>(product >> 16, m);
     const uint16_t w = uint16_t(product & 0xFFFF);
     if (k == m) return samples[size_t(k)] & 0x00FFFFFFu;
-    return mix_colors(samples[size_t(k)], samples[size_t(k + 1)], w);
+    return Utility::mix_colors(samples[size_t(k)], samples[size_t(k + 1)], w);
 }
 
 bool AllocateTable(GradientRampState& s) {

@@ -103,7 +103,7 @@ void EsotericaBlobsDialog::onSeedChanged(const DataBinding::IDataSource*) {
     if (blob_seed_text_accepted(typed)) {
         previousSeed = typed;
         params.blobSeed = typed;
-        ::seed = blob_seed_value(typed);
+        ::Zantiq::Orvella::Utility::seed = blob_seed_value(typed);
         executeEffectSoon();
         return;
     }
@@ -111,7 +111,7 @@ void EsotericaBlobsDialog::onSeedChanged(const DataBinding::IDataSource*) {
     handlersEnabled = false;
     seedText.setValue(previousSeed, nullptr);
     params.blobSeed = previousSeed;
-    ::seed = blob_seed_value(previousSeed);
+    ::Zantiq::Orvella::Utility::seed = blob_seed_value(previousSeed);
     handlersEnabled = true;
 }
 

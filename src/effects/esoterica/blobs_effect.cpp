@@ -57,8 +57,8 @@ constexpr int kBlobRowsPerBatch = 64;
 bool BlobsInRange(float v, float most) { return v >= 1.0f && v <= most; } // NaN fails
 
 double BlobUniform() {
-    rnd();
-    return double(::seed) / 2147483647.0;
+    Utility::rnd();
+    return double(::Zantiq::Orvella::Utility::seed) / 2147483647.0;
 }
 
 Im::PlaneEdges BlobEdgesOf(const IEffectArguments& a) {
@@ -85,8 +85,8 @@ int BlobRoundedPixel(int fixed) { return int((int64_t(fixed) + 32768) >> 16); }
 } // namespace
 
 std::wstring draw_blob_seed() {
-    rnd();
-    return std::to_wstring(::seed);
+    Utility::rnd();
+    return std::to_wstring(::Zantiq::Orvella::Utility::seed);
 }
 
 int32_t blob_seed_value(const std::wstring& text) {
@@ -316,7 +316,7 @@ bool BlobsEffect::makeStone(BlobsArguments& a, const Rect& rect, bool obeySelect
         field.sourceWidth = float(fillPicture->bounds.right - fillPicture->bounds.left) * 65536.0f;
         field.sourceHeight = float(fillPicture->bounds.bottom - fillPicture->bounds.top) * 65536.0f;
     }
-    ::seed = blob_seed_value(a.blobSeed);
+    ::Zantiq::Orvella::Utility::seed = blob_seed_value(a.blobSeed);
     place_blobs(field, int(std::trunc(a.numberOfBlobs)), rect, ox, oy, double(a.minSize), double(a.maxSize));
     if (w == 0 || h == 0) return true;
 

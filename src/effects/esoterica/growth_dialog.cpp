@@ -30,7 +30,7 @@ uint32_t GrowthColour() { return Tools::DropperColors::get().ActiveColorValue() 
 
 std::vector<uint32_t> growth_preview_pixels(const GrowthSettings& s, uint32_t colour) {
     std::vector<uint32_t> pixels(size_t(kGrowthPreviewEdge) * kGrowthPreviewEdge, 0x00FFFFFFu);
-    const int32_t streamState = ::seed;
+    const int32_t streamState = ::Zantiq::Orvella::Utility::seed;
     Growth g;
     g.centre = {kGrowthPreviewSize, kGrowthPreviewSize};
     g.size = kGrowthPreviewSize;
@@ -46,7 +46,7 @@ std::vector<uint32_t> growth_preview_pixels(const GrowthSettings& s, uint32_t co
             std::copy_n(lines.data() + size_t(y - drawn.top) * w, w,
                         pixels.data() + size_t(y) * kGrowthPreviewEdge + size_t(drawn.left));
     }
-    ::seed = streamState;
+    ::Zantiq::Orvella::Utility::seed = streamState;
     return pixels;
 }
 
@@ -155,7 +155,7 @@ void EsotericaGrowthDialog::onSemiModalMouseUp(const Document::DocEvent& event, 
     // In the target's own coordinates: a layer's less its origin.
     g.centre = {mPressPicture[0] - (int32_t(params.originH) << 16), mPressPicture[1] - (int32_t(params.originV) << 16)};
     g.size = int32_t(radius * 65536.0 + 0.5);
-    g.seed = ::seed;
+    g.seed = ::Zantiq::Orvella::Utility::seed;
     g.settings = mSettings;
     g.colour = GrowthColour();
     params.growths.push_back(g);

@@ -66,7 +66,7 @@ void GrowthTree::setSize(int32_t size) {
 }
 
 int32_t GrowthTree::jitter(int32_t width) const {
-    const int r = FixRand();
+    const int r = Utility::FixRand();
     const int64_t j = int64_t(mRandom) * r / 65536 - mRandom / 2 + 0x8000;
     return int32_t(j * width / 65536);
 }
@@ -128,7 +128,7 @@ bool growth_coverage(const Growth& g, const Rect& area, Rect& drawn,
                      std::vector<uint32_t>& coverage) {
     GrowthTree tree(g.settings);
     tree.setSize(g.size);
-    ::seed = g.seed;
+    ::Zantiq::Orvella::Utility::seed = g.seed;
     const std::vector<GrowthSegment> lines = tree.walk(g.centre);
     const bool solid = g.settings.hardEdges;
     // The bounds of every line (its ends widened by their half-widths and a
@@ -203,9 +203,9 @@ bool GrowthEffect::execute(IEffectArguments* args, Rect* rect, bool, bool maskBy
                 uint32_t& p = row[size_t(k)];
                 // The canvas keeps its selection byte; a layer takes on the
                 // colour's opacity where the lines cover it.
-                p = a->isCanvas
-                        ? (p & 0xFF000000u) | mix_colors(p, g.colour, uint16_t(weight * 257))
-                        : Utility::TransMix(g.colour & 0x00FFFFFFu, p, int(weight * 257));
+                p = a->isCanvas ? (p & 0xFF000000u) |
+                                      Utility::mix_colors(p, g.colour, uint16_t(weight * 257))
+                                : Utility::TransMix(g.colour & 0x00FFFFFFu, p, int(weight * 257));
             }
             if (maskBySelection)
                 restore_frisket_mask(a->originH, a->originV, a->isCanvas, short(y), d.left, short(w), row.data(),

@@ -262,7 +262,7 @@ void EsotericaMakeMosaicDialog::onSliderSetChanged(const DataBinding::IDataSourc
 int EsotericaMakeMosaicDialog::tileCount() const {
     if (mCanvas == nullptr || mCanvas->mosaic_tiles.next == nullptr) return 0;
     int n = 0;
-    for (queue* q = mCanvas->mosaic_tiles.next; q != &mCanvas->mosaic_tiles; q = q->next)
+    for (Utility::queue* q = mCanvas->mosaic_tiles.next; q != &mCanvas->mosaic_tiles; q = q->next)
         if (!mosaic_laying().is_edge_tile(mosaic_tile_of(q))) ++n;
     return n;
 }
@@ -709,7 +709,7 @@ void EsotericaMakeMosaicDialog::onClear(const Sender*, const Arguments*) {
             !init_other_undo(mCanvas, undo_op::mosaic_tiles_erased, kEraseTilesToken, false))
             break;
         opened = true;
-        queue* first = mCanvas->mosaic_tiles.next;
+        Utility::queue* first = mCanvas->mosaic_tiles.next;
         add_undo_mosaic_erased(mosaic_tile_of(first));
         // A tile the step could not take stays where it is.
         if (first->next != nullptr) break;

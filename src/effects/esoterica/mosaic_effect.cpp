@@ -65,7 +65,7 @@ public:
     mosaic_tile* pick_tile(canvas* c, int32_t x, int32_t y) override { return Effects::pick_tile(c, x, y); }
     bool init_mosaic(canvas* c) override { return Effects::init_mosaic(c); }
     bool alloc_td(canvas* c) override { return Effects::alloc_td(c); }
-    bool copy_mosaic_lists(canvas* c, queue* tiles, queue* attributes) override {
+    bool copy_mosaic_lists(canvas* c, Utility::queue* tiles, Utility::queue* attributes) override {
         return Effects::copy_mosaic_lists(c, tiles, attributes);
     }
     void free_canvas_mosaic(canvas* c) override {

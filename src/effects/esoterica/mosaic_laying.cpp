@@ -88,7 +88,9 @@ uint32_t MosaicLaying::current_colour() const {
     return (tile_colour ? tile_colour() : Tools::DropperColors::get().ActiveColorValue()) & 0x00FFFFFFu;
 }
 
-int32_t MosaicLaying::draw() { return random ? random() : int32_t(FixRand()); }
+int32_t MosaicLaying::draw() {
+    return random ? random() : int32_t(Utility::FixRand());
+}
 
 int32_t MosaicLaying::randomize(int32_t base, int32_t tolerance) {
     const int32_t u = draw() - 0x8000;
@@ -188,7 +190,7 @@ void MosaicLaying::stroke_end(canvas* c) {
 }
 
 void MosaicLaying::drop(canvas*, mosaic_tile* t) {
-    queue* link = mosaic_tile_link(t);
+    Utility::queue* link = mosaic_tile_link(t);
     if (link->next != nullptr) remqueue(link);
     link->next = link->prev = nullptr;
     mStore.free_mosaic_tile(t);
@@ -197,7 +199,7 @@ void MosaicLaying::drop(canvas*, mosaic_tile* t) {
 // The new tile's outline loses what lies within the grout of every tile
 // laid; of the pieces left the one of largest bounding box stays.
 bool MosaicLaying::cut(canvas* c, mosaic_tile* t) {
-    for (queue* q = c->mosaic_tiles.next; q != &c->mosaic_tiles; q = q->next) {
+    for (Utility::queue* q = c->mosaic_tiles.next; q != &c->mosaic_tiles; q = q->next) {
         TileOutline* grout = mosaic_tile_of(q)->grout_outline;
         if (grout == nullptr || MosaicBoundsApart(*t->outline, *grout)) continue;
         (void)Imaging::orient_tile_boundary(*t->outline, 1);
@@ -439,7 +441,7 @@ void MosaicLaying::rerender_mosaic_rect(canvas* c, const int32_t* bounds, bool) 
     }
     const int32_t area[4] = {int32_t(r.left) * kMosaicOne, int32_t(r.top) * kMosaicOne, int32_t(r.right) * kMosaicOne,
                              int32_t(r.bottom) * kMosaicOne};
-    for (queue* q = c->mosaic_tiles.next; q != &c->mosaic_tiles; q = q->next) {
+    for (Utility::queue* q = c->mosaic_tiles.next; q != &c->mosaic_tiles; q = q->next) {
         const mosaic_tile* t = mosaic_tile_of(q);
         const TileOutline* o = t->outline;
         if (o == nullptr || o->right < area[0] || o->left > area[2] || o->bottom < area[1] || o->top > area[3])

@@ -59,7 +59,7 @@ bool MosaicBoundsInside(const int32_t* inner, const int32_t* outer) {
 
 void MosaicTilePanels::select_all_tiles(canvas* c) {
     if (!MosaicHasTiles(c)) return;
-    for (queue* q = c->mosaic_tiles.next; q != &c->mosaic_tiles; q = q->next) {
+    for (Utility::queue* q = c->mosaic_tiles.next; q != &c->mosaic_tiles; q = q->next) {
         mosaic_tile* t = mosaic_tile_of(q);
         t->flags = int16_t(t->flags | kMosaicTileSelected);
     }
@@ -68,7 +68,7 @@ void MosaicTilePanels::select_all_tiles(canvas* c) {
 
 void MosaicTilePanels::deselect_all_tiles(canvas* c) {
     if (!MosaicHasTiles(c)) return;
-    for (queue* q = c->mosaic_tiles.next; q != &c->mosaic_tiles; q = q->next) {
+    for (Utility::queue* q = c->mosaic_tiles.next; q != &c->mosaic_tiles; q = q->next) {
         mosaic_tile* t = mosaic_tile_of(q);
         t->flags = int16_t(t->flags & ~kMosaicTileSelected);
     }
@@ -116,9 +116,9 @@ void MosaicTilePanels::mosaic_stroke_all_selections(canvas* c) {
     if (Selection::are_rendered_friskets(c)) strokeQueue(c, &c->frisket_queue);
 }
 
-void MosaicTilePanels::strokeQueue(canvas* c, queue* paths) {
+void MosaicTilePanels::strokeQueue(canvas* c, Utility::queue* paths) {
     if (paths == nullptr || paths->next == nullptr || emptyqueue(paths)) return;
-    for (queue* q = paths->next; q != paths; q = q->next) {
+    for (Utility::queue* q = paths->next; q != paths; q = q->next) {
         frisket* f = frisket::of(q);
         if (f->group)
             strokeQueue(c, &f->subpaths);
@@ -166,7 +166,7 @@ void MosaicTilePanels::mosaic_stroke_selection(canvas* c, frisket* path, int32_t
         if (started) mLaying.stroke_end(c);
     }
     if (path->subpaths.next == nullptr) return;
-    for (queue* q = path->subpaths.next; q != &path->subpaths; q = q->next)
+    for (Utility::queue* q = path->subpaths.next; q != &path->subpaths; q = q->next)
         mosaic_stroke_selection(c, frisket::of(q), offset);
 }
 
@@ -178,9 +178,9 @@ void MosaicTilePanels::mosaic_fill_all_selections(canvas* c) {
     fillQueue(c, &c->frisket_queue);
 }
 
-void MosaicTilePanels::fillQueue(canvas* c, queue* paths) {
+void MosaicTilePanels::fillQueue(canvas* c, Utility::queue* paths) {
     if (paths == nullptr || paths->next == nullptr || emptyqueue(paths)) return;
-    for (queue* q = paths->next; q != paths; q = q->next) {
+    for (Utility::queue* q = paths->next; q != paths; q = q->next) {
         frisket* f = frisket::of(q);
         if (f->group)
             fillQueue(c, &f->subpaths);
@@ -239,13 +239,13 @@ bool MosaicTilePanels::render_tiles_into_channel(canvas* c) {
         (!mRenderer.is_setup(c->width, c->height) && !mRenderer.setup(c->width, c->height)))
         return true;
     int n = 0;
-    for (queue* q = c->mosaic_tiles.next; q != &c->mosaic_tiles; q = q->next)
+    for (Utility::queue* q = c->mosaic_tiles.next; q != &c->mosaic_tiles; q = q->next)
         ++n;
     EffectRowProgress progress(kMosaicChannelProgress, 1);
     std::vector<uint32_t> coverage, values;
     const Rect whole{0, 0, int16_t(c->height), int16_t(c->width)};
     int j = 0;
-    for (queue* q = c->mosaic_tiles.next; q != &c->mosaic_tiles; q = q->next, ++j) {
+    for (Utility::queue* q = c->mosaic_tiles.next; q != &c->mosaic_tiles; q = q->next, ++j) {
         const mosaic_tile* t = mosaic_tile_of(q);
         Rect written{0, 0, 0, 0};
         if (t->outline == nullptr || mRenderer.render(*td->get(), *t->outline, written) != 1)

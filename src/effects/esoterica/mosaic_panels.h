@@ -54,8 +54,8 @@ public:
 
 private:
     int recolourSelected(canvas* c, MosaicRecolour how);
-    void strokeQueue(canvas* c, queue* paths);
-    void fillQueue(canvas* c, queue* paths);
+    void strokeQueue(canvas* c, Utility::queue* paths);
+    void fillQueue(canvas* c, Utility::queue* paths);
 
     MosaicStore& mStore;
     MosaicLaying& mLaying;

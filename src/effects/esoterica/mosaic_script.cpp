@@ -448,7 +448,7 @@ bool PlayResetMosaic() {
     while (!emptyqueue(&c->mosaic_tiles)) {
         if (!opened && !init_other_undo(c, undo_op::mosaic_tiles_erased, kEraseTilesToken, false)) return false;
         opened = true;
-        queue* first = c->mosaic_tiles.next;
+        Utility::queue* first = c->mosaic_tiles.next;
         add_undo_mosaic_erased(mosaic_tile_of(first));
         if (first->next != nullptr) break;
     }

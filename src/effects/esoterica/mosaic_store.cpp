@@ -41,7 +41,7 @@ void SetMosaicAttributeValues(mosaic_attributes& a, const int32_t v[8]) {
     a.random_grout_tolerance = v[7];
 }
 
-void ReadyMosaicQueue(queue* head) {
+void ReadyMosaicQueue(Utility::queue* head) {
     if (head->next == nullptr || head->prev == nullptr) initqueue(head);
 }
 
@@ -84,10 +84,10 @@ void MosaicStore::free_mosaic_attributes(mosaic_attributes* record) { mPool.rele
 
 int16_t MosaicStore::assign_mosaic_attributes_index(canvas* c, const int32_t values[8]) {
     if (c == nullptr) return -1;
-    queue* head = &c->mosaic_attributes;
+    Utility::queue* head = &c->mosaic_attributes;
     ReadyMosaicQueue(head);
     int largest = 0;
-    for (queue* q = head->next; q != head; q = q->next) {
+    for (Utility::queue* q = head->next; q != head; q = q->next) {
         const auto* a = reinterpret_cast<const mosaic_attributes*>(q);
         int32_t held[8];
         mosaic_attribute_values(*a, held);
@@ -120,7 +120,7 @@ picture_database* MosaicStore::tile_database(canvas* c) {
 
 mosaic_attributes* get_mosaic_attributes(canvas* c, int16_t index) {
     if (c == nullptr || c->mosaic_attributes.next == nullptr) return nullptr;
-    for (queue* q = c->mosaic_attributes.next; q != &c->mosaic_attributes; q = q->next) {
+    for (Utility::queue* q = c->mosaic_attributes.next; q != &c->mosaic_attributes; q = q->next) {
         auto* a = reinterpret_cast<mosaic_attributes*>(q);
         if (a->index == index) return a;
     }
@@ -129,7 +129,7 @@ mosaic_attributes* get_mosaic_attributes(canvas* c, int16_t index) {
 
 mosaic_tile* pick_tile(canvas* c, int32_t x, int32_t y) {
     if (c == nullptr || c->mosaic_tiles.next == nullptr) return nullptr;
-    for (queue* q = c->mosaic_tiles.next; q != &c->mosaic_tiles; q = q->next) {
+    for (Utility::queue* q = c->mosaic_tiles.next; q != &c->mosaic_tiles; q = q->next) {
         auto* t = reinterpret_cast<mosaic_tile*>(q);
         const TileOutline* o = t->outline;
         if (o == nullptr || x < o->left || x > o->right || y < o->top || y > o->bottom) continue;
@@ -251,12 +251,13 @@ bool pack_mosaic_tiles(canvas* c, std::vector<uint8_t>& block) {
     size_t size = kMosaicHeadBytes;
     long long attributes = 0, tiles = 0;
     if (anyAttributes)
-        for (queue* q = c->mosaic_attributes.next; q != &c->mosaic_attributes; q = q->next) {
+        for (Utility::queue* q = c->mosaic_attributes.next; q != &c->mosaic_attributes;
+             q = q->next) {
             ++attributes;
             size += kMosaicAttributeBytes;
         }
     if (any)
-        for (queue* q = c->mosaic_tiles.next; q != &c->mosaic_tiles; q = q->next) {
+        for (Utility::queue* q = c->mosaic_tiles.next; q != &c->mosaic_tiles; q = q->next) {
             const auto* t = reinterpret_cast<const mosaic_tile*>(q);
             if (t->outline == nullptr || t->grout_outline == nullptr) return false;
             ++tiles;
@@ -275,7 +276,8 @@ bool pack_mosaic_tiles(canvas* c, std::vector<uint8_t>& block) {
     out.put16(int16_t(attributes));
     out.put32(int32_t(tiles));
     if (anyAttributes)
-        for (queue* q = c->mosaic_attributes.next; q != &c->mosaic_attributes; q = q->next) {
+        for (Utility::queue* q = c->mosaic_attributes.next; q != &c->mosaic_attributes;
+             q = q->next) {
             const auto* a = reinterpret_cast<const mosaic_attributes*>(q);
             out.put16(a->index);
             int32_t values[8];
@@ -283,7 +285,7 @@ bool pack_mosaic_tiles(canvas* c, std::vector<uint8_t>& block) {
             for (int32_t v : values) out.put32(v);
         }
     if (any)
-        for (queue* q = c->mosaic_tiles.next; q != &c->mosaic_tiles; q = q->next) {
+        for (Utility::queue* q = c->mosaic_tiles.next; q != &c->mosaic_tiles; q = q->next) {
             const auto* t = reinterpret_cast<const mosaic_tile*>(q);
             out.put32(int32_t(t->colour));
             out.put16(t->attributes_index);
@@ -445,34 +447,36 @@ void resize_mosaic_tiles(canvas* c, int old_height, int old_width, int new_heigh
     const int32_t xF = ratio(new_width, old_width), yF = ratio(new_height, old_height);
     const auto scaled = [xF](int32_t v) { return int32_t(int64_t(xF) * v / 65536); };
     if (c->mosaic_attributes.next != nullptr)
-        for (queue* q = c->mosaic_attributes.next; q != &c->mosaic_attributes; q = q->next) {
+        for (Utility::queue* q = c->mosaic_attributes.next; q != &c->mosaic_attributes;
+             q = q->next) {
             auto* a = reinterpret_cast<mosaic_attributes*>(q);
             a->base_tile_width = scaled(a->base_tile_width);
             a->base_tile_height = scaled(a->base_tile_height);
             a->grout_width = scaled(a->grout_width);
         }
     if (c->mosaic_tiles.next != nullptr)
-        for (queue* q = c->mosaic_tiles.next; q != &c->mosaic_tiles; q = q->next) {
+        for (Utility::queue* q = c->mosaic_tiles.next; q != &c->mosaic_tiles; q = q->next) {
             auto* t = reinterpret_cast<mosaic_tile*>(q);
             for (TileOutline* o : {t->outline, t->grout_outline})
                 if (o != nullptr && Imaging::scale_tile_boundary(*o, xF, yF)) (void)Imaging::tile_boundary_bounds(*o);
         }
 }
 
-bool copy_mosaic_lists(canvas* c, queue* tiles, queue* attributes) {
+bool copy_mosaic_lists(canvas* c, Utility::queue* tiles, Utility::queue* attributes) {
     if (c == nullptr) return false;
     ReadyMosaicQueue(tiles);
     ReadyMosaicQueue(attributes);
     MosaicStore& store = mosaic_store();
     if (c->mosaic_attributes.next != nullptr)
-        for (queue* q = c->mosaic_attributes.next; q != &c->mosaic_attributes; q = q->next) {
+        for (Utility::queue* q = c->mosaic_attributes.next; q != &c->mosaic_attributes;
+             q = q->next) {
             mosaic_attributes* a = store.alloc_mosaic_attributes();
             if (a == nullptr) return false;
             *a = *reinterpret_cast<const mosaic_attributes*>(q);
             insqueue(attributes->prev, &a->link);
         }
     if (c->mosaic_tiles.next != nullptr)
-        for (queue* q = c->mosaic_tiles.next; q != &c->mosaic_tiles; q = q->next) {
+        for (Utility::queue* q = c->mosaic_tiles.next; q != &c->mosaic_tiles; q = q->next) {
             const auto* from = reinterpret_cast<const mosaic_tile*>(q);
             mosaic_tile* t = store.alloc_mosaic_tile();
             if (t == nullptr) return false;
@@ -498,13 +502,13 @@ void free_canvas_mosaic(canvas* c) {
     MosaicStore& store = mosaic_store();
     if (c->mosaic_tiles.next != nullptr)
         while (!emptyqueue(&c->mosaic_tiles)) {
-            queue* q = c->mosaic_tiles.next;
+            Utility::queue* q = c->mosaic_tiles.next;
             remqueue(q);
             store.free_mosaic_tile(reinterpret_cast<mosaic_tile*>(q));
         }
     if (c->mosaic_attributes.next != nullptr)
         while (!emptyqueue(&c->mosaic_attributes)) {
-            queue* q = c->mosaic_attributes.next;
+            Utility::queue* q = c->mosaic_attributes.next;
             remqueue(q);
             store.free_mosaic_attributes(reinterpret_cast<mosaic_attributes*>(q));
         }

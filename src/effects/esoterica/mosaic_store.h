@@ -22,7 +22,7 @@ struct Rect;
 // order. Every tile in a list has both outlines; the grout outline is the
 // tile widened by the grout gap, and new tiles are cut against it.
 struct mosaic_tile {
-    queue link;
+    Zantiq::Orvella::Utility::queue link;
     Zantiq::Orvella::Imaging::TileOutline* outline;
     Zantiq::Orvella::Imaging::TileOutline* grout_outline;
     uint32_t colour; // RGB in the low three bytes
@@ -33,7 +33,7 @@ struct mosaic_tile {
 // The settings tiles were laid with, shared by every tile of the canvas laid
 // with the same eight values; 16.16 each, in the order of a script line.
 struct mosaic_attributes {
-    queue link;
+    Zantiq::Orvella::Utility::queue link;
     int16_t index; // 1, 2, 3, ... unique within the canvas
     int16_t reserved;
     int32_t base_tile_width;
@@ -133,7 +133,7 @@ void resize_mosaic_tiles(canvas* c, int old_height, int old_width, int new_heigh
 // Copies of the canvas's tiles and attribute records appended to two other
 // lists (initialised here when they never were); false when memory ran out
 // (what was copied stays in them).
-bool copy_mosaic_lists(canvas* c, queue* tiles, queue* attributes);
+bool copy_mosaic_lists(canvas* c, Utility::queue* tiles, Utility::queue* attributes);
 
 // Frees every tile and attribute record of the canvas's lists.
 void free_canvas_mosaic(canvas* c);

@@ -23,7 +23,9 @@ constexpr unsigned short kTenth = 0x1999;
 
 // A tenth of the way from a to b: the 16.16 fraction 1/10 (0x1999), as the
 // colour mix of the drawing core weighs it; mask byte 0.
-uint32_t MosaicMixTenth(uint32_t a, uint32_t b) { return mix_colors(a, b, kTenth); }
+uint32_t MosaicMixTenth(uint32_t a, uint32_t b) {
+    return Utility::mix_colors(a, b, kTenth);
+}
 
 bool MosaicBoundsMeet(const int32_t* a, const Imaging::TileOutline& b) {
     return !(a[2] < b.left || a[0] > b.right || a[3] < b.top || a[1] > b.bottom);
@@ -190,7 +192,7 @@ void MosaicTileSelection::colour_end(canvas* c) {
 
 void MosaicTileSelection::tile_seed_search(canvas* c, int32_t x, int32_t y) {
     if (c == nullptr || c->mosaic_tiles.next == nullptr) return;
-    for (queue* q = c->mosaic_tiles.next; q != &c->mosaic_tiles; q = q->next) {
+    for (Utility::queue* q = c->mosaic_tiles.next; q != &c->mosaic_tiles; q = q->next) {
         mosaic_tile* t = mosaic_tile_of(q);
         if (t->flags & kMosaicTileSelected) invalidateTile(c, t);
         t->flags = int16_t(t->flags & ~(kMosaicTileSelected | kMosaicTileFound));
@@ -205,12 +207,12 @@ void MosaicTileSelection::tile_seed_search(canvas* c, int32_t x, int32_t y) {
     mSelectionBounds[3] = g.bottom;
     for (;;) {
         bool marked = false;
-        for (queue* q = c->mosaic_tiles.next; q != &c->mosaic_tiles; q = q->next) {
+        for (Utility::queue* q = c->mosaic_tiles.next; q != &c->mosaic_tiles; q = q->next) {
             mosaic_tile* t = mosaic_tile_of(q);
             if ((t->flags & kMosaicTileSelected) || t->grout_outline == nullptr || !mSet.contains(t->colour) ||
                 !MosaicBoundsMeet(mSelectionBounds, *t->grout_outline))
                 continue;
-            for (queue* s = c->mosaic_tiles.next; s != &c->mosaic_tiles; s = s->next) {
+            for (Utility::queue* s = c->mosaic_tiles.next; s != &c->mosaic_tiles; s = s->next) {
                 const mosaic_tile* other = mosaic_tile_of(s);
                 if ((other->flags & kMosaicTileSelected) && other->grout_outline &&
                     MosaicOutlinesMeet(*t->grout_outline, *other->grout_outline)) {
@@ -221,7 +223,7 @@ void MosaicTileSelection::tile_seed_search(canvas* c, int32_t x, int32_t y) {
             }
         }
         if (!marked) break;
-        for (queue* q = c->mosaic_tiles.next; q != &c->mosaic_tiles; q = q->next) {
+        for (Utility::queue* q = c->mosaic_tiles.next; q != &c->mosaic_tiles; q = q->next) {
             mosaic_tile* t = mosaic_tile_of(q);
             if (!(t->flags & kMosaicTileFound)) continue;
             t->flags = kMosaicTileSelected;
@@ -242,7 +244,7 @@ void MosaicTileSelection::tile_seed_search(canvas* c, int32_t x, int32_t y) {
 std::vector<mosaic_tile*> MosaicTileSelection::selected_tiles(canvas* c) {
     std::vector<mosaic_tile*> out;
     if (c == nullptr || c->mosaic_tiles.next == nullptr) return out;
-    for (queue* q = c->mosaic_tiles.next; q != &c->mosaic_tiles; q = q->next)
+    for (Utility::queue* q = c->mosaic_tiles.next; q != &c->mosaic_tiles; q = q->next)
         if (mosaic_tile_of(q)->flags & kMosaicTileSelected) out.push_back(mosaic_tile_of(q));
     return out;
 }

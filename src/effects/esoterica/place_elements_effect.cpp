@@ -141,8 +141,9 @@ bool PlaceElementsEffect::execute(IEffectArguments* args, Rect*, bool, bool, boo
         int32_t position[2] = {int32_t(uint32_t(e.x - originH) << 16), int32_t(uint32_t(e.y - originV) << 16)};
         Rect touched;
         // The random inputs in the order the dab takes them.
-        const int angle = FixRand();
-        const int rank1 = FixRand(), rank2 = FixRand(), rank3 = FixRand();
+        const int angle = Utility::FixRand();
+        const int rank1 = Utility::FixRand(), rank2 = Utility::FixRand(),
+                  rank3 = Utility::FixRand();
         dab_of_paint(position, &touched, Imaging::sphere_element_pressure(e, depths), angle, 0x10000,
                      Imaging::sphere_element_opacity(e, a->settings.ambient), rank1, rank2, rank3, false, clone);
         if (PlaceElementsProgress::stopped(float(double(i) / double(count)), a)) return false;

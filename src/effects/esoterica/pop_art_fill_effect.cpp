@@ -238,7 +238,7 @@ EsotericaPopArtFillEffect::FillResult EsotericaPopArtFillEffect::fillPopArt(Esot
             else if (v <= 0)
                 colour = mColour1;
             else
-                colour = mix_colors(mColour1, mColour2, uint16_t(v * 257));
+                colour = Utility::mix_colors(mColour1, mColour2, uint16_t(v * 257));
             result[std::size_t(x)] = (colour & 0x00FFFFFFu) | (original[std::size_t(x)] & 0xFF000000u);
         }
         if (restore)

@@ -113,7 +113,7 @@ TessApplied tess_apply(TessellationPanel& panel, canvas* c, const TessTileColour
         if (!opened && !init_other_undo(c, undo_op::mosaic_tiles_erased, kEraseTilesToken, false))
             break;
         opened = true;
-        queue* first = c->mosaic_tiles.next;
+        Utility::queue* first = c->mosaic_tiles.next;
         add_undo_mosaic_erased(mosaic_tile_of(first));
         // A tile the step could not take stays where it is.
         if (first->next != nullptr) break;

@@ -55,8 +55,8 @@ void TessellationPanel::init_data(int width, int height) {
     fPointsToAdd.clear();
     fInk.clear();
     tess_build_enclosing_triangle();
-    seed = kTessRandomSeed;
-    random_going = true;
+    Utility::seed = kTessRandomSeed;
+    Utility::random_going = true;
 }
 
 void TessellationPanel::on_clear_button() {
@@ -101,8 +101,8 @@ int TessellationPanel::tess_spaced_layout(const TessCloneSampler& clone) {
     const double budget = double(fHeight + 40) * double(fWidth + 40) * 0.6;
     int accepted = 0;
     for (int attempt = 0; attempt < kTessLayoutTries && accepted < kTessLayoutPoints; ++attempt) {
-        int64_t rx = FixRand();
-        int64_t ry = FixRand();
+        int64_t rx = Utility::FixRand();
+        int64_t ry = Utility::FixRand();
         TessPoint p{double((fWidth + 40) * rx - 20 * 65536) / 65536,
                     double((fHeight + 40) * ry - 20 * 65536) / 65536};
         if (!tess_inside_enclosing(p)) continue;
@@ -133,8 +133,8 @@ int TessellationPanel::on_add_points_button(const TessCloneSampler& clone) {
     case kTessRandomLayout: {
         int accepted = 0;
         for (int attempt = 0; attempt < kTessLayoutPoints; ++attempt) {
-            int64_t rx = FixRand();
-            int64_t ry = FixRand();
+            int64_t rx = Utility::FixRand();
+            int64_t ry = Utility::FixRand();
             TessPoint p{double((fWidth + 40) * rx - 20 * 65536) / 65536,
                         double((fHeight + 40) * ry - 20 * 65536) / 65536};
             if (tess_inside_enclosing(p) && insert_point(p)) ++accepted;

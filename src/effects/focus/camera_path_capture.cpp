@@ -43,8 +43,8 @@ const std::vector<Imaging::CameraPoint>& CameraPathStore::points() const {
     return mPoints ? *mPoints : kNone;
 }
 
-void CameraPathCapture::take(const BrushSavePnt& window) {
-    BrushSavePnt at = window;
+void CameraPathCapture::take(const Utility::BrushSavePnt& window) {
+    Utility::BrushSavePnt at = window;
     if (mArea != nullptr) {
         int in[2] = {window.x, window.y}, out[2] = {window.x, window.y};
         mArea->window_fixed_to_picture_fixed(in, out);
@@ -59,12 +59,12 @@ void CameraPathCapture::take(const BrushSavePnt& window) {
     mLastV = CameraPixelOf(window.y);
 }
 
-void CameraPathCapture::append(const BrushSavePnt& point) {
+void CameraPathCapture::append(const Utility::BrushSavePnt& point) {
     std::vector<Imaging::CameraPoint>* path = mStore.buffer();
     if (path != nullptr && path->size() < size_t(Imaging::kMostCameraPoints)) path->push_back({point.x, point.y});
 }
 
-void CameraPathCapture::begin(const BrushSavePnt& sample) {
+void CameraPathCapture::begin(const Utility::BrushSavePnt& sample) {
     // A drag always has a path to fill, also after the path was forgotten
     // and before any run made it again.
     mStore.ensure();
@@ -74,7 +74,7 @@ void CameraPathCapture::begin(const BrushSavePnt& sample) {
     take(sample);
 }
 
-void CameraPathCapture::add(const BrushSavePnt& sample) {
+void CameraPathCapture::add(const Utility::BrushSavePnt& sample) {
     if (!mDown) return;
     const int64_t dh = int64_t(CameraPixelOf(sample.x)) - mLastH, dv = int64_t(CameraPixelOf(sample.y)) - mLastV;
     const int64_t square = dh * dh + dv * dv;
@@ -88,9 +88,9 @@ void CameraPathCapture::add(const BrushSavePnt& sample) {
         return;
     }
     if (mTaken < 3) return;
-    const BrushSavePnt& o = back(2);
-    BrushSavePnt& m = back(1);
-    const BrushSavePnt& n = back(0);
+    const Utility::BrushSavePnt& o = back(2);
+    Utility::BrushSavePnt& m = back(1);
+    const Utility::BrushSavePnt& n = back(0);
     // The middle sample's distance from the line through its neighbours,
     // along the unit normal of their direction (16.16).
     const int32_t dx = CameraClamped(int64_t(n.x) - o.x), dy = CameraClamped(int64_t(n.y) - o.y);
@@ -116,7 +116,7 @@ bool CameraPathCapture::end() {
 void CameraPathCapture::samplesOf(const Document::DocEvent& event, bool pressed) {
     Tools::IStrokeSamples& samples = Tools::StrokeSamples::get();
     samples.BeginBatch(event);
-    BrushSavePnt s{};
+    Utility::BrushSavePnt s{};
     bool any = false;
     while (samples.Next(event, s)) {
         if (pressed && !any)
@@ -127,7 +127,7 @@ void CameraPathCapture::samplesOf(const Document::DocEvent& event, bool pressed)
     }
     if (any || (!pressed && Script::SpoolerHost().Tablet() != nullptr)) return;
     // No queued sample: the event's own point.
-    s = BrushSavePnt{};
+    s = Utility::BrushSavePnt{};
     s.x = int32_t(int64_t(event.windowPoint.h) * 65536);
     s.y = int32_t(int64_t(event.windowPoint.v) * 65536);
     s.time = int32_t(event.when);

@@ -60,25 +60,25 @@ public:
     bool release(const Document::DocEvent& event);
 
     // The same steps for samples already in hand.
-    void begin(const BrushSavePnt& sample);
-    void add(const BrushSavePnt& sample);
+    void begin(const Utility::BrushSavePnt& sample);
+    void add(const Utility::BrushSavePnt& sample);
     bool end();
 
     int taken() const { return mTaken; }
 
 private:
     // The sample at `slot` back from the newest taken (0 the newest).
-    BrushSavePnt& back(int slot) { return mRing[size_t((mNext + 3 - slot) & 3)]; }
+    Utility::BrushSavePnt& back(int slot) { return mRing[size_t((mNext + 3 - slot) & 3)]; }
     // Stores a sample taken, in picture pixels, as the newest.
-    void take(const BrushSavePnt& window);
-    void append(const BrushSavePnt& point);
+    void take(const Utility::BrushSavePnt& window);
+    void append(const Utility::BrushSavePnt& point);
     // The samples one event brings; the event's own point when the pen's
     // queue has none and there is no tablet.
     void samplesOf(const Document::DocEvent& event, bool pressed);
 
     CameraPathStore& mStore;
     Document::EditArea* mArea = nullptr;
-    BrushSavePnt mRing[4]{};
+    Utility::BrushSavePnt mRing[4]{};
     int mNext = 0;
     int mTaken = 0;
     int32_t mLastTime = 0;

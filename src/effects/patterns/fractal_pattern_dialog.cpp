@@ -164,12 +164,12 @@ void FractalPatternDialog::refreshPreview() {
     // The preview draws from a copy of the random stream: every refresh shows
     // the phases the pattern of this edge will get, and the stream is left
     // for the pattern itself.
-    const int streamState = ::seed;
-    const bool streamGoing = ::random_going;
+    const int streamState = ::Zantiq::Orvella::Utility::seed;
+    const bool streamGoing = ::Zantiq::Orvella::Utility::random_going;
     if (!mSynthesis.make(mSettings, kPreviewEdge, nullptr, true, mPreviewPixels.data()))
         std::fill(mPreviewPixels.begin(), mPreviewPixels.end(), 0xFF000000u);
-    ::seed = streamState;
-    ::random_going = streamGoing;
+    ::Zantiq::Orvella::Utility::seed = streamState;
+    ::Zantiq::Orvella::Utility::random_going = streamGoing;
     mPreviewImage.fromRawPixels(kPreviewEdge, kPreviewEdge, mPreviewPixels.data(), 0xFF000000u);
     Registered<IDocumentWindows>::get().set_cursor(kFractalPlainCursor);
     mPreview.notify(nullptr);

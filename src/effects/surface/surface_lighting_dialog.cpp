@@ -44,10 +44,10 @@ Effects::SurfaceLightingMemory& Memory() { return Effects::DialogMemoryOfProgram
 
 // Redraws the liquid-ink layers of one list, inside groups too; whether any
 // was, and in `failed` whether any could not be (its buffers: memory).
-bool RedrawLiquidInk(queue* list, bool& failed) {
+bool RedrawLiquidInk(Utility::queue* list, bool& failed) {
     if (list == nullptr || list->next == nullptr) return false;
     bool any = false;
-    for (queue* q = list->next; q != list; q = q->next) {
+    for (Utility::queue* q = list->next; q != list; q = q->next) {
         cruiser* item = cruiser::FromLink(q);
         if (liquid_ink_layer* l = as_liquid_ink_layer(item)) {
             if (!l->m2d_draw_R(nullptr)) failed = true;

@@ -14,13 +14,15 @@ class canvas;
 class cruiser;
 class shape;
 class undo_stack_entry;
+namespace Zantiq::Orvella::Utility {
 struct queue;
+} // namespace Zantiq::Orvella::Utility
 
 namespace Zantiq::Orvella::Plugins::Host {
 
 struct CompoundWalk {
     cruiser* current[kCompoundWalkLevels] = {};
-    queue* end[kCompoundWalkLevels] = {}; // null while the level is only primed
+    Utility::queue* end[kCompoundWalkLevels] = {}; // null while the level is only primed
     int16_t depth = 0;
 };
 

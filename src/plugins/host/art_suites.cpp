@@ -58,7 +58,7 @@ canvas* document() { return canvas::GetCanvasMainBuffer(); }
 
 // The list a container holds: a group's or picture's members, a shape's
 // sub-paths; null for anything else.
-queue* list_of(cruiser* item) {
+Utility::queue* list_of(cruiser* item) {
     if (auto* s = dynamic_cast<shape*>(item)) return &s->children;
     return Layers::members_of(item);
 }
@@ -70,9 +70,9 @@ struct Placed {
 };
 
 bool find_in(cruiser* container, const void* wanted, Placed& out) {
-    queue* head = list_of(container);
+    Utility::queue* head = list_of(container);
     if (head == nullptr || head->next == nullptr) return false;
-    for (queue* q = head->next; q != head; q = q->next) {
+    for (Utility::queue* q = head->next; q != head; q = q->next) {
         cruiser* item = cruiser::FromLink(q);
         if (item == wanted) {
             out = {item, container};
@@ -106,7 +106,8 @@ int16_t art_type(const cruiser* item) {
     if (item == nullptr) return kXqzUnknownArt;
     if (item == document() || item->kind == kCruiserGroup) return kXqzGroupArt;
     if (auto* s = dynamic_cast<const shape*>(item))
-        return emptyqueue(const_cast<queue*>(&s->children)) ? kXqzPathArt : kXqzCompoundPathArt;
+        return emptyqueue(const_cast<Utility::queue*>(&s->children)) ? kXqzPathArt
+                                                                     : kXqzCompoundPathArt;
     return kXqzUnknownArt;
 }
 
@@ -287,13 +288,13 @@ void place(canvas* c, cruiser* art, int16_t order, cruiser* prep) {
         return;
     }
     if (is_group(prep) && (order == kXqzPlaceInsideOnTop || order == kXqzPlaceInsideOnBottom)) {
-        queue* members = list_of(prep);
+        Utility::queue* members = list_of(prep);
         if ((prep->flags & kCompoundGroup) && !is_group(art) && !emptyqueue(members)) {
             cruiser* first = cruiser::FromLink(members->next);
             auto* path = dynamic_cast<shape*>(first);
             // Only a path joins a path's sub-paths; anything else goes beside it.
             if (path && dynamic_cast<shape*>(art)) {
-                queue* subpaths = &path->children;
+                Utility::queue* subpaths = &path->children;
                 insqueue(emptyqueue(subpaths) ? subpaths : subpaths->next, &art->link);
             } else {
                 insqueue(&first->link, &art->link);
@@ -350,7 +351,7 @@ int32_t dispose_art(XqzArt handle) {
         if (st.walk.current[i] && inside(art.item, st.walk.current[i])) st.walk.current[i] = nullptr;
     cruiser* group = group_around(art);
     if (c->selected_cruiser == art.item) {
-        queue* before = art.item->link.prev;
+        Utility::queue* before = art.item->link.prev;
         c->set_selected_cruiser(before != list_of(art.container ? art.container : c) ? cruiser::FromLink(before)
                                                                                        : nullptr);
     }
@@ -448,8 +449,8 @@ int32_t get_art_first_child(XqzArt handle, XqzArt* out) {
     if (type == kXqzCompoundPathArt) {
         *out = art.item;
     } else if (type == kXqzGroupArt) {
-        queue* head = list_of(art.item);
-        for (queue* q = head->next; q != head; q = q->next)
+        Utility::queue* head = list_of(art.item);
+        for (Utility::queue* q = head->next; q != head; q = q->next)
             if (art_type(cruiser::FromLink(q)) != kXqzUnknownArt) {
                 *out = cruiser::FromLink(q);
                 break;
@@ -461,8 +462,8 @@ int32_t get_art_first_child(XqzArt handle, XqzArt* out) {
 // The member after (or before) the art in its list; none at the end.
 cruiser* neighbour_of(const Placed& art, bool after) {
     if (art.container == nullptr) return nullptr;
-    queue* head = list_of(art.container);
-    queue* q = after ? art.item->link.next : art.item->link.prev;
+    Utility::queue* head = list_of(art.container);
+    Utility::queue* q = after ? art.item->link.next : art.item->link.prev;
     return q == head ? nullptr : cruiser::FromLink(q);
 }
 
@@ -475,7 +476,7 @@ int32_t get_art_sibling(XqzArt handle, XqzArt* out) {
     const bool compound = art_type(item) == kXqzCompoundPathArt;
     // 1. A primed compound path: its first sub-path, one level deeper.
     if (compound && w.depth < kCompoundWalkLevels && w.current[w.depth] == item && w.end[w.depth] == nullptr) {
-        queue* subpaths = list_of(item);
+        Utility::queue* subpaths = list_of(item);
         cruiser* first = cruiser::FromLink(subpaths->next);
         w.current[w.depth] = first;
         w.end[w.depth] = subpaths;
@@ -486,7 +487,7 @@ int32_t get_art_sibling(XqzArt handle, XqzArt* out) {
     // 2. The sub-path being walked: the next one, or none at the end.
     if (w.depth > 0 && w.current[w.depth - 1] == item) {
         const int top = w.depth - 1;
-        queue* next = item->link.next;
+        Utility::queue* next = item->link.next;
         if (next == w.end[top]) {
             for (int i = top; i < kCompoundWalkLevels; ++i) w.current[i] = nullptr, w.end[i] = nullptr;
             --w.depth;
@@ -544,9 +545,9 @@ int32_t set_group_clipped(XqzArt, XqzBoolean) { return kXqzNoError; }
 // ---------------------------------------------------------------- matching art
 
 void collect_paths(cruiser* container, bool selected_only, std::vector<cruiser*>& out) {
-    queue* head = list_of(container);
+    Utility::queue* head = list_of(container);
     if (head == nullptr) return;
-    for (queue* q = head->next; q != head; q = q->next) {
+    for (Utility::queue* q = head->next; q != head; q = q->next) {
         cruiser* item = cruiser::FromLink(q);
         const int16_t type = art_type(item);
         if ((type == kXqzPathArt || type == kXqzCompoundPathArt) && (!selected_only || item->selected))

@@ -27,7 +27,7 @@ namespace {
 
 static_assert(sizeof(XqzAddBrushData) == 564, "plug-ins hand the record by its byte layout");
 static_assert(offsetof(XqzAddBrushData, identifier) == 512 && offsetof(XqzAddBrushData, flags) == 560);
-static_assert(sizeof(XqzBrushSavePnt) == sizeof(BrushSavePnt), "a point is nine words");
+static_assert(sizeof(XqzBrushSavePnt) == sizeof(Utility::BrushSavePnt), "a point is nine words");
 static_assert(sizeof(XqzBrushParams) == sizeof(BrushParams), "the parameters are 138 bytes");
 static_assert(sizeof(XqzBrushSuite) == sizeof(AIBrushSuite), "plug-ins call the suite by slot");
 static_assert(sizeof(XqzEventRecord) == sizeof(EventRecord) && offsetof(XqzEventRecord, where) ==
@@ -117,11 +117,11 @@ int32_t refused_by_precheck(IActiveBrushOwner& owner) {
 }
 
 // One sample of the spooler made window-local; false when it has none.
-bool next_sample(BrushSavePnt& s, Point origin) {
+bool next_sample(Utility::BrushSavePnt& s, Point origin) {
     int32_t x = 0, y = 0, pressure = 0, time = 0, tilt = 0, bearing = 0, wheel = 0, rotation = 0;
     if (!CSpooler::getInstance()->dragEvent(&x, &y, &pressure, &time, nullptr, &tilt, &bearing, &wheel, &rotation))
         return false;
-    s = BrushSavePnt{};
+    s = Utility::BrushSavePnt{};
     s.x = int32_t(int64_t(x) + (int64_t(origin.h) << 16));
     s.y = int32_t(int64_t(y) + (int64_t(origin.v) << 16));
     s.time = time;
@@ -133,7 +133,7 @@ bool next_sample(BrushSavePnt& s, Point origin) {
     return true;
 }
 
-BrushSavePnt to_picture(const canvas& c, BrushSavePnt p) {
+Utility::BrushSavePnt to_picture(const canvas& c, Utility::BrushSavePnt p) {
     int in[2] = {p.x, p.y}, out[2] = {0, 0};
     c._window_fixed_to_picture_fixed(in, out);
     p.x = out[0];
@@ -142,8 +142,9 @@ BrushSavePnt to_picture(const canvas& c, BrushSavePnt p) {
 }
 
 // The middle of the three newest entries, smoothed with its neighbours.
-BrushSavePnt smoothed(const BrushSavePnt& p0, const BrushSavePnt& p1, const BrushSavePnt& p2) {
-    BrushSavePnt out = p1;
+Utility::BrushSavePnt smoothed(const Utility::BrushSavePnt& p0, const Utility::BrushSavePnt& p1,
+                               const Utility::BrushSavePnt& p2) {
+    Utility::BrushSavePnt out = p1;
     const int32_t dx = p2.x - p0.x, dy = p2.y - p0.y;
     const int length = FixedVectorLength(dx, dy);
     if (length != 0) {
@@ -160,7 +161,7 @@ BrushSavePnt smoothed(const BrushSavePnt& p0, const BrushSavePnt& p1, const Brus
     return out;
 }
 
-void hand_first(BrushSavePnt p, XqzTrackFirstProc first) {
+void hand_first(Utility::BrushSavePnt p, XqzTrackFirstProc first) {
     if (first)
         first(reinterpret_cast<XqzBrushSavePnt*>(&p), tracker.stroke_modifiers);
     else
@@ -168,7 +169,7 @@ void hand_first(BrushSavePnt p, XqzTrackFirstProc first) {
     tracker.stroke_any = true;
 }
 
-void hand_next(BrushSavePnt p, XqzTrackNextProc next) {
+void hand_next(Utility::BrushSavePnt p, XqzTrackNextProc next) {
     if (next)
         next(reinterpret_cast<XqzBrushSavePnt*>(&p));
     else
@@ -182,7 +183,7 @@ const void* xqzBrushInitCFM() { return build(true, reinterpret_cast<host_suite_p
 
 const TrackerState& tracker_state() { return tracker; }
 
-void StrokeSmoother::start(const BrushSavePnt& first, int16_t modifiers) {
+void StrokeSmoother::start(const Utility::BrushSavePnt& first, int16_t modifiers) {
     s = TrackerState{};
     s.lastloc_h = rounded(first.x);
     s.lastloc_v = rounded(first.y);
@@ -194,7 +195,8 @@ void StrokeSmoother::start(const BrushSavePnt& first, int16_t modifiers) {
     newest_ = 0;
 }
 
-bool StrokeSmoother::take(const BrushSavePnt& sample, BrushSavePnt& out, bool& due) {
+bool StrokeSmoother::take(const Utility::BrushSavePnt& sample, Utility::BrushSavePnt& out,
+                          bool& due) {
     due = false;
     const int16_t h = rounded(sample.x), v = rounded(sample.y);
     const int32_t dh = h - s.lastloc_h, dv = v - s.lastloc_v;
@@ -214,7 +216,9 @@ bool StrokeSmoother::take(const BrushSavePnt& sample, BrushSavePnt& out, bool& d
     return true;
 }
 
-const BrushSavePnt& StrokeSmoother::newest() const { return s.fifo[newest_]; }
+const Utility::BrushSavePnt& StrokeSmoother::newest() const {
+    return s.fifo[newest_];
+}
 
 int32_t add_brush(void* plugin_ref, const XqzAddBrushData* data) {
     if (data == nullptr) return kXqzBadParameter;
@@ -254,9 +258,9 @@ int32_t track(const XqzEventRecord* event, XqzPicture handle, XqzTrackFirstProc 
                        int(event->when));
     set_pen_type();
 
-    BrushSavePnt s;
+    Utility::BrushSavePnt s;
     if (!next_sample(s, origin)) {
-        s = BrushSavePnt{};
+        s = Utility::BrushSavePnt{};
         s.x = int32_t(event->where.h) * 65536;
         s.y = int32_t(event->where.v) * 65536;
         s.time = int32_t(event->when);
@@ -273,12 +277,12 @@ int32_t track(const XqzEventRecord* event, XqzPicture handle, XqzTrackFirstProc 
             CSpooler::YeldToPaintMessages(c->GetEditArea());
             if (!next_sample(s, origin)) break;
         }
-        BrushSavePnt point;
+        Utility::BrushSavePnt point;
         bool due = false;
         if (smoother.take(s, point, due) && due) hand_next(to_picture(*c, point), next);
     }
     // The newest sample once more, unsmoothed, as the stroke's last point.
-    const BrushSavePnt last = to_picture(*c, smoother.newest());
+    const Utility::BrushSavePnt last = to_picture(*c, smoother.newest());
     if (tracker.stroke_any)
         hand_next(last, next);
     else

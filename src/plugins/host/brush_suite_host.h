@@ -31,7 +31,7 @@ int32_t trackCFM(const XqzEventRecord* event, XqzPicture canvas, XqzTrackFirstPr
 
 // The tracker's state of the last stroke, left as it ended.
 struct TrackerState {
-    BrushSavePnt fifo[4] = {};
+    Utility::BrushSavePnt fifo[4] = {};
     int fifoptr = 0;          // the ring entry written next
     int16_t npoints = 0;      // samples accepted in the stroke
     int16_t stroke_modifiers = 0;
@@ -49,11 +49,11 @@ class StrokeSmoother {
 public:
     explicit StrokeSmoother(TrackerState& state) : s(state) {}
     // The stroke's first sample; the state starts afresh.
-    void start(const BrushSavePnt& first, int16_t modifiers);
+    void start(const Utility::BrushSavePnt& first, int16_t modifiers);
     // False when the sample is dropped. A kept sample from the third on sets
     // `out` to the point due and `due`.
-    bool take(const BrushSavePnt& sample, BrushSavePnt& out, bool& due);
-    const BrushSavePnt& newest() const;
+    bool take(const Utility::BrushSavePnt& sample, Utility::BrushSavePnt& out, bool& due);
+    const Utility::BrushSavePnt& newest() const;
 
 private:
     TrackerState& s;

@@ -633,8 +633,8 @@ int32_t PSPI__LastCallBeforeStripLoop(ImageInfo* info) {
     if (height < 1 || width < 1 || height > kMaxDocumentSide || width > kMaxDocumentSide) return kOrvImageFailed;
     TKvoStringUTF8 name;
     (void)GetIndexString(name, 1, 6);
-    canvas* made = make_picture(static_cast<short>(height), static_cast<short>(width), GetUserFolderFile(name),
-                                0x00FFFFFFu, false, false);
+    canvas* made = make_picture(static_cast<short>(height), static_cast<short>(width),
+                                Utility::GetUserFolderFile(name), 0x00FFFFFFu, false, false);
     if (made == nullptr) return kOrvImageOutOfMemory;
     s.picture = made;
     s.ownsPicture = true;

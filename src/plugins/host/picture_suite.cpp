@@ -38,8 +38,8 @@ std::map<const void*, picture*>& base_pictures() {
 
 canvas* active_canvas() { return canvas::GetCanvasMainBuffer(); }
 
-bool holds(queue& list, const void* wanted) {
-    for (queue* q = list.next; q != &list; q = q->next) {
+bool holds(Utility::queue& list, const void* wanted) {
+    for (Utility::queue* q = list.next; q != &list; q = q->next) {
         cruiser* item = cruiser::FromLink(q);
         if (item == wanted) return true;
         if (auto* group = dynamic_cast<cruiser_group*>(item); group && holds(group->children, wanted))
@@ -50,8 +50,8 @@ bool holds(queue& list, const void* wanted) {
 
 // The base picture of a plug-in layer in the list (or its groups) that is
 // `wanted`; null when none is.
-picture* held_base(queue& list, const void* wanted) {
-    for (queue* q = list.next; q != &list; q = q->next) {
+picture* held_base(Utility::queue& list, const void* wanted) {
+    for (Utility::queue* q = list.next; q != &list; q = q->next) {
         cruiser* item = cruiser::FromLink(q);
         if (auto* plugin = dynamic_cast<cruiser_plugin*>(item)) {
             if (picture* base = floater_base_picture(plugin); base != nullptr && base == wanted) return base;

@@ -96,7 +96,7 @@ std::wstring KindText(const cruiser* item) {
 
 // A reference layer becomes a plain image layer of its pixels.
 bool CommitReference(canvas* c, layer* l) {
-    queue* before = l->link.prev;
+    Utility::queue* before = l->link.prev;
     if (before == nullptr || !init_operations_undo(kCommitImageUndo, c)) return false;
     const bool done = l->Commit();
     if (done) {
@@ -149,7 +149,7 @@ enum class Walk { nothing, committed, stopped };
 Walk CommitMembers(canvas* c, cruiser_group* holder, Layers::LayersModel& model, Layers::convert_run& run,
                    bool top) {
     Walk result = Walk::nothing;
-    for (queue* link = holder->children.next; link != &holder->children;) {
+    for (Utility::queue* link = holder->children.next; link != &holder->children;) {
         cruiser* item = cruiser::FromLink(link);
         link = link->next; // the item may leave the list
         if (!item->selected) {
@@ -310,7 +310,7 @@ bool pf_to_floater(cruiser_plugin* layer, bool from_layer_itself) {
     if (copy == nullptr) return false;
     copy->kind = kCruiserImage;
     const bool current = c->selected_cruiser == layer;
-    queue* place = layer->link.prev;
+    Utility::queue* place = layer->link.prev;
     // Recording the removal takes the layer out of its list.
     add_undo_delete(layer, nullptr);
     if (layer->link.next != nullptr) remqueue(&layer->link);

@@ -48,8 +48,8 @@ constexpr uint32_t kDefaultsType = 0x50474446u; // 'PGDF'
 constexpr size_t kMaxUndoName = 255;
 constexpr size_t kMaxLayerName = 255;
 
-bool in_tree(queue& list, const void* wanted, cruiser*& found) {
-    for (queue* q = list.next; q != &list; q = q->next) {
+bool in_tree(Utility::queue& list, const void* wanted, cruiser*& found) {
+    for (Utility::queue* q = list.next; q != &list; q = q->next) {
         cruiser* item = cruiser::FromLink(q);
         if (item == wanted) {
             found = item;
@@ -144,11 +144,11 @@ picture* undo_picture_of(const void* handle) {
     cruiser* found = nullptr;
     if (in_tree(c->children, handle, found)) return dynamic_cast<picture*>(found);
     std::vector<cruiser_plugin*> layers;
-    std::vector<queue*> lists{&c->children};
+    std::vector<Utility::queue*> lists{&c->children};
     while (!lists.empty()) {
-        queue* list = lists.back();
+        Utility::queue* list = lists.back();
         lists.pop_back();
-        for (queue* q = list->next; q != list; q = q->next) {
+        for (Utility::queue* q = list->next; q != list; q = q->next) {
             cruiser* item = cruiser::FromLink(q);
             if (auto* group = dynamic_cast<cruiser_group*>(item)) lists.push_back(&group->children);
             if (auto* p = dynamic_cast<cruiser_plugin*>(item)) {
@@ -589,7 +589,7 @@ int32_t pic_undo(const XqzFloaterPictureUndo* request, void** record) {
 undo_change_plugin_pictures* open_picture_record(canvas* c, const void* record) {
     undo_stack_entry* entry = undo_records_entry(c);
     if (entry == nullptr || record == nullptr || entry->changes.next == nullptr) return nullptr;
-    for (queue* q = entry->changes.next; q != &entry->changes; q = q->next) {
+    for (Utility::queue* q = entry->changes.next; q != &entry->changes; q = q->next) {
         auto* change = reinterpret_cast<undo_change*>(q);
         if (change == record && change->type == undo_change_type::plugin_pictures)
             return static_cast<undo_change_plugin_pictures*>(change);

@@ -143,8 +143,9 @@ LensState* lens_of(cruiser* item) {
 
 // Walks `list` bottom to top, depth first into open groups, telling each
 // lens after `from` (or from the start) of the growing area.
-void tell_lenses(queue& list, cruiser* from, bool include_from, bool& started, Rect& area) {
-    for (queue* q = list.next; q != &list; q = q->next) {
+void tell_lenses(Utility::queue& list, cruiser* from, bool include_from, bool& started,
+                 Rect& area) {
+    for (Utility::queue* q = list.next; q != &list; q = q->next) {
         cruiser* item = cruiser::FromLink(q);
         if (!started && item == from) {
             started = true;
@@ -369,7 +370,7 @@ void set_drag_delta(int16_t dh, int16_t dv) {
 void pf_update_lens(cruiser_group* group, Rect* area, bool moving) {
     if (lens_count() == 0 || group == nullptr || area == nullptr) return;
     const bool dragging = drag_h != 0 || drag_v != 0;
-    for (queue* q = group->children.next; q != &group->children; q = q->next) {
+    for (Utility::queue* q = group->children.next; q != &group->children; q = q->next) {
         cruiser* item = cruiser::FromLink(q);
         if (item->kind == kCruiserGroup) {
             if (auto* sub = dynamic_cast<cruiser_group*>(item)) pf_update_lens(sub, area, moving || item->selected);
@@ -453,13 +454,13 @@ void assign_parent_pic(canvas* document, cruiser* item) {
         else adopt_plugin_layer(layer, document);
     }
     if (auto* group = dynamic_cast<cruiser_group*>(item); group && item->kind == kCruiserGroup)
-        for (queue* q = group->children.next; q != &group->children; q = q->next)
+        for (Utility::queue* q = group->children.next; q != &group->children; q = q->next)
             assign_parent_pic(document, cruiser::FromLink(q));
 }
 
 bool are_plugin_floaters(cruiser_group* group) {
     if (group == nullptr) return false;
-    for (queue* q = group->children.next; q != &group->children; q = q->next) {
+    for (Utility::queue* q = group->children.next; q != &group->children; q = q->next) {
         cruiser* item = cruiser::FromLink(q);
         if (item->kind == kCruiserPlugin && item->selected) return true;
     }
