@@ -216,71 +216,66 @@ FilterStatus CPixelDatabase::Difference(const Combination& how, const FilterPict
 }
 
 FilterStatus CPixelDatabase::Sharpen(const FilterPicture& picture, IPictureDatabase* target,
-                                     IPictureDatabase* scratch, IPictureDatabase* saved, const Rect& rect,
-                                     float radius, float highlight, float shadow, bool red, bool green, bool blue,
-                                     FilterProgress progress, bool mask) {
-    Combination how;
-    how.sharpen = true;
-    how.form = SoftenForm::plain;
-    how.mask = mask;
-    how.bytes = (red ? 4u : 0u) | (green ? 2u : 0u) | (blue ? 1u : 0u) | (mask ? 8u : 0u);
-    how.hi = Strength(highlight);
-    how.sh = Strength(shadow);
-    return Difference(how, picture, target, scratch, saved, rect, radius, std::move(progress));
+                                     IPictureDatabase* scratch, IPictureDatabase* saved,
+                                     const Rect& rect, float radius, float highlight, float shadow,
+                                     bool red, bool green, bool blue, FilterProgress progress,
+                                     bool mask) {
+    return Difference(
+        {.sharpen = true,
+         .mask = mask,
+         .bytes = (red ? 4u : 0u) | (green ? 2u : 0u) | (blue ? 1u : 0u) | (mask ? 8u : 0u),
+         .hi = Strength(highlight),
+         .sh = Strength(shadow)},
+        picture, target, scratch, saved, rect, radius, std::move(progress));
 }
 
 FilterStatus CPixelDatabase::SharpenAlpha(const FilterPicture& picture, IPictureDatabase* target,
-                                          IPictureDatabase* scratch, IPictureDatabase* saved, const Rect& rect,
-                                          float radius, float highlight, float shadow, FilterProgress progress) {
-    Combination how;
-    how.sharpen = true;
-    how.form = SoftenForm::alpha;
-    how.bytes = 8u;
-    how.others_from_saved = false;
-    how.hi = Strength(highlight);
-    how.sh = Strength(shadow);
-    return Difference(how, picture, target, scratch, saved, rect, radius, std::move(progress));
+                                          IPictureDatabase* scratch, IPictureDatabase* saved,
+                                          const Rect& rect, float radius, float highlight,
+                                          float shadow, FilterProgress progress) {
+    return Difference({.sharpen = true,
+                       .form = SoftenForm::alpha,
+                       .bytes = 8u,
+                       .others_from_saved = false,
+                       .hi = Strength(highlight),
+                       .sh = Strength(shadow)},
+                      picture, target, scratch, saved, rect, radius, std::move(progress));
 }
 
 FilterStatus CPixelDatabase::SharpenUserMask(const FilterPicture& picture, IPictureDatabase* target,
-                                             IPictureDatabase* scratch, IPictureDatabase* saved, const Rect& rect,
-                                             float radius, float highlight, float shadow, FilterProgress progress) {
-    Combination how;
-    how.sharpen = true;
-    how.form = SoftenForm::user_mask;
-    how.bytes = 1u;
-    how.hi = Strength(highlight);
-    how.sh = Strength(shadow);
-    return Difference(how, picture, target, scratch, saved, rect, radius, std::move(progress));
+                                             IPictureDatabase* scratch, IPictureDatabase* saved,
+                                             const Rect& rect, float radius, float highlight,
+                                             float shadow, FilterProgress progress) {
+    return Difference({.sharpen = true,
+                       .form = SoftenForm::user_mask,
+                       .bytes = 1u,
+                       .hi = Strength(highlight),
+                       .sh = Strength(shadow)},
+                      picture, target, scratch, saved, rect, radius, std::move(progress));
 }
 
 FilterStatus CPixelDatabase::Highpass(const FilterPicture& picture, IPictureDatabase* target,
-                                      IPictureDatabase* scratch, IPictureDatabase* saved, const Rect& rect,
-                                      float radius, FilterProgress progress, bool mask) {
-    Combination how;
-    how.form = SoftenForm::plain;
-    how.mask = mask;
-    how.bytes = mask ? 0xFu : 0x7u;
-    return Difference(how, picture, target, scratch, saved, rect, radius, std::move(progress));
+                                      IPictureDatabase* scratch, IPictureDatabase* saved,
+                                      const Rect& rect, float radius, FilterProgress progress,
+                                      bool mask) {
+    return Difference({.mask = mask, .bytes = mask ? 0xFu : 0x7u}, picture, target, scratch, saved,
+                      rect, radius, std::move(progress));
 }
 
 FilterStatus CPixelDatabase::HighpassAlpha(const FilterPicture& picture, IPictureDatabase* target,
-                                           IPictureDatabase* scratch, IPictureDatabase* saved, const Rect& rect,
-                                           float radius, FilterProgress progress) {
-    Combination how;
-    how.form = SoftenForm::alpha;
-    how.bytes = 8u;
-    how.others_from_saved = false;
-    return Difference(how, picture, target, scratch, saved, rect, radius, std::move(progress));
+                                           IPictureDatabase* scratch, IPictureDatabase* saved,
+                                           const Rect& rect, float radius,
+                                           FilterProgress progress) {
+    return Difference({.form = SoftenForm::alpha, .bytes = 8u, .others_from_saved = false}, picture,
+                      target, scratch, saved, rect, radius, std::move(progress));
 }
 
-FilterStatus CPixelDatabase::HighpassUserMask(const FilterPicture& picture, IPictureDatabase* target,
-                                              IPictureDatabase* scratch, IPictureDatabase* saved, const Rect& rect,
+FilterStatus CPixelDatabase::HighpassUserMask(const FilterPicture& picture,
+                                              IPictureDatabase* target, IPictureDatabase* scratch,
+                                              IPictureDatabase* saved, const Rect& rect,
                                               float radius, FilterProgress progress) {
-    Combination how;
-    how.form = SoftenForm::user_mask;
-    how.bytes = 1u;
-    return Difference(how, picture, target, scratch, saved, rect, radius, std::move(progress));
+    return Difference({.form = SoftenForm::user_mask, .bytes = 1u}, picture, target, scratch, saved,
+                      rect, radius, std::move(progress));
 }
 
 bool CPixelDatabase::RowBuffer(std::vector<uint32_t>& buffer, int words) const {
