@@ -37,6 +37,7 @@
 #include "shapes/shape_create.h"
 #include "shapes/shape_defaults.h"
 #include "shapes/shape_paths.h"
+#include "shapes/shape_script_fields.h"
 #include "shapes/shape_tokens.h"
 #include "tools/pen_tool.h"
 
@@ -637,18 +638,13 @@ struct PenPointLine {
     int32_t p1x = 0, p1y = 0, p2x = 0, p2y = 0;
 };
 
-// No range: any value the fixed-point reader takes.
-Script::TokenField<PenPointLine> PenCoordinate(const char* name, int32_t PenPointLine::*member, short label) {
-    return {name, member, {1, 0}, Script::kAnyValue, "%8.5f", Script::FixedValue(label, 1, 0), false, false, true};
-}
-
 const Script::TokenDescriptor<PenPointLine> kPenPointLine{
     kPenPointToken,
     "pen_point",
-    {PenCoordinate("p1x", &PenPointLine::p1x, kPenPointLabels[0]),
-     PenCoordinate("p1y", &PenPointLine::p1y, kPenPointLabels[1]),
-     PenCoordinate("p2x", &PenPointLine::p2x, kPenPointLabels[2]),
-     PenCoordinate("p2y", &PenPointLine::p2y, kPenPointLabels[3])},
+    {FixedCoordinateField("p1x", &PenPointLine::p1x, kPenPointLabels[0]),
+     FixedCoordinateField("p1y", &PenPointLine::p1y, kPenPointLabels[1]),
+     FixedCoordinateField("p2x", &PenPointLine::p2x, kPenPointLabels[2]),
+     FixedCoordinateField("p2y", &PenPointLine::p2y, kPenPointLabels[3])},
     false,
     nullptr,
     Script::LengthCheck::kExact};

@@ -29,6 +29,7 @@
 #include "shapes/shape_create.h"
 #include "shapes/shape_layers.h"
 #include "shapes/shape_paths.h"
+#include "shapes/shape_script_fields.h"
 #include "shapes/shape_tokens.h"
 
 namespace Zantiq::Orvella::Shapes {
@@ -630,17 +631,13 @@ struct PointPairLine {
     int32_t x = 0, y = 0;
 };
 
-// No range: any value the fixed-point reader takes.
-Script::TokenField<PointPairLine> EditCoordinate(const char* name, int32_t PointPairLine::*member, short label) {
-    return {name, member, {1, 0}, Script::kAnyValue, "%8.5f", Script::FixedValue(label, 1, 0), false, false, true};
-}
-
 // A line of one pair: writing and playback take only a token of its length.
 Script::TokenDescriptor<PointPairLine> EditPairLine(short token, const char* keyword, const char* kx, const char* ky,
                                                     const short labels[2]) {
     return {token,
             keyword,
-            {EditCoordinate(kx, &PointPairLine::x, labels[0]), EditCoordinate(ky, &PointPairLine::y, labels[1])},
+            {FixedCoordinateField(kx, &PointPairLine::x, labels[0]),
+             FixedCoordinateField(ky, &PointPairLine::y, labels[1])},
             false,
             nullptr,
             Script::LengthCheck::kExact};

@@ -25,6 +25,7 @@
 #include "shapes/shape_layers.h"
 #include "shapes/shape_overlay.h"
 #include "shapes/shape_paths.h"
+#include "shapes/shape_script_fields.h"
 #include "shapes/shape_tokens.h"
 #include "shapes/shape_wing_change.h"
 #include "script/builtin_vocabulary.h"
@@ -930,17 +931,13 @@ struct CornerClickLine {
     int32_t start_x = 0, start_y = 0, end_x = 0, end_y = 0;
 };
 
-Script::TokenField<CornerClickLine> CornerCoordinate(const char* name, int32_t CornerClickLine::*member, short label) {
-    return {name, member, {1, 0}, Script::kAnyValue, "%8.5f", Script::FixedValue(label, 1, 0), false, false, true};
-}
-
 const Script::TokenDescriptor<CornerClickLine> kCornerClickLine{
     kCornerClickToken,
     "corner_click",
-    {CornerCoordinate("start_x", &CornerClickLine::start_x, kCornerLabelX),
-     CornerCoordinate("start_y", &CornerClickLine::start_y, kCornerLabelY),
-     CornerCoordinate("end_x", &CornerClickLine::end_x, kCornerLabelX),
-     CornerCoordinate("end_y", &CornerClickLine::end_y, kCornerLabelY)},
+    {FixedCoordinateField("start_x", &CornerClickLine::start_x, kCornerLabelX),
+     FixedCoordinateField("start_y", &CornerClickLine::start_y, kCornerLabelY),
+     FixedCoordinateField("end_x", &CornerClickLine::end_x, kCornerLabelX),
+     FixedCoordinateField("end_y", &CornerClickLine::end_y, kCornerLabelY)},
     false,
     nullptr,
     Script::LengthCheck::kExact};
