@@ -186,29 +186,8 @@ void EditFreePlans(std::vector<cut_plan>& plans) {
 }
 
 void EditCopyAttributes(const shape* from, shape* to) {
-    to->kind = from->kind;
-    to->document_canvas = from->document_canvas;
-    to->in_group = from->in_group;
+    copy_shape_place_and_look(*from, *to);
     to->flags = (from->flags & ~kShapePointsLocked) | kShapePathOpen;
-    to->h = from->h;
-    to->v = from->v;
-    to->bounds = from->bounds;
-    to->name = from->name;
-    to->note = from->note;
-    to->depth = from->depth;
-    to->cache_dirty = true;
-    to->shape_kind = from->shape_kind;
-    to->shape_flag1 = from->shape_flag1;
-    to->shape_flag2 = from->shape_flag2;
-    to->fill_color = from->fill_color;
-    to->stroke_color = from->stroke_color;
-    to->stroke_width = from->stroke_width;
-    to->shape_value = from->shape_value;
-    to->shape_short = from->shape_short;
-    to->cap_join = from->cap_join;
-    to->attributes = from->attributes;
-    to->fill_opacity = from->fill_opacity;
-    to->stroke_opacity = from->stroke_opacity;
 }
 
 // The runs of surviving anchors in path order, as index lists; false when the

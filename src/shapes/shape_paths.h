@@ -25,6 +25,10 @@ fixed_bounds shape_wing_rect(shape* s);
 // A deep copy with its own point arrays and sub-shapes, or null when memory
 // runs out (the source is untouched). The copy shares no mask or cache.
 shape* copyshape(const shape* s);
+// Gives `to` the place and look of `from`: kind, canvas, group, position,
+// bounds, name, note, depth and every paint attribute; its cache is marked
+// stale. Flags, selection, points and parameters stay as they are.
+void copy_shape_place_and_look(const shape& from, shape& to);
 
 // Moves every point and wing and the shape's own bounds by the offset.
 void translate_shape(shape* s, const CFixedVector2& offset);
