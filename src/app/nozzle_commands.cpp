@@ -620,12 +620,7 @@ bool NozzleLibraryUpdate(CMDUpdateParams& params) {
     return CMDGenericUpdate(params) && NozzleLibrary::Current() != nullptr;
 }
 
-struct NozzleCommand {
-    const char* key;
-    CMDHandler handler;
-    CMDUpdate update;
-};
-const NozzleCommand kNozzleCommands[] = {
+const CommandRow kNozzleCommands[] = {
     {"MenuNozzlesPal|Load_Nozzle", &CMDLoadNozzle, nullptr},
     {"MenuNozzlesPal|MakeNozzleFromGroup", &CMDMakeNozzleFromGroup, &CMDNoDocumentUpdate},
     {"MenuNozzlesPal|MakeNozzleFromMovie", &CMDMakeNozzleFromMovie, nullptr},
@@ -645,8 +640,7 @@ void AttachNozzleCommands() {
         Content::NozzleHose().setUseBrushGrid(call.on);
         rec_short_parameter_change(kUseBrushGridParameter, call.on ? 1 : 0);
     });
-    for (const NozzleCommand& command : kNozzleCommands)
-        attach_command(command.key, command.handler, command.update);
+    attach_commands(kNozzleCommands);
 }
 
 } // namespace Zantiq::Orvella::App

@@ -186,12 +186,7 @@ bool DocumentPaperUpdate(CMDUpdateParams& params) {
     return CMDNoDocumentUpdate(params) && PaperLibrary::Current() != nullptr;
 }
 
-struct PaperCommand {
-    const char* key;
-    CMDHandler handler;
-    CMDUpdate update;
-};
-const PaperCommand kPaperCommands[] = {
+const CommandRow kPaperCommands[] = {
     {"MenuPapersPal|Make_Paper", &CMDMakePaperTexture, &PaperLibraryUpdate},
     {"MenuPapersPal|Capture_Paper", &CMDCaptureTexture, &DocumentPaperUpdate},
     {"MenuPapersPal|NewNamedLibrary", &CMDNewPaperLibraryEx, nullptr},
@@ -233,7 +228,7 @@ bool ChooseToOpen(const std::string& titleKey, int location, bool pickFolder, co
 }
 
 void AttachPaperCommands() {
-    for (const PaperCommand& command : kPaperCommands) attach_command(command.key, command.handler, command.update);
+    attach_commands(kPaperCommands);
 }
 
 } // namespace Zantiq::Orvella::App
