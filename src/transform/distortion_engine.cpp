@@ -2137,22 +2137,27 @@ CDoublePoint DistortPoint(const CHandles& h, int x, int y) {
     return p;
 }
 
+void CDistortSettings::SetCorners(const CDoublePoint& c0, const CDoublePoint& c1, const CDoublePoint& c2,
+                                  const CDoublePoint& c3) {
+    corner0 = c0;
+    corner1 = c1;
+    corner2 = c2;
+    corner3 = c3;
+    leftEdge = {c3.x - c0.x, c3.y - c0.y};
+    rightEdge = {c2.x - c1.x, c2.y - c1.y};
+    topEdge = {c1.x - c0.x, c1.y - c0.y};
+    bottomEdge = {c2.x - c3.x, c2.y - c3.y};
+    topLength = edgeLength(topEdge);
+    bottomLength = edgeLength(bottomEdge);
+    leftLength = edgeLength(leftEdge);
+    rightLength = edgeLength(rightEdge);
+}
+
 void DistortInit(CDistortSettings& s, const CPreview& preview, const CHandles& handles) {
     const Rect& r = preview.sourceRect;
     const CDoublePoint P0 = DistortPoint(handles, r.left, r.top), P1 = DistortPoint(handles, r.right, r.top);
     const CDoublePoint P2 = DistortPoint(handles, r.right, r.bottom), P3 = DistortPoint(handles, r.left, r.bottom);
-    s.corner0 = P0;
-    s.corner1 = P1;
-    s.corner2 = P2;
-    s.corner3 = P3;
-    s.leftEdge = {P3.x - P0.x, P3.y - P0.y};
-    s.rightEdge = {P2.x - P1.x, P2.y - P1.y};
-    s.topEdge = {P1.x - P0.x, P1.y - P0.y};
-    s.bottomEdge = {P2.x - P3.x, P2.y - P3.y};
-    s.topLength = edgeLength(s.topEdge);
-    s.bottomLength = edgeLength(s.bottomEdge);
-    s.leftLength = edgeLength(s.leftEdge);
-    s.rightLength = edgeLength(s.rightEdge);
+    s.SetCorners(P0, P1, P2, P3);
     s.width = preview.width;
     s.height = preview.height;
     s.left = r.left;

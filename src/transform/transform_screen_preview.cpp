@@ -264,19 +264,7 @@ void CTransformScreenPreview::DistortPreviewInit(CDistortSettings& s, const Scre
         const int sc = std::max(1, view.scale);
         w[k] = {double(out.h / sc - mPixelRect.left), double(out.v / sc - mPixelRect.top)};
     }
-    s.corner0 = w[0];
-    s.corner1 = w[1];
-    s.corner2 = w[2];
-    s.corner3 = w[3];
-    s.leftEdge = {w[3].x - w[0].x, w[3].y - w[0].y};
-    s.rightEdge = {w[2].x - w[1].x, w[2].y - w[1].y};
-    s.topEdge = {w[1].x - w[0].x, w[1].y - w[0].y};
-    s.bottomEdge = {w[2].x - w[3].x, w[2].y - w[3].y};
-    const auto length = [](const CDoublePoint& v) { return std::sqrt(v.x * v.x + v.y * v.y); };
-    s.topLength = length(s.topEdge);
-    s.bottomLength = length(s.bottomEdge);
-    s.leftLength = length(s.leftEdge);
-    s.rightLength = length(s.rightEdge);
+    s.SetCorners(w[0], w[1], w[2], w[3]);
     s.bottom = r.bottom;
     s.left = r.left;
     s.top = r.top;
