@@ -34,6 +34,7 @@
 #include "shapes/shape_tokens.h"
 #include "tools/adjuster_tool.h"
 #include "tools/tool.h"
+#include "utility/rects.h"
 
 namespace Zantiq::Orvella::Shapes {
 
@@ -158,12 +159,6 @@ void transform_shape_from_original(shape* s, shape* copy, const handle_transform
     }
 }
 
-Rect HandleUnionRect(const Rect& a, const Rect& b) {
-    if (a.right <= a.left || a.bottom <= a.top) return b;
-    if (b.right <= b.left || b.bottom <= b.top) return a;
-    return Rect{std::min(a.top, b.top), std::min(a.left, b.left), std::max(a.bottom, b.bottom), std::max(a.right, b.right)};
-}
-
 // Rebuilds every shape of the drag and redraws what changed.
 void transform_all(handle_drag_state& d, EditArea* area) {
     d.transformed = true;
@@ -172,7 +167,7 @@ void transform_all(handle_drag_state& d, EditArea* area) {
         const Rect before = n.s->bounds;
         transform_shape_from_original(n.s, n.copy, d.t);
         shape_bounds(n.s);
-        changed = HandleUnionRect(changed, HandleUnionRect(before, n.s->bounds));
+        changed = united_rect(changed, united_rect(before, n.s->bounds));
         d.last = n.s;
     }
     int grow = 4;

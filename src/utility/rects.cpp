@@ -309,6 +309,14 @@ void inset_rect(Rect* r, short dh, short dv) { InsetRect(r, dh, dv); }
 
 void merge_rect(const Rect* src, Rect* dst) { UnionRect(dst, src, dst); }
 
+Rect united_rect(const Rect& a, const Rect& b) {
+    if (a.right <= a.left || a.bottom <= a.top) return b;
+    if (b.right <= b.left || b.bottom <= b.top) return a;
+    Rect united;
+    UnionRect(&a, &b, &united);
+    return united;
+}
+
 void intersect_rect(const Rect* src, Rect* dst) {
     const Rect s = *src;
     dst->top = std::max(dst->top, s.top);
