@@ -359,15 +359,7 @@ template <class Traits> bool LegacyLibraryConverter<Traits>::Convert(const std::
 }
 
 template <class Traits> bool LegacyLibraryConverter<Traits>::ConvertAndLoad(const std::wstring& key) {
-    if (!Convert(key)) return false;
-    try {
-        Library* library = Library::Open(Library().GetDefaultWritePath(), key, false, true);
-        return library && library->ItemCount() > 0 && library->MakeCurrentAndSelectItem();
-    } catch (const std::exception& failure) {
-        ContentReporter().report("the converted library \"" + w_to_utf8(key) + "\" could not be opened: " +
-                                 failure.what());
-        return false;
-    }
+    return Convert(key) && OpenConvertedLibrary<Library>(key, "library");
 }
 
 template class LegacyLibraryConverter<LegacyWeaveTraits>;
@@ -438,16 +430,7 @@ bool LegacyPortfolioSelectionConverter::Convert(const std::wstring& name) {
 }
 
 bool LegacyPortfolioSelectionConverter::ConvertAndLoad(const std::wstring& name) {
-    if (!Convert(name)) return false;
-    try {
-        PortfolioSelectionLibrary* library =
-            PortfolioSelectionLibrary::Open(PortfolioSelectionLibrary().GetDefaultWritePath(), name, false, true);
-        return library && library->ItemCount() > 0 && library->MakeCurrentAndSelectItem();
-    } catch (const std::exception& failure) {
-        ContentReporter().report("the converted library \"" + w_to_utf8(name) + "\" could not be opened: " +
-                                 failure.what());
-        return false;
-    }
+    return Convert(name) && OpenConvertedLibrary<PortfolioSelectionLibrary>(name, "library");
 }
 
 } // namespace Zantiq::Orvella::Content

@@ -96,15 +96,7 @@ bool LegacyPaperConverter::Convert(const std::wstring& key) {
 }
 
 bool LegacyPaperConverter::ConvertAndLoad(const std::wstring& key) {
-    if (!Convert(key)) return false;
-    try {
-        PaperLibrary* library = PaperLibrary::Open(PaperLibrary().GetDefaultWritePath(), key, false, true);
-        return library && library->ItemCount() > 0 && library->MakeCurrentAndSelectItem();
-    } catch (const std::exception& failure) {
-        ContentReporter().report("the converted paper library \"" + w_to_utf8(key) + "\" could not be opened: " +
-                                 failure.what());
-        return false;
-    }
+    return Convert(key) && OpenConvertedLibrary<PaperLibrary>(key, "paper library");
 }
 
 std::vector<unsigned char> LegacyPaperConverter::CreateHandle(Paper* paper) {
