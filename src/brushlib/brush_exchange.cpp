@@ -23,6 +23,7 @@
 #include "databinding/data_source_registry.h"
 #include "databinding/list_data_source.h"
 #include "platform/file/compression.h"
+#include "platform/strings/letter_case.h"
 #include "platform/strings/string_conversions.h"
 #include "platform/strings/string_table.h"
 #include "resources/alerts.h"
@@ -103,11 +104,6 @@ private:
 
 std::string U8(const std::wstring& text) { return w_to_utf8(text); }
 
-std::wstring Lower(std::wstring text) {
-    for (wchar_t& c : text) c = wchar_t(std::towlower(wint_t(c)));
-    return text;
-}
-
 // The file's name without its folder and extension.
 std::wstring FileStem(const std::wstring& path) {
     const std::size_t slash = path.find_last_of(L'/');
@@ -117,7 +113,7 @@ std::wstring FileStem(const std::wstring& path) {
 // The brush file kinds a variant is made of, by extension.
 bool IsVariantFileExtension(const std::wstring& extension) {
     static const std::set<std::wstring> kKinds = {L"xml", L"nib", L"stk", L"jpg", L"header", L"txt"};
-    return kKinds.count(Lower(extension)) != 0;
+    return kKinds.count(Platform::LowerCaseText(extension)) != 0;
 }
 
 bool WriteWholeFile(const std::wstring& path, const std::string& bytes) {
@@ -141,7 +137,7 @@ bool CheckVariantLayout(const std::wstring& folder, ExchangeContent& content, st
     }
     std::set<std::wstring> kinds;
     for (const std::wstring& name : FolderEntries(folder, false)) {
-        const std::wstring extension = Lower(ExtensionOf(name));
+        const std::wstring extension = Platform::LowerCaseText(ExtensionOf(name));
         if (!IsVariantFileExtension(extension)) continue; // not a brush file: left out
         if (!kinds.insert(extension).second) {
             error = "the variant file holds two \"." + U8(extension) + "\" files";
@@ -443,7 +439,7 @@ bool ImportBrushVariant(const std::wstring& file, const std::wstring& categoryKe
             error = "\"" + U8(entry) + "\" is too large for a brush file";
             return false;
         }
-        writes.emplace_back(stem + L"." + Lower(ExtensionOf(entry)), std::move(bytes));
+        writes.emplace_back(stem + L"." + Platform::LowerCaseText(ExtensionOf(entry)), std::move(bytes));
     }
     ImportUndo undo;
     for (const auto& [path, bytes] : writes) {
@@ -755,7 +751,7 @@ bool ChooseExportPath(const char* titleKey, const std::wstring& proposed, unsign
         return false;
     path = utf8_to_w(chosen.GetUTF8() ? chosen.GetUTF8() : "");
     const std::wstring wanted = L"." + utf8_to_w(extension.GetUTF8() ? extension.GetUTF8() : "");
-    if (wanted.size() > 1 && Lower(ExtensionOf(path)) != Lower(wanted.substr(1))) path += wanted;
+    if (wanted.size() > 1 && Platform::LowerCaseText(ExtensionOf(path)) != Platform::LowerCaseText(wanted.substr(1))) path += wanted;
     return !path.empty();
 }
 
@@ -869,7 +865,7 @@ void ImportVariantCommand(Framework::IFileDialogLocations& where) {
 }
 
 OpenedExchange OpenBrushExchangeFile(const std::wstring& path) {
-    const std::wstring extension = Lower(ExtensionOf(path));
+    const std::wstring extension = Platform::LowerCaseText(ExtensionOf(path));
     std::string why;
     bool imported = false;
     if (extension == L"brushvariant") imported = ImportBrushVariant(path, std::wstring(), std::wstring(), why);
