@@ -230,13 +230,6 @@ void PenClearForPress(canvas* c, shape* s) {
 
 // ---- the overlay
 
-Point PenToWindow(EditArea& area, const CFixedPoint2& p) {
-    int in[2] = {p.x, p.y};
-    Point out{0, 0};
-    area.picture_fixed_to_window_point(in, &out);
-    return out;
-}
-
 void PenDrawCurve(IOverlayContext& ctx, EditArea& area, const CFixedPoint2 (&curve)[4]) {
     bez_segment segment;
     for (int k = 0; k < 4; ++k) {
@@ -258,7 +251,7 @@ void PenDrawCurve(IOverlayContext& ctx, EditArea& area, const CFixedPoint2 (&cur
 
 void PenDrawWing(IOverlayContext& ctx, EditArea& area, uint32_t colour, const CFixedPoint2& a, const CFixedPoint2& b) {
     ctx.SetPen(colour, 1);
-    const Point pa = PenToWindow(area, a), pb = PenToWindow(area, b);
+    const Point pa = picture_fixed_to_window(area, a), pb = picture_fixed_to_window(area, b);
     ctx.DrawLine(pa.h, pa.v, pb.h, pb.v);
 }
 

@@ -79,13 +79,6 @@ CFixedPoint2 GesturePictureOf(EditArea* area, Point window, bool snap) {
     return CFixedPoint2(out[0], out[1]);
 }
 
-fixed_bounds GestureExtent(shape* s) {
-    fixed_bounds b = stored_bounds(*s);
-    const fixed_bounds wings = shape_wing_rect(s);
-    if (!wings.Empty()) b.Add(wings);
-    return b;
-}
-
 CFixedPoint2 GestureMoved(const CFixedPoint2& p, const CFixedVector2& d) {
     return CFixedPoint2(int32_t(uint32_t(p.x) + uint32_t(d.x)), int32_t(uint32_t(p.y) + uint32_t(d.y)));
 }
@@ -864,7 +857,7 @@ private:
         bool any = false;
         walk_layers_deep(area->GetCanvas(), [&](cruiser* item) {
             if (item->kind != kCruiserShape) return true;
-            const fixed_bounds e = GestureExtent(static_cast<shape*>(item));
+            const fixed_bounds e = shape_screen_extent(static_cast<shape*>(item));
             if (e.Empty()) return true;
             if (!any) b = e; else b.Add(e);
             any = true;

@@ -324,6 +324,13 @@ void shape_bounds(shape* s) {
     s->v = FloorPixel(b.min_y);
 }
 
+fixed_bounds shape_screen_extent(shape* s) {
+    fixed_bounds b = stored_bounds(*s);
+    const fixed_bounds wings = shape_wing_rect(s);
+    if (!wings.Empty()) b.Add(wings);
+    return b;
+}
+
 fixed_bounds shape_wing_rect(shape* s) {
     fixed_bounds b;
     if (s == nullptr) return b;
