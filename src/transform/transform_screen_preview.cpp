@@ -15,6 +15,7 @@
 #include "document/overlay.h"
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
+#include "transform/double_geometry.h"
 #include "transform/transform_preview.h"
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -31,12 +32,6 @@ uint32_t silhouetteAlpha(uint32_t sourceWord, uint32_t tint) {
 
 CDoublePoint screenAlong(const CDoublePoint& origin, const CDoublePoint& edge, double t) {
     return {origin.x + t * edge.x, origin.y + t * edge.y};
-}
-
-CDoubleLine screenLine(const CDoublePoint& a, const CDoublePoint& b) {
-    CDoubleLine line;
-    line.GetThruFloatPoints(a, b);
-    return line;
 }
 
 int16_t screenShort(double v) {
@@ -412,9 +407,9 @@ void CTransformScreenPreview::SampleBand(const CDistortSettings& s, int32_t step
                                                std::min(1.0, double(r - s.top) / s.height));
     };
     const double uA = rowAt(l), uB = rowAt(l + step);
-    CDoubleLine A = screenLine(screenAlong(s.corner0, s.leftEdge, uA), screenAlong(s.corner1, s.rightEdge, uA));
+    CDoubleLine A = LineThroughPoints(screenAlong(s.corner0, s.leftEdge, uA), screenAlong(s.corner1, s.rightEdge, uA));
     const CDoublePoint bFirst = screenAlong(s.corner0, s.leftEdge, uB);
-    CDoubleLine B = screenLine(bFirst, screenAlong(s.corner1, s.rightEdge, uB));
+    CDoubleLine B = LineThroughPoints(bFirst, screenAlong(s.corner1, s.rightEdge, uB));
     if (A.invalid) A.FixInvalid(B, s.firstLinePoint);
     else if (B.invalid) B.FixInvalid(A, bFirst);
     if (A.invalid || B.invalid) return;
@@ -642,7 +637,7 @@ void CTransformScreenPreview::PrepareColumns(const CDistortSettings& s, int32_t 
     };
     const auto columnLine = [&](double v, CDoublePoint& first) {
         first = screenAlong(s.corner0, s.topEdge, v);
-        return screenLine(first, screenAlong(s.corner3, s.bottomEdge, v));
+        return LineThroughPoints(first, screenAlong(s.corner3, s.bottomEdge, v));
     };
     const auto same = [](const CDoubleLine& a, const CDoubleLine& b) {
         return a.invalid == b.invalid && a.a == b.a && a.b == b.b && a.c == b.c;
