@@ -283,12 +283,6 @@ bool CopyVariantFiles(const std::wstring& category, const std::wstring& variant,
     return !failed;
 }
 
-BrushVariantLibrary* VariantLibraryOf(const std::wstring& category) {
-    BrushCategoryLibrary* categories = BrushCategoryLibrary::Current(State());
-    auto* item = categories ? dynamic_cast<BrushCategory*>(categories->GetItem(category)) : nullptr;
-    return item ? item->GetVariantLibrary() : nullptr;
-}
-
 // Stages one category: its visible variants with their headers, its data
 // file and ordering in folder + category, its icon beside. True when at
 // least one variant was staged.
@@ -309,7 +303,7 @@ public:
 constexpr const char* kExportStopped = "the export was stopped";
 
 bool StageCategory(const std::wstring& category, const std::wstring& folder, std::string& error) {
-    BrushVariantLibrary* variants = VariantLibraryOf(category);
+    BrushVariantLibrary* variants = BrushCategoryLibrary::VariantLibraryOfCategory(State(), category);
     if (!variants) {
         error = "the open library has no category \"" + U8(category) + "\"";
         return false;
@@ -379,12 +373,6 @@ void ShowCurrentInSelector() {
     if (BrushSelector* selector = State().selector.get()) selector->RefreshLibraries();
 }
 
-// The brush libraries the selector lists, key and shown name.
-DataBinding::ListDataSource<std::wstring>* LibraryList() {
-    return dynamic_cast<DataBinding::ListDataSource<std::wstring>*>(
-        DataBinding::DataSourceRegistry::instance()->find(std::string("brush-category-library-list"), false));
-}
-
 } // namespace
 
 bool ReadExchangeFile(const std::wstring& archive, ExchangeKind kind, const std::wstring& folder,
@@ -408,7 +396,7 @@ bool ImportBrushVariant(const std::wstring& file, const std::wstring& categoryKe
                         std::string& error) {
     BrushVariantLibrary* current = BrushVariantLibrary::Current(State());
     const std::wstring category = categoryKey.empty() && current ? current->GetKey() : categoryKey;
-    BrushVariantLibrary* variants = VariantLibraryOf(category);
+    BrushVariantLibrary* variants = BrushCategoryLibrary::VariantLibraryOfCategory(State(), category);
     if (!variants) {
         error = "the open library has no category \"" + U8(category) + "\"";
         return false;
@@ -519,7 +507,7 @@ bool ImportBrushLibrary(const std::wstring& file, std::string& error) {
     }
     brushes = Content::Paths::WithSeparator(brushes);
     applicationBrushes = Content::Paths::WithSeparator(applicationBrushes);
-    DataBinding::ListDataSource<std::wstring>* list = LibraryList();
+    DataBinding::ListDataSource<std::wstring>* list = BrushCategoryLibrary::SelectorLibraryList();
     auto listed = [list](const std::wstring& candidate) {
         if (!list) return false;
         for (unsigned long i = 0; i < list->count(); ++i)
@@ -631,7 +619,7 @@ bool ImportAbrBrushDabs(const std::wstring& file, const std::wstring& key, const
         return false;
     }
     undo.Keep();
-    if (BrushVariantLibrary* made = VariantLibraryOf(key)) {
+    if (BrushVariantLibrary* made = BrushCategoryLibrary::VariantLibraryOfCategory(State(), key)) {
         made->Reload();
         if (name != key) (void)made->SetLibraryNameAndSave(name);
     }
@@ -645,7 +633,7 @@ bool ImportAbrBrushDabs(const std::wstring& file, const std::wstring& key, const
         (void)PreviewWriter().saveDabPreview(State().brush_library_name, key, *it);
         (void)PreviewWriter().saveStrokePreview(key, *it);
     }
-    if (BrushVariantLibrary* made = VariantLibraryOf(key)) made->Reload();
+    if (BrushVariantLibrary* made = BrushCategoryLibrary::VariantLibraryOfCategory(State(), key)) made->Reload();
     (void)goto_brush_by_key(key, variants.front());
     PreviewWriter().updateCurrentPreview(true);
     ShowCurrentInSelector();
@@ -655,7 +643,7 @@ bool ImportAbrBrushDabs(const std::wstring& file, const std::wstring& key, const
 
 bool ExportBrushVariant(const std::wstring& category, const std::wstring& variant, bool useCurrentBrush,
                         const std::wstring& path, std::string& error) {
-    BrushVariantLibrary* variants = VariantLibraryOf(category);
+    BrushVariantLibrary* variants = BrushCategoryLibrary::VariantLibraryOfCategory(State(), category);
     if (!variants || !variants->GetItem(variant)) {
         error = "the open library has no variant \"" + U8(variant) + "\" in \"" + U8(category) + "\"";
         return false;
@@ -805,7 +793,7 @@ void ExportCategoryCommand(bool chooseCategory, Framework::IFileDialogLocations&
 }
 
 void ExportLibraryCommand(Framework::IFileDialogLocations& where) {
-    DataBinding::ListDataSource<std::wstring>* libraries = LibraryList();
+    DataBinding::ListDataSource<std::wstring>* libraries = BrushCategoryLibrary::SelectorLibraryList();
     if (!libraries) return;
     std::wstring key, shown;
     {
@@ -855,7 +843,7 @@ void ImportVariantCommand(Framework::IFileDialogLocations& where) {
         SaveVariantDialog dialog;
         // The dialog makes a category typed as new before it closes.
         if (!dialog.showUI(FileStem(path), category, name, false)) return;
-        if (!VariantLibraryOf(category)) {
+        if (!BrushCategoryLibrary::VariantLibraryOfCategory(State(), category)) {
             TellFailure(true, "the category \"" + U8(category) + "\" cannot be made");
             return;
         }
