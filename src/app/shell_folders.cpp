@@ -71,12 +71,6 @@ std::string XdgFolder(XdgKind kind) {
     return {};
 }
 
-TKvoStringUTF8 Utf8String(const std::string& utf8) {
-    TKvoStringUTF8 text;
-    text.FromUTF8(utf8.c_str());
-    return text;
-}
-
 std::string UserFolder(XdgKind kind) {
     const std::string base = XdgFolder(kind);
     return base.empty() ? std::string() : base + "/Orvella";

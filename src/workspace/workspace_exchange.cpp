@@ -42,18 +42,12 @@ constexpr const char* kArchiveSettingsName = "Workspace.xml";
 constexpr const char* kFrameworkFolderName = "Framework";
 constexpr int kNumberedNames = 998;
 
-TKvoStringUTF8 textOf(const std::string& bytes) {
-    TKvoStringUTF8 text;
-    text.FromUTF8(bytes.c_str());
-    return text;
-}
-
-std::wstring wideOf(const std::string& bytes) { return std::wstring(textOf(bytes)); }
+std::wstring wideOf(const std::string& bytes) { return std::wstring(Platform::KvoStringFromUtf8(bytes)); }
 
 TKvoStringUTF8 indexText(short index, const char* fallback) {
     TKvoStringUTF8 text;
     if (IndexStringExists(1005, index) && GetIndexString(text, 1005, index) && !text.IsEmpty()) return text;
-    return textOf(fallback);
+    return Platform::KvoStringFromUtf8(fallback);
 }
 
 Zantiq::Orvella::Framework::IUserExperience* ux() { return WorkspaceHost::get().experience(); }
@@ -104,14 +98,14 @@ TKvoStringUTF8 ArchiveWorkspaceName(const TKvoStringUTF8& archivePath) {
     std::string name = Platform::Utf8Bytes(archivePath);
     if (const std::size_t slash = name.rfind('/'); slash != std::string::npos) name.erase(0, slash + 1);
     if (const std::size_t dot = name.rfind('.'); dot != std::string::npos) name.erase(dot);
-    return textOf(name);
+    return Platform::KvoStringFromUtf8(name);
 }
 
 TKvoStringUTF8 FreeImportName(const TKvoStringUTF8& base, const std::vector<TKvoStringUTF8>& existing,
                               const std::string& workspacesFolder) {
     for (int number = 0; number <= kNumberedNames; ++number) {
         const TKvoStringUTF8 candidate =
-            number == 0 ? base : textOf(Platform::Utf8Bytes(base) + std::to_string(number));
+            number == 0 ? base : Platform::KvoStringFromUtf8(Platform::Utf8Bytes(base) + std::to_string(number));
         if (CheckWorkspaceName(candidate, existing) != WorkspaceNameProblem::None) {
             // A name that is no folder name stays one with a number after it.
             if (CheckWorkspaceName(candidate, {}) != WorkspaceNameProblem::None) return {};
@@ -139,7 +133,7 @@ bool KeepsInterfaceState(const std::string& folder, const std::string& productVe
     // A file that does not read, or whose root is not the framework's
     // document, is no interface state of this product either.
     Zantiq::Orvella::Utility::XML::Document document;
-    if (!S_ISREG(info.st_mode) || !document.load(textOf(settings)) || document.root == nullptr) return false;
+    if (!S_ISREG(info.st_mode) || !document.load(Platform::KvoStringFromUtf8(settings)) || document.root == nullptr) return false;
     const auto& attributes = document.root->attributes;
     return document.root->name == "document" && attributes["key"] == "Root" &&
            attributes["version"] == productVersion;
@@ -155,7 +149,7 @@ bool CWorkspaceManager::ExportWorkspaceTo(const TKvoStringUTF8& name, const TKvo
         return fail(Text(L"NoSuchWorkspace", L"There is no workspace \"{1}\".", std::wstring(name)));
     std::string error;
     int skipped = 0;
-    if (Compression::Compress(textOf(folderOf(name)), path, nullptr, &error, &skipped) != 0)
+    if (Compression::Compress(Platform::KvoStringFromUtf8(folderOf(name)), path, nullptr, &error, &skipped) != 0)
         return fail(Text(L"NotExported", L"The workspace \"{1}\" could not be exported: {2}.", std::wstring(name),
                          wideOf(error)));
     (void)SetCreatorAndFiletype(path, kCreator, kArchiveType);
@@ -169,7 +163,7 @@ bool CWorkspaceManager::ExportWorkspace(const TKvoStringUTF8& name) {
     ORVELLA_ASSERT_MAIN_THREAD();
     TKvoStringUTF8 path;
     const unsigned int types[] = {kArchiveType};
-    if (!PSaveFileDialogEx(path, indexText(14, "Export the workspace as:"), textOf(Platform::Utf8Bytes(name) + ".pws"), 1, types,
+    if (!PSaveFileDialogEx(path, indexText(14, "Export the workspace as:"), Platform::KvoStringFromUtf8(Platform::Utf8Bytes(name) + ".pws"), 1, types,
                            *FileIO::FileLocation(FileIO::DialogLocation::WorkspaceArchives)))
         return false;
     return ExportWorkspaceTo(name, path);
@@ -233,7 +227,7 @@ bool CWorkspaceManager::ImportWorkspaceGetName(TKvoStringUTF8& outName, const TK
     std::string error;
     if (!fs::is_directory(fs::path(Platform::Utf8Bytes(m_configFolder)), ignored))
         error = Platform::Utf8Bytes(m_configFolder) + " is missing";
-    else if (Compression::Decompress(archive, nullptr, textOf(staging.string()), &error) == 0) {
+    else if (Compression::Decompress(archive, nullptr, Platform::KvoStringFromUtf8(staging.string()), &error) == 0) {
         // Another version's interface state would mislead this one's framework.
         if (!WS::KeepsInterfaceState(staging.string(), WS::ProductVersion())) {
             if (Zantiq::Orvella::Framework::IUserExperience* shown = ux())

@@ -33,15 +33,9 @@ constexpr const char* kTooltipsName = "graphical-tooltips-enabled";
 // A name file holds one folder name; more than this is no name file.
 constexpr std::size_t kNameFileLimit = 4096;
 
-TKvoStringUTF8 fromUtf8(const std::string& bytes) {
-    TKvoStringUTF8 text;
-    text.FromUTF8(bytes.c_str());
-    return text;
-}
-
 std::wstring wide(const TKvoStringUTF8& text) { return std::wstring(text); }
 
-std::wstring wide(const std::string& bytes) { return wide(fromUtf8(bytes)); }
+std::wstring wide(const std::string& bytes) { return wide(Platform::KvoStringFromUtf8(bytes)); }
 
 // A text of the "Workspaces" strings with {1} and {2} replaced.
 std::wstring message(const wchar_t* key, const wchar_t* fallback, const std::wstring& first,
@@ -95,7 +89,7 @@ CWorkspaceManager::~CWorkspaceManager() = default;
 TKvoStringUTF8 CWorkspaceManager::DefaultWorkspaceName() {
     TKvoStringUTF8 name;
     if (IndexStringExists(1006, 1) && GetIndexString(name, 1006, 1) && IsUsableName(name)) return name;
-    return fromUtf8("Default");
+    return Platform::KvoStringFromUtf8("Default");
 }
 
 bool CWorkspaceManager::IsUsableName(const TKvoStringUTF8& name) {
@@ -125,8 +119,8 @@ bool CWorkspaceManager::SetWorkspacesFolder(const TKvoStringUTF8& folder) {
     // Without a folder the workspaces would be made at the top of the disk.
     if (path.empty() || path == "/")
         return fail(message(L"NoFolder", L"The workspaces folder \"{1}\" cannot hold workspaces.", wide(path)));
-    m_workspacesFolder = fromUtf8(path);
-    m_configFolder = fromUtf8(path + " Config");
+    m_workspacesFolder = Platform::KvoStringFromUtf8(path);
+    m_configFolder = Platform::KvoStringFromUtf8(path + " Config");
     m_currentWorkspace = DefaultWorkspaceName();
     bool made = true;
     std::error_code error;
@@ -152,7 +146,7 @@ void CWorkspaceManager::LoadSelectedWorkspaceName() {
     while (name.size() <= kNameFileLimit && in.get(byte) && byte != '\r') name.push_back(byte);
     // An empty name, or one that names no single folder, would make the
     // workspaces folder itself (or a folder outside it) the workspace.
-    const TKvoStringUTF8 read = fromUtf8(name);
+    const TKvoStringUTF8 read = Platform::KvoStringFromUtf8(name);
     if (name.size() > kNameFileLimit || !IsUsableName(read)) return;
     m_currentWorkspace = read;
 }
@@ -186,7 +180,7 @@ std::vector<TKvoStringUTF8> CWorkspaceManager::GetWorkspaceNames() const {
         std::string name = Platform::Utf8Bytes(path.GetFileNameFromPathName());
         if (!name.empty() && name.front() == '/') name.erase(0, 1);
         if (!name.empty() && name.back() == '/') name.pop_back();
-        if (!name.empty()) names.push_back(fromUtf8(name));
+        if (!name.empty()) names.push_back(Platform::KvoStringFromUtf8(name));
     }
     return names;
 }
@@ -292,16 +286,16 @@ void CWorkspaceManager::ResetSelectors(bool) {
 }
 
 TKvoStringUTF8 CWorkspaceManager::GetSelectedWorkspaceNameFileName() const {
-    return fromUtf8(Platform::Utf8Bytes(m_workspacesFolder) + "/" + kNameFileName);
+    return Platform::KvoStringFromUtf8(Platform::Utf8Bytes(m_workspacesFolder) + "/" + kNameFileName);
 }
 
 TKvoStringUTF8 CWorkspaceManager::GetCurrentWorkspaceSettingsFileName() const {
-    return fromUtf8(folderOf(m_currentWorkspace) + "/" + kSettingsFileName);
+    return Platform::KvoStringFromUtf8(folderOf(m_currentWorkspace) + "/" + kSettingsFileName);
 }
 
 TKvoStringUTF8 CWorkspaceManager::GetCurrentWorkspaceFolder() const {
     if (m_workspacesFolder.IsEmpty()) return {};
-    return fromUtf8(folderOf(m_currentWorkspace) + "/");
+    return Platform::KvoStringFromUtf8(folderOf(m_currentWorkspace) + "/");
 }
 
 void CWorkspaceManager::BuildMenu() {

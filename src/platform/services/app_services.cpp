@@ -7,6 +7,7 @@
 #include "platform/linux/lnx_path_text.h"
 #include "platform/strings/kvo_string.h"
 #include "platform/linux/lnx_file_ops.h"
+#include "platform/strings/kvo_string_bytes.h"
 #include "platform/strings/string_conversions.h"
 #include "platform/strings/string_table.h"
 #include "platform/strings/system_language.h"
@@ -101,12 +102,6 @@ bool isPlainFileName(const std::string& name) {
            name.find('\0') == std::string::npos;
 }
 
-TKvoStringUTF8 fromUTF8(const std::string& bytes) {
-    TKvoStringUTF8 s;
-    s.FromUTF8(bytes.c_str());
-    return s;
-}
-
 } // namespace
 
 bool ICombinedServices::FileExists(const TKvoStringUTF8& path) {
@@ -146,7 +141,7 @@ bool ICombinedServices::getLocalizedResource(const TKvoStringUTF8& name, TKvoStr
     // The whole name inside the preferred localisation's folder.
     const std::string localized = folder + "/" + language + ".lproj/" + wanted;
     if (pathExists(localized)) {
-        path = fromUTF8(localized);
+        path = Platform::KvoStringFromUtf8(localized);
         return true;
     }
 
@@ -160,7 +155,7 @@ bool ICombinedServices::getLocalizedResource(const TKvoStringUTF8& name, TKvoStr
     for (const std::string& place : places) {
         const std::string found = place + "/" + first;
         if (!first.empty() && pathExists(found)) {
-            path = fromUTF8(rest.empty() ? found : found + "/" + rest);
+            path = Platform::KvoStringFromUtf8(rest.empty() ? found : found + "/" + rest);
             return true;
         }
     }

@@ -1,5 +1,6 @@
-// The UTF-8 bytes of a program-wide string as a standard string, for paths
-// and names handed to the C library, SQLite and the standard streams.
+// Program-wide strings to and from their UTF-8 bytes in a standard string,
+// for paths and names handed to the C library, SQLite and the standard
+// streams.
 #pragma once
 
 #include <string>
@@ -12,6 +13,13 @@ namespace Zantiq::Orvella::Platform {
 inline std::string Utf8Bytes(const TKvoStringUTF8& text) {
     const char* bytes = text.GetUTF8();
     return bytes ? std::string(bytes) : std::string();
+}
+
+// The string of UTF-8 bytes.
+inline TKvoStringUTF8 KvoStringFromUtf8(const std::string& bytes) {
+    TKvoStringUTF8 text;
+    text.FromUTF8(bytes.c_str());
+    return text;
 }
 
 } // namespace Zantiq::Orvella::Platform
