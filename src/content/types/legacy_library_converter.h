@@ -64,10 +64,6 @@ private:
     std::unique_ptr<Index> mIndex;
 };
 
-// Whether a key (a file name without its extension) can name a new
-// library folder: not empty, not "." or "..", no "/" and no NUL.
-bool UsableLegacyLibraryKey(const std::wstring& key);
-
 // Reports the progress of a conversion that reads `count` entries (half 0)
 // and then stores them (half 1), `done` of them so far; true when the user
 // cancelled (asked only when askCancel).

@@ -586,7 +586,7 @@ bool LegacyScriptConverter::ConvertInto(const std::wstring& baseFolder,
                                         const std::wstring& libraryName) {
     ORVELLA_ASSERT_MAIN_THREAD();
     if (!mFile) return false;
-    if (!UsableLegacyLibraryKey(libraryName)) {
+    if (!Paths::UsableFolderKey(libraryName)) {
         Refuse(mFile->path, "\"" + w_to_utf8(libraryName) + "\" cannot name a library folder");
         return false;
     }
