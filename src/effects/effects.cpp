@@ -12,6 +12,7 @@
 #include "effects/surface/distress_effect.h"
 #include "effects/focus/depth_of_field_effect.h"
 #include "effects/surface/dye_concentration_effect.h"
+#include "effects/effect_declaration.h"
 #include "effects/effect_line_doors.h"
 #include "effects/esoterica/grid_paper_effect.h"
 #include "effects/effects_manager.h"
@@ -42,7 +43,6 @@
 #include "effects/surface/serigraphy_dialog.h"
 #include "effects/show_dialogs.h"
 #include "effects/surface/sketch_effect.h"
-#include "effects/focus/smart_blur_effect.h"
 #include "effects/focus/super_soften_effect.h"
 #include "effects/surface/surface_lighting_dialog.h"
 #include "effects/surface/surface_texture_effect.h"
@@ -52,7 +52,6 @@
 #include "effects/esoterica/make_mosaic_dialog.h"
 #include "effects/tonal/transfer_correction.h"
 #include "effects/warp_scripts.h"
-#include "effects/focus/zoom_blur_effect.h"
 #include "effects/tonal/brightness_contrast_effect.h"
 #include "effects/tonal/color_correction_effect.h"
 #include "effects/tonal/color_correction_script.h"
@@ -67,13 +66,13 @@
 namespace Zantiq::Orvella::Effects {
 
 void register_builtin_effects(EffectsManager& manager) {
+    register_declared_effects(manager);
     (void)manager.registerEffect(kSuperSoftenName, std::make_unique<SuperSoftenEffect>());
     (void)manager.registerEffect(kSoftenName, std::make_unique<SoftenEffect>());
     (void)manager.registerEffect(kSharpenName, std::make_unique<SharpenEffect>());
     (void)manager.registerEffect(kHighpassName, std::make_unique<HighpassEffect>());
     (void)manager.registerEffect(kGridPaperName, std::make_unique<GridPaperEffect>());
     (void)manager.registerEffect(kMotionBlurName, std::make_unique<MotionBlurEffect>());
-    (void)manager.registerEffect(kSmartBlurName, std::make_unique<SmartBlurEffect>());
     (void)manager.registerEffect(kGradExpName, std::make_unique<GradExpEffect>());
     (void)manager.registerEffect(kAdjustColorName, std::make_unique<AdjustColorEffect>());
     (void)manager.registerEffect(kAdjustSelectedColorsName, std::make_unique<AdjustSelectedColorsEffect>());
@@ -99,7 +98,6 @@ void register_builtin_effects(EffectsManager& manager) {
     (void)manager.registerEffect(kImageWarpName, std::make_unique<ImageWarpEffect>());
     (void)manager.registerEffect(kSketchName, std::make_unique<SketchEffect>());
     (void)manager.registerEffect(kDistressName, std::make_unique<DistressEffect>());
-    (void)manager.registerEffect(kZoomBlurName, std::make_unique<ZoomBlurEffect>());
     (void)manager.registerEffect(kCustomTileName, std::make_unique<CustomTileEffect>());
     (void)manager.registerEffect(kDepthOfFieldName, std::make_unique<DepthOfFieldEffect>());
     (void)manager.registerEffect(kCameraMotionBlurName, std::make_unique<CameraMotionBlurEffect>());
@@ -124,6 +122,8 @@ void effects_init() {
     (void)EffectsManager::getInstance();
     // The circular aperture of Soften, Sharpen and Highpass, and Motion Blur.
     Imaging::install_disc_filters();
+    // The declared effects' lines.
+    attach_declared_effects();
     attach_super_soften_effect();
     attach_image_processing_effects();
     attach_adjust_color_effects();
@@ -152,9 +152,7 @@ void effects_init() {
     attach_fractal_pattern();
     attach_warp_scripts();
     attach_image_warp_script();
-    attach_zoom_blur_effect();
     attach_match_palette_script();
-    attach_smart_blur_script();
     attach_growth_script();
     attach_grad_exp_script();
     attach_custom_tile_effect();
