@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "effects/focus/motion_blur_effect.h"
 #include "effects/focus/smart_blur_effect.h"
 #include "effects/focus/zoom_blur_effect.h"
 
@@ -53,6 +54,7 @@ const std::vector<const DeclaredEffect*>& declared_effects() {
     static const std::vector<const DeclaredEffect*> all{
         &declaration<ZoomBlurArguments>(),
         &declaration<SmartBlurArguments>(),
+        &declaration<MotionBlurArguments>(),
     };
     return all;
 }

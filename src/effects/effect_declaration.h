@@ -17,6 +17,7 @@
 
 #include "effects/effects_manager.h"
 #include "effects/float_slider_family.h"
+#include "effects/image_effect_scripts.h"
 #include "effects/show_dialogs.h"
 #include "script/builtin_vocabulary.h"
 #include "script/token_descriptor.h"
@@ -98,9 +99,10 @@ public:
     }
     // The line's field of that keyword, or -1.
     virtual int fieldIndex(const char* keyword) const = 0;
-    // Whether a record holding the line's defaults with field `index` set to
-    // `value` is taken by the effect (run and recorded); and the line
-    // recorded from it, empty when it is refused.
+    // Whether a record holding the line's defaults, each field with a taken
+    // range at its least, and field `index` set to `value` is taken by the
+    // effect (run and recorded); and the line recorded from it, empty when
+    // it is refused.
     virtual bool takes(int index, double value) const = 0;
     virtual std::string recordedText(int index, double value) const = 0;
 };
@@ -149,11 +151,15 @@ public:
         bool (*alsoTakes)(const Args&) = nullptr;
         // The effect object, made once for the registry.
         std::unique_ptr<Effect> (*make)() = nullptr;
+        // The door a played line goes through to its effect, where it does
+        // not go straight to the manager: its answer says whether the line
+        // is recorded again and the script goes on.
+        ScriptedEffectRun (*door)(const Line&) = nullptr;
     };
 
     explicit EffectDeclaration(Parts parts)
         : line(std::move(parts.line)), undoCode(parts.undoCode < 0 ? line.token : parts.undoCode),
-          mAlsoTakes(parts.alsoTakes), mMake(parts.make) {
+          mAlsoTakes(parts.alsoTakes), mMake(parts.make), mDoor(parts.door) {
         name = parts.name;
         handler = parts.handler;
         menu = parts.menu;
@@ -206,14 +212,19 @@ public:
     }
 
     // The line's handler: read, written and listed from the line; a played
-    // line runs the effect on the current document and, when it ran, is
-    // recorded again. Without a document nothing changes and the playback
-    // goes on.
+    // line runs the effect on the current document (through its door, when
+    // it has one) and, when it ran, is recorded again. Without a document
+    // nothing changes and the playback goes on.
     static bool Handle(short request, session_channel* channel, token_header* header, char** text, bool alternate) {
         return Script::HandleToken(declaration<Args>().line, &Play, request, channel, header, text, alternate);
     }
     static bool Play(const Line& played) {
         const EffectDeclaration& d = declaration<Args>();
+        if (d.mDoor != nullptr) {
+            const ScriptedEffectRun run = d.mDoor(played);
+            if (run == ScriptedEffectRun::applied) d.record(played);
+            return played_line_goes_on(run, d.keyword());
+        }
         Args args;
         static_cast<Line&>(args) = played;
         if (EffectsManager::getInstance()->scriptEffect(d.name, &args, d.undoCode)) d.record(args);
@@ -227,6 +238,9 @@ private:
     };
 
     void set(Args& args, int index, double value) const {
+        for (const Taken& t : mTaken)
+            if (t.field >= 0)
+                declaration_detail::set_value(line.fields[size_t(t.field)].in(static_cast<Line&>(args)), t.range.least);
         if (index >= 0 && size_t(index) < line.fields.size())
             declaration_detail::set_value(line.fields[size_t(index)].in(static_cast<Line&>(args)), value);
     }
@@ -234,6 +248,7 @@ private:
     std::vector<Taken> mTaken;
     bool (*mAlsoTakes)(const Args&);
     std::unique_ptr<Effect> (*mMake)();
+    ScriptedEffectRun (*mDoor)(const Line&);
 };
 
 // The framework's face of a declared effect: its range check and its

@@ -33,7 +33,6 @@
 #include "effects/surface/image_warp_effect.h"
 #include "effects/surface/image_warp_script.h"
 #include "effects/esoterica/mosaic_script.h"
-#include "effects/focus/motion_blur_effect.h"
 #include "effects/tonal/negative_effect.h"
 #include "effects/esoterica/pop_art_fill_dialog.h"
 #include "effects/esoterica/pop_art_fill_effect.h"
@@ -72,7 +71,6 @@ void register_builtin_effects(EffectsManager& manager) {
     (void)manager.registerEffect(kSharpenName, std::make_unique<SharpenEffect>());
     (void)manager.registerEffect(kHighpassName, std::make_unique<HighpassEffect>());
     (void)manager.registerEffect(kGridPaperName, std::make_unique<GridPaperEffect>());
-    (void)manager.registerEffect(kMotionBlurName, std::make_unique<MotionBlurEffect>());
     (void)manager.registerEffect(kGradExpName, std::make_unique<GradExpEffect>());
     (void)manager.registerEffect(kAdjustColorName, std::make_unique<AdjustColorEffect>());
     (void)manager.registerEffect(kAdjustSelectedColorsName, std::make_unique<AdjustSelectedColorsEffect>());

@@ -22,7 +22,6 @@
 #include "effects/focus/glass_distortion_dialog.h"
 #include "effects/focus/glass_distortion_options_dialog.h"
 #include "effects/surface/image_warp_dialog.h"
-#include "effects/focus/motion_blur_dialog.h"
 #include "effects/esoterica/place_elements_dialog.h"
 #include "effects/ruler_options_dialog.h"
 #include "effects/esoterica/pop_art_fill_dialog.h"
@@ -115,7 +114,6 @@ const std::array kEntries{
                       &showGlassDistortionOptionsForCurrentLayer, nullptr},
     Shown<SharpenDialog>("MenuFocus|Sharpen", "SharpenDialog", kSharpenLayout, M, false),
     Shown<WoodcutDialog>("MenuSurfaceControl|Woodcut", "WoodcutDialog", kWoodcutLayout, S, true),
-    Shown<MotionBlurDialog>("MenuFocus|Motion_Blur", "MotionBlurDialog", kMotionBlurLayout, M, false),
     Shown<SketchDialog>("MenuSurfaceControl|Sketch", "SketchDialog", kSketchLayout, M, false),
     Shown<SoftenDialog>("MenuFocus|Soften", "SoftenDialog", kSoftenLayout, M, false),
     Shown<BrightnessContrastDialog>("MenuTonalControl|BrightnessContrast", "BrightnessContrastDialog",
