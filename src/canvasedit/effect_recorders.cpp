@@ -35,17 +35,6 @@ using Script::ShortValue;
 
 constexpr FieldRange kPopArtColourWord{0, 0xFFFFFF};
 
-const TokenDescriptor<BrightnessContrastArguments> kCorrectionLine{
-    kCorrectionToken,
-    "brightness_contrast",
-    {{"brightness", &BrightnessContrastArguments::brightness, {-100, 100}, {-100, 100}, "%7.5f",
-      SliderFloat(71, -100, 100, 1, 3)},
-     {"contrast", &BrightnessContrastArguments::contrast, {-100, 100}, {-100, 100}, "%7.5f",
-      SliderFloat(72, -100, 100, 1, 3)}},
-    false,
-    nullptr,
-    Script::LengthCheck::kExact};
-
 const TokenDescriptor<PopArtArguments> kPopArtLine{
     kPopArtToken,
     "pop_art",
@@ -124,7 +113,6 @@ const TokenDescriptor<WoodcutHead> kWoodcutTextHead =
 
 } // namespace
 
-const TokenDescriptor<BrightnessContrastArguments>& correction_line() { return kCorrectionLine; }
 const TokenDescriptor<PopArtArguments>& pop_art_line() { return kPopArtLine; }
 
 const TokenDescriptor<BlobsLine>& blobs_line(uint32_t tokenLength) {
@@ -153,8 +141,6 @@ int32_t blob_seed_number(const std::wstring& seed) {
 
 
 void rec_blobs(const BlobsArguments& a) { Script::PutToken(kBlobsLong, nullptr, blobs_values(a)); }
-
-void rec_correction(const BrightnessContrastArguments& a) { Script::PutToken(kCorrectionLine, nullptr, a); }
 
 void rec_pop_art(const PopArtArguments& a) { Script::PutToken(kPopArtLine, nullptr, a); }
 

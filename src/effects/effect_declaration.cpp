@@ -8,6 +8,9 @@
 #include "effects/focus/motion_blur_effect.h"
 #include "effects/focus/smart_blur_effect.h"
 #include "effects/focus/zoom_blur_effect.h"
+#include "effects/tonal/brightness_contrast_effect.h"
+#include "effects/tonal/posterize_effect.h"
+#include "effects/tonal/video_legal_colors_effect.h"
 
 namespace Zantiq::Orvella::Effects {
 
@@ -25,25 +28,14 @@ double value_of(Script::ConstFieldValue v) {
     }
 }
 
-namespace {
-
-template <class Whole> Whole WholeHeld(double value) {
-    if (!(value == value)) return 0;
-    if (value <= double(std::numeric_limits<Whole>::min())) return std::numeric_limits<Whole>::min();
-    if (value >= double(std::numeric_limits<Whole>::max())) return std::numeric_limits<Whole>::max();
-    return Whole(value);
-}
-
-} // namespace
-
 void set_value(Script::FieldValue v, double value) {
     switch (v.type) {
-    case Script::FieldType::kShort: *static_cast<int16_t*>(v.at) = WholeHeld<int16_t>(value); break;
-    case Script::FieldType::kLong: *static_cast<int32_t*>(v.at) = WholeHeld<int32_t>(value); break;
+    case Script::FieldType::kShort: *static_cast<int16_t*>(v.at) = whole_held<int16_t>(value); break;
+    case Script::FieldType::kLong: *static_cast<int32_t*>(v.at) = whole_held<int32_t>(value); break;
     case Script::FieldType::kFloat: *static_cast<float*>(v.at) = float(value); break;
     case Script::FieldType::kDouble: *static_cast<double*>(v.at) = value; break;
-    case Script::FieldType::kColour: *static_cast<uint32_t*>(v.at) = WholeHeld<uint32_t>(value); break;
-    case Script::FieldType::kByte: *static_cast<uint8_t*>(v.at) = WholeHeld<uint8_t>(value); break;
+    case Script::FieldType::kColour: *static_cast<uint32_t*>(v.at) = whole_held<uint32_t>(value); break;
+    case Script::FieldType::kByte: *static_cast<uint8_t*>(v.at) = whole_held<uint8_t>(value); break;
     default: break;
     }
 }
@@ -55,6 +47,9 @@ const std::vector<const DeclaredEffect*>& declared_effects() {
         &declaration<ZoomBlurArguments>(),
         &declaration<SmartBlurArguments>(),
         &declaration<MotionBlurArguments>(),
+        &declaration<PosterizeArguments>(),
+        &declaration<VideoLegalColorsArguments>(),
+        &declaration<BrightnessContrastArgs>(),
     };
     return all;
 }

@@ -11,6 +11,7 @@
 // it.
 #pragma once
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -129,6 +130,13 @@ namespace declaration_detail {
 // takes it cut toward zero and held to its type's range (not a number gives 0).
 double value_of(Script::ConstFieldValue v);
 void set_value(Script::FieldValue v, double value);
+
+template <class Whole> Whole whole_held(double value) {
+    if (!(value == value)) return 0;
+    if (value <= double(std::numeric_limits<Whole>::min())) return std::numeric_limits<Whole>::min();
+    if (value >= double(std::numeric_limits<Whole>::max())) return std::numeric_limits<Whole>::max();
+    return Whole(value);
+}
 
 } // namespace declaration_detail
 

@@ -36,7 +36,6 @@
 #include "effects/tonal/negative_effect.h"
 #include "effects/esoterica/pop_art_fill_dialog.h"
 #include "effects/esoterica/pop_art_fill_effect.h"
-#include "effects/tonal/posterize_effect.h"
 #include "effects/surface/quick_warp_effect.h"
 #include "effects/ruler_options_dialog.h"
 #include "effects/surface/serigraphy_dialog.h"
@@ -57,7 +56,6 @@
 #include "effects/tonal/correction_transfer.h"
 #include "effects/tonal/fade_dialog.h"
 #include "effects/tonal/match_palette_effect.h"
-#include "effects/tonal/video_legal_colors_effect.h"
 #include "effects/esoterica/marbling_dialog.h"
 #include "effects/esoterica/marbling_effect.h"
 #include "imaging/disc_filters.h"
@@ -88,8 +86,6 @@ void register_builtin_effects(EffectsManager& manager) {
     (void)manager.registerEffect(kEqualizeName, std::make_unique<EqualizeEffect>());
     (void)manager.registerEffect(kNegativeName, std::make_unique<NegativeEffect>());
     (void)manager.registerEffect(kColorCorrectionName, std::make_unique<ColorCorrectionEffect>());
-    (void)manager.registerEffect(kPosterizeName, std::make_unique<PosterizeEffect>());
-    (void)manager.registerEffect(kVideoLegalColorsName, std::make_unique<VideoLegalColorsEffect>());
     (void)manager.registerEffect(kFadeName, std::make_unique<FadeEffect>());
     (void)manager.registerEffect(kMazeName, std::make_unique<MazeEffect>());
     (void)manager.registerEffect(kQuickWarpName, std::make_unique<QuickWarpEffect>());
@@ -99,7 +95,6 @@ void register_builtin_effects(EffectsManager& manager) {
     (void)manager.registerEffect(kCustomTileName, std::make_unique<CustomTileEffect>());
     (void)manager.registerEffect(kDepthOfFieldName, std::make_unique<DepthOfFieldEffect>());
     (void)manager.registerEffect(kCameraMotionBlurName, std::make_unique<CameraMotionBlurEffect>());
-    (void)manager.registerEffect(kBrightnessContrastName, std::make_unique<BrightnessContrastEffect>());
     (void)manager.registerEffect(kPlaceElementsName, std::make_unique<PlaceElementsEffect>());
     (void)manager.registerEffect(kWoodcutName, std::make_unique<WoodcutEffect>());
     (void)manager.registerEffect(kApplyMarblingName, std::make_unique<EsotericaApplyMarblingEffect>());
@@ -144,8 +139,6 @@ void effects_init() {
     attach_equalize_effect();
     attach_negative_effect();
     attach_fade_command();
-    attach_posterize_effect();
-    attach_video_legal_colors();
     attach_maze_effect();
     attach_fractal_pattern();
     attach_warp_scripts();

@@ -1,5 +1,4 @@
-// The script commands of Brightness and Contrast, Woodcut, Pop Art Fill and
-// Blobs: made from their declared lines, played back through
+// The script commands of Woodcut, Pop Art Fill and Blobs: made from their declared lines, played back through
 // the effects' registered doors and recorded again when the effect ran.
 #include "effects/image_effect_scripts.h"
 
@@ -36,10 +35,6 @@ template <class Values>
 bool PlayedEffectAnswer(ScriptedEffectRun run, const char* keyword, const Values& values, void (*recorder)(const Values&)) {
     if (run == ScriptedEffectRun::applied) recorder(values);
     return played_line_goes_on(run, keyword);
-}
-
-bool PlayCorrection(const Edit::BrightnessContrastArguments& v) {
-    return PlayedEffectAnswer(BrightnessContrastScript::get().play(v), "brightness_contrast", v, &Edit::rec_correction);
 }
 
 bool PlayPopArt(const Edit::PopArtArguments& played) {
@@ -189,10 +184,6 @@ bool played_line_goes_on(ScriptedEffectRun run, const char* keyword) {
     tell_command_unavailable(keyword);
     aborted = true;
     return false;
-}
-
-bool proc_correction(short request, session_channel* channel, token_header* header, char** text, bool) {
-    return Script::HandleToken(Edit::correction_line(), PlayCorrection, request, channel, header, text);
 }
 
 bool proc_pop_art(short request, session_channel* channel, token_header* header, char** text, bool) {

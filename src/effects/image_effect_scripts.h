@@ -14,6 +14,7 @@ struct token_header;
 namespace Zantiq::Orvella::Effects {
 
 struct MotionBlurValues;
+struct BrightnessContrastValues;
 
 // What a played effect line came to.
 enum class ScriptedEffectRun : int8_t {
@@ -37,11 +38,12 @@ public:
 };
 using MotionBlurScript = Registered<IMotionBlurScript>;
 
-// The Brightness and Contrast effect registers it (tonal/brightness_contrast_effect.h).
+// The Brightness and Contrast effect registers it (tonal/brightness_contrast_effect.h);
+// its line (tonal/brightness_contrast_declaration.cpp) plays through it.
 class IBrightnessContrastScript {
 public:
     virtual ~IBrightnessContrastScript() = default;
-    virtual ScriptedEffectRun play(const CanvasEdit::BrightnessContrastArguments&) {
+    virtual ScriptedEffectRun play(const BrightnessContrastValues&) {
         return ScriptedEffectRun::unavailable;
     }
 };
@@ -78,7 +80,8 @@ bool proc_woodcut(short request, session_channel* channel, token_header* header,
 bool proc_pop_art(short request, session_channel* channel, token_header* header, char** text, bool alternate);
 bool proc_blobs(short request, session_channel* channel, token_header* header, char** text, bool alternate);
 
-// The five script commands attached ("motion_blur" from its declaration).
+// The five script commands attached ("motion_blur" and "brightness_contrast"
+// from their declarations).
 void attach_image_effect_scripts();
 
 } // namespace Zantiq::Orvella::Effects

@@ -36,17 +36,14 @@
 #include "effects/surface/sketch_dialog.h"
 #include "effects/surface/woodcut_dialog.h"
 #include "effects/tonal/adjust_selected_colors_dialog.h"
-#include "effects/tonal/brightness_contrast_dialog.h"
 #include "effects/tonal/color_correction_dialog.h"
 #include "effects/tonal/equalize_dialog.h"
 #include "effects/tonal/express_in_image_dialog.h"
 #include "effects/tonal/fade_dialog.h"
 #include "effects/tonal/match_palette_dialog.h"
-#include "effects/tonal/posterize_dialog.h"
 #include "effects/tonal/sharpen_dialog.h"
 #include "effects/tonal/soften_dialog.h"
 #include "effects/tonal/super_soften_dialog.h"
-#include "effects/tonal/video_legal_colors_dialog.h"
 #include "picture/canvas.h"
 #include "picture/clone_reference.h"
 #include "platform/strings/kvo_string.h"
@@ -75,15 +72,12 @@ constexpr EffectDialogEntry Planned(const char* command, const char* name, const
 
 // The entries of the effects not declared (effect_declaration.h); each
 // declared effect brings its own. Layout names are used exactly as written (some lack "Dialog", the ruler's
-// has "Fx"); Posterize and the posterize plug-in share one layout.
+// has "Fx"); the posterize plug-in shares Posterize's layout.
 const std::array kEntries{
     Shown<MatchPaletteDialog>("MenuTonalControl|Match_Palette", "MatchPaletteDialog", kMatchPaletteLayout, M, false),
     Shown<AdjustColorDialog>("MenuTonalControl|Adjust_Colors", "AdjustColorDialog", kAdjustColorLayout, S, false),
     Shown<AdjustSelectedColorsDialog>("MenuTonalControl|Adj_Sel_Colors", "AdjustSelectedColorsDialog",
                                       kAdjustSelectedColorsLayout, S, true),
-    Shown<PosterizeDialog>("MenuTonalControl|Posterize", "PosterizeDialog", kPosterizeLayout, M, false),
-    Shown<VideoLegalColorsDialog>("MenuTonalControl|Video_Legal_Colors", "VideoLegalColorsDialog",
-                                  kVideoLegalColorsLayout, M, false),
     Shown<SuperSoftenDialog>("MenuFocus|Super_Soften", "SuperSoftenDialog", kSuperSoftenLayout, M, false),
     Shown<QuickWarpDialog>("MenuSurfaceControl|Quick_Warp", "QuickWarpDialog", kQuickWarpLayout, M, false),
     Shown<MazeDialog>("MenuEsoterica|Maze", "MazeDialog", kMazeLayout, M, false),
@@ -116,8 +110,6 @@ const std::array kEntries{
     Shown<WoodcutDialog>("MenuSurfaceControl|Woodcut", "WoodcutDialog", kWoodcutLayout, S, true),
     Shown<SketchDialog>("MenuSurfaceControl|Sketch", "SketchDialog", kSketchLayout, M, false),
     Shown<SoftenDialog>("MenuFocus|Soften", "SoftenDialog", kSoftenLayout, M, false),
-    Shown<BrightnessContrastDialog>("MenuTonalControl|BrightnessContrast", "BrightnessContrastDialog",
-                                    kBrightnessContrastLayout, M, false),
     Shown<HighpassDialog>("MenuEsoterica|Highpass", "HighpassDialog", kHighpassLayout, M, false),
     Shown<ApplyScreenDialog>("MenuSurfaceControl|Apply_Screen", "ApplyScreenDialog", kApplyScreenLayout, M, false),
     Shown<ApplyLightingDialog>("MenuSurfaceControl|Apply_Lighting", "ApplyLightingDialog", kApplyLightingLayout, S,

@@ -82,14 +82,6 @@ TEST(EffectRecorders, EachTokenCarriesItsValuesInOrder) {
         EXPECT_TRUE(r.ended());
     }
     {
-        TokenReader r(Recorded([] { Edit::rec_correction({0.25f, -0.5f}); }));
-        const token_header h = r.header();
-        EXPECT_EQ(h.token, 67);
-        EXPECT_EQ(h.length, 16u);
-        EXPECT_EQ(r.f32(), 0.25f);
-        EXPECT_EQ(r.f32(), -0.5f);
-    }
-    {
         Edit::PopArtArguments a;
         a.using_ = 1;
         a.scale = 2.0f;
@@ -195,7 +187,6 @@ TEST(EffectRecorders, NothingIsWrittenWithoutARecording) {
     Edit::rec_soften({});
     Edit::rec_highpass({});
     Edit::rec_blobs({});
-    Edit::rec_correction({});
     Edit::rec_pop_art({});
     Edit::WoodcutArguments w;
     w.n_colors = 4;

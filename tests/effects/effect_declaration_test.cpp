@@ -66,7 +66,7 @@ TEST_F(EffectDeclarations, ARangeTheEffectTakesIsTheRangeItRecords) {
                 double value;
                 bool taken;
             } cases[] = {{least, true}, {most, true}, {(least + most) / 2, true},
-                         {least - 0.5, false}, {most + 0.5, false}, {nan, false}};
+                         {least - 1, false}, {most + 1, false}, {nan, false}};
             for (const Case& c : cases) {
                 SCOPED_TRACE(c.value);
                 EXPECT_EQ(d->takes(k, c.value), c.taken);

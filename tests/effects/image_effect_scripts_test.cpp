@@ -15,6 +15,7 @@
 #include "canvasedit/effect_recorders.h"
 #include "effects/image_effect_scripts.h"
 #include "effects/focus/motion_blur_effect.h"
+#include "effects/tonal/brightness_contrast_effect.h"
 #include "effects/focus/image_processing_effects.h"
 #include "resources/alerts.h"
 #include "resources/common_routines.h"
@@ -275,7 +276,7 @@ TEST_F(ImageEffectScriptsTest, AStoredInvertedSwitchOfFivePlaysAsOnAndIsRecorded
 TEST_F(ImageEffectScriptsTest, PlayedTokensReachTheirEffectsAndAreRecordedAgain) {
     Shown(8, 8);
     TakingDoor<Fx::IMotionBlurScript, Fx::MotionBlurValues> motion;
-    TakingDoor<Fx::IBrightnessContrastScript, Edit::BrightnessContrastArguments> correction;
+    TakingDoor<Fx::IBrightnessContrastScript, Fx::BrightnessContrastValues> correction;
     TakingDoor<Fx::IPopArtScript, Edit::PopArtArguments> popArt;
     TakingDoor<Fx::IWoodcutScript, Edit::WoodcutArguments> woodcut;
     TakingDoor<Fx::IBlobsScript, Edit::BlobsArguments> blobs;
