@@ -8,6 +8,7 @@
 #include "effects/focus/motion_blur_effect.h"
 #include "effects/focus/smart_blur_effect.h"
 #include "effects/focus/zoom_blur_effect.h"
+#include "effects/surface/distress_effect.h"
 #include "effects/tonal/brightness_contrast_effect.h"
 #include "effects/tonal/posterize_effect.h"
 #include "effects/tonal/video_legal_colors_effect.h"
@@ -50,6 +51,7 @@ const std::vector<const DeclaredEffect*>& declared_effects() {
         &declaration<PosterizeArguments>(),
         &declaration<VideoLegalColorsArguments>(),
         &declaration<BrightnessContrastArgs>(),
+        &declaration<DistressArguments>(),
     };
     return all;
 }

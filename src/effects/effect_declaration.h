@@ -55,10 +55,14 @@ struct TakenRange {
     Script::FieldRange range;
 };
 
-// Where an effect's menu item opens its dialog. The command is the menu
-// item's key: its submenu before the bar, the key of its label after it.
+// An effect's menu item: the Effects submenu it sits in (its title's key in
+// the menu bar layout), its command (the item's key: its group before the
+// bar, the key of its label in the item strings after it), the label the
+// user sees, and the dialog it opens.
 struct EffectMenuEntry {
+    const char* submenu = nullptr;
     const char* command = nullptr;
+    const char* label = nullptr;
     const char* dialogClass = nullptr;
     const wchar_t* layout = nullptr;
     EffectDialogForm form = EffectDialogForm::modal;
@@ -68,9 +72,11 @@ struct EffectMenuEntry {
 };
 
 // A menu entry opening dialog `T` in either form.
-template <class T> EffectMenuEntry DialogMenuEntry(const char* command, const char* dialogClass,
-                                                   const wchar_t* layout, EffectDialogForm form, bool checkLayer) {
-    return {command, dialogClass, layout, form, checkLayer, &showEffectDialog<T>, &showEffectDialogModeless<T>};
+template <class T>
+EffectMenuEntry DialogMenuEntry(const char* submenu, const char* command, const char* label, const char* dialogClass,
+                                const wchar_t* layout, EffectDialogForm form, bool checkLayer) {
+    return {submenu, command, label, dialogClass, layout, form, checkLayer, &showEffectDialog<T>,
+            &showEffectDialogModeless<T>};
 }
 
 // What every declaration answers, whatever its record.

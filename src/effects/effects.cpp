@@ -9,7 +9,6 @@
 #include "effects/focus/camera_motion_blur_effect.h"
 #include "effects/surface/color_overlay_effect.h"
 #include "effects/esoterica/custom_tile_effect.h"
-#include "effects/surface/distress_effect.h"
 #include "effects/focus/depth_of_field_effect.h"
 #include "effects/surface/dye_concentration_effect.h"
 #include "effects/effect_declaration.h"
@@ -91,7 +90,6 @@ void register_builtin_effects(EffectsManager& manager) {
     (void)manager.registerEffect(kQuickWarpName, std::make_unique<QuickWarpEffect>());
     (void)manager.registerEffect(kImageWarpName, std::make_unique<ImageWarpEffect>());
     (void)manager.registerEffect(kSketchName, std::make_unique<SketchEffect>());
-    (void)manager.registerEffect(kDistressName, std::make_unique<DistressEffect>());
     (void)manager.registerEffect(kCustomTileName, std::make_unique<CustomTileEffect>());
     (void)manager.registerEffect(kDepthOfFieldName, std::make_unique<DepthOfFieldEffect>());
     (void)manager.registerEffect(kCameraMotionBlurName, std::make_unique<CameraMotionBlurEffect>());
@@ -155,7 +153,6 @@ void effects_init() {
     attach_fade_dialog();
     attach_serigraphy();
     attach_sketch_effect();
-    attach_distress_effect();
     attach_mosaic_scripts();
     attach_mosaic_effect();
     attach_woodcut_effect();

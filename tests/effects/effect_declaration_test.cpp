@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <limits>
 #include <string>
 
@@ -14,6 +16,7 @@
 #include "effects/effect_declaration.h"
 #include "effects/effects.h"
 #include "script/builtin_vocabulary.h"
+#include "support/test_support.h"
 
 namespace effects_test {
 namespace {
@@ -52,6 +55,36 @@ TEST_F(EffectDeclarations, EachHasItsVocabularyRowItsRegistrationAndItsDialogEnt
         EXPECT_NE(entry->semiModal, nullptr);
         for (const Fx::DeclaredControl& c : d->dialog) EXPECT_GE(d->fieldIndex(c.field), 0) << c.field;
         for (const Fx::TakenRange& t : d->taken) EXPECT_GE(d->fieldIndex(t.field), 0) << t.field;
+    }
+}
+
+std::string Shipped(const std::string& relative) {
+    std::ifstream in(orvella_test::resource_path(relative));
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The menu bar layout holds each declared item in its declared submenu, and
+// the item strings give it its declared label.
+TEST(EffectDeclarationMenus, EachItemSitsInItsSubmenuUnderItsLabel) {
+    const std::string bar = Shipped("en.lproj/Framework/Layouts/MainOrvellaMenuBar.xml");
+    const std::string strings = Shipped("en.lproj/MenuStrings.xml");
+    ASSERT_FALSE(bar.empty());
+    ASSERT_FALSE(strings.empty());
+    for (const Fx::DeclaredEffect* d : Fx::declared_effects()) {
+        SCOPED_TRACE(d->name);
+        ASSERT_NE(d->menu.submenu, nullptr);
+        ASSERT_NE(d->menu.label, nullptr);
+        const size_t opens = bar.find("<submenu title=\"" + std::string(d->menu.submenu) + "\">");
+        ASSERT_NE(opens, std::string::npos) << d->menu.submenu;
+        const size_t closes = bar.find("</submenu>", opens);
+        const size_t item = bar.find("<item key=\"" + std::string(d->menu.command) + "\" />", opens);
+        EXPECT_LT(item, closes) << d->menu.command;
+        const std::string command = d->menu.command;
+        const std::string key = command.substr(command.find('|') + 1);
+        EXPECT_NE(strings.find("<string key=\"" + key + "\" value=\"" + d->menu.label + "\" />"), std::string::npos)
+            << key;
     }
 }
 

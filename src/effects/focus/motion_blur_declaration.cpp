@@ -41,8 +41,9 @@ const EffectDeclaration<MotionBlurArguments> kMotionBlur{{
     .taken = {{"radius", {kLeastMotionBlurRadius, kMostMotionBlurRadius}},
               {"angle", {0, kMostMotionBlurAngle}},
               {"thinness", {std::numeric_limits<float>::denorm_min(), kMostMotionBlurThinness}}},
-    .menu = DialogMenuEntry<MotionBlurDialog>("MenuFocus|Motion_Blur", "MotionBlurDialog", kMotionBlurLayout,
-                                              EffectDialogForm::modal, false),
+    .menu = DialogMenuEntry<MotionBlurDialog>(
+        "MenuEffects|Focus", "MenuFocus|Motion_Blur", "Motion Blur",
+        "MotionBlurDialog", kMotionBlurLayout, EffectDialogForm::modal, false),
     // Kept values are not checked.
     .dialog = {DeclaredSlider(kMotionBlurRadiusName, "radius", 10.0f),
                DeclaredSlider(kMotionBlurAngleName, "angle", 0.0f),

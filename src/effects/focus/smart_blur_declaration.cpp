@@ -25,8 +25,9 @@ const EffectDeclaration<SmartBlurArguments> kSmartBlur{{
     .handler = "proc_smart_blur",
     .line = SmartBlurLine(),
     .taken = {{"amount", {0, 1}}},
-    .menu = DialogMenuEntry<SmartBlurDialog>("MenuFocus|Smart_Blur", "SmartBlurDialog", kSmartBlurLayout,
-                                             EffectDialogForm::modal, false),
+    .menu = DialogMenuEntry<SmartBlurDialog>(
+        "MenuEffects|Focus", "MenuFocus|Smart_Blur", "Smart Blur",
+        "SmartBlurDialog", kSmartBlurLayout, EffectDialogForm::modal, false),
     // A kept amount is not checked: the effect refuses one outside 0 to 1.
     .dialog = {DeclaredSlider(SmartBlurDialog::kAmountName, "amount", 0.0f)},
     .undoCode = kSmartBlurUndoCode,

@@ -45,8 +45,9 @@ const EffectDeclaration<ZoomBlurArguments> kZoomBlur{{
     .line = ZoomBlurLine(),
     // The effect takes an amount of 0 to 1.
     .taken = {{"amount", {0, 1}}},
-    .menu = DialogMenuEntry<ZoomBlurDialog>("MenuFocus|Zoom_Blur", "ZoomBlurDialog", kZoomBlurLayout,
-                                            EffectDialogForm::semiModal, true),
+    .menu = DialogMenuEntry<ZoomBlurDialog>(
+        "MenuEffects|Focus", "MenuFocus|Zoom_Blur", "Zoom Blur",
+        "ZoomBlurDialog", kZoomBlurLayout, EffectDialogForm::semiModal, true),
     // A kept strength is not checked.
     .dialog = {DeclaredSlider(ZoomBlurDialog::kAmountName, "amount", ZoomBlurDialog::kDefaultAmount),
                DeclaredCheckBox(ZoomBlurDialog::kZoomInName, "in", false)},

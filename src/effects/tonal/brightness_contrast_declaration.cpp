@@ -38,9 +38,9 @@ const EffectDeclaration<BrightnessContrastArgs> kBrightnessContrast{{
     .handler = "proc_correction",
     .line = BrightnessContrastLine(),
     .taken = {{"brightness", {-kMost, kMost}}, {"contrast", {-kMost, kMost}}},
-    .menu = DialogMenuEntry<BrightnessContrastDialog>("MenuTonalControl|BrightnessContrast",
-                                                      "BrightnessContrastDialog", kBrightnessContrastLayout,
-                                                      EffectDialogForm::modal, false),
+    .menu = DialogMenuEntry<BrightnessContrastDialog>(
+        "MenuEffects|Tonal_Control", "MenuTonalControl|BrightnessContrast", "Brightness/Contrast",
+        "BrightnessContrastDialog", kBrightnessContrastLayout, EffectDialogForm::modal, false),
     .dialog = {DeclaredSlider(kBrightnessContrastBrightnessName, "brightness", 0.0f, kKept),
                DeclaredSlider(kBrightnessContrastContrastName, "contrast", 0.0f, kKept)},
     .make = &MakeEffect<BrightnessContrastEffect>,

@@ -32,8 +32,9 @@ const EffectDeclaration<PosterizeArguments> kPosterize{{
     .line = PosterizeLine(),
     .taken = {{"levels", {Imaging::kFewestPosterizeLevels, Imaging::kMostPosterizeLevels}}},
     // Posterize and the posterize plug-in share one layout.
-    .menu = DialogMenuEntry<PosterizeDialog>("MenuTonalControl|Posterize", "PosterizeDialog", kPosterizeLayout,
-                                             EffectDialogForm::modal, false),
+    .menu = DialogMenuEntry<PosterizeDialog>(
+        "MenuEffects|Tonal_Control", "MenuTonalControl|Posterize", "Posterize",
+        "PosterizeDialog", kPosterizeLayout, EffectDialogForm::modal, false),
     // A kept count is not checked: the effect refuses one outside 2 to 128.
     .dialog = {DeclaredSlider(kPosterizeLevelsName, "levels", float(kDefaultPosterizeLevels))},
     .make = &MakeEffect<PosterizeEffect>,

@@ -28,8 +28,9 @@ const EffectDeclaration<VideoLegalColorsArguments> kVideoLegalColors{{
     .name = kVideoLegalColorsName,
     .handler = "proc_video_legal",
     .line = VideoLegalLine(),
-    .menu = DialogMenuEntry<VideoLegalColorsDialog>("MenuTonalControl|Video_Legal_Colors", "VideoLegalColorsDialog",
-                                                    kVideoLegalColorsLayout, EffectDialogForm::modal, false),
+    .menu = DialogMenuEntry<VideoLegalColorsDialog>(
+        "MenuEffects|Tonal_Control", "MenuTonalControl|Video_Legal_Colors", "Video Legal Colours",
+        "VideoLegalColorsDialog", kVideoLegalColorsLayout, EffectDialogForm::modal, false),
     .make = &MakeEffect<VideoLegalColorsEffect>,
 }};
 
