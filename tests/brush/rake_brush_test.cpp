@@ -256,7 +256,7 @@ TEST_F(RakeTest, TeethTakeTheColourJitterOfTheBrushTheStrokeWasHanded) {
         brush_def_record& jittering = handed_varies ? handed.bdef : active_brush().bdef;
         jittering.h_jitter = 0.3f;
         jittering.v_jitter = 0.6f;
-        auto own = std::make_unique<stroke_context>(handed);
+        auto own = std::make_unique<stroke_context>(g_engine_stroke(), handed);
         own->binding = g_engine_stroke().binding;
         BrushSavePnt p = point(40, 80);
         brush_first_point(*own, 0, &p, params, clone, false);

@@ -219,7 +219,7 @@ TEST_F(StoreProcsTest, ABatchedDabPaintsWithTheProceduresItsStoreTook) {
 TEST_F(StoreProcsTest, StoresPaintWithTheBindingOfTheStrokeTheyAreGiven) {
     canvas* c = Target();
     c->undo_suspended = true;
-    auto given = std::make_unique<stroke_context>(active_brush());
+    auto given = std::make_unique<stroke_context>(g_engine_stroke(), active_brush());
     given->binding.store = pen_store;
     given->binding.span = coverage_kernel;
     storeproc() = nullptr;

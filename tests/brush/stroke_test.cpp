@@ -1393,7 +1393,7 @@ TEST_F(StrokeTest, SegmentsAreLaidOnTheStrokeTheyAreHanded) {
     engine_copy.phase_init = true;
     engine_copy.phase = 7;
     const stroke_copy_state engine_before = engine_copy;
-    auto own = std::make_unique<stroke_context>(active_brush());
+    auto own = std::make_unique<stroke_context>(g_engine_stroke(), active_brush());
     // The handed stroke stores its dabs with its own method binding.
     own->binding = g_engine_stroke().binding;
     own->copies[0].last_point = stroke_point(150, 100);
@@ -1527,7 +1527,7 @@ TEST_F(StrokeTest, DabsFollowTheBrushTheStrokeWasHanded) {
             EXPECT_EQ(active_brush().bdef.h_jitter, current.bdef.h_jitter);
             continue;
         }
-        auto own = std::make_unique<stroke_context>(handed);
+        auto own = std::make_unique<stroke_context>(g_engine_stroke(), handed);
         own->binding = g_engine_stroke().binding;
         // The spacing, within the rounding of the 16.16 steps.
         const int32_t handed_s = dab_spacing(*own, 0x10000, 0);

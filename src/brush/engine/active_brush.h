@@ -23,6 +23,7 @@ inline BrushDefinition engine_start_brush() {
 }
 
 struct brush_engine;
+struct stroke_context;
 
 struct ActiveBrush {
     brush_def_record bdef = engine_start_brush();       // as chosen
@@ -38,6 +39,10 @@ public:
     virtual ActiveBrush& brush();
     // The engine state whose stroke was built over brush().
     virtual brush_engine& engine();
+    // A stroke starts: the engine's stroke takes the current brush, and
+    // the stroke context is handed down to everything the stroke paints
+    // through.
+    stroke_context& start_stroke();
 };
 using ActiveBrushOwner = Registered<IActiveBrushOwner>;
 

@@ -20,6 +20,8 @@
 
 class picture;
 class CDeformableBitmapBrush;
+struct brush_engine;
+struct EngineContext;
 
 // Per-copy arrays have one entry per symmetry copy: entry 0 is the stroke
 // itself, n mirror axes use 2n entries.
@@ -75,7 +77,20 @@ struct stroke_copy_state {
 // The stroke being drawn: its symmetry copies and the stroke-wide values.
 // Written by the stroke entry points on the calling thread only.
 struct stroke_context {
-    explicit stroke_context(ActiveBrush& brush) { take_brush(brush); }
+    // A stroke of `owner`, whose owner's current brush is `owners_brush`.
+    stroke_context(brush_engine& owner, EngineContext& host_context, ActiveBrush& owners_brush)
+        : engine(owner), host(host_context), owners_brush_(&owners_brush) {
+        take_brush(owners_brush);
+    }
+    // Another stroke of the engine of `other`, painting with `brush`.
+    stroke_context(const stroke_context& other, ActiveBrush& brush)
+        : engine(other.engine), host(other.host), owners_brush_(other.owners_brush_) {
+        take_brush(brush);
+    }
+    // The engine the stroke paints through and the program's context it
+    // was handed: what the stroke's dabs, stores and media read and write.
+    brush_engine& engine;
+    EngineContext& host;
     stroke_copy_state copies[kSymmetryCopies];
     float direction = 100.0f; // radians in [0, 2 pi); 100 before the first segment
     int32_t pressure = 0;     // 16.16
@@ -104,21 +119,24 @@ struct stroke_context {
     brush_state_record& state() const { return painting->BSR; }
     void take_brush(ActiveBrush& b) {
         painting = &b;
-        handed = &b != &active_brush();
+        handed = &b != owners_brush_;
     }
     // The brush a dab's variability procedures are chosen for (null: the
     // owner's, the slots' own).
     const ActiveBrush* variability_brush() const { return handed ? painting : nullptr; }
     // A tracking state of the stroke at `point`.
     BrushTrackingState track(BrushSavePnt* point, int32_t velocity = 0, int32_t dir_x = 0,
-                             int32_t dir_y = 0) const {
-        return BrushTrackingState{point, velocity, dir_x, dir_y, painting};
+                             int32_t dir_y = 0) {
+        return BrushTrackingState{point, velocity, dir_x, dir_y, painting, true, this};
     }
     // The procedures the stroke's dabs are stored with: the method binding
     // set_pen_type installs for the variant and the target (the store, tile,
     // span and warp procedures and the depth triple), handed from the stroke
     // entry through dab output to the store.
     method_binding binding;
+
+private:
+    ActiveBrush* owners_brush_;
 };
 stroke_context& g_engine_stroke();
 

@@ -10,6 +10,7 @@
 #include "utility/stroke_point.h"
 
 struct ActiveBrush;
+struct stroke_context;
 
 // The point a dab is evaluated at (the input point being painted), with the
 // stroke's speed (16.16 pixels per input event) and its unit direction of
@@ -25,6 +26,9 @@ struct BrushTrackingState {
     const ActiveBrush* brush = nullptr;
     // False in a state that only names its brush (see brush_only_state).
     bool tracked = true;
+    // The stroke that filled the state, which the media tools paint
+    // through (null: a state a plug-in or a colour request filled).
+    stroke_context* stroke = nullptr;
 };
 
 // A state that names only `brush`, for a colour asked for with no tracked

@@ -23,6 +23,12 @@ brush_engine& IActiveBrushOwner::engine() {
     return standin_engine.get([] { return new brush_engine(g_host_standins.brush); });
 }
 
+stroke_context& IActiveBrushOwner::start_stroke() {
+    stroke_context& stroke = engine().stroke;
+    stroke.take_brush(brush());
+    return stroke;
+}
+
 void BEInit(const EngineContext& context, const ActiveBrush& start) {
     engine_context() = context;
     // The engine starts the owner's brush as `start` and its stroke with it.

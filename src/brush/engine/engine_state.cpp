@@ -7,7 +7,7 @@
 
 // The stroke holds the owner's brush until a stroke takes it again; that
 // brush is not handed even while its owner is not registered yet.
-brush_engine::brush_engine(ActiveBrush& owners_brush) : stroke(owners_brush) { stroke.handed = false; }
+brush_engine::brush_engine(ActiveBrush& owners_brush) : stroke(*this, context, owners_brush) {}
 
 EngineContext& engine_context() { return engine().context; }
 
