@@ -9,6 +9,7 @@
 #include "effects/focus/smart_blur_effect.h"
 #include "effects/focus/zoom_blur_effect.h"
 #include "effects/surface/distress_effect.h"
+#include "effects/surface/dye_concentration_effect.h"
 #include "effects/tonal/brightness_contrast_effect.h"
 #include "effects/tonal/posterize_effect.h"
 #include "effects/tonal/video_legal_colors_effect.h"
@@ -52,6 +53,7 @@ const std::vector<const DeclaredEffect*>& declared_effects() {
         &declaration<VideoLegalColorsArguments>(),
         &declaration<BrightnessContrastArgs>(),
         &declaration<DistressArguments>(),
+        &declaration<DyeConcentrationArgument>(),
     };
     return all;
 }

@@ -112,6 +112,9 @@ public:
     // it is refused.
     virtual bool takes(int index, double value) const = 0;
     virtual std::string recordedText(int index, double value) const = 0;
+    // `value` as field `index` holds it (a whole number cut and held to its
+    // type's range).
+    virtual double heldAs(int index, double value) const = 0;
 };
 
 // The line a record declares: `Args::DeclaredLine` where the line is written
@@ -217,6 +220,12 @@ public:
         Args args;
         set(args, index, value);
         return accepts(args);
+    }
+    double heldAs(int index, double value) const override {
+        if (index < 0 || size_t(index) >= line.fields.size()) return std::numeric_limits<double>::quiet_NaN();
+        Args args;
+        set(args, index, value);
+        return declaration_detail::value_of(line.fields[size_t(index)].in(static_cast<Line&>(args)));
     }
     std::string recordedText(int index, double value) const override {
         Args args;

@@ -10,7 +10,6 @@
 #include "effects/surface/color_overlay_effect.h"
 #include "effects/esoterica/custom_tile_effect.h"
 #include "effects/focus/depth_of_field_effect.h"
-#include "effects/surface/dye_concentration_effect.h"
 #include "effects/effect_declaration.h"
 #include "effects/effect_line_doors.h"
 #include "effects/esoterica/grid_paper_effect.h"
@@ -77,7 +76,6 @@ void register_builtin_effects(EffectsManager& manager) {
     (void)manager.registerEffect(kApplyScreenName, std::make_unique<ApplyScreenEffect>());
     (void)manager.registerEffect(kApplyLightingName, std::make_unique<ApplyLightingEffect>());
     (void)manager.registerEffect(kColorOverlayName, std::make_unique<ColorOverlayEffect>());
-    (void)manager.registerEffect(kDyeConcentrationName, std::make_unique<DyeConcentrationEffect>());
     (void)manager.registerEffect(kGlassDistortionName, std::make_unique<GlassDistortionEffect>());
     (void)manager.registerEffect(kExpressTextureName, std::make_unique<ExpressTextureEffect>());
     (void)manager.registerEffect(kSurfaceTextureName, std::make_unique<SurfaceTextureEffect>());
@@ -130,7 +128,6 @@ void effects_init() {
     attach_apply_screen_effect();
     attach_apply_lighting_effect();
     attach_color_overlay_effect();
-    attach_dye_concentration_effect();
     attach_glass_distortion_effect();
     attach_express_texture_effect();
     attach_surface_texture_effect();

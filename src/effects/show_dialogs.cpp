@@ -25,7 +25,6 @@
 #include "effects/esoterica/place_elements_dialog.h"
 #include "effects/ruler_options_dialog.h"
 #include "effects/esoterica/pop_art_fill_dialog.h"
-#include "effects/surface/adjust_dye_concentration_dialog.h"
 #include "effects/surface/apply_lighting_dialog.h"
 #include "effects/surface/apply_screen_dialog.h"
 #include "effects/surface/apply_surface_texture_dialog.h"
@@ -113,8 +112,6 @@ const std::array kEntries{
     Shown<ApplyScreenDialog>("MenuSurfaceControl|Apply_Screen", "ApplyScreenDialog", kApplyScreenLayout, M, false),
     Shown<ApplyLightingDialog>("MenuSurfaceControl|Apply_Lighting", "ApplyLightingDialog", kApplyLightingLayout, S,
                                false),
-    Shown<AdjustDyeConcentrationDialog>("MenuSurfaceControl|Dye_Concentration", "AdjustDyeConcentrationDialog",
-                                        kAdjustDyeConcentrationLayout, S, false),
     Shown<ApplySurfaceTextureDialog>("MenuSurfaceControl|Apply_Surface_Tex", "ApplySurfaceTextureDialog",
                                      kApplySurfaceTextureLayout, S, false),
     Shown<CustomTileDialog>("MenuEsoterica|Custom_Tile", "CustomTileDialog", kCustomTileLayout, S, true),

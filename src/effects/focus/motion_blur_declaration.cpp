@@ -31,7 +31,7 @@ Script::TokenDescriptor<MotionBlurValues> MotionBlurLine() {
             Script::LengthCheck::kExact};
 }
 
-ScriptedEffectRun ThroughTheDoor(const MotionBlurValues& played) { return MotionBlurScript::get().play(played); }
+ScriptedEffectRun MotionBlurDoor(const MotionBlurValues& played) { return MotionBlurScript::get().play(played); }
 
 const EffectDeclaration<MotionBlurArguments> kMotionBlur{{
     .name = kMotionBlurName,
@@ -49,7 +49,7 @@ const EffectDeclaration<MotionBlurArguments> kMotionBlur{{
                DeclaredSlider(kMotionBlurAngleName, "angle", 0.0f),
                DeclaredSlider(kMotionBlurThinnessName, "thinness", 0.1f)},
     .make = &MakeEffect<MotionBlurEffect>,
-    .door = &ThroughTheDoor,
+    .door = &MotionBlurDoor,
 }};
 
 } // namespace

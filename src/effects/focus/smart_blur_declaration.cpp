@@ -18,7 +18,7 @@ Script::TokenDescriptor<SmartBlurValues> SmartBlurLine() {
 }
 
 // A mask or channel target is refused.
-bool OnAPicture(const SmartBlurArguments& a) { return !a.isMask; }
+bool SmartBlurOnAPicture(const SmartBlurArguments& a) { return !a.isMask; }
 
 const EffectDeclaration<SmartBlurArguments> kSmartBlur{{
     .name = kSmartBlurName,
@@ -31,7 +31,7 @@ const EffectDeclaration<SmartBlurArguments> kSmartBlur{{
     // A kept amount is not checked: the effect refuses one outside 0 to 1.
     .dialog = {DeclaredSlider(SmartBlurDialog::kAmountName, "amount", 0.0f)},
     .undoCode = kSmartBlurUndoCode,
-    .alsoTakes = &OnAPicture,
+    .alsoTakes = &SmartBlurOnAPicture,
     .make = &MakeEffect<SmartBlurEffect>,
 }};
 

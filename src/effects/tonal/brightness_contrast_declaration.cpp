@@ -14,8 +14,8 @@ using Script::SliderFloat;
 
 // The effect's range of both values: a kept slider value outside it is put
 // back to 0 before the dialog binds.
-constexpr float kMost = 100.0f;
-constexpr SliderRange kKept{-kMost, kMost};
+constexpr float kBrightnessContrastMost = 100.0f;
+constexpr SliderRange kBrightnessContrastKept{-kBrightnessContrastMost, kBrightnessContrastMost};
 
 Script::TokenDescriptor<BrightnessContrastValues> BrightnessContrastLine() {
     return {kBrightnessContrastToken,
@@ -29,7 +29,7 @@ Script::TokenDescriptor<BrightnessContrastValues> BrightnessContrastLine() {
             Script::LengthCheck::kExact};
 }
 
-ScriptedEffectRun ThroughTheDoor(const BrightnessContrastValues& played) {
+ScriptedEffectRun BrightnessContrastDoor(const BrightnessContrastValues& played) {
     return BrightnessContrastScript::get().play(played);
 }
 
@@ -37,14 +37,14 @@ const EffectDeclaration<BrightnessContrastArgs> kBrightnessContrast{{
     .name = kBrightnessContrastName,
     .handler = "proc_correction",
     .line = BrightnessContrastLine(),
-    .taken = {{"brightness", {-kMost, kMost}}, {"contrast", {-kMost, kMost}}},
+    .taken = {{"brightness", {-kBrightnessContrastMost, kBrightnessContrastMost}}, {"contrast", {-kBrightnessContrastMost, kBrightnessContrastMost}}},
     .menu = DialogMenuEntry<BrightnessContrastDialog>(
         "MenuEffects|Tonal_Control", "MenuTonalControl|BrightnessContrast", "Brightness/Contrast",
         "BrightnessContrastDialog", kBrightnessContrastLayout, EffectDialogForm::modal, false),
-    .dialog = {DeclaredSlider(kBrightnessContrastBrightnessName, "brightness", 0.0f, kKept),
-               DeclaredSlider(kBrightnessContrastContrastName, "contrast", 0.0f, kKept)},
+    .dialog = {DeclaredSlider(kBrightnessContrastBrightnessName, "brightness", 0.0f, kBrightnessContrastKept),
+               DeclaredSlider(kBrightnessContrastContrastName, "contrast", 0.0f, kBrightnessContrastKept)},
     .make = &MakeEffect<BrightnessContrastEffect>,
-    .door = &ThroughTheDoor,
+    .door = &BrightnessContrastDoor,
 }};
 
 } // namespace
