@@ -84,7 +84,7 @@ void EngineStrokeDynamics::enumerate_pattern_symmetries(stroke_context& stroke, 
                                                         int32_t* position, int16_t flag, pen_header* dab,
                                                         symmetric_store_proc store) {
     Point offsets[9];
-    const int n = wrap_around_visits(target, offsets);
+    const int n = wrap_around_visits(stroke.host, target, offsets);
     const int32_t saved[2] = {position[0], position[1]};
     for (int i = 0; i < n; ++i) {
         position[0] = saved[0] + offsets[i].h * 65536;
