@@ -130,7 +130,7 @@ void run_stroke(benchmark::State& state, bool well) {
     IStrokeDynamics* const dynamics_before = StrokeDynamics::set(nullptr);
     StrokeDynamics::set(dynamics_before);
     if (well) install_stroke_dynamics();
-    set_pen_type();
+    set_pen_type(ActiveBrushOwner::get());
     if (build_brush(nullptr, nullptr) != kBuildDone) {
         state.SkipWithError("pen set not built");
         pBSR = mixes_before;

@@ -97,7 +97,7 @@ void BM_RakeStroke(benchmark::State& state) {
     EngineStrokeHost::set(&undo_host);
     BEInit(context, start);
     register_span_proc("pen_opacity", rake_bench_kernel);
-    set_pen_type();
+    set_pen_type(ActiveBrushOwner::get());
     rake_bdef = rake_def_extras{};
     rake_bdef.teeth = 8;
     rake_bdef.bristle_scale = 3.0f;

@@ -238,7 +238,7 @@ void setUpDefaultBrush() {
     active_brush().bdef.advance = 0.25f;
     active_brush().bdef.min_advance = 1.0f;
     active_brush().bdef.pen_type = 2;
-    set_pen_type();
+    set_pen_type(ActiveBrushOwner::get());
     build_brush(nullptr, nullptr);
 }
 

@@ -135,7 +135,7 @@ QuorrinOutcome QuorrinRender(canvas* c, const Rect& area, Rect& painted) {
     if (!luminance.LowPass(kQuorrinBlurRadius)) return takeBack();
 
     const QuorrinUndoFlag flag;
-    set_pen_type();
+    set_pen_type(ActiveBrushOwner::get());
     const auto& b = active_brush().bdef;
     AutoQuorrinRun run(luminance, positions);
     StructuredCloneParams clone;

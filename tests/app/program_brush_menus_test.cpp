@@ -828,8 +828,8 @@ TEST_F(ProgramBrushMenus, EachBuiltInBrushReworksThePaintUnderItsStroke) {
     auto choose_colour = [](uint32_t rgb) {
         *engine_context().current_rgb = rgb;
         *engine_context().current_hsv = rgb2hsv(rgb);
-        set_brush_state_cur_color(rgb);
-        brush_color_change();
+        set_brush_state_cur_color(ActiveBrushOwner::get().brush(), rgb);
+        brush_color_change(ActiveBrushOwner::get());
     };
     // Each brush's stroke reworks `before` under it and nothing beside it,
     // undoes as one step and plays back to the same pixels on one thread.

@@ -572,7 +572,7 @@ TEST_F(Program, TransparentPicturesOpenOverThePaperColour) {
 // processor runs (the scalar forms stay the reference the kernel tests
 // compare them with), with the form's block form for a dab's rows in a tile.
 TEST_F(Program, StartUpSelectsTheBrushKernelsForms) {
-    SelectBrushEngineProcessorOptions(false, false, false, false);
+    SelectBrushEngineProcessorOptions(ActiveBrushOwner::get().engine(), false, false, false, false);
     MakeShell();
     ASSERT_TRUE(shell->launch({}));
     const processor_report& processor = current_processor_report();

@@ -15,6 +15,7 @@
 #include "brush/engine/brush_host.h"
 #include "brush/engine/brush_tool_host.h"
 #include "brush/engine/engine_host.h"
+#include "brush/engine/engine_state.h"
 #include "brush/media/airbrush.h"
 #include "brush/media/airbrush_common.h"
 #include "brush/media/bristle_services.h"
@@ -95,7 +96,8 @@ protected:
         ASSERT_TRUE(CBrushInit());
         Seed(seed);
         pfBrushGlobals->random->Reset(seed);
-        CBrushInterface::instance().rendered_brush_update(dab_type, 0x00C03010u);
+        ActiveBrushOwner::get().engine().brushes.rendered_brush_update(
+            ActiveBrushOwner::get().brush(), dab_type, 0x00C03010u);
         ASSERT_NE(pfBrushGlobals->brushes[0], nullptr);
         tools.updates.clear();
         StrokeParams params;

@@ -15,6 +15,7 @@
 #include "brush/engine/detect_avx.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_host.h"
+#include "brush/engine/engine_state.h"
 #include "brush/engine/method_table.h"
 #include "brush/engine/pen_set.h"
 #include "brush/engine/store_procs.h"
@@ -112,7 +113,7 @@ protected:
         static TableWells wells;
         StrokeDynamics::set(&wells);
         g_table_dirgrain = g_table_well = g_table_depth_well = false;
-        SelectBrushEngineProcessorOptions(false, false, false, false);
+        SelectBrushEngineProcessorOptions(ActiveBrushOwner::get().engine(), false, false, false, false);
         BrushHost::set(&host);
     }
     void TearDown() override {
@@ -124,7 +125,7 @@ protected:
             register_span_proc(std::string("pen_opacity") + suffix, nullptr);
             register_span_proc(std::string("grain_digital_wet_subtractive") + suffix, nullptr);
         }
-        SelectBrushEngineProcessorOptions(false, false, false, false);
+        SelectBrushEngineProcessorOptions(ActiveBrushOwner::get().engine(), false, false, false, false);
         vectorproc() = impastovectorproc() = warpproc() = nullptr;
         tileproc() = impastotileproc() = nullptr;
         impastostoreproc() = nullptr;
@@ -143,7 +144,7 @@ protected:
         active_brush().bdef.clone_type = 7;
         active_brush().bdef.z_drawing_type = 3;
         active_brush().bdef.dab_type = 0;
-        set_pen_type();
+        set_pen_type(ActiveBrushOwner::get());
         ASSERT_EQ(storeproc(), store_proc(clone_store));
         ASSERT_EQ(warpproc(), find_span_proc("bilinear_warpproc"));
         ASSERT_EQ(impastovectorproc(), find_span_proc("vp_pen_grain"));
@@ -222,7 +223,7 @@ TEST_F(MethodTableTest, MethodsInstallTheirProcedures) {
         b.dab_type = c.dab_type;
         b.clone_type = uint8_t(c.clone_type);
         b.z_drawing_type = 0;
-        set_pen_type();
+        set_pen_type(ActiveBrushOwner::get());
         const std::string label = "method " + std::to_string(c.method) + " dab " +
                                   std::to_string(c.dab_type) + " mask " + std::to_string(c.mask_kind);
         EXPECT_EQ(storeproc(), c.store_name ? find_store_proc(c.store_name) : c.store) << label;
@@ -266,16 +267,16 @@ TEST_F(MethodTableTest, BindingAMethodReadsOnlyAndIsWhatSetPenTypeInstalls) {
         b.clone_type = uint8_t(c.clone_type);
         dispose_mask_table(active_brush().BSR);
         eraser_kernels() = eraser_kernel_set{};
-        const method_binding before = installed_method_binding();
-        const method_binding bound = bind_pen_type(active_brush().bdef, before);
+        const method_binding before = installed_method_binding(ActiveBrushOwner::get().engine().stroke);
+        const method_binding bound = bind_pen_type(ActiveBrushOwner::get().engine(), active_brush().bdef, before);
         const std::string label =
             "method " + std::to_string(c.method) + " dab " + std::to_string(c.dab_type);
-        EXPECT_TRUE(SameBinding(installed_method_binding(), before)) << label;
+        EXPECT_TRUE(SameBinding(installed_method_binding(ActiveBrushOwner::get().engine().stroke), before)) << label;
         EXPECT_EQ(active_brush().BSR.color_ramp, nullptr) << label;
         EXPECT_EQ(eraser_kernels().pen_eraser, nullptr) << label;
         EXPECT_EQ(bound.builds_color_ramp, c.ramp) << label;
-        set_pen_type();
-        EXPECT_TRUE(SameBinding(installed_method_binding(), bound)) << label;
+        set_pen_type(ActiveBrushOwner::get());
+        EXPECT_TRUE(SameBinding(installed_method_binding(ActiveBrushOwner::get().engine().stroke), bound)) << label;
         EXPECT_EQ(active_brush().BSR.color_ramp != nullptr, c.ramp) << label;
         EXPECT_EQ(eraser_kernels().pen_eraser != nullptr, c.dab_type == 6) << label;
     }
@@ -298,7 +299,7 @@ TEST_F(MethodTableTest, WetFlagMarksWatercolourBrushes) {
         active_brush().bdef.dab_type = c.dab;
         active_brush().bdef.stroke_type = int16_t(c.stroke);
         active_brush().bdef.pen_type = int16_t(c.method);
-        set_pen_type();
+        set_pen_type(ActiveBrushOwner::get());
         EXPECT_EQ(active_brush().bdef.wet, c.wet) << c.dab << " " << c.stroke << " " << c.method;
     }
 }
@@ -310,7 +311,7 @@ TEST_F(MethodTableTest, ColourisingMethodsBuildTheColourRamp) {
         dispose_mask_table(active_brush().BSR);
         active_brush().BSR.color_ramp = nullptr;
         active_brush().bdef.pen_type = int16_t(method);
-        set_pen_type();
+        set_pen_type(ActiveBrushOwner::get());
         ASSERT_NE(active_brush().BSR.color_ramp, nullptr) << method;
         const auto* ramp = static_cast<const uint32_t*>(active_brush().BSR.color_ramp);
         EXPECT_EQ(ramp[0], 0x000000FFu);
@@ -325,7 +326,7 @@ TEST_F(MethodTableTest, DropMethodsKeepTheSpanAndStoreTheirDepthThemselves) {
         const vector_proc span_before = vectorproc();
         active_brush().bdef.pen_type = int16_t(method);
         active_brush().bdef.z_drawing_type = 1;
-        set_pen_type();
+        set_pen_type(ActiveBrushOwner::get());
         EXPECT_EQ(storeproc(), find_store_proc("drop_store")) << method;
         EXPECT_EQ(impastostoreproc(), find_store_proc("drop_depth_store")) << method;
         EXPECT_EQ(tileproc(), tile_before) << method;
@@ -355,7 +356,7 @@ TEST_F(MethodTableTest, DepthModesInstallTheImpastoProcedures) {
         g_table_depth_well = c.depth_well;
         active_brush().bdef.pen_type = 2;
         active_brush().bdef.z_drawing_type = int16_t(c.mode);
-        set_pen_type();
+        set_pen_type(ActiveBrushOwner::get());
         EXPECT_EQ(impastostoreproc(), c.store) << c.mode;
         EXPECT_EQ(impastotileproc(), c.tile) << c.mode;
         EXPECT_EQ(impastovectorproc(), find_span_proc(c.span)) << c.mode;
@@ -365,7 +366,7 @@ TEST_F(MethodTableTest, DepthModesInstallTheImpastoProcedures) {
         active_brush().bdef.z_drawing_type = int16_t(mode);
         active_brush().bdef.dab_type = dab;
         host.mask = mask ? drawing_mask{true, 1, nullptr} : drawing_mask{};
-        set_pen_type();
+        set_pen_type(ActiveBrushOwner::get());
         EXPECT_EQ(impastovectorproc(), nullptr) << mode << dab << mask;
     }
 }
@@ -389,42 +390,44 @@ TEST_F(MethodTableTest, SpanProceduresAreExchangedForTheFormsTheFlagsAllow) {
         {false, false, true, table_span<902>, table_span<904>},
     };
     for (const Case& c : cases) {
-        SelectBrushEngineProcessorOptions(false, c.sse, c.avx, c.avx2);
-        EXPECT_EQ(XLatVectorProc(opacity), c.opacity) << c.sse << c.avx << c.avx2;
-        EXPECT_EQ(XLatVectorProc(wet), c.wet) << c.sse << c.avx << c.avx2;
+        SelectBrushEngineProcessorOptions(ActiveBrushOwner::get().engine(), false, c.sse, c.avx, c.avx2);
+        EXPECT_EQ(XLatVectorProc(ActiveBrushOwner::get().engine(), opacity), c.opacity) << c.sse << c.avx << c.avx2;
+        EXPECT_EQ(XLatVectorProc(ActiveBrushOwner::get().engine(), wet), c.wet) << c.sse << c.avx << c.avx2;
         // A procedure without processor forms stays itself.
-        EXPECT_EQ(XLatVectorProc(find_span_proc("pen_subtractive")), find_span_proc("pen_subtractive"));
+        EXPECT_EQ(
+            XLatVectorProc(ActiveBrushOwner::get().engine(), find_span_proc("pen_subtractive")),
+            find_span_proc("pen_subtractive"));
         active_brush().bdef.pen_type = 2;
-        set_pen_type();
+        set_pen_type(ActiveBrushOwner::get());
         EXPECT_EQ(vectorproc(), c.opacity);
     }
     // A form that is not there falls back: AVX2 to SSE, SSE to the scalar one.
-    SelectBrushEngineProcessorOptions(false, true, true, true);
+    SelectBrushEngineProcessorOptions(ActiveBrushOwner::get().engine(), false, true, true, true);
     register_span_proc("pen_opacity_AVX2", nullptr);
-    EXPECT_EQ(XLatVectorProc(opacity), table_span<901>);
+    EXPECT_EQ(XLatVectorProc(ActiveBrushOwner::get().engine(), opacity), table_span<901>);
     register_span_proc("pen_opacity_SSE", nullptr);
-    EXPECT_EQ(XLatVectorProc(opacity), opacity);
-    EXPECT_EQ(XLatVectorProc(nullptr), nullptr);
+    EXPECT_EQ(XLatVectorProc(ActiveBrushOwner::get().engine(), opacity), opacity);
+    EXPECT_EQ(XLatVectorProc(ActiveBrushOwner::get().engine(), nullptr), nullptr);
 }
 
 TEST_F(MethodTableTest, MissingKernelLeavesTheSlotEmpty) {
     register_span_proc("pen_opacity", nullptr);
     active_brush().bdef.pen_type = 2;
-    set_pen_type();
+    set_pen_type(ActiveBrushOwner::get());
     EXPECT_EQ(storeproc(), store_proc(pen_store));
     EXPECT_EQ(vectorproc(), nullptr);
 }
 
 TEST_F(MethodTableTest, SelfCompositingStoresClearTheTileAndSpanSlots) {
     register_store_proc("random_store", table_store<5>);
-    for (void (*set)() : {set_random_brush_type, set_comb_brush_type, set_clone_comb_brush_type}) {
+    for (void (*set)(brush_engine&) : {set_random_brush_type, set_comb_brush_type, set_clone_comb_brush_type}) {
         active_brush().bdef.pen_type = 2;
-        set_pen_type();
-        set();
+        set_pen_type(ActiveBrushOwner::get());
+        set(ActiveBrushOwner::get().engine());
         EXPECT_EQ(tileproc(), nullptr);
         EXPECT_EQ(vectorproc(), nullptr);
     }
-    set_random_brush_type();
+    set_random_brush_type(ActiveBrushOwner::get().engine());
     EXPECT_EQ(storeproc(), table_store<5>);
     register_store_proc("random_store", nullptr);
 }
@@ -463,12 +466,12 @@ TEST_F(MethodTableTest, StrokeIntoAChannelWithAMethodWithoutMaskFormPaintsTheCha
         // The previous brush painted colour.
         host.mask = {};
         active_brush().bdef.pen_type = 2;
-        set_pen_type();
+        set_pen_type(ActiveBrushOwner::get());
         ASSERT_EQ(vectorproc(), table_colour_kernel);
         host.mask = drawing_mask{true, 2, channel};
         host.undo_on = false;
         active_brush().bdef.pen_type = int16_t(method);
-        set_pen_type();
+        set_pen_type(ActiveBrushOwner::get());
         const int x = 40 + 100 * k;
         BrushSavePnt p;
         p.x = x << 16;

@@ -14,6 +14,7 @@
 #include "brush/engine/brush_host.h"
 #include "brush/engine/brush_registry.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_state.h"
 #include "brush/engine/pen_set.h"
 #include "brush/media/aa_line.h"
 #include "brush/particles/particle_ghost.h"
@@ -297,7 +298,8 @@ TEST_F(ParticleBaseTest, ParticleDabTypesSelectTheirBrushes) {
     for (const Case& c : cases) {
         active_brush().bdef.dab_type = c.dab;
         active_brush().bdef.particle_count = 1.0f;
-        CBrushInterface::instance().rendered_brush_update(c.dab, 0x00112233u);
+        ActiveBrushOwner::get().engine().brushes.rendered_brush_update(
+            ActiveBrushOwner::get().brush(), c.dab, 0x00112233u);
         auto* b = dynamic_cast<TestParticlesBrush*>(pfBrushGlobals->brushes[0]);
         ASSERT_NE(b, nullptr) << c.dab;
         EXPECT_EQ(int(b->type), c.type);

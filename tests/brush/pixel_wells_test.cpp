@@ -430,7 +430,7 @@ TEST_F(PixelWellTest, AStrokeSmearsTheColourItWasLoadedWith) {
     Fill(Rect{0, 60, 300, 300}, 0x00FFFFFFu);
     register_span_proc("clone_pen_opacity", well_copy_kernel);
     ASSERT_TRUE(use_pixel_well(active_brush().bdef));
-    set_pen_type();
+    set_pen_type(ActiveBrushOwner::get());
     ASSERT_EQ(tileproc(), regular_clone_tile);
     ASSERT_EQ(vectorproc(), well_copy_kernel);
     StrokeParams params;
@@ -653,7 +653,7 @@ TEST_F(PixelWellTest, EachMirrorCopyPaintsFromItsOwnWell) {
     Fill(Rect{0, 60, 300, 241}, 0x00FFFFFFu);
     Fill(Rect{0, 241, 300, 300}, 0x0000FF00u);
     register_span_proc("clone_pen_opacity", well_copy_kernel);
-    set_pen_type();
+    set_pen_type(ActiveBrushOwner::get());
     doc->symmetry.planeCount = 1;
     doc->symmetry.planeAngles = {0.0};
     doc->symmetry.centre_h = 150;

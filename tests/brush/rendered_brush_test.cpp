@@ -14,6 +14,7 @@
 #include "brush/engine/brush_tool_host.h"
 #include "brush/engine/clone_mapping.h"
 #include "brush/engine/engine_host.h"
+#include "brush/engine/engine_state.h"
 #include "brush/media/media_services.h"
 #include "brush/media/rendered_brush.h"
 
@@ -127,7 +128,7 @@ protected:
         ASSERT_TRUE(CBrushInit());
         Seed(seed);
         pfBrushGlobals->random->Reset(seed);
-        CBrushInterface::instance().rendered_brush_update(18, kPaint);
+        ActiveBrushOwner::get().engine().brushes.rendered_brush_update(ActiveBrushOwner::get().brush(), 18, kPaint);
         ASSERT_NE(dynamic_cast<CRenderedBrush*>(pfBrushGlobals->brushes[0]), nullptr);
         tools.updates.clear();
         StrokeParams params;

@@ -987,8 +987,8 @@ TEST_F(StrokeTest, InstalledMethodPaintsAlikeInTheScalarAndTheDetectedForm) {
         drawing_picture = drawing_buffer = c;
         main_drawing_buffer = c;
         host.document = c;
-        SelectBrushEngineProcessorOptions(false, r.sse, r.avx, r.avx2);
-        set_pen_type();
+        SelectBrushEngineProcessorOptions(ActiveBrushOwner::get().engine(), false, r.sse, r.avx, r.avx2);
+        set_pen_type(ActiveBrushOwner::get());
         EXPECT_EQ(storeproc(), store_proc(pen_store));
         for (auto& n : g_stroke_form_calls) n = 0;
         Stroke({stroke_point(20, 20), stroke_point(200, 60), stroke_point(120, 220)}, 1, {0.5});
@@ -999,7 +999,7 @@ TEST_F(StrokeTest, InstalledMethodPaintsAlikeInTheScalarAndTheDetectedForm) {
     }
     EXPECT_EQ(pictures[0], pictures[1]);
     EXPECT_NE(PixelAt(drawing_buffer, 200, 60), 0x00FFFFFFu);
-    SelectBrushEngineProcessorOptions(false, false, false, false);
+    SelectBrushEngineProcessorOptions(ActiveBrushOwner::get().engine(), false, false, false, false);
     for (const char* name : {"pen_opacity", "pen_opacity_SSE", "pen_opacity_AVX2"})
         register_span_proc(name, nullptr);
     main_drawing_buffer = doc;
@@ -1676,7 +1676,7 @@ TEST_F(StrokeTest, BatchedSegmentsPaintAndUndoAsDabByDabOnAnyNumberOfThreads) {
                 drawing_picture = drawing_buffer = d;
                 main_drawing_buffer = d;
                 host.document = d;
-                set_pen_type();
+                set_pen_type(ActiveBrushOwner::get());
                 ASSERT_EQ(storeproc(), store_proc(pen_store));
                 ASSERT_NE(vectorproc(), nullptr);
                 engine_context().batch_dabs = batch;
@@ -1708,7 +1708,7 @@ TEST_F(StrokeTest, BatchedSegmentsPaintAndUndoAsDabByDabOnAnyNumberOfThreads) {
     // The alpha blend draws its noise from a running position, so its pixels
     // follow the order of the spans: it goes dab by dab.
     active_brush().bdef.pen_type = 46;
-    set_pen_type();
+    set_pen_type(ActiveBrushOwner::get());
     EXPECT_NE(vectorproc(), nullptr);
     EXPECT_FALSE(DabBatch::brush_is_plain(g_engine_stroke(), doc));
     omp_set_num_threads(threads_before);
@@ -1752,9 +1752,10 @@ TEST_F(StrokeTest, RealOpacityKernelsPaintSmallDabsAlikeInEveryForm) {
             drawing_picture = drawing_buffer = c;
             main_drawing_buffer = c;
             host.document = c;
-            SelectBrushEngineProcessorOptions(false, vector, vector && support->isAVXEnabled(),
+            SelectBrushEngineProcessorOptions(ActiveBrushOwner::get().engine(), false, vector,
+                                              vector && support->isAVXEnabled(),
                                               vector && support->isAVX2Enabled());
-            set_pen_type();
+            set_pen_type(ActiveBrushOwner::get());
             ASSERT_NE(vectorproc(), nullptr);
             g_batch_colour_step = 0;
             const std::vector<uint64_t> blank = Rows(c);
@@ -1769,7 +1770,7 @@ TEST_F(StrokeTest, RealOpacityKernelsPaintSmallDabsAlikeInEveryForm) {
         }
         EXPECT_EQ(pictures[0], pictures[1]);
     }
-    SelectBrushEngineProcessorOptions(false, false, false, false);
+    SelectBrushEngineProcessorOptions(ActiveBrushOwner::get().engine(), false, false, false, false);
     colour_proc = nullptr;
     for (const span_proc_forms& f : span_proc_list())
         for (const char* form : {"", "_SSE", "_AVX2"})
@@ -1811,7 +1812,7 @@ TEST_F(StrokeTest, OnlySegmentsOfSeveralDabsAreBatched) {
         drawing_picture = drawing_buffer = d;
         main_drawing_buffer = d;
         host.document = d;
-        set_pen_type();
+        set_pen_type(ActiveBrushOwner::get());
         ASSERT_TRUE(DabBatch::brush_is_plain(g_engine_stroke(), d));
         g_spans_in_batch = g_spans_alone = 0;
         std::vector<BrushSavePnt> points;

@@ -106,7 +106,7 @@ protected:
         main_drawing_buffer = c;
         register_engine_procs();
         ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
-        set_pen_type();
+        set_pen_type(ActiveBrushOwner::get());
         allocate_store_contexts();
         grain_testing::use_grain(wet_paper_grain);
         Seed(seed);

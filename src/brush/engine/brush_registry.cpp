@@ -72,8 +72,6 @@ bool CBrushInit() {
     return true;
 }
 
-CBrushInterface& CBrushInterface::instance() { return engine().brushes; }
-
 int CBrushInterface::SetUpAllBrushes(ActiveBrush& brush) {
     if (pfBrushGlobals == nullptr) return 0;
     for (CBrush* b : pfBrushGlobals->brushes) {
@@ -83,24 +81,13 @@ int CBrushInterface::SetUpAllBrushes(ActiveBrush& brush) {
     return 0;
 }
 
-// The panels' entry: they have changed the active brush.
-int CBrushInterface::SetUpAllBrushes() { return SetUpAllBrushes(active_brush()); }
-
 void CBrushInterface::SetUpFirstBrush(ActiveBrush& brush) {
     if (pfBrushGlobals && pfBrushGlobals->brushes[0]) pfBrushGlobals->brushes[0]->SetUp(brush);
 }
 
-// The previews' entry: they paint with the active brush.
-void CBrushInterface::SetUpFirstBrush() { SetUpFirstBrush(active_brush()); }
-
 float CBrushInterface::GetAdjustedFeatureBySize(const brush_def_record& brush, float a, float b) {
     if (pfBrushGlobals == nullptr || pfBrushGlobals->brushes[0] == nullptr) return 0.0f;
     return pfBrushGlobals->brushes[0]->SetUpFeature(brush, a, b);
-}
-
-// The size sliders' entry: they resize the active brush.
-float CBrushInterface::GetAdjustedFeatureBySize(float a, float b) {
-    return GetAdjustedFeatureBySize(active_brush().bdef, a, b);
 }
 
 int CBrushInterface::get_new_brush_seed() {
@@ -124,9 +111,4 @@ void CBrushInterface::rendered_brush_update(ActiveBrush& brush, int dab_type, un
         pfBrushGlobals->color = color;
         if (selected && selected->SetUp(brush) != 0) return;
     }
-}
-
-// The brush parameters' entry: they have changed the active brush.
-void CBrushInterface::rendered_brush_update(int dab_type, unsigned color) {
-    rendered_brush_update(active_brush(), dab_type, color);
 }

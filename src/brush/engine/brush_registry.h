@@ -32,24 +32,19 @@ bool CBrushInit();
 void CBrushDispose();
 
 // The media tools as one: selects the tool of each symmetry copy for the
-// current dab type and sets the selected tools up with a brush. The forms
-// without a brush are for the brush panels and parameters, which change the
-// active brush and have no other: they set the tools up with it.
+// current dab type and sets the selected tools up with a brush. The engine
+// holds one (brush_engine::brushes).
 class CBrushInterface {
 public:
     virtual ~CBrushInterface() = default;
-    static CBrushInterface& instance();
     // SetUp with `brush` on the tool selected for each copy, skipping empty
     // slots; the first non-zero result stops and is returned.
     int SetUpAllBrushes(ActiveBrush& brush);
-    int SetUpAllBrushes();
     // SetUp with `brush` on copy 0's tool, when there is one.
     void SetUpFirstBrush(ActiveBrush& brush);
-    void SetUpFirstBrush();
     // Copy 0's feature size (bristle spacing and the like) for variant
     // `brush` and a size; 0 without a tool.
     float GetAdjustedFeatureBySize(const brush_def_record& brush, float a, float b);
-    float GetAdjustedFeatureBySize(float a, float b);
     // The seed of the tools' shared generator (0 before the registry
     // exists), and setting it (scripts play strokes back with it).
     int get_new_brush_seed();
@@ -60,5 +55,4 @@ public:
     // tools `color` and sets each up with `brush`, stopping at the first copy
     // whose set-up fails.
     void rendered_brush_update(ActiveBrush& brush, int dab_type, unsigned color);
-    void rendered_brush_update(int dab_type, unsigned color);
 };
