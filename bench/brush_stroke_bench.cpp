@@ -124,7 +124,7 @@ void run_stroke(benchmark::State& state, bool well) {
     BrushStateRec* const mixes_before = pBSR;
     static StrokeBenchUndo undo_host;
     EngineStrokeHost::set(&undo_host);
-    BEInit(context, start);
+    BEInit(ActiveBrushOwner::get(), context, start);
     register_span_proc("pen_opacity", stroke_bench_kernel);
     register_span_proc("clone_pen_opacity", well_bench_kernel);
     IStrokeDynamics* const dynamics_before = StrokeDynamics::set(nullptr);

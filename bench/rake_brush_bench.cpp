@@ -95,7 +95,7 @@ void BM_RakeStroke(benchmark::State& state) {
     BrushStateRec* const mixes_before = pBSR;
     static RakeBenchUndo undo_host;
     EngineStrokeHost::set(&undo_host);
-    BEInit(context, start);
+    BEInit(ActiveBrushOwner::get(), context, start);
     register_span_proc("pen_opacity", rake_bench_kernel);
     set_pen_type(ActiveBrushOwner::get());
     rake_bdef = rake_def_extras{};

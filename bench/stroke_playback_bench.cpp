@@ -123,7 +123,7 @@ void BM_StrokeScriptPlayback(benchmark::State& state) {
     EngineContext context;
     fill_stroke_host(context);
     context.main_rsrcid = rsrc;
-    BEInit(context);
+    BEInit(ActiveBrushOwner::get(), context);
     if (!BrushEngine_brush_init(*RIP_instance(), ActiveBrushOwner::get())) {
         state.SkipWithError("engine did not start");
         CloseResFile(rsrc);

@@ -64,7 +64,7 @@ void dm_change(int k) {
     const dm_slider& s = kDmSliders[k];
     const int32_t v = brush_parameter_values().*s.global;
     dm_brush().*s.field = dm_field_value(v);
-    if (s.head) update_transform(dm_brush());
+    if (s.head) update_transform(engine(), dm_brush());
     dm_controls().update_fixed(s.category, v, true);
 }
 

@@ -92,7 +92,7 @@ protected:
         static RoadUndoHost undo_host;
         EngineStrokeHost::set(&undo_host);
         g_road_document = c;
-        BEInit(context, start);
+        BEInit(ActiveBrushOwner::get(), context, start);
         ASSERT_TRUE(CBrushInit());
         Seed(seed);
         pfBrushGlobals->random->Reset(seed);

@@ -98,7 +98,7 @@ protected:
         start.bdef.dab_type = 8;
         start.bdef.radius = 10.0f; // tools paint every 2.5 pixels
         start.bdef.boost = 1.0f;
-        BEInit(context, start);
+        BEInit(ActiveBrushOwner::get(), context, start);
         BrushToolHost::set(&tools);
     }
     void TearDown() override {

@@ -72,7 +72,7 @@ protected:
         start.BSR.cur_color = 0x00FF0000u;
         static WellUndoHost undo_host;
         EngineStrokeHost::set(&undo_host);
-        BEInit(context, start);
+        BEInit(ActiveBrushOwner::get(), context, start);
         glbDynamics = BrushDynamicsContext{};
         install_stroke_dynamics();
         g_pixel_wells().multicol_source_valid = false;

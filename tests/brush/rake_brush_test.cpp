@@ -72,7 +72,7 @@ protected:
         start.BSR.cur_color = 0x00204080;
         static RakeStrokeHost stroke_host;
         EngineStrokeHost::set(&stroke_host);
-        BEInit(context, start);
+        BEInit(ActiveBrushOwner::get(), context, start);
         storeproc() = pen_store;
         vectorproc() = rake_kernel;
         tileproc() = regular_tile;

@@ -122,7 +122,7 @@ protected:
         static RenderedUndoHost undo_host;
         EngineStrokeHost::set(&undo_host);
         g_document = c;
-        BEInit(context, start);
+        BEInit(ActiveBrushOwner::get(), context, start);
         register_rendered_brush();
         install_media_services();
         ASSERT_TRUE(CBrushInit());

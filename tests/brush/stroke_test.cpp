@@ -132,7 +132,7 @@ protected:
         start.BSR.cur_color = 0x00123456;
         static StrokeTestEngineHost engine_host;
         EngineStrokeHost::set(&engine_host);
-        BEInit(context, start);
+        BEInit(ActiveBrushOwner::get(), context, start);
         storeproc() = stroke_recording_store;
         vectorproc() = stroke_coverage_kernel;
         tileproc() = regular_tile;

@@ -102,7 +102,7 @@ protected:
         start.bdef.advance = 0.2f;
         start.BSR.cur_color = colour;
         start.bdef.min_advance = 1.0f;
-        BEInit(context, start);
+        BEInit(ActiveBrushOwner::get(), context, start);
         main_drawing_buffer = c;
         register_engine_procs();
         ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);

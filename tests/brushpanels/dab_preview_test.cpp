@@ -35,7 +35,7 @@ protected:
         // A hard-edged profile, so the dab's width reads off one row.
         active_brush().bdef.profile = 3;
         update_brush_globals();
-        update_transform(active_brush().bdef);
+        update_transform(ActiveBrushOwner::get().engine(), active_brush().bdef);
         mBefore = Registered<IBrushControls>::set(&mGhost);
     }
     void TearDown() override {

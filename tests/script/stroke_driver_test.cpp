@@ -78,7 +78,7 @@ protected:
         EngineContext context;
         fill_stroke_host(context);
         context.main_rsrcid = rsrc;
-        BEInit(context);
+        BEInit(ActiveBrushOwner::get(), context);
         ASSERT_TRUE(BrushEngine_brush_init(*RIP_instance(), ActiveBrushOwner::get()));
         Zantiq::Orvella::Script::StrokePlayback::set(&player);
         Zantiq::Orvella::Script::PlaybackHostSlot::set(&host);

@@ -105,7 +105,7 @@ protected:
         EngineContext context;
         fill_stroke_host(context);
         context.main_rsrcid = rsrc;
-        BEInit(context);
+        BEInit(ActiveBrushOwner::get(), context);
         ASSERT_TRUE(BrushEngine_brush_init(*RIP_instance(), ActiveBrushOwner::get()));
         orvella_test::SetStrokeDisplay({[](canvas*, const Rect&) {}, [] { return uint32_t(1000); }, nullptr});
         g_driver.clear();
