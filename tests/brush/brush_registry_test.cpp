@@ -59,7 +59,7 @@ protected:
     }
     void TearDown() override {
         CBrushDispose();
-        for (int k = 0; k < kBrushTypeCount; ++k) register_brush_factory(CBrushType(k), nullptr);
+        for (int k = 0; k < kBrushTypeCount; ++k) register_brush_factory(ActiveBrushOwner::get().engine(), CBrushType(k), nullptr);
         deallocate_brush_buffers();
         storeproc() = nullptr;
         orvella_test::ResetEngineAndBrush();
@@ -77,7 +77,7 @@ TEST_F(BrushRegistryTest, EachKindServesItsMediaDabType) {
 }
 
 TEST_F(BrushRegistryTest, WithoutFactoriesEveryEntryIsEmptyAndNothingIsSetUp) {
-    ASSERT_TRUE(CBrushInit());
+    ASSERT_TRUE(CBrushInit(ActiveBrushOwner::get().engine()));
     ASSERT_NE(glbCBrush, nullptr);
     ASSERT_EQ(*glbCBrush, pfBrushGlobals);
     EXPECT_EQ(pfBrushGlobals->color, 0u);
@@ -95,9 +95,9 @@ TEST_F(BrushRegistryTest, WithoutFactoriesEveryEntryIsEmptyAndNothingIsSetUp) {
 }
 
 TEST_F(BrushRegistryTest, RegisteredKindsGetOneInstancePerThreadSlot) {
-    register_brush_factory(0, make_counting);
-    register_brush_factory(5, make_counting);
-    ASSERT_TRUE(CBrushInit());
+    register_brush_factory(ActiveBrushOwner::get().engine(), 0, make_counting);
+    register_brush_factory(ActiveBrushOwner::get().engine(), 5, make_counting);
+    ASSERT_TRUE(CBrushInit(ActiveBrushOwner::get().engine()));
     EXPECT_EQ(CountingTool::made, 2 * kBrushThreadSlots);
     for (int slot = 0; slot < kBrushThreadSlots; ++slot) {
         ASSERT_NE(pfBrushes[slot][0], nullptr);
@@ -120,7 +120,7 @@ TEST_F(BrushRegistryTest, RegisteredKindsGetOneInstancePerThreadSlot) {
     EXPECT_EQ(pfBrushGlobals->brushes[3], pfBrushes[3][0]);
 
     // Building again replaces every instance.
-    ASSERT_TRUE(CBrushInit());
+    ASSERT_TRUE(CBrushInit(ActiveBrushOwner::get().engine()));
     EXPECT_EQ(CountingTool::deleted, 2 * kBrushThreadSlots);
     EXPECT_EQ(pfBrushGlobals->brushes[3], nullptr);
     CBrushDispose();
@@ -130,8 +130,8 @@ TEST_F(BrushRegistryTest, RegisteredKindsGetOneInstancePerThreadSlot) {
 }
 
 TEST_F(BrushRegistryTest, SetUpOfAllToolsStopsAtTheFirstFailure) {
-    register_brush_factory(0, make_counting);
-    ASSERT_TRUE(CBrushInit());
+    register_brush_factory(ActiveBrushOwner::get().engine(), 0, make_counting);
+    ASSERT_TRUE(CBrushInit(ActiveBrushOwner::get().engine()));
     ActiveBrushOwner::get().engine().brushes.rendered_brush_update(ActiveBrushOwner::get().brush(), 8, 0);
     CountingTool::order.clear(); // the selection set each tool up once
     pfBrushGlobals->brushes[1] = nullptr; // an empty slot is skipped
@@ -144,8 +144,8 @@ TEST_F(BrushRegistryTest, SetUpOfAllToolsStopsAtTheFirstFailure) {
 }
 
 TEST_F(BrushRegistryTest, ColourChangeReachesTheToolsOfMediaVariantsOnly) {
-    register_brush_factory(0, make_counting);
-    ASSERT_TRUE(CBrushInit());
+    register_brush_factory(ActiveBrushOwner::get().engine(), 0, make_counting);
+    ASSERT_TRUE(CBrushInit(ActiveBrushOwner::get().engine()));
     ActiveBrushOwner::get().engine().brushes.rendered_brush_update(ActiveBrushOwner::get().brush(), 8, 0);
     CountingTool::order.clear();
     active_brush().BSR.cur_color = 0x00AABBCCu;
@@ -220,8 +220,8 @@ TEST_F(BrushRegistryTest, StrokesNeedingMissingCloneOrGrainBuffersAreRefused) {
 // same seeds (its tools reseeded, the engine stream and each dab's seed),
 // and another stroke or document other ones.
 TEST_F(BrushRegistryTest, AStrokeSeedsItsRandomDrawsFromTheDocumentAndTheStroke) {
-    register_brush_factory(0, make_counting);
-    ASSERT_TRUE(CBrushInit());
+    register_brush_factory(ActiveBrushOwner::get().engine(), 0, make_counting);
+    ASSERT_TRUE(CBrushInit(ActiveBrushOwner::get().engine()));
     struct Stroke {
         int program_seed, width, height;
         int32_t x, y;

@@ -58,19 +58,19 @@ protected:
         SpatterMedia::set(nullptr);
         for (int i = 0; i < 256; ++i) absorption[size_t(i)] = int16_t((255 - i) * 64);
         active_brush().BSR.atab = absorption.data();
-        register_airbrush();
-        register_spatter_brushes();
-        register_bristle_brushes();
+        register_airbrush(ActiveBrushOwner::get().engine());
+        register_spatter_brushes(ActiveBrushOwner::get().engine());
+        register_bristle_brushes(ActiveBrushOwner::get().engine());
         // The tools draw through the line rasteriser, as the engine wires
         // them at start-up.
-        install_media_services();
+        install_media_services(ActiveBrushOwner::get().engine());
         BrushToolHost::set(&tools);
     }
     void TearDown() override {
         BrushToolHost::set(nullptr);
         BrushHost::set(nullptr);
         CBrushDispose();
-        for (int k = 0; k < kBrushTypeCount; ++k) register_brush_factory(CBrushType(k), nullptr);
+        for (int k = 0; k < kBrushTypeCount; ++k) register_brush_factory(ActiveBrushOwner::get().engine(), CBrushType(k), nullptr);
         spray_def = spray_settings{};
         SpatterMedia::set(nullptr);
         clear_engine_hosts();
@@ -93,7 +93,7 @@ protected:
         EngineStrokeHost::set(&undo_host);
         g_road_document = c;
         BEInit(ActiveBrushOwner::get(), context, start);
-        ASSERT_TRUE(CBrushInit());
+        ASSERT_TRUE(CBrushInit(ActiveBrushOwner::get().engine()));
         Seed(seed);
         pfBrushGlobals->random->Reset(seed);
         ActiveBrushOwner::get().engine().brushes.rendered_brush_update(

@@ -104,15 +104,15 @@ protected:
     void TearDown() override {
         BrushToolHost::set(nullptr);
         CBrushDispose();
-        for (int k = 0; k < kBrushTypeCount; ++k) register_brush_factory(CBrushType(k), nullptr);
+        for (int k = 0; k < kBrushTypeCount; ++k) register_brush_factory(ActiveBrushOwner::get().engine(), CBrushType(k), nullptr);
         clear_stroke_services();
         orvella_test::ResetEngineAndBrush();
         clear_engine_hosts();
         UndoTest::TearDown();
     }
     void Registry(bool with_tool) {
-        if (with_tool) register_brush_factory(0, make_recording);
-        ASSERT_TRUE(CBrushInit());
+        if (with_tool) register_brush_factory(ActiveBrushOwner::get().engine(), 0, make_recording);
+        ASSERT_TRUE(CBrushInit(ActiveBrushOwner::get().engine()));
         ActiveBrushOwner::get().engine().brushes.rendered_brush_update(ActiveBrushOwner::get().brush(), 8, 0x00102030u);
     }
     RecordingTool* Tool(int copy) { return static_cast<RecordingTool*>(pfBrushGlobals->brushes[copy]); }
@@ -283,9 +283,9 @@ TEST_F(MediaStrokeTest, FirstPointSetsWhatTheToolsPaintAndTheStrokeDepth) {
 // ---- the media interface -----------------------------------------------------
 
 TEST_F(MediaStrokeTest, SelectionHandsTheColourAndSetsEachCopysToolUp) {
-    register_brush_factory(0, make_recording);
-    register_brush_factory(5, make_recording);
-    ASSERT_TRUE(CBrushInit());
+    register_brush_factory(ActiveBrushOwner::get().engine(), 0, make_recording);
+    register_brush_factory(ActiveBrushOwner::get().engine(), 5, make_recording);
+    ASSERT_TRUE(CBrushInit(ActiveBrushOwner::get().engine()));
     CBrushInterface& ui = ActiveBrushOwner::get().engine().brushes;
     ui.rendered_brush_update(ActiveBrushOwner::get().brush(), 18, 0x00ABCDEFu);
     for (int c = 0; c < kBrushThreadSlots; ++c) {

@@ -97,11 +97,11 @@ class MethodTableTest : public UndoTest {
 protected:
     void SetUp() override {
         UndoTest::SetUp();
-        for (int i = 0; i < kTableSpans; ++i) register_span_proc(kTableSpanNames[i], kTableSpanProcs[size_t(i)]);
-        register_store_proc("dirgrain_store", table_store<0>);
-        register_store_proc("drop_store", table_store<1>);
-        register_store_proc("drop_depth_store", table_store<2>);
-        register_line_proc("WCGrainyWetBuildup", table_line);
+        for (int i = 0; i < kTableSpans; ++i) register_span_proc(ActiveBrushOwner::get().engine(), kTableSpanNames[i], kTableSpanProcs[size_t(i)]);
+        register_store_proc(ActiveBrushOwner::get().engine(), "dirgrain_store", table_store<0>);
+        register_store_proc(ActiveBrushOwner::get().engine(), "drop_store", table_store<1>);
+        register_store_proc(ActiveBrushOwner::get().engine(), "drop_depth_store", table_store<2>);
+        register_line_proc(ActiveBrushOwner::get().engine(), "WCGrainyWetBuildup", table_line);
         orvella_test::ResetEngineAndBrush();
         engine_context().main_drawing_picture = &target;
         engine_context().main_drawing_buffer = &buffer;
@@ -118,12 +118,12 @@ protected:
     }
     void TearDown() override {
         BrushHost::set(nullptr);
-        for (const char* name : kTableSpanNames) register_span_proc(name, nullptr);
-        for (const char* name : kTableStoreNames) register_store_proc(name, nullptr);
-        register_line_proc("WCGrainyWetBuildup", nullptr);
+        for (const char* name : kTableSpanNames) register_span_proc(ActiveBrushOwner::get().engine(), name, nullptr);
+        for (const char* name : kTableStoreNames) register_store_proc(ActiveBrushOwner::get().engine(), name, nullptr);
+        register_line_proc(ActiveBrushOwner::get().engine(), "WCGrainyWetBuildup", nullptr);
         for (const char* suffix : {"_SSE", "_AVX2"}) {
-            register_span_proc(std::string("pen_opacity") + suffix, nullptr);
-            register_span_proc(std::string("grain_digital_wet_subtractive") + suffix, nullptr);
+            register_span_proc(ActiveBrushOwner::get().engine(), std::string("pen_opacity") + suffix, nullptr);
+            register_span_proc(ActiveBrushOwner::get().engine(), std::string("grain_digital_wet_subtractive") + suffix, nullptr);
         }
         SelectBrushEngineProcessorOptions(ActiveBrushOwner::get().engine(), false, false, false, false);
         vectorproc() = impastovectorproc() = warpproc() = nullptr;
@@ -146,8 +146,8 @@ protected:
         active_brush().bdef.dab_type = 0;
         set_pen_type(ActiveBrushOwner::get());
         ASSERT_EQ(storeproc(), store_proc(clone_store));
-        ASSERT_EQ(warpproc(), find_span_proc("bilinear_warpproc"));
-        ASSERT_EQ(impastovectorproc(), find_span_proc("vp_pen_grain"));
+        ASSERT_EQ(warpproc(), find_span_proc(ActiveBrushOwner::get().engine(), "bilinear_warpproc"));
+        ASSERT_EQ(impastovectorproc(), find_span_proc(ActiveBrushOwner::get().engine(), "vp_pen_grain"));
     }
 
     TableHost host;
@@ -226,11 +226,11 @@ TEST_F(MethodTableTest, MethodsInstallTheirProcedures) {
         set_pen_type(ActiveBrushOwner::get());
         const std::string label = "method " + std::to_string(c.method) + " dab " +
                                   std::to_string(c.dab_type) + " mask " + std::to_string(c.mask_kind);
-        EXPECT_EQ(storeproc(), c.store_name ? find_store_proc(c.store_name) : c.store) << label;
+        EXPECT_EQ(storeproc(), c.store_name ? find_store_proc(ActiveBrushOwner::get().engine(), c.store_name) : c.store) << label;
         EXPECT_NE(storeproc(), nullptr) << label;
         EXPECT_EQ(tileproc(), c.tile) << label;
-        EXPECT_EQ(vectorproc(), c.span ? find_span_proc(c.span) : vector_proc(vector_nop)) << label;
-        EXPECT_EQ(warpproc(), c.warp ? find_span_proc(c.warp) : nullptr) << label;
+        EXPECT_EQ(vectorproc(), c.span ? find_span_proc(ActiveBrushOwner::get().engine(), c.span) : vector_proc(vector_nop)) << label;
+        EXPECT_EQ(warpproc(), c.warp ? find_span_proc(ActiveBrushOwner::get().engine(), c.warp) : nullptr) << label;
         EXPECT_EQ(impastovectorproc(), nullptr) << label;
     }
     target = nullptr;
@@ -327,11 +327,11 @@ TEST_F(MethodTableTest, DropMethodsKeepTheSpanAndStoreTheirDepthThemselves) {
         active_brush().bdef.pen_type = int16_t(method);
         active_brush().bdef.z_drawing_type = 1;
         set_pen_type(ActiveBrushOwner::get());
-        EXPECT_EQ(storeproc(), find_store_proc("drop_store")) << method;
-        EXPECT_EQ(impastostoreproc(), find_store_proc("drop_depth_store")) << method;
+        EXPECT_EQ(storeproc(), find_store_proc(ActiveBrushOwner::get().engine(), "drop_store")) << method;
+        EXPECT_EQ(impastostoreproc(), find_store_proc(ActiveBrushOwner::get().engine(), "drop_depth_store")) << method;
         EXPECT_EQ(tileproc(), tile_before) << method;
         EXPECT_EQ(vectorproc(), span_before) << method;
-        EXPECT_EQ(impastovectorproc(), find_span_proc("vp_pen")) << method;
+        EXPECT_EQ(impastovectorproc(), find_span_proc(ActiveBrushOwner::get().engine(), "vp_pen")) << method;
     }
 }
 
@@ -359,7 +359,7 @@ TEST_F(MethodTableTest, DepthModesInstallTheImpastoProcedures) {
         set_pen_type(ActiveBrushOwner::get());
         EXPECT_EQ(impastostoreproc(), c.store) << c.mode;
         EXPECT_EQ(impastotileproc(), c.tile) << c.mode;
-        EXPECT_EQ(impastovectorproc(), find_span_proc(c.span)) << c.mode;
+        EXPECT_EQ(impastovectorproc(), find_span_proc(ActiveBrushOwner::get().engine(), c.span)) << c.mode;
     }
     // Mode 0, an eraser dab and a mask target paint no depth.
     for (auto [mode, dab, mask] : {std::tuple{0, 0, false}, {1, 6, false}, {1, 0, true}}) {
@@ -372,12 +372,12 @@ TEST_F(MethodTableTest, DepthModesInstallTheImpastoProcedures) {
 }
 
 TEST_F(MethodTableTest, SpanProceduresAreExchangedForTheFormsTheFlagsAllow) {
-    register_span_proc("pen_opacity_SSE", table_span<901>);
-    register_span_proc("pen_opacity_AVX2", table_span<902>);
-    register_span_proc("grain_digital_wet_subtractive_SSE", table_span<903>); // never used
-    register_span_proc("grain_digital_wet_subtractive_AVX2", table_span<904>);
-    const vector_proc opacity = find_span_proc("pen_opacity");
-    const vector_proc wet = find_span_proc("grain_digital_wet_subtractive");
+    register_span_proc(ActiveBrushOwner::get().engine(), "pen_opacity_SSE", table_span<901>);
+    register_span_proc(ActiveBrushOwner::get().engine(), "pen_opacity_AVX2", table_span<902>);
+    register_span_proc(ActiveBrushOwner::get().engine(), "grain_digital_wet_subtractive_SSE", table_span<903>); // never used
+    register_span_proc(ActiveBrushOwner::get().engine(), "grain_digital_wet_subtractive_AVX2", table_span<904>);
+    const vector_proc opacity = find_span_proc(ActiveBrushOwner::get().engine(), "pen_opacity");
+    const vector_proc wet = find_span_proc(ActiveBrushOwner::get().engine(), "grain_digital_wet_subtractive");
     struct Case {
         bool sse, avx, avx2;
         vector_proc opacity, wet;
@@ -395,23 +395,23 @@ TEST_F(MethodTableTest, SpanProceduresAreExchangedForTheFormsTheFlagsAllow) {
         EXPECT_EQ(XLatVectorProc(ActiveBrushOwner::get().engine(), wet), c.wet) << c.sse << c.avx << c.avx2;
         // A procedure without processor forms stays itself.
         EXPECT_EQ(
-            XLatVectorProc(ActiveBrushOwner::get().engine(), find_span_proc("pen_subtractive")),
-            find_span_proc("pen_subtractive"));
+            XLatVectorProc(ActiveBrushOwner::get().engine(), find_span_proc(ActiveBrushOwner::get().engine(), "pen_subtractive")),
+            find_span_proc(ActiveBrushOwner::get().engine(), "pen_subtractive"));
         active_brush().bdef.pen_type = 2;
         set_pen_type(ActiveBrushOwner::get());
         EXPECT_EQ(vectorproc(), c.opacity);
     }
     // A form that is not there falls back: AVX2 to SSE, SSE to the scalar one.
     SelectBrushEngineProcessorOptions(ActiveBrushOwner::get().engine(), false, true, true, true);
-    register_span_proc("pen_opacity_AVX2", nullptr);
+    register_span_proc(ActiveBrushOwner::get().engine(), "pen_opacity_AVX2", nullptr);
     EXPECT_EQ(XLatVectorProc(ActiveBrushOwner::get().engine(), opacity), table_span<901>);
-    register_span_proc("pen_opacity_SSE", nullptr);
+    register_span_proc(ActiveBrushOwner::get().engine(), "pen_opacity_SSE", nullptr);
     EXPECT_EQ(XLatVectorProc(ActiveBrushOwner::get().engine(), opacity), opacity);
     EXPECT_EQ(XLatVectorProc(ActiveBrushOwner::get().engine(), nullptr), nullptr);
 }
 
 TEST_F(MethodTableTest, MissingKernelLeavesTheSlotEmpty) {
-    register_span_proc("pen_opacity", nullptr);
+    register_span_proc(ActiveBrushOwner::get().engine(), "pen_opacity", nullptr);
     active_brush().bdef.pen_type = 2;
     set_pen_type(ActiveBrushOwner::get());
     EXPECT_EQ(storeproc(), store_proc(pen_store));
@@ -419,7 +419,7 @@ TEST_F(MethodTableTest, MissingKernelLeavesTheSlotEmpty) {
 }
 
 TEST_F(MethodTableTest, SelfCompositingStoresClearTheTileAndSpanSlots) {
-    register_store_proc("random_store", table_store<5>);
+    register_store_proc(ActiveBrushOwner::get().engine(), "random_store", table_store<5>);
     for (void (*set)(brush_engine&) : {set_random_brush_type, set_comb_brush_type, set_clone_comb_brush_type}) {
         active_brush().bdef.pen_type = 2;
         set_pen_type(ActiveBrushOwner::get());
@@ -429,7 +429,7 @@ TEST_F(MethodTableTest, SelfCompositingStoresClearTheTileAndSpanSlots) {
     }
     set_random_brush_type(ActiveBrushOwner::get().engine());
     EXPECT_EQ(storeproc(), table_store<5>);
-    register_store_proc("random_store", nullptr);
+    register_store_proc(ActiveBrushOwner::get().engine(), "random_store", nullptr);
 }
 
 // ---- painting into a mask with a method that has no mask form
@@ -453,8 +453,8 @@ TEST_F(MethodTableTest, StrokeIntoAChannelWithAMethodWithoutMaskFormPaintsTheCha
     buffer = c;
     target = c;
     main_drawing_buffer = c;
-    register_span_proc("pen_mask", table_mask_kernel);
-    register_span_proc("pen_opacity", table_colour_kernel);
+    register_span_proc(ActiveBrushOwner::get().engine(), "pen_mask", table_mask_kernel);
+    register_span_proc(ActiveBrushOwner::get().engine(), "pen_opacity", table_colour_kernel);
     active_brush().bdef.radius = 6.0f;
     active_brush().bdef.profile = 2;
     ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);

@@ -67,7 +67,7 @@ protected:
         BrushToolHost::set(nullptr);
         BrushHost::set(nullptr);
         CBrushDispose();
-        for (int k = 0; k < kBrushTypeCount; ++k) register_brush_factory(CBrushType(k), nullptr);
+        for (int k = 0; k < kBrushTypeCount; ++k) register_brush_factory(ActiveBrushOwner::get().engine(), CBrushType(k), nullptr);
         clear_engine_hosts();
         g_engine_stroke().do_color = true;
         g_engine_stroke().do_depth = false;
@@ -123,9 +123,9 @@ protected:
         EngineStrokeHost::set(&undo_host);
         g_document = c;
         BEInit(ActiveBrushOwner::get(), context, start);
-        register_rendered_brush();
-        install_media_services();
-        ASSERT_TRUE(CBrushInit());
+        register_rendered_brush(ActiveBrushOwner::get().engine());
+        install_media_services(ActiveBrushOwner::get().engine());
+        ASSERT_TRUE(CBrushInit(ActiveBrushOwner::get().engine()));
         Seed(seed);
         pfBrushGlobals->random->Reset(seed);
         ActiveBrushOwner::get().engine().brushes.rendered_brush_update(ActiveBrushOwner::get().brush(), 18, kPaint);

@@ -24,6 +24,7 @@
 #include "brush/engine/detect_avx.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_host.h"
+#include "brush/engine/engine_state.h"
 #include "brush/engine/method_table.h"
 #include "brush/engine/pen_geometry.h"
 #include "brush/engine/pen_set.h"
@@ -967,9 +968,9 @@ TEST_F(StrokeTest, SingleDabPaintsIntoALayerAndLeavesTheCanvas) {
 // form the processor allows; the scalar form and the detected one paint the
 // same picture.
 TEST_F(StrokeTest, InstalledMethodPaintsAlikeInTheScalarAndTheDetectedForm) {
-    register_span_proc("pen_opacity", stroke_form_kernel<0>);
-    register_span_proc("pen_opacity_SSE", stroke_form_kernel<1>);
-    register_span_proc("pen_opacity_AVX2", stroke_form_kernel<2>);
+    register_span_proc(ActiveBrushOwner::get().engine(), "pen_opacity", stroke_form_kernel<0>);
+    register_span_proc(ActiveBrushOwner::get().engine(), "pen_opacity_SSE", stroke_form_kernel<1>);
+    register_span_proc(ActiveBrushOwner::get().engine(), "pen_opacity_AVX2", stroke_form_kernel<2>);
     Build();
     active_brush().bdef.pen_type = 2;
     const auto* support = Zantiq::Orvella::Brush::AVXProcessorSupport::getInstance();
@@ -1001,7 +1002,7 @@ TEST_F(StrokeTest, InstalledMethodPaintsAlikeInTheScalarAndTheDetectedForm) {
     EXPECT_NE(PixelAt(drawing_buffer, 200, 60), 0x00FFFFFFu);
     SelectBrushEngineProcessorOptions(ActiveBrushOwner::get().engine(), false, false, false, false);
     for (const char* name : {"pen_opacity", "pen_opacity_SSE", "pen_opacity_AVX2"})
-        register_span_proc(name, nullptr);
+        register_span_proc(ActiveBrushOwner::get().engine(), name, nullptr);
     main_drawing_buffer = doc;
     host.document = doc;
 }
@@ -1647,7 +1648,7 @@ TEST_F(StrokeTest, BatchedSegmentsPaintAndUndoAsDabByDabOnAnyNumberOfThreads) {
     };
     const Case cases[] = {{2, 5.0f}, {2, 10.0f}, {2, 30.0f}, {2, 150.0f}, {5, 10.0f}, {5, 150.0f}};
     const int threads_before = omp_get_max_threads();
-    register_engine_procs(); // the real kernels
+    register_engine_procs(ActiveBrushOwner::get().engine()); // the real kernels
     grain_testing::use_grain(batch_grain_row);
     colour_proc = batch_colour_walk;
     // A zig-zag with varying pressure over several tiles and back over them.
@@ -1717,7 +1718,7 @@ TEST_F(StrokeTest, BatchedSegmentsPaintAndUndoAsDabByDabOnAnyNumberOfThreads) {
     grain_testing::use_grain(nullptr);
     colour_proc = nullptr;
     for (const span_proc_forms& f : span_proc_list())
-        for (const char* form : {"", "_SSE", "_AVX2"}) register_span_proc(std::string(f.name) + form, nullptr);
+        for (const char* form : {"", "_SSE", "_AVX2"}) register_span_proc(ActiveBrushOwner::get().engine(), std::string(f.name) + form, nullptr);
     main_drawing_buffer = doc;
     host.document = doc;
     drawing_picture = drawing_buffer = doc;
@@ -1731,7 +1732,7 @@ namespace {
 // form the processor allows, whose last pixels of a row go as one more group overlapping the
 // group before; undo gives the blank picture back.
 TEST_F(StrokeTest, RealOpacityKernelsPaintSmallDabsAlikeInEveryForm) {
-    register_engine_procs();
+    register_engine_procs(ActiveBrushOwner::get().engine());
     colour_proc = batch_colour_walk;
     const auto* support = Zantiq::Orvella::Brush::AVXProcessorSupport::getInstance();
     std::vector<BrushSavePnt> zigzag;
@@ -1774,7 +1775,7 @@ TEST_F(StrokeTest, RealOpacityKernelsPaintSmallDabsAlikeInEveryForm) {
     colour_proc = nullptr;
     for (const span_proc_forms& f : span_proc_list())
         for (const char* form : {"", "_SSE", "_AVX2"})
-            register_span_proc(std::string(f.name) + form, nullptr);
+            register_span_proc(ActiveBrushOwner::get().engine(), std::string(f.name) + form, nullptr);
     main_drawing_buffer = doc;
     host.document = doc;
     drawing_picture = drawing_buffer = doc;
@@ -1796,7 +1797,7 @@ void batch_watching_kernel(VectorBrushMessage* m, brush_state_record* s) {
 TEST_F(StrokeTest, OnlySegmentsOfSeveralDabsAreBatched) {
     const int threads_before = omp_get_max_threads();
     omp_set_num_threads(4);
-    register_span_proc("pen_opacity", batch_watching_kernel);
+    register_span_proc(ActiveBrushOwner::get().engine(), "pen_opacity", batch_watching_kernel);
     active_brush().bdef.radius = 150.0f; // dabs 37.5 pixels apart
     Build();
     active_brush().bdef.pen_type = 2;
@@ -1822,7 +1823,7 @@ TEST_F(StrokeTest, OnlySegmentsOfSeveralDabsAreBatched) {
         EXPECT_GT(g_spans_alone.load(), 0); // the first point's dab
         EXPECT_EQ(g_spans_in_batch.load() > 0, c.batched);
     }
-    register_span_proc("pen_opacity", nullptr);
+    register_span_proc(ActiveBrushOwner::get().engine(), "pen_opacity", nullptr);
     omp_set_num_threads(threads_before);
     engine_context().batch_dab_pixels = 32768;
     main_drawing_buffer = doc;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_state.h"
 #include "brushpanels/brush_panels_state.h"
 #include "brushparams/brush_parameters.h"
 #include "databinding/data_source_registry.h"

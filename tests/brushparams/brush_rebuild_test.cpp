@@ -32,14 +32,14 @@ public:
 class BrushRebuildTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        register_brush_factory(0, [](CBrushType t, CBrushGlobals* g) -> CBrush* { return new SetUpCountingTool(t, g); });
-        ASSERT_TRUE(CBrushInit());
+        register_brush_factory(ActiveBrushOwner::get().engine(), 0, [](CBrushType t, CBrushGlobals* g) -> CBrush* { return new SetUpCountingTool(t, g); });
+        ASSERT_TRUE(CBrushInit(ActiveBrushOwner::get().engine()));
         ActiveBrushOwner::get().engine().brushes.rendered_brush_update(ActiveBrushOwner::get().brush(), 8, 0);
         SetUpCountingTool::set_ups = 0;
     }
     void TearDown() override {
         CBrushDispose();
-        register_brush_factory(0, nullptr);
+        register_brush_factory(ActiveBrushOwner::get().engine(), 0, nullptr);
         orvella_test::ResetEngineAndBrush();
     }
 };

@@ -90,8 +90,9 @@ bool BrushEngine_brush_init(IRIP& store, IActiveBrushOwner& owner) {
     // Every medium puts its tools, procedures and service slots into the
     // engine's registries; then the tools' instances are made. Without memory
     // for them the engine can't start.
-    if (!register_brush_media()) return false;
-    if (!CBrushInit()) return false;
+    brush_engine& e = owner.engine();
+    if (!register_brush_media(e)) return false;
+    if (!CBrushInit(e)) return false;
     // The owner's current variant starts as a plain circular colour dab.
     ActiveBrush& brush = owner.brush();
     brush_def_record& b = brush.bdef;
@@ -110,12 +111,12 @@ bool BrushEngine_brush_init(IRIP& store, IActiveBrushOwner& owner) {
     b.thinness = 1.0f;
     // The engine's own procedures go into their registries and slots before
     // the method table looks them up for that brush.
-    install_stroke_dynamics();
-    register_engine_procs();
+    install_stroke_dynamics(e);
+    register_engine_procs(e);
     // The subtractive kernels read the core library's colour-mix tables
     // (absent until they are loaded; those kernels then paint nothing).
     install_colormix_tables(brush.BSR);
-    set_pen_type(owner.engine(), brush);
+    set_pen_type(e, brush);
     InitDeformableMediaWeights();
     allocate_store_contexts();
     return true;

@@ -27,11 +27,13 @@ void CBrushGlobals::Init() {
     for (CBrush*& b : brushes) b = nullptr;
 }
 
-void register_brush_factory(CBrushType type, CBrushFactory factory) {
-    if (valid_kind(type)) engine().factories[type] = factory;
+void register_brush_factory(brush_engine& e, CBrushType type, CBrushFactory factory) {
+    if (valid_kind(type)) e.factories[type] = factory;
 }
 
-CBrushFactory brush_factory(CBrushType type) { return valid_kind(type) ? engine().factories[type] : nullptr; }
+CBrushFactory brush_factory(const brush_engine& e, CBrushType type) {
+    return valid_kind(type) ? e.factories[type] : nullptr;
+}
 
 int brush_type_for_dab_type(int dab_type) {
     for (int k = 0; k < kBrushTypeCount; ++k)
@@ -54,7 +56,7 @@ void CBrushDispose() {
     glbCBrush = nullptr;
 }
 
-bool CBrushInit() {
+bool CBrushInit(const brush_engine& e) {
     CBrushDispose();
     try {
         pfBrushGlobals = new CBrushGlobals();
@@ -63,7 +65,7 @@ bool CBrushInit() {
         for (int slot = 0; slot < kBrushThreadSlots; ++slot) {
             pfBrushes[slot] = new CBrush* [kBrushTypeCount]();
             for (int k = 0; k < kBrushTypeCount; ++k)
-                if (engine().factories[k]) pfBrushes[slot][k] = engine().factories[k](CBrushType(k), pfBrushGlobals);
+                if (e.factories[k]) pfBrushes[slot][k] = e.factories[k](CBrushType(k), pfBrushGlobals);
         }
     } catch (const std::bad_alloc&) {
         CBrushDispose();

@@ -10,10 +10,12 @@
 // Makes a new instance of a tool kind with the shared record.
 using CBrushFactory = CBrush* (*)(CBrushType type, CBrushGlobals* globals);
 
-// Sets (null: clears) the factory of one kind; takes effect at the next
-// CBrushInit.
-void register_brush_factory(CBrushType type, CBrushFactory factory);
-CBrushFactory brush_factory(CBrushType type);
+struct brush_engine;
+
+// Sets (null: clears) the factory of one kind in engine `e`; takes effect at
+// the next CBrushInit.
+void register_brush_factory(brush_engine& e, CBrushType type, CBrushFactory factory);
+CBrushFactory brush_factory(const brush_engine& e, CBrushType type);
 
 // The kind serving a media dab type, or -1 for dab types no tool serves.
 int brush_type_for_dab_type(int dab_type);
@@ -25,9 +27,10 @@ extern CBrushGlobals* pfBrushGlobals;
 // The address of pfBrushGlobals once the registry exists, else null.
 extern CBrushGlobals** glbCBrush;
 
-// Builds the registry (a registry built before is disposed of first);
-// false, with nothing left built, when memory runs out.
-bool CBrushInit();
+// Builds the registry from the factories of engine `e` (a registry built
+// before is disposed of first); false, with nothing left built, when memory
+// runs out.
+bool CBrushInit(const brush_engine& e);
 // Deletes every instance, the tables and the shared record.
 void CBrushDispose();
 

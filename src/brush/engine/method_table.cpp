@@ -11,27 +11,30 @@
 
 namespace {
 
-proc_registry<vector_proc>& span_registry() { return engine().procedure_names.spans; }
-proc_registry<store_proc>& store_registry() { return engine().procedure_names.stores; }
-proc_registry<wc_line_proc>& line_registry() { return engine().procedure_names.lines; }
-proc_registry<depth_smoothing_proc>& smoothing_registry() { return engine().procedure_names.smoothing; }
-
 vector_proc span(brush_engine& e, std::string_view name) { return e.procedure_names.spans.find(name); }
 store_proc store(brush_engine& e, std::string_view name) { return e.procedure_names.stores.find(name); }
 
 } // namespace
 
-void register_span_proc(std::string_view name, vector_proc proc) { span_registry().put(name, proc); }
-vector_proc find_span_proc(std::string_view name) { return span_registry().find(name); }
-void register_store_proc(std::string_view name, store_proc proc) { store_registry().put(name, proc); }
-store_proc find_store_proc(std::string_view name) { return store_registry().find(name); }
-void register_line_proc(std::string_view name, wc_line_proc proc) { line_registry().put(name, proc); }
-wc_line_proc find_line_proc(std::string_view name) { return line_registry().find(name); }
-void register_depth_smoothing_proc(std::string_view name, depth_smoothing_proc proc) {
-    smoothing_registry().put(name, proc);
+void register_span_proc(brush_engine& e, std::string_view name, vector_proc proc) {
+    e.procedure_names.spans.put(name, proc);
 }
-depth_smoothing_proc find_depth_smoothing_proc(std::string_view name) {
-    return smoothing_registry().find(name);
+vector_proc find_span_proc(brush_engine& e, std::string_view name) { return span(e, name); }
+void register_store_proc(brush_engine& e, std::string_view name, store_proc proc) {
+    e.procedure_names.stores.put(name, proc);
+}
+store_proc find_store_proc(brush_engine& e, std::string_view name) { return store(e, name); }
+void register_line_proc(brush_engine& e, std::string_view name, wc_line_proc proc) {
+    e.procedure_names.lines.put(name, proc);
+}
+wc_line_proc find_line_proc(brush_engine& e, std::string_view name) {
+    return e.procedure_names.lines.find(name);
+}
+void register_depth_smoothing_proc(brush_engine& e, std::string_view name, depth_smoothing_proc proc) {
+    e.procedure_names.smoothing.put(name, proc);
+}
+depth_smoothing_proc find_depth_smoothing_proc(brush_engine& e, std::string_view name) {
+    return e.procedure_names.smoothing.find(name);
 }
 
 void vector_nop(VectorBrushMessage*, brush_state_record*) {}

@@ -24,15 +24,19 @@ using wc_line_proc = void (*)(uint32_t color, uint32_t* dst, uint32_t* wet, int 
 // Smears a depth well along the dab's movement.
 using depth_smoothing_proc = void (*)(const depth_smear_args& smear);
 
-// ---- registered procedures (a null procedure removes the name)
-void register_span_proc(std::string_view name, vector_proc proc);
-vector_proc find_span_proc(std::string_view name);
-void register_store_proc(std::string_view name, store_proc proc);
-store_proc find_store_proc(std::string_view name);
-void register_line_proc(std::string_view name, wc_line_proc proc);
-wc_line_proc find_line_proc(std::string_view name);
-void register_depth_smoothing_proc(std::string_view name, depth_smoothing_proc proc);
-depth_smoothing_proc find_depth_smoothing_proc(std::string_view name);
+struct brush_engine;
+struct stroke_context;
+
+// ---- the procedures registered in an engine (a null procedure removes the
+// name)
+void register_span_proc(brush_engine& e, std::string_view name, vector_proc proc);
+vector_proc find_span_proc(brush_engine& e, std::string_view name);
+void register_store_proc(brush_engine& e, std::string_view name, store_proc proc);
+store_proc find_store_proc(brush_engine& e, std::string_view name);
+void register_line_proc(brush_engine& e, std::string_view name, wc_line_proc proc);
+wc_line_proc find_line_proc(brush_engine& e, std::string_view name);
+void register_depth_smoothing_proc(brush_engine& e, std::string_view name, depth_smoothing_proc proc);
+depth_smoothing_proc find_depth_smoothing_proc(brush_engine& e, std::string_view name);
 
 // ---- procedure slots besides the pen store's own: views of the stroke's
 // method binding (be_stroke.h)
@@ -49,9 +53,6 @@ struct processor_options {
     uint8_t avx2 = 0;
 };
 processor_options& g_processor_options();
-
-struct brush_engine;
-struct stroke_context;
 
 // Stores the four flags in engine `e` and chooses its depth-well smoothing
 // form.
