@@ -63,7 +63,8 @@ public:
 class KeepProgramEngine {
 public:
     KeepProgramEngine()
-        : mPen(find_span_proc(ActiveBrushOwner::get().engine(), "pen_opacity")), mClonePen(find_span_proc(ActiveBrushOwner::get().engine(), "clone_pen_opacity")), mVector(vectorproc()),
+        : mPen(find_span_proc(ActiveBrushOwner::get().engine(), "pen_opacity")),
+          mClonePen(find_span_proc(ActiveBrushOwner::get().engine(), "clone_pen_opacity")), mVector(vectorproc()),
           mHosts{Current<EngineStrokeHost>(), Current<EngineDisplayHost>(), Current<EngineAppHost>(),
                  Current<EngineColourHost>(), Current<EnginePaperHost>(), Current<EngineVariantHost>(),
                  Current<EngineToolHost>(), Current<EngineLayerHost>(), Current<EngineCloneHost>(),

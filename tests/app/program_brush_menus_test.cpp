@@ -786,7 +786,8 @@ TEST_F(ProgramBrushMenus, TheSampleBrushPaintsRecordsAndKeepsItsVariant) {
     }
     ASSERT_FALSE(other.empty());
     ASSERT_TRUE(Brushes::goto_brush_by_key(category, other));
-    EXPECT_FALSE(Plugins::plugin_brush_is_active(ActiveBrushOwner::get().brush())) << "an ordinary variant unlocks the plug-in brush";
+    EXPECT_FALSE(Plugins::plugin_brush_is_active(ActiveBrushOwner::get().brush()))
+        << "an ordinary variant unlocks the plug-in brush";
     ASSERT_TRUE(execute_command("MenuEdit|Undo", CMDParams(0, 0, "MenuEdit|Undo", "", "MenuEdit|Undo")));
     ASSERT_TRUE(Read(doc) == blank);
     ASSERT_TRUE(Brushes::goto_brush_by_key(category, L"Sample Dab"));

@@ -583,10 +583,12 @@ TEST_F(Program, StartUpSelectsTheBrushKernelsForms) {
     ASSERT_NE(canvas::GetCanvasMainBuffer(), nullptr);
     const char* form = avx2_usable(processor) ? "pen_opacity_AVX2" : "pen_opacity_SSE";
     ASSERT_NE(find_span_proc(ActiveBrushOwner::get().engine(), form), nullptr);
-    EXPECT_EQ(vectorproc(), find_span_proc(ActiveBrushOwner::get().engine(), form)) << "the default brush paints with " << form;
+    EXPECT_EQ(vectorproc(), find_span_proc(ActiveBrushOwner::get().engine(), form))
+        << "the default brush paints with " << form;
     EXPECT_NE(span_rows_form(vectorproc()), nullptr) << form << " has a block form";
     EXPECT_EQ(processDepthWellSmoothing(),
-              find_depth_smoothing_proc(ActiveBrushOwner::get().engine(), avx2_usable(processor) ? "process_depth_well_smoothing_AVX2"
+              find_depth_smoothing_proc(ActiveBrushOwner::get().engine(),
+                                        avx2_usable(processor) ? "process_depth_well_smoothing_AVX2"
                                                                : "process_depth_well_smoothing"));
 }
 

@@ -37,7 +37,8 @@ protected:
     }
     // No factory, no service slot filled.
     static void Reset() {
-        for (int k = 0; k < kBrushTypeCount; ++k) register_brush_factory(ActiveBrushOwner::get().engine(), CBrushType(k), nullptr);
+        for (int k = 0; k < kBrushTypeCount; ++k)
+            register_brush_factory(ActiveBrushOwner::get().engine(), CBrushType(k), nullptr);
         clear_stroke_services();
         BristleLines::set(nullptr);
         BristleInk::set(nullptr);

@@ -59,7 +59,8 @@ protected:
     }
     void TearDown() override {
         CBrushDispose();
-        for (int k = 0; k < kBrushTypeCount; ++k) register_brush_factory(ActiveBrushOwner::get().engine(), CBrushType(k), nullptr);
+        for (int k = 0; k < kBrushTypeCount; ++k)
+            register_brush_factory(ActiveBrushOwner::get().engine(), CBrushType(k), nullptr);
         deallocate_brush_buffers();
         storeproc() = nullptr;
         orvella_test::ResetEngineAndBrush();

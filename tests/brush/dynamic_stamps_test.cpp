@@ -347,7 +347,9 @@ TEST_F(DynamicStampTest, NoiseSizesFollowTheToolsNoiseClock) {
     bdef_extras().speckle_thickness_clumpiness = 0.4f;
     bdef_extras().speckle_thickness_clumpiness_scale = 0.1f; // frequency 0.9^16
     bdef_extras().speckle_thickness_noise = true;
-    register_brush_factory(ActiveBrushOwner::get().engine(), 22, [](CBrushType t, CBrushGlobals* g) -> CBrush* { return new ClockTool(t, g); });
+    register_brush_factory(
+        ActiveBrushOwner::get().engine(), 22,
+        [](CBrushType t, CBrushGlobals* g) -> CBrush* { return new ClockTool(t, g); });
     ASSERT_TRUE(CBrushInit(ActiveBrushOwner::get().engine()));
     ActiveBrushOwner::get().engine().brushes.rendered_brush_update(ActiveBrushOwner::get().brush(), 36, 0);
     pfBrushGlobals->brushes[0]->noise_time = 5.0f;

@@ -97,7 +97,9 @@ class MethodTableTest : public UndoTest {
 protected:
     void SetUp() override {
         UndoTest::SetUp();
-        for (int i = 0; i < kTableSpans; ++i) register_span_proc(ActiveBrushOwner::get().engine(), kTableSpanNames[i], kTableSpanProcs[size_t(i)]);
+        for (int i = 0; i < kTableSpans; ++i)
+            register_span_proc(ActiveBrushOwner::get().engine(), kTableSpanNames[i],
+                               kTableSpanProcs[size_t(i)]);
         register_store_proc(ActiveBrushOwner::get().engine(), "dirgrain_store", table_store<0>);
         register_store_proc(ActiveBrushOwner::get().engine(), "drop_store", table_store<1>);
         register_store_proc(ActiveBrushOwner::get().engine(), "drop_depth_store", table_store<2>);
@@ -123,7 +125,8 @@ protected:
         register_line_proc(ActiveBrushOwner::get().engine(), "WCGrainyWetBuildup", nullptr);
         for (const char* suffix : {"_SSE", "_AVX2"}) {
             register_span_proc(ActiveBrushOwner::get().engine(), std::string("pen_opacity") + suffix, nullptr);
-            register_span_proc(ActiveBrushOwner::get().engine(), std::string("grain_digital_wet_subtractive") + suffix, nullptr);
+            register_span_proc(ActiveBrushOwner::get().engine(),
+                               std::string("grain_digital_wet_subtractive") + suffix, nullptr);
         }
         SelectBrushEngineProcessorOptions(ActiveBrushOwner::get().engine(), false, false, false, false);
         vectorproc() = impastovectorproc() = warpproc() = nullptr;
@@ -226,10 +229,15 @@ TEST_F(MethodTableTest, MethodsInstallTheirProcedures) {
         set_pen_type(ActiveBrushOwner::get());
         const std::string label = "method " + std::to_string(c.method) + " dab " +
                                   std::to_string(c.dab_type) + " mask " + std::to_string(c.mask_kind);
-        EXPECT_EQ(storeproc(), c.store_name ? find_store_proc(ActiveBrushOwner::get().engine(), c.store_name) : c.store) << label;
+        EXPECT_EQ(storeproc(), c.store_name
+                                   ? find_store_proc(ActiveBrushOwner::get().engine(), c.store_name)
+                                   : c.store)
+            << label;
         EXPECT_NE(storeproc(), nullptr) << label;
         EXPECT_EQ(tileproc(), c.tile) << label;
-        EXPECT_EQ(vectorproc(), c.span ? find_span_proc(ActiveBrushOwner::get().engine(), c.span) : vector_proc(vector_nop)) << label;
+        EXPECT_EQ(vectorproc(), c.span ? find_span_proc(ActiveBrushOwner::get().engine(), c.span)
+                                       : vector_proc(vector_nop))
+            << label;
         EXPECT_EQ(warpproc(), c.warp ? find_span_proc(ActiveBrushOwner::get().engine(), c.warp) : nullptr) << label;
         EXPECT_EQ(impastovectorproc(), nullptr) << label;
     }
@@ -374,7 +382,8 @@ TEST_F(MethodTableTest, DepthModesInstallTheImpastoProcedures) {
 TEST_F(MethodTableTest, SpanProceduresAreExchangedForTheFormsTheFlagsAllow) {
     register_span_proc(ActiveBrushOwner::get().engine(), "pen_opacity_SSE", table_span<901>);
     register_span_proc(ActiveBrushOwner::get().engine(), "pen_opacity_AVX2", table_span<902>);
-    register_span_proc(ActiveBrushOwner::get().engine(), "grain_digital_wet_subtractive_SSE", table_span<903>); // never used
+    register_span_proc(ActiveBrushOwner::get().engine(), "grain_digital_wet_subtractive_SSE",
+                       table_span<903>); // never used
     register_span_proc(ActiveBrushOwner::get().engine(), "grain_digital_wet_subtractive_AVX2", table_span<904>);
     const vector_proc opacity = find_span_proc(ActiveBrushOwner::get().engine(), "pen_opacity");
     const vector_proc wet = find_span_proc(ActiveBrushOwner::get().engine(), "grain_digital_wet_subtractive");
@@ -395,7 +404,8 @@ TEST_F(MethodTableTest, SpanProceduresAreExchangedForTheFormsTheFlagsAllow) {
         EXPECT_EQ(XLatVectorProc(ActiveBrushOwner::get().engine(), wet), c.wet) << c.sse << c.avx << c.avx2;
         // A procedure without processor forms stays itself.
         EXPECT_EQ(
-            XLatVectorProc(ActiveBrushOwner::get().engine(), find_span_proc(ActiveBrushOwner::get().engine(), "pen_subtractive")),
+            XLatVectorProc(ActiveBrushOwner::get().engine(),
+                           find_span_proc(ActiveBrushOwner::get().engine(), "pen_subtractive")),
             find_span_proc(ActiveBrushOwner::get().engine(), "pen_subtractive"));
         active_brush().bdef.pen_type = 2;
         set_pen_type(ActiveBrushOwner::get());

@@ -270,7 +270,9 @@ TEST_F(ParticleBaseTest, KindsAndFactoriesByBrushType) {
         EXPECT_EQ(is_thick_brush_type(t), t >= 31 && t <= 34) << t;
     }
     // Each kind's four types serve the dab types of its column.
-    const CBrushFactory saved[3] = {brush_factory(ActiveBrushOwner::get().engine(), 22), brush_factory(ActiveBrushOwner::get().engine(), 23), brush_factory(ActiveBrushOwner::get().engine(), 24)};
+    const CBrushFactory saved[3] = {brush_factory(ActiveBrushOwner::get().engine(), 22),
+                                    brush_factory(ActiveBrushOwner::get().engine(), 23),
+                                    brush_factory(ActiveBrushOwner::get().engine(), 24)};
     const CBrushFactory test = [](CBrushType k, CBrushGlobals* g) -> CBrush* { return new TestParticlesBrush(k, g); };
     register_particle_brush(ActiveBrushOwner::get().engine(), ParticleKind::Flow, test);
     for (int dab : {37, 41, 45, 49}) {
@@ -279,7 +281,9 @@ TEST_F(ParticleBaseTest, KindsAndFactoriesByBrushType) {
     }
     EXPECT_NE(brush_factory(ActiveBrushOwner::get().engine(), 22), test);
     EXPECT_NE(brush_factory(ActiveBrushOwner::get().engine(), 24), test);
-    for (int variant = 0; variant < 4; ++variant) register_brush_factory(ActiveBrushOwner::get().engine(), CBrushType(23 + 3 * variant), nullptr);
+    for (int variant = 0; variant < 4; ++variant)
+        register_brush_factory(ActiveBrushOwner::get().engine(), CBrushType(23 + 3 * variant),
+                               nullptr);
     for (int k = 0; k < 3; ++k) register_brush_factory(ActiveBrushOwner::get().engine(), CBrushType(22 + k), saved[k]);
 }
 

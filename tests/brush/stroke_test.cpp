@@ -1718,7 +1718,9 @@ TEST_F(StrokeTest, BatchedSegmentsPaintAndUndoAsDabByDabOnAnyNumberOfThreads) {
     grain_testing::use_grain(nullptr);
     colour_proc = nullptr;
     for (const span_proc_forms& f : span_proc_list())
-        for (const char* form : {"", "_SSE", "_AVX2"}) register_span_proc(ActiveBrushOwner::get().engine(), std::string(f.name) + form, nullptr);
+        for (const char* form : {"", "_SSE", "_AVX2"})
+            register_span_proc(ActiveBrushOwner::get().engine(), std::string(f.name) + form,
+                               nullptr);
     main_drawing_buffer = doc;
     host.document = doc;
     drawing_picture = drawing_buffer = doc;

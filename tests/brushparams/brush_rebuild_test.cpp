@@ -32,7 +32,9 @@ public:
 class BrushRebuildTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        register_brush_factory(ActiveBrushOwner::get().engine(), 0, [](CBrushType t, CBrushGlobals* g) -> CBrush* { return new SetUpCountingTool(t, g); });
+        register_brush_factory(
+            ActiveBrushOwner::get().engine(), 0,
+            [](CBrushType t, CBrushGlobals* g) -> CBrush* { return new SetUpCountingTool(t, g); });
         ASSERT_TRUE(CBrushInit(ActiveBrushOwner::get().engine()));
         ActiveBrushOwner::get().engine().brushes.rendered_brush_update(ActiveBrushOwner::get().brush(), 8, 0);
         SetUpCountingTool::set_ups = 0;
