@@ -3,6 +3,7 @@
 // for their SSE and AVX2 forms; and the processor detection behind it.
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <tuple>
 #include <string>
 #include <utility>
@@ -426,6 +427,30 @@ TEST_F(MethodTableTest, MissingKernelLeavesTheSlotEmpty) {
     set_pen_type(ActiveBrushOwner::get());
     EXPECT_EQ(storeproc(), store_proc(pen_store));
     EXPECT_EQ(vectorproc(), nullptr);
+}
+
+// An engine handed to the method table binds from its own registry into its
+// own stroke; the registered owner's engine is neither read nor changed.
+TEST_F(MethodTableTest, AHandedEngineBindsFromItsOwnRegistryAndLeavesTheOwnersAlone) {
+    brush_engine& owners = ActiveBrushOwner::get().engine();
+    ActiveBrush brush;
+    brush.bdef.pen_type = 2;
+    active_brush().bdef.pen_type = 2;
+    set_pen_type(ActiveBrushOwner::get());
+    const method_binding owners_before = installed_method_binding(owners.stroke);
+    auto other = std::make_unique<brush_engine>(brush);
+    register_span_proc(*other, "pen_opacity", table_span<905>);
+    set_pen_type(*other, brush);
+    EXPECT_EQ(other->stroke.binding.store, store_proc(pen_store));
+    EXPECT_EQ(other->stroke.binding.span, vector_proc(table_span<905>));
+    EXPECT_TRUE(SameBinding(installed_method_binding(owners.stroke), owners_before));
+    EXPECT_NE(find_span_proc(owners, "pen_opacity"), vector_proc(table_span<905>));
+    // The other way round: the owner's binding keeps its kernel while the
+    // other engine's registry loses the name.
+    register_span_proc(*other, "pen_opacity", nullptr);
+    set_pen_type(*other, brush);
+    EXPECT_EQ(other->stroke.binding.span, nullptr);
+    EXPECT_EQ(owners.stroke.binding.span, owners_before.span);
 }
 
 TEST_F(MethodTableTest, SelfCompositingStoresClearTheTileAndSpanSlots) {

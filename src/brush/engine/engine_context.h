@@ -1,7 +1,7 @@
 // The brush engine's view of the program's state: the engine context, handed
-// over once by BEInit and kept by the engine (engine_context()), and the
-// brush being painted with, which its owner above the engine registers
-// (active_brush.h). The program's services reach the engine as the host
+// over once by BEInit and kept by the engine (`brush_engine::context`, which
+// a stroke carries as `stroke_context::host`), and the brush being painted
+// with, which its owner above the engine registers (active_brush.h). The program's services reach the engine as the host
 // interfaces of engine_host.h.
 //
 // The context holds two kinds of fields. The first block is the engine's own
