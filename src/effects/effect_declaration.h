@@ -126,6 +126,60 @@ template <class Args> struct DeclaredLineOf<Args, std::void_t<typename Args::Dec
     using type = typename Args::DeclaredLine;
 };
 
+// One parameter of a declared effect, in one row: its line field (name,
+// member, the range a line may give and a stored token hold, format, the
+// script list's control), whether the effect checks it and against which
+// range, and its dialog control. The line's field, the range check and the
+// dialog's slider or check box are all made from the row.
+template <class Line> struct DeclaredParameter {
+    Script::TokenField<Line> field;
+    bool checked = false;
+    Script::FieldRange takenRange = Script::kAnyValue;
+    bool hasControl = false;
+    DeclaredControl control{};
+
+    // A field a line may give and a stored token hold in `range`.
+    DeclaredParameter(const char* name, typename Script::TokenField<Line>::Member member, Script::FieldRange range,
+                      const char* format, Script::FieldListing list = {})
+        : field(name, member, range, range, format, list) {}
+    // A field built beyond those properties.
+    explicit DeclaredParameter(Script::TokenField<Line> f) : field(std::move(f)) {}
+
+    // A stored token holds values in `range`, not only the line's.
+    DeclaredParameter stored(Script::FieldRange range) const {
+        DeclaredParameter p = *this;
+        p.field.stored = range;
+        return p;
+    }
+    // The effect takes the range the line gives.
+    DeclaredParameter taken() const { return takes(field.text); }
+    // The effect takes `range`, where it is not the line's.
+    DeclaredParameter takes(Script::FieldRange range) const {
+        DeclaredParameter p = *this;
+        p.checked = true;
+        p.takenRange = range;
+        return p;
+    }
+    // The effect takes `kept`, and the dialog's slider keeps a value within it.
+    DeclaredParameter takenAndKept(const char* source, float initial, SliderRange kept) const {
+        return takes({double(kept.least), double(kept.most)}).slider(source, initial, kept);
+    }
+    // The dialog's slider of it, its value kept in `source`.
+    DeclaredParameter slider(const char* source, float initial, SliderRange kept = kAnyKeptValue) const {
+        DeclaredParameter p = *this;
+        p.hasControl = true;
+        p.control = DeclaredSlider(source, field.name, initial, kept);
+        return p;
+    }
+    // The dialog's check box of it.
+    DeclaredParameter checkBox(const char* source, bool initial) const {
+        DeclaredParameter p = *this;
+        p.hasControl = true;
+        p.control = DeclaredCheckBox(source, field.name, initial);
+        return p;
+    }
+};
+
 template <class Args> class EffectDeclaration;
 
 // The one declaration of the effect whose argument record is `Args`: its
@@ -156,10 +210,13 @@ public:
     struct Parts {
         const char* name;
         const char* handler;
+        // The line's token, keyword and how it is read; its fields come
+        // from the parameters.
         Script::TokenDescriptor<Line> line;
-        std::vector<TakenRange> taken = {};
+        // The parameters in the line's order; the dialog's controls come in
+        // the same order.
+        std::vector<DeclaredParameter<Line>> parameters = {};
         EffectMenuEntry menu = {};
-        std::vector<DeclaredControl> dialog = {};
         // The code of a run's undo step and of its scripted run, where it is
         // not the token.
         short undoCode = -1;
@@ -175,13 +232,15 @@ public:
     };
 
     explicit EffectDeclaration(Parts parts)
-        : line(std::move(parts.line)), undoCode(parts.undoCode < 0 ? line.token : parts.undoCode),
+        : line(LineOf(parts)), undoCode(parts.undoCode < 0 ? line.token : parts.undoCode),
           mAlsoTakes(parts.alsoTakes), mMake(parts.make), mDoor(parts.door) {
         name = parts.name;
         handler = parts.handler;
         menu = parts.menu;
-        dialog = std::move(parts.dialog);
-        taken = std::move(parts.taken);
+        for (const DeclaredParameter<Line>& p : parts.parameters) {
+            if (p.checked) taken.push_back({p.field.name, p.takenRange});
+            if (p.hasControl) dialog.push_back(p.control);
+        }
         for (const TakenRange& t : taken) mTaken.push_back({fieldIndex(t.field), t.range});
     }
 
@@ -259,6 +318,12 @@ private:
         int field;
         Script::FieldRange range;
     };
+
+    static Script::TokenDescriptor<Line> LineOf(const Parts& parts) {
+        Script::TokenDescriptor<Line> d = parts.line;
+        for (const DeclaredParameter<Line>& p : parts.parameters) d.fields.push_back(p.field);
+        return d;
+    }
 
     void set(Args& args, int index, double value) const {
         for (const Taken& t : mTaken)

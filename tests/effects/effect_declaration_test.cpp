@@ -134,6 +134,74 @@ const std::vector<Fx::DeclaredControl> kKnobs{
     Fx::DeclaredCheckBox("knobs-on", "on", true),
 };
 
+// A dialog control made from a parameter row agrees with the row's range
+// check: its default is taken and recorded, a range it keeps lies within the
+// range taken, and the slider's value goes into the field the row names.
+TEST_F(EffectDeclarations, EachDialogControlAgreesWithItsRowsCheck) {
+    for (const Fx::DeclaredEffect* d : Fx::declared_effects()) {
+        for (const Fx::DeclaredControl& c : d->dialog) {
+            SCOPED_TRACE(std::string(d->name) + " " + c.field);
+            const int k = d->fieldIndex(c.field);
+            ASSERT_GE(k, 0);
+            EXPECT_TRUE(d->takes(k, double(c.initial)));
+            const std::string line = d->recordedText(k, double(c.initial));
+            EXPECT_EQ(line.rfind(std::string(d->keyword()) + " ", 0), 0u) << line;
+            const Fx::TakenRange* taken = nullptr;
+            for (const Fx::TakenRange& t : d->taken)
+                if (std::string(t.field) == c.field) taken = &t;
+            if (!c.kept.checked) continue;
+            ASSERT_NE(taken, nullptr) << "a kept range with no range taken";
+            EXPECT_GE(double(c.kept.least), taken->range.least);
+            EXPECT_LE(double(c.kept.most), taken->range.most);
+            EXPECT_TRUE(d->takes(k, double(c.kept.least)));
+            EXPECT_TRUE(d->takes(k, double(c.kept.most)));
+        }
+    }
+}
+
+// A row declares its field, its check and its control at once.
+TEST(DeclaredParameters, ARowMakesTheFieldTheCheckAndTheControl) {
+    using Row = Fx::DeclaredParameter<Knobs>;
+    struct Case {
+        Row row;
+        bool checked;
+        Script::FieldRange taken;
+        Script::FieldRange stored;
+        bool control;
+        Fx::SliderRange kept;
+    };
+    const Case cases[] = {
+        {Row("held", &Knobs::held, {0, 10}, "%g"), false, Script::kAnyValue, {0, 10}, false, Fx::kAnyKeptValue},
+        {Row("held", &Knobs::held, {0, 10}, "%g").taken().slider("s", 1.0f), true, {0, 10}, {0, 10}, true,
+         Fx::kAnyKeptValue},
+        {Row("held", &Knobs::held, {0, 10}, "%g").stored(Script::kAnyValue).takes({1, 5}), true, {1, 5},
+         Script::kAnyValue, false, Fx::kAnyKeptValue},
+        {Row("held", &Knobs::held, {0, 10}, "%g").takenAndKept("s", 2.0f, Fx::slider_held_to(1.0f, 5.0f)), true,
+         {1, 5}, {0, 10}, true, Fx::slider_held_to(1.0f, 5.0f)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(&c - cases);
+        EXPECT_STREQ(c.row.field.name, "held");
+        EXPECT_EQ(c.row.field.text.least, 0);
+        EXPECT_EQ(c.row.field.text.most, 10);
+        EXPECT_EQ(c.row.field.stored.least, c.stored.least);
+        EXPECT_EQ(c.row.field.stored.most, c.stored.most);
+        EXPECT_EQ(c.row.checked, c.checked);
+        EXPECT_EQ(c.row.takenRange.least, c.taken.least);
+        EXPECT_EQ(c.row.takenRange.most, c.taken.most);
+        EXPECT_EQ(c.row.hasControl, c.control);
+        if (!c.control) continue;
+        EXPECT_STREQ(c.row.control.field, "held") << "the control sets the row's own field";
+        EXPECT_EQ(c.row.control.kept.checked, c.kept.checked);
+        EXPECT_EQ(c.row.control.kept.least, c.kept.least);
+        EXPECT_EQ(c.row.control.kept.most, c.kept.most);
+    }
+    const Row box = Row("on", &Knobs::on, {0, 1}, "%d").checkBox("b", true);
+    EXPECT_EQ(box.control.kind, Fx::DeclaredControlKind::kCheckBox);
+    EXPECT_STREQ(box.control.field, "on");
+    EXPECT_EQ(box.control.initial, 1.0f);
+}
+
 template <class T> DB::TypedDataSource<T>* Source(const char* name) {
     return dynamic_cast<DB::TypedDataSource<T>*>(DB::DataSourceRegistry::instance()->find(std::string(name), false));
 }

@@ -16,20 +16,11 @@ using Script::SliderFloat;
 
 constexpr double kMotionBlurHalfTurn = 3.141592653589793;
 
-// A stored angle may be any within a whole turn either way; the effect
-// keeps its own limits.
 Script::TokenDescriptor<MotionBlurValues> MotionBlurLine() {
-    return {kMotionBlurToken,
-            "motion_blur",
-            {{"radius", &MotionBlurValues::radius, {1, 100}, {0, 100}, "%10.5f", SliderFloat(183, 1, 100, 0.5, 3)},
-             {"angle", &MotionBlurValues::angle, {0, 3.142592654}, {-2 * kMotionBlurHalfTurn, 2 * kMotionBlurHalfTurn},
-              "%10.5f", SliderFloat(186, 0, 3.141593, double(0.01745329f), 5)},
-             {"thinness", &MotionBlurValues::thinness, {0.0099, 1}, {0, 1}, "%10.5f",
-              SliderFloat(187, 0.01, 1, double(0.01f), 0)}},
-            false,
-            nullptr,
-            Script::LengthCheck::kExact};
+    return {kMotionBlurToken, "motion_blur", {}, false, nullptr, Script::LengthCheck::kExact};
 }
+
+using MotionParameter = DeclaredParameter<MotionBlurValues>;
 
 ScriptedEffectRun MotionBlurDoor(const MotionBlurValues& played) { return MotionBlurScript::get().play(played); }
 
@@ -37,17 +28,27 @@ const EffectDeclaration<MotionBlurArguments> kMotionBlur{{
     .name = kMotionBlurName,
     .handler = "proc_motion_blur",
     .line = MotionBlurLine(),
-    // A thinness of 0 has no pixels: the least taken is the smallest float above it.
-    .taken = {{"radius", {kLeastMotionBlurRadius, kMostMotionBlurRadius}},
-              {"angle", {0, kMostMotionBlurAngle}},
-              {"thinness", {std::numeric_limits<float>::denorm_min(), kMostMotionBlurThinness}}},
+    // A stored angle may be any within a whole turn either way; the effect
+    // keeps its own limits. A thinness of 0 has no pixels: the least taken is
+    // the smallest float above it. Kept values are not checked.
+    .parameters = {MotionParameter("radius", &MotionBlurValues::radius, {1, 100}, "%10.5f",
+                                   SliderFloat(183, 1, 100, 0.5, 3))
+                       .stored({0, 100})
+                       .takes({kLeastMotionBlurRadius, kMostMotionBlurRadius})
+                       .slider(kMotionBlurRadiusName, 10.0f),
+                   MotionParameter("angle", &MotionBlurValues::angle, {0, 3.142592654}, "%10.5f",
+                                   SliderFloat(186, 0, 3.141593, double(0.01745329f), 5))
+                       .stored({-2 * kMotionBlurHalfTurn, 2 * kMotionBlurHalfTurn})
+                       .takes({0, kMostMotionBlurAngle})
+                       .slider(kMotionBlurAngleName, 0.0f),
+                   MotionParameter("thinness", &MotionBlurValues::thinness, {0.0099, 1}, "%10.5f",
+                                   SliderFloat(187, 0.01, 1, double(0.01f), 0))
+                       .stored({0, 1})
+                       .takes({std::numeric_limits<float>::denorm_min(), kMostMotionBlurThinness})
+                       .slider(kMotionBlurThinnessName, 0.1f)},
     .menu = DialogMenuEntry<MotionBlurDialog>(
         "MenuEffects|Focus", "MenuFocus|Motion_Blur", "Motion Blur",
         "MotionBlurDialog", kMotionBlurLayout, EffectDialogForm::modal, false),
-    // Kept values are not checked.
-    .dialog = {DeclaredSlider(kMotionBlurRadiusName, "radius", 10.0f),
-               DeclaredSlider(kMotionBlurAngleName, "angle", 0.0f),
-               DeclaredSlider(kMotionBlurThinnessName, "thinness", 0.1f)},
     .make = &MakeEffect<MotionBlurEffect>,
     .door = &MotionBlurDoor,
 }};

@@ -11,8 +11,7 @@ namespace Zantiq::Orvella::Effects {
 namespace {
 
 Script::TokenDescriptor<SmartBlurValues> SmartBlurLine() {
-    Script::TokenDescriptor<SmartBlurValues> d{
-        kSmartBlurToken, "smart_blur", {{"amount", &SmartBlurValues::amount, {0, 1}, {0, 1}, "%.9g"}}};
+    Script::TokenDescriptor<SmartBlurValues> d{kSmartBlurToken, "smart_blur", {}};
     d.length_check = Script::LengthCheck::kExact;
     return d;
 }
@@ -24,12 +23,13 @@ const EffectDeclaration<SmartBlurArguments> kSmartBlur{{
     .name = kSmartBlurName,
     .handler = "proc_smart_blur",
     .line = SmartBlurLine(),
-    .taken = {{"amount", {0, 1}}},
+    // A kept amount is not checked: the effect refuses one outside 0 to 1.
+    .parameters = {DeclaredParameter<SmartBlurValues>("amount", &SmartBlurValues::amount, {0, 1}, "%.9g")
+                       .taken()
+                       .slider(SmartBlurDialog::kAmountName, 0.0f)},
     .menu = DialogMenuEntry<SmartBlurDialog>(
         "MenuEffects|Focus", "MenuFocus|Smart_Blur", "Smart Blur",
         "SmartBlurDialog", kSmartBlurLayout, EffectDialogForm::modal, false),
-    // A kept amount is not checked: the effect refuses one outside 0 to 1.
-    .dialog = {DeclaredSlider(SmartBlurDialog::kAmountName, "amount", 0.0f)},
     .undoCode = kSmartBlurUndoCode,
     .alsoTakes = &SmartBlurOnAPicture,
     .make = &MakeEffect<SmartBlurEffect>,

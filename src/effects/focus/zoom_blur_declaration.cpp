@@ -24,33 +24,31 @@ TokenField<ZoomBlurArguments> ZoomCentreField(const char* name, int32_t ZoomBlur
     return f;
 }
 
-// A stored amount outside 0 to 1 is refused; the line holds it to that range.
 Script::TokenDescriptor<ZoomBlurArguments> ZoomBlurLine() {
-    Script::TokenDescriptor<ZoomBlurArguments> d{
-        kZoomBlurToken,
-        "zoom_blur",
-        {
-            {"amount", &ZoomBlurArguments::amount, {0, 1}, {0, 1}, "%8.5f", Script::SliderDouble(381, 0, 1, 0.01, 0)},
-            {"in", &ZoomBlurArguments::in, {0, 1}, {0, 1}, "%d", Script::CheckBox(382)},
-            ZoomCentreField("cen_x", &ZoomBlurArguments::centreX, 383),
-            ZoomCentreField("cen_y", &ZoomBlurArguments::centreY, 384),
-        }};
+    Script::TokenDescriptor<ZoomBlurArguments> d{kZoomBlurToken, "zoom_blur", {}};
     d.length_check = Script::LengthCheck::kExact;
     return d;
 }
+
+using ZoomParameter = DeclaredParameter<ZoomBlurArguments>;
 
 const EffectDeclaration<ZoomBlurArguments> kZoomBlur{{
     .name = kZoomBlurName,
     .handler = "proc_zoomblur",
     .line = ZoomBlurLine(),
-    // The effect takes an amount of 0 to 1.
-    .taken = {{"amount", {0, 1}}},
+    // A stored amount outside 0 to 1 is refused; the line holds it to that
+    // range, and the effect takes it. A kept strength is not checked.
+    .parameters = {ZoomParameter("amount", &ZoomBlurArguments::amount, {0, 1}, "%8.5f",
+                                 Script::SliderDouble(381, 0, 1, 0.01, 0))
+                       .taken()
+                       .slider(ZoomBlurDialog::kAmountName, ZoomBlurDialog::kDefaultAmount),
+                   ZoomParameter("in", &ZoomBlurArguments::in, {0, 1}, "%d", Script::CheckBox(382))
+                       .checkBox(ZoomBlurDialog::kZoomInName, false),
+                   ZoomParameter(ZoomCentreField("cen_x", &ZoomBlurArguments::centreX, 383)),
+                   ZoomParameter(ZoomCentreField("cen_y", &ZoomBlurArguments::centreY, 384))},
     .menu = DialogMenuEntry<ZoomBlurDialog>(
         "MenuEffects|Focus", "MenuFocus|Zoom_Blur", "Zoom Blur",
         "ZoomBlurDialog", kZoomBlurLayout, EffectDialogForm::semiModal, true),
-    // A kept strength is not checked.
-    .dialog = {DeclaredSlider(ZoomBlurDialog::kAmountName, "amount", ZoomBlurDialog::kDefaultAmount),
-               DeclaredCheckBox(ZoomBlurDialog::kZoomInName, "in", false)},
     .make = &MakeEffect<ZoomBlurEffect>,
 }};
 

@@ -17,34 +17,24 @@ using DA = DistressArguments;
 int16_t DistressUsingLow(int32_t v) { return int16_t(v & 0xFFFF); }
 int32_t DistressUsing(int16_t v) { return v; }
 
-Script::TokenField<DA> DistressUsingField() {
+using DistressParameter = DeclaredParameter<DA>;
+
+DistressParameter DistressUsingField() {
     // 0 the paper, 1 the clone source, 2 on a channel: a channel the dialog
     // picked replays from the line it recorded.
-    Script::TokenField<DA> f{"using", &DA::usingSource, {0, 32767}, {0, 32767}, "%d", Script::ShortValue(521, 0, 1)};
-    f.held = Script::HeldAs<int32_t, int16_t, DistressUsingLow, DistressUsing>();
-    return f;
+    DistressParameter p{"using", &DA::usingSource, {0, 32767}, "%d", Script::ShortValue(521, 0, 1)};
+    p.field.held = Script::HeldAs<int32_t, int16_t, DistressUsingLow, DistressUsing>();
+    return p;
 }
 
 Script::TokenDescriptor<DA> DistressLine() {
-    return {kDistressToken,
-            "distress",
-            {{"edge_size", &DA::edgeSize, {0, 100}, {0, 100}, "%8.5f", SliderFloat(476, 0, 100, double(0.1f), 3)},
-             {"edge_amount", &DA::edgeAmount, {0, 100}, {0, 100}, "%8.5f", SliderFloat(477, 0, 1, double(0.01f), 0)},
-             {"smoothing", &DA::smoothing, {0, 100}, {0, 100}, "%8.5f", SliderFloat(461, 0, 100, double(0.1f), 3)},
-             {"variance", &DA::variance, {0, 2}, {0, 2}, "%8.5f", SliderFloat(462, 0, 2, double(0.003f), 0)},
-             {"threshold", &DA::threshold, {0, 3}, {0, 3}, "%8.5f", SliderFloat(463, 0, 3, double(0.003f), 0)},
-             DistressUsingField()},
-            false,
-            nullptr,
-            Script::LengthCheck::kExact};
+    return {kDistressToken, "distress", {}, false, nullptr, Script::LengthCheck::kExact};
 }
 
 // What the effect takes of each value; a kept slider value outside it (or
 // not a number) goes back to its default.
 constexpr SliderRange kEdgeSize{0.1f, 100.0f}, kEdgeAmount{0.01f, 1.0f}, kSmoothing{1.0f, 100.0f},
     kVariance{0.01f, 2.0f}, kThreshold{0.01f, 3.0f};
-
-TakenRange DistressTaken(const char* field, SliderRange r) { return {field, {double(r.least), double(r.most)}}; }
 
 // A channel target is refused.
 bool DistressOnAPicture(const DA& a) { return !a.isMask; }
@@ -53,16 +43,25 @@ const EffectDeclaration<DA> kDistress{{
     .name = kDistressName,
     .handler = "proc_distress",
     .line = DistressLine(),
-    .taken = {DistressTaken("edge_size", kEdgeSize), DistressTaken("edge_amount", kEdgeAmount), DistressTaken("smoothing", kSmoothing),
-              DistressTaken("variance", kVariance), DistressTaken("threshold", kThreshold)},
+    .parameters = {DistressParameter("edge_size", &DA::edgeSize, {0, 100}, "%8.5f",
+                                     SliderFloat(476, 0, 100, double(0.1f), 3))
+                       .takenAndKept(DistressDialog::kEdgeSizeName, DA{}.edgeSize, kEdgeSize),
+                   DistressParameter("edge_amount", &DA::edgeAmount, {0, 100}, "%8.5f",
+                                     SliderFloat(477, 0, 1, double(0.01f), 0))
+                       .takenAndKept(DistressDialog::kEdgeAmountName, DA{}.edgeAmount, kEdgeAmount),
+                   DistressParameter("smoothing", &DA::smoothing, {0, 100}, "%8.5f",
+                                     SliderFloat(461, 0, 100, double(0.1f), 3))
+                       .takenAndKept(DistressDialog::kSmoothingName, DA{}.smoothing, kSmoothing),
+                   DistressParameter("variance", &DA::variance, {0, 2}, "%8.5f",
+                                     SliderFloat(462, 0, 2, double(0.003f), 0))
+                       .takenAndKept(DistressDialog::kVarianceName, DA{}.variance, kVariance),
+                   DistressParameter("threshold", &DA::threshold, {0, 3}, "%8.5f",
+                                     SliderFloat(463, 0, 3, double(0.003f), 0))
+                       .takenAndKept(DistressDialog::kThresholdName, DA{}.threshold, kThreshold),
+                   DistressUsingField()},
     .menu = DialogMenuEntry<DistressDialog>(
         "MenuEffects|Surface_Control", "MenuSurfaceControl|Distress", "Distress",
         "DistressDialog", kDistressLayout, EffectDialogForm::modal, false),
-    .dialog = {DeclaredSlider(DistressDialog::kEdgeSizeName, "edge_size", DA{}.edgeSize, kEdgeSize),
-               DeclaredSlider(DistressDialog::kEdgeAmountName, "edge_amount", DA{}.edgeAmount, kEdgeAmount),
-               DeclaredSlider(DistressDialog::kSmoothingName, "smoothing", DA{}.smoothing, kSmoothing),
-               DeclaredSlider(DistressDialog::kVarianceName, "variance", DA{}.variance, kVariance),
-               DeclaredSlider(DistressDialog::kThresholdName, "threshold", DA{}.threshold, kThreshold)},
     .alsoTakes = &DistressOnAPicture,
     .make = &MakeEffect<DistressEffect>,
 }};

@@ -16,23 +16,16 @@ namespace {
 
 using DY = DyeConcentrationArgument;
 
-// A line's factors are held to 0..8 and its source to 1 or more, so that
-// any channel the dialog lists prints and parses back.
 Script::TokenDescriptor<DY> DyeLine() {
-    Script::TokenDescriptor<DY> d{
-        kDyeConcentrationToken,
-        "adjust_dye_concentration",
-        {{"maximum", &DY::maximum, {0, kMostDyeFactor}, {0, kMostDyeFactor}, "%8.5f",
-          Script::SliderDouble(32, 0, 8, 0.01, 2)},
-         {"minimum", &DY::minimum, {0, kMostDyeFactor}, {0, kMostDyeFactor}, "%8.5f",
-          Script::SliderDouble(33, 0, 8, 0.01, 2)},
-         {"using", &DY::usingSource, {1, 32767}, {1, 32767}, "%d", Script::ShortValue(541, 1, 4)}}};
+    Script::TokenDescriptor<DY> d{kDyeConcentrationToken, "adjust_dye_concentration", {}};
     d.length_check = Script::LengthCheck::kExact;
     return d;
 }
 
 // A factor must lie above 0: the least taken is the smallest double above it.
 constexpr Script::FieldRange kDyeFactor{std::numeric_limits<double>::denorm_min(), kMostDyeFactor};
+
+using DyeParameter = DeclaredParameter<DY>;
 
 // A channel target is refused.
 bool DyeOnAPicture(const DY& a) { return !a.isMask; }
@@ -41,10 +34,17 @@ const EffectDeclaration<DY> kDyeConcentration{{
     .name = kDyeConcentrationName,
     .handler = "proc_adjust_dye",
     .line = DyeLine(),
-    .taken = {{"maximum", kDyeFactor},
-              {"minimum", kDyeFactor},
-              // Any source of 1 or more.
-              {"using", {kWeightUniform, std::numeric_limits<int16_t>::max()}}},
+    // A line's factors are held to 0..8 and its source to 1 or more, so that
+    // any channel the dialog lists prints and parses back; the effect takes
+    // any source of 1 or more.
+    .parameters = {DyeParameter("maximum", &DY::maximum, {0, kMostDyeFactor}, "%8.5f",
+                                Script::SliderDouble(32, 0, 8, 0.01, 2))
+                       .takes(kDyeFactor),
+                   DyeParameter("minimum", &DY::minimum, {0, kMostDyeFactor}, "%8.5f",
+                                Script::SliderDouble(33, 0, 8, 0.01, 2))
+                       .takes(kDyeFactor),
+                   DyeParameter("using", &DY::usingSource, {1, 32767}, "%d", Script::ShortValue(541, 1, 4))
+                       .takes({kWeightUniform, std::numeric_limits<int16_t>::max()})},
     .menu = DialogMenuEntry<AdjustDyeConcentrationDialog>(
         "MenuEffects|Surface_Control", "MenuSurfaceControl|Dye_Concentration", "Dye Concentration",
         "AdjustDyeConcentrationDialog", kAdjustDyeConcentrationLayout, EffectDialogForm::semiModal, false),

@@ -18,15 +18,16 @@ constexpr float kBrightnessContrastMost = 100.0f;
 constexpr SliderRange kBrightnessContrastKept{-kBrightnessContrastMost, kBrightnessContrastMost};
 
 Script::TokenDescriptor<BrightnessContrastValues> BrightnessContrastLine() {
-    return {kBrightnessContrastToken,
-            "brightness_contrast",
-            {{"brightness", &BrightnessContrastValues::brightness, {-100, 100}, {-100, 100}, "%7.5f",
-              SliderFloat(71, -100, 100, 1, 3)},
-             {"contrast", &BrightnessContrastValues::contrast, {-100, 100}, {-100, 100}, "%7.5f",
-              SliderFloat(72, -100, 100, 1, 3)}},
-            false,
-            nullptr,
-            Script::LengthCheck::kExact};
+    return {kBrightnessContrastToken, "brightness_contrast", {}, false, nullptr, Script::LengthCheck::kExact};
+}
+
+// A value a line gives, the effect takes and the slider keeps: -100 to 100.
+DeclaredParameter<BrightnessContrastValues> BrightnessContrastValue(const char* name,
+                                                                    float BrightnessContrastValues::*member,
+                                                                    short label, const char* source) {
+    return DeclaredParameter<BrightnessContrastValues>(name, member, {-kBrightnessContrastMost, kBrightnessContrastMost},
+                                                       "%7.5f", SliderFloat(label, -100, 100, 1, 3))
+        .takenAndKept(source, 0.0f, kBrightnessContrastKept);
 }
 
 ScriptedEffectRun BrightnessContrastDoor(const BrightnessContrastValues& played) {
@@ -37,12 +38,13 @@ const EffectDeclaration<BrightnessContrastArgs> kBrightnessContrast{{
     .name = kBrightnessContrastName,
     .handler = "proc_correction",
     .line = BrightnessContrastLine(),
-    .taken = {{"brightness", {-kBrightnessContrastMost, kBrightnessContrastMost}}, {"contrast", {-kBrightnessContrastMost, kBrightnessContrastMost}}},
+    .parameters = {BrightnessContrastValue("brightness", &BrightnessContrastValues::brightness, 71,
+                                           kBrightnessContrastBrightnessName),
+                   BrightnessContrastValue("contrast", &BrightnessContrastValues::contrast, 72,
+                                           kBrightnessContrastContrastName)},
     .menu = DialogMenuEntry<BrightnessContrastDialog>(
         "MenuEffects|Tonal_Control", "MenuTonalControl|BrightnessContrast", "Brightness/Contrast",
         "BrightnessContrastDialog", kBrightnessContrastLayout, EffectDialogForm::modal, false),
-    .dialog = {DeclaredSlider(kBrightnessContrastBrightnessName, "brightness", 0.0f, kBrightnessContrastKept),
-               DeclaredSlider(kBrightnessContrastContrastName, "contrast", 0.0f, kBrightnessContrastKept)},
     .make = &MakeEffect<BrightnessContrastEffect>,
     .door = &BrightnessContrastDoor,
 }};

@@ -10,33 +10,33 @@ namespace Zantiq::Orvella::Effects {
 
 namespace {
 
-// A line's level count outside what the effect takes is refused when it is
-// read, so every line read plays back.
 Script::TokenDescriptor<PosterizeArguments> PosterizeLine() {
-    Script::TokenField<PosterizeArguments> levels{"levels",
-                                                  &PosterizeArguments::levels,
-                                                  {Imaging::kFewestPosterizeLevels, Imaging::kMostPosterizeLevels},
-                                                  Script::kAnyValue,
-                                                  "%d",
-                                                  Script::ShortValue(232, Imaging::kFewestPosterizeLevels,
-                                                                     Imaging::kMostPosterizeLevels)};
-    levels.refuses_outside = true;
-    Script::TokenDescriptor<PosterizeArguments> d{kPosterizeToken, "posterize", {levels}};
+    Script::TokenDescriptor<PosterizeArguments> d{kPosterizeToken, "posterize", {}};
     d.length_check = Script::LengthCheck::kExact;
     return d;
+}
+
+// A line's level count outside what the effect takes is refused when it is
+// read, so every line read plays back.
+DeclaredParameter<PosterizeArguments> PosterizeLevels() {
+    DeclaredParameter<PosterizeArguments> p{"levels", &PosterizeArguments::levels,
+                                            {Imaging::kFewestPosterizeLevels, Imaging::kMostPosterizeLevels}, "%d",
+                                            Script::ShortValue(232, Imaging::kFewestPosterizeLevels,
+                                                               Imaging::kMostPosterizeLevels)};
+    p.field.refuses_outside = true;
+    // A kept count is not checked: the effect refuses one outside 2 to 128.
+    return p.stored(Script::kAnyValue).taken().slider(kPosterizeLevelsName, float(kDefaultPosterizeLevels));
 }
 
 const EffectDeclaration<PosterizeArguments> kPosterize{{
     .name = kPosterizeName,
     .handler = "proc_posterize",
     .line = PosterizeLine(),
-    .taken = {{"levels", {Imaging::kFewestPosterizeLevels, Imaging::kMostPosterizeLevels}}},
+    .parameters = {PosterizeLevels()},
     // Posterize and the posterize plug-in share one layout.
     .menu = DialogMenuEntry<PosterizeDialog>(
         "MenuEffects|Tonal_Control", "MenuTonalControl|Posterize", "Posterize",
         "PosterizeDialog", kPosterizeLayout, EffectDialogForm::modal, false),
-    // A kept count is not checked: the effect refuses one outside 2 to 128.
-    .dialog = {DeclaredSlider(kPosterizeLevelsName, "levels", float(kDefaultPosterizeLevels))},
     .make = &MakeEffect<PosterizeEffect>,
 }};
 

@@ -13,21 +13,18 @@ namespace {
 // The script list's label of the system, in its string list.
 constexpr short kVideoLegalSystemLabel = 561;
 
-// A line's system outside 1 to 2 is taken to the nearer end.
 Script::TokenDescriptor<VideoLegalColorsArguments> VideoLegalLine() {
-    return {kVideoLegalColorsToken,
-            "enforce_video_legal",
-            {{"system", &VideoLegalColorsArguments::system, {1, 2}, Script::kAnyValue, "%d",
-              Script::ShortValue(kVideoLegalSystemLabel, 1, 2)}},
-            false,
-            nullptr,
-            Script::LengthCheck::kExact};
+    return {kVideoLegalColorsToken, "enforce_video_legal", {}, false, nullptr, Script::LengthCheck::kExact};
 }
 
 const EffectDeclaration<VideoLegalColorsArguments> kVideoLegalColors{{
     .name = kVideoLegalColorsName,
     .handler = "proc_video_legal",
     .line = VideoLegalLine(),
+    // A line's system outside 1 to 2 is taken to the nearer end.
+    .parameters = {DeclaredParameter<VideoLegalColorsArguments>("system", &VideoLegalColorsArguments::system, {1, 2},
+                                                                "%d", Script::ShortValue(kVideoLegalSystemLabel, 1, 2))
+                       .stored(Script::kAnyValue)},
     .menu = DialogMenuEntry<VideoLegalColorsDialog>(
         "MenuEffects|Tonal_Control", "MenuTonalControl|Video_Legal_Colors", "Video Legal Colours",
         "VideoLegalColorsDialog", kVideoLegalColorsLayout, EffectDialogForm::modal, false),
