@@ -10,6 +10,7 @@
 #include "effects/focus/zoom_blur_effect.h"
 #include "effects/surface/distress_effect.h"
 #include "effects/surface/dye_concentration_effect.h"
+#include "effects/surface/sketch_effect.h"
 #include "effects/tonal/brightness_contrast_effect.h"
 #include "effects/tonal/posterize_effect.h"
 #include "effects/tonal/video_legal_colors_effect.h"
@@ -54,6 +55,7 @@ const std::vector<const DeclaredEffect*>& declared_effects() {
         &declaration<BrightnessContrastArgs>(),
         &declaration<DistressArguments>(),
         &declaration<DyeConcentrationArgument>(),
+        &declaration<SketchArguments>(),
     };
     return all;
 }

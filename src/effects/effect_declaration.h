@@ -14,6 +14,8 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "effects/effects_manager.h"
@@ -118,12 +120,29 @@ public:
 };
 
 // The line a record declares: `Args::DeclaredLine` where the line is written
-// over a part of the record, else the record itself.
-template <class Args, class = void> struct DeclaredLineOf {
+// over a base of the record, the member `Args::kDeclaredLine` points to where
+// it is written over a member, else the record itself.
+namespace declaration_detail {
+template <class Args, class = void> struct NamesLineType : std::false_type {};
+template <class Args> struct NamesLineType<Args, std::void_t<typename Args::DeclaredLine>> : std::true_type {};
+template <class Args, class = void> struct NamesLineMember : std::false_type {};
+template <class Args> struct NamesLineMember<Args, std::void_t<decltype(Args::kDeclaredLine)>> : std::true_type {};
+// 2 a member, 1 a base, 0 the record itself.
+template <class Args>
+inline constexpr int kLineForm = NamesLineMember<Args>::value ? 2 : NamesLineType<Args>::value ? 1 : 0;
+} // namespace declaration_detail
+
+template <class Args, int = declaration_detail::kLineForm<Args>> struct DeclaredLineOf {
     using type = Args;
+    static type& in(Args& a) { return a; }
 };
-template <class Args> struct DeclaredLineOf<Args, std::void_t<typename Args::DeclaredLine>> {
+template <class Args> struct DeclaredLineOf<Args, 1> {
     using type = typename Args::DeclaredLine;
+    static type& in(Args& a) { return a; }
+};
+template <class Args> struct DeclaredLineOf<Args, 2> {
+    using type = std::remove_reference_t<decltype(std::declval<Args&>().*Args::kDeclaredLine)>;
+    static type& in(Args& a) { return a.*Args::kDeclaredLine; }
 };
 
 // One parameter of a declared effect, in one row: its line field (name,
@@ -257,13 +276,13 @@ public:
                 return false;
         return true;
     }
-    bool accepts(const Args& args) const { return inRange(args) && (mAlsoTakes == nullptr || mAlsoTakes(args)); }
+    bool accepts(const Args& args) const { return inRange(LineIn(args)) && (mAlsoTakes == nullptr || mAlsoTakes(args)); }
     // The line written into every running recording.
     void record(const Line& values) const { Script::PutToken(line, nullptr, values); }
     // The framework's record: refused outside the ranges, else written.
     bool recordInRange(const Args& args) const {
-        if (!inRange(args)) return false;
-        record(args);
+        if (!inRange(LineIn(args))) return false;
+        record(LineIn(args));
         return true;
     }
 
@@ -284,13 +303,13 @@ public:
         if (index < 0 || size_t(index) >= line.fields.size()) return std::numeric_limits<double>::quiet_NaN();
         Args args;
         set(args, index, value);
-        return declaration_detail::value_of(line.fields[size_t(index)].in(static_cast<Line&>(args)));
+        return declaration_detail::value_of(line.fields[size_t(index)].in(LineIn(args)));
     }
     std::string recordedText(int index, double value) const override {
         Args args;
         set(args, index, value);
         if (!accepts(args)) return {};
-        return Script::TextLine(line, static_cast<const Line&>(args));
+        return Script::TextLine(line, LineIn(args));
     }
 
     // The line's handler: read, written and listed from the line; a played
@@ -308,8 +327,8 @@ public:
             return played_line_goes_on(run, d.keyword());
         }
         Args args;
-        static_cast<Line&>(args) = played;
-        if (EffectsManager::getInstance()->scriptEffect(d.name, &args, d.undoCode)) d.record(args);
+        LineIn(args) = played;
+        if (EffectsManager::getInstance()->scriptEffect(d.name, &args, d.undoCode)) d.record(LineIn(args));
         return true;
     }
 
@@ -318,6 +337,10 @@ private:
         int field;
         Script::FieldRange range;
     };
+
+    // The part of a record its line is written over.
+    static Line& LineIn(Args& args) { return DeclaredLineOf<Args>::in(args); }
+    static const Line& LineIn(const Args& args) { return DeclaredLineOf<Args>::in(const_cast<Args&>(args)); }
 
     static Script::TokenDescriptor<Line> LineOf(const Parts& parts) {
         Script::TokenDescriptor<Line> d = parts.line;
@@ -328,9 +351,9 @@ private:
     void set(Args& args, int index, double value) const {
         for (const Taken& t : mTaken)
             if (t.field >= 0)
-                declaration_detail::set_value(line.fields[size_t(t.field)].in(static_cast<Line&>(args)), t.range.least);
+                declaration_detail::set_value(line.fields[size_t(t.field)].in(LineIn(args)), t.range.least);
         if (index >= 0 && size_t(index) < line.fields.size())
-            declaration_detail::set_value(line.fields[size_t(index)].in(static_cast<Line&>(args)), value);
+            declaration_detail::set_value(line.fields[size_t(index)].in(LineIn(args)), value);
     }
 
     std::vector<Taken> mTaken;

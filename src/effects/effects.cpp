@@ -38,7 +38,6 @@
 #include "effects/ruler_options_dialog.h"
 #include "effects/surface/serigraphy_dialog.h"
 #include "effects/show_dialogs.h"
-#include "effects/surface/sketch_effect.h"
 #include "effects/focus/super_soften_effect.h"
 #include "effects/surface/surface_lighting_dialog.h"
 #include "effects/surface/surface_texture_effect.h"
@@ -87,7 +86,6 @@ void register_builtin_effects(EffectsManager& manager) {
     (void)manager.registerEffect(kMazeName, std::make_unique<MazeEffect>());
     (void)manager.registerEffect(kQuickWarpName, std::make_unique<QuickWarpEffect>());
     (void)manager.registerEffect(kImageWarpName, std::make_unique<ImageWarpEffect>());
-    (void)manager.registerEffect(kSketchName, std::make_unique<SketchEffect>());
     (void)manager.registerEffect(kCustomTileName, std::make_unique<CustomTileEffect>());
     (void)manager.registerEffect(kDepthOfFieldName, std::make_unique<DepthOfFieldEffect>());
     (void)manager.registerEffect(kCameraMotionBlurName, std::make_unique<CameraMotionBlurEffect>());
@@ -149,7 +147,6 @@ void effects_init() {
     // Edit > Fade is enabled only while there is a step to fade.
     attach_fade_dialog();
     attach_serigraphy();
-    attach_sketch_effect();
     attach_mosaic_scripts();
     attach_mosaic_effect();
     attach_woodcut_effect();
