@@ -129,7 +129,7 @@ void run_stroke(benchmark::State& state, bool well) {
     register_span_proc("clone_pen_opacity", well_bench_kernel);
     IStrokeDynamics* const dynamics_before = StrokeDynamics::set(nullptr);
     StrokeDynamics::set(dynamics_before);
-    if (well) install_stroke_dynamics();
+    if (well) install_stroke_dynamics(ActiveBrushOwner::get().engine());
     set_pen_type();
     if (build_brush(nullptr, nullptr) != kBuildDone) {
         state.SkipWithError("pen set not built");

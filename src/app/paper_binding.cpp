@@ -81,7 +81,7 @@ public:
             y += drawing->v;
         }
     }
-    void grainRebuilt() override { capture_engine_grain(); }
+    void grainRebuilt() override { capture_engine_grain(ActiveBrushOwner::get().engine()); }
 };
 
 EngineGrainHost& engineGrainHost() {
@@ -240,7 +240,7 @@ void BindPaperGrain(EngineContext& context) {
     Zantiq::Orvella::Brush::wet_paint::WetDiffusionHost::set(&TheShellParts().held<PaperDiffusionHost>());
     GrainSource::set(&TheShellParts().held<PaperGrainSource>());
     Registered<Content::IGrainHost>::set(&engineGrainHost());
-    capture_engine_grain();
+    capture_engine_grain(ActiveBrushOwner::get().engine());
 }
 
 namespace {

@@ -502,7 +502,7 @@ TEST_F(BrushSuiteTest, BrushBuffersOutsideTheThreadSlotsAnswerNull) {
 
 TEST_F(BrushSuiteTest, TheStrokeRoadStoresEveryWrapAroundCopy) {
     IStrokeDynamics* const saved = StrokeDynamics::set(nullptr);
-    install_stroke_dynamics();
+    install_stroke_dynamics(ActiveBrushOwner::get().engine());
     picture p;
     p.width = 100;
     p.height = 50;

@@ -74,7 +74,7 @@ protected:
         EngineStrokeHost::set(&undo_host);
         BEInit(context, start);
         glbDynamics = BrushDynamicsContext{};
-        install_stroke_dynamics();
+        install_stroke_dynamics(ActiveBrushOwner::get().engine());
         g_pixel_wells().multicol_source_valid = false;
         ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
         ASSERT_NE(g_brush_buffers().wellbuf[0], nullptr);
@@ -490,14 +490,14 @@ protected:
             while (k < kWellSlots && reinterpret_cast<uint32_t*>(g_brush_buffers().wellbuf2_depth[k]) != a.averages) ++k;
             g_smoothing_calls->push_back({k, a.rows, a.cols, a.dv, a.dh});
         };
-        register_depth_resat_proc([](uint32_t*, int, int, int, const depth_resat_args& args) {
+        register_depth_resat_proc(ActiveBrushOwner::get().engine(), [](uint32_t*, int, int, int, const depth_resat_args& args) {
             ++g_resat_rows;
             g_resat_args = args;
         });
     }
     void TearDown() override {
         processDepthWellSmoothing() = saved_smoothing;
-        register_depth_resat_proc(nullptr);
+        register_depth_resat_proc(ActiveBrushOwner::get().engine(), nullptr);
         g_smoothing_calls = nullptr;
         PixelWellTest::TearDown();
     }

@@ -13,7 +13,7 @@
 
 TEST(StrokeDynamics, StartUpRegistersTheDynamicsTheStrokeRoadCalls) {
     IStrokeDynamics* const saved = StrokeDynamics::set(nullptr);
-    install_stroke_dynamics();
+    install_stroke_dynamics(ActiveBrushOwner::get().engine());
     IStrokeDynamics& s = StrokeDynamics::get();
     ASSERT_NE(dynamic_cast<EngineStrokeDynamics*>(&s), nullptr);
     EXPECT_TRUE(s.has_paint_well());
@@ -31,7 +31,7 @@ TEST(StrokeDynamics, StartUpRegistersTheDynamicsTheStrokeRoadCalls) {
 }
 
 TEST(StrokeDynamics, TheMethodTableFindsTheEngineStoresWarpsAndKernelsByName) {
-    register_engine_procs();
+    register_engine_procs(ActiveBrushOwner::get().engine());
     for (const char* store : {"drop_store", "drop_depth_store", "random_store", "comb_store", "clone_comb_store",
                               "dirgrain_store"})
         EXPECT_NE(find_store_proc(store), nullptr) << store;
@@ -45,10 +45,10 @@ TEST(StrokeDynamics, TheMethodTableFindsTheEngineStoresWarpsAndKernelsByName) {
 TEST(StrokeDynamics, OneVariantSettingReachesTheStrokeRoadAndTheDynamics) {
     IStrokeDynamics* const saved = StrokeDynamics::set(nullptr);
     const BrushDynamicsContext saved_dynamics = glbDynamics;
-    install_stroke_dynamics();
+    install_stroke_dynamics(ActiveBrushOwner::get().engine());
     active_brush().bdef.jitter = 0.5f;
     glbDynamics.cur_radius = 20 << 16;
-    set_standard_store_level_procs();
+    set_standard_store_level_procs(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush());
     ASSERT_NE(locmodifyproc, nullptr);
     OwnedTrackingState dab;
     int moved = 0;
@@ -61,7 +61,7 @@ TEST(StrokeDynamics, OneVariantSettingReachesTheStrokeRoadAndTheDynamics) {
     }
     EXPECT_GT(moved, 0);
     active_brush().bdef.jitter = 0.0f;
-    set_standard_store_level_procs();
+    set_standard_store_level_procs(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush());
     EXPECT_EQ(locmodifyproc, nullptr);
     StrokeDynamics::set(saved);
     glbDynamics = saved_dynamics;
@@ -77,12 +77,12 @@ TEST(StrokeDynamics, OneVariantSettingReachesTheStrokeRoadAndTheDynamics) {
 // paints with the jitter it has, as its replayed strokes do.
 TEST(StrokeDynamics, TheOwnersBrushIsJitteredByItsOwnSettingWhateverTheSlotHolds) {
     IStrokeDynamics* const saved = StrokeDynamics::set(nullptr);
-    install_stroke_dynamics();
+    install_stroke_dynamics(ActiveBrushOwner::get().engine());
     active_brush().bdef.jitter = 0.0f;
-    set_standard_store_level_procs();
+    set_standard_store_level_procs(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush());
     const location_proc jitter = [] {
         active_brush().bdef.jitter = 0.5f;
-        set_standard_store_level_procs();
+        set_standard_store_level_procs(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush());
         return locmodifyproc;
     }();
     ASSERT_NE(jitter, nullptr);
@@ -99,10 +99,10 @@ TEST(StrokeDynamics, TheOwnersBrushIsJitteredByItsOwnSettingWhateverTheSlotHolds
     for (const auto& c : cases) {
         active_brush().bdef.jitter = c.jitter;
         locmodifyproc = c.slot;
-        EXPECT_EQ(dab_variability(nullptr).location, c.expected) << c.jitter;
+        EXPECT_EQ(dab_variability(ActiveBrushOwner::get().start_stroke()).location, c.expected) << c.jitter;
     }
     active_brush().bdef.jitter = 0.0f;
-    set_standard_store_level_procs();
+    set_standard_store_level_procs(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush());
     StrokeDynamics::set(saved);
     orvella_test::ResetEngineAndBrush();
     for (const char* name :

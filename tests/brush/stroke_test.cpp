@@ -420,7 +420,7 @@ TEST_F(StrokeTest, AStrokePaintsWithTheGrainItTookAtItsStartAtEachDabsOffset) {
     g_grain_values.clear();
     Stroke({stroke_point(100, 500), stroke_point(220, 500)});
     EXPECT_TRUE(g_grain_values.empty());
-    EXPECT_FALSE(bool(current_grain()));
+    EXPECT_FALSE(bool(current_grain(ActiveBrushOwner::get().engine())));
     engine_context().grain_x_offset = saved_x;
     engine_context().grain_y_offset = saved_y;
 }
@@ -449,18 +449,18 @@ TEST_F(StrokeTest, ADabsGrainOutlivesThePaperRebuiltBeforeItsBatchIsPainted) {
     GrainSource::set(&source);
     bool firstGone = false, secondGone = false;
     source.grain = std::make_shared<const WatchedGrain>(10, &firstGone);
-    capture_engine_grain();
-    grain_sampler stored = current_grain();
+    capture_engine_grain(ActiveBrushOwner::get().engine());
+    grain_sampler stored = current_grain(ActiveBrushOwner::get().engine());
     source.grain = std::make_shared<const WatchedGrain>(20, &secondGone);
-    capture_engine_grain(); // the paper rebuilt
+    capture_engine_grain(ActiveBrushOwner::get().engine()); // the paper rebuilt
     EXPECT_FALSE(firstGone);
     ASSERT_TRUE(bool(stored));
     EXPECT_EQ(stored(0, 0, 1)[0], 10);
-    EXPECT_EQ(current_grain()(0, 0, 1)[0], 20);
+    EXPECT_EQ(current_grain(ActiveBrushOwner::get().engine())(0, 0, 1)[0], 20);
     stored = grain_sampler{};
     EXPECT_TRUE(firstGone) << "the last holder let it go";
     GrainSource::set(nullptr);
-    capture_engine_grain();
+    capture_engine_grain(ActiveBrushOwner::get().engine());
     source.grain.reset();
     EXPECT_TRUE(secondGone);
 }
@@ -883,7 +883,7 @@ TEST_F(StrokeTest, SingleDabPaintsOutsideAStrokeAndReportsItsRectangle) {
         int32_t position[2] = {x << 16, 100 << 16};
         Rect touched;
         doc->undo_suspended = true;
-        dab_of_paint(position, &touched, c.size, 0, 0x4000, 0x8000, 0, 0, 0, false, clone_params);
+        dab_of_paint(ActiveBrushOwner::get().start_stroke(), position, &touched, c.size, 0, 0x4000, 0x8000, 0, 0, 0, false, clone_params);
         doc->undo_suspended = false;
         EXPECT_EQ(cur_radius, pen_set().pen_vector[c.step]->radius) << c.size;
         ASSERT_EQ(host.dabs.size(), 1u);
@@ -904,7 +904,7 @@ TEST_F(StrokeTest, SingleDabPaintsOutsideAStrokeAndReportsItsRectangle) {
     host.dabs.clear();
     int32_t outside[2] = {-50 << 16, -50 << 16};
     Rect touched;
-    dab_of_paint(outside, &touched, 0, 0, 0x10000, 0x10000, 0, 0, 0, false, clone_params);
+    dab_of_paint(ActiveBrushOwner::get().start_stroke(), outside, &touched, 0, 0, 0x10000, 0x10000, 0, 0, 0, false, clone_params);
     EXPECT_TRUE(host.dabs.empty());
     EXPECT_LT(touched.right, 0);
     EXPECT_LT(touched.bottom, 0);
@@ -936,7 +936,7 @@ TEST_F(StrokeTest, SingleDabPaintsIntoALayerAndLeavesTheCanvas) {
         int32_t position[2] = {c.x << 16, c.y << 16};
         Rect touched;
         doc->undo_suspended = true;
-        dab_of_paint(position, &touched, 0x10000, 0, 0x10000, 0x10000, 0, 0, 0, false, clone);
+        dab_of_paint(ActiveBrushOwner::get().start_stroke(), position, &touched, 0x10000, 0, 0x10000, 0x10000, 0, 0, 0, false, clone);
         doc->undo_suspended = false;
         EXPECT_EQ(active_brush().BSR.transparent_target, c.preserve ? 0 : 1);
         EXPECT_EQ(active_brush().BSR.pick_up_underlying, c.pick_up);
@@ -956,7 +956,7 @@ TEST_F(StrokeTest, SingleDabPaintsIntoALayerAndLeavesTheCanvas) {
     int32_t position[2] = {40 << 16, 30 << 16};
     Rect touched;
     doc->undo_suspended = true;
-    dab_of_paint(position, &touched, 0x10000, 0, 0x10000, 0x10000, 0, 0, 0, false, clone);
+    dab_of_paint(ActiveBrushOwner::get().start_stroke(), position, &touched, 0x10000, 0, 0x10000, 0x10000, 0, 0, 0, false, clone);
     doc->undo_suspended = false;
     EXPECT_EQ(active_brush().BSR.transparent_target, 0);
     EXPECT_EQ(PixelAt(doc, 40, 30), 0xFF123456u);
@@ -1050,7 +1050,7 @@ TEST_F(StrokeTest, StoreLevelProceduresFollowTheBrushsVariability) {
         b.jitter = c.jitter;
         b.graduation_jitter = c.graduation_jitter;
         b.graduation_animator = c.graduation_animator;
-        set_standard_store_level_procs();
+        set_standard_store_level_procs(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush());
         EXPECT_EQ(colour_proc, c.colour) << c.type;
         EXPECT_EQ(standard, c.standard) << c.type;
         EXPECT_EQ(locmodifyproc != nullptr, c.location) << c.type;
@@ -1256,7 +1256,7 @@ TEST_F(StrokeTest, PenFollowsTheSizeAngleAndSqueezeSteps) {
         BrushSavePnt p = stroke_point(100, 100);
         BrushTrackingState state{&p, 0, 0x10000, 0};
         const aa_pen* pen =
-            evaluate_pen(g_engine_stroke().brush(), g_engine_stroke().copies[0], &state);
+            evaluate_pen(g_engine_stroke(), g_engine_stroke().copies[0], &state);
         ASSERT_NE(pen, nullptr);
 
         // The radii of the pens built for a squeeze and angle step, smallest first.
@@ -1285,7 +1285,7 @@ TEST_F(StrokeTest, PenFollowsTheSizeAngleAndSqueezeSteps) {
         const std::vector<int32_t> unsqueezed = radii(0, c.angle_step, inverse);
         int32_t position[2] = {100 << 16, 100 << 16};
         Rect touched;
-        dab_of_paint(position, &touched, c.size, c.angle, 0x10000, 0x10000, 0, 0, 0, false, clone);
+        dab_of_paint(ActiveBrushOwner::get().start_stroke(), position, &touched, c.size, c.angle, 0x10000, 0x10000, 0, 0, 0, false, clone);
         EXPECT_EQ(cur_radius, unsqueezed[size_t(c.size_step)]) << "the single dab's size step";
     }
 }
@@ -1327,7 +1327,7 @@ TEST_F(StrokeTest, DepthHandedToTheDepthStoreAndTheHeightItLeaves) {
         // A single dab: the brush's depth as it is.
         int32_t position[2] = {x << 16, 150 << 16};
         Rect touched;
-        dab_of_paint(position, &touched, 0x10000, 0, 0x10000, 0x10000, 0, 0, 0, false, clone);
+        dab_of_paint(ActiveBrushOwner::get().start_stroke(), position, &touched, 0x10000, 0, 0x10000, 0x10000, 0, 0, 0, false, clone);
         ASSERT_EQ(g_stroke_depths.depths.size(), 2u);
         EXPECT_EQ(g_stroke_depths.depths[0], c.value);
         EXPECT_EQ(g_stroke_depths.depths_88[0], c.value_88);
@@ -1514,7 +1514,7 @@ TEST_F(StrokeTest, DabsFollowTheBrushTheStrokeWasHanded) {
         SCOPED_TRACE(c.what);
         active_brush().bdef = plain;
         if (c.own) c.own(active_brush().bdef);
-        set_standard_store_level_procs();
+        set_standard_store_level_procs(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush());
         const ActiveBrush current = active_brush();
         ASSERT_EQ(current.bdef.opacity, 1.0f);
         ActiveBrush handed = current;
@@ -1597,7 +1597,7 @@ TEST_F(StrokeTest, DabTouchingAnEdgeFromOutsideIsNotStored) {
         EXPECT_TRUE(host.updates.empty());
         int32_t position[2] = {c.x << 16, c.y << 16};
         Rect touched;
-        dab_of_paint(position, &touched, 0x10000, 0, 0x10000, 0x10000, 0, 0, 0, false, clone);
+        dab_of_paint(ActiveBrushOwner::get().start_stroke(), position, &touched, 0x10000, 0, 0x10000, 0x10000, 0, 0, 0, false, clone);
         EXPECT_TRUE(host.dabs.empty());
         Rect own;
         get_pen_rect(const_cast<pen_header*>(&head), Point{int16_t(c.y), int16_t(c.x)}, &own);
@@ -1647,7 +1647,7 @@ TEST_F(StrokeTest, BatchedSegmentsPaintAndUndoAsDabByDabOnAnyNumberOfThreads) {
     };
     const Case cases[] = {{2, 5.0f}, {2, 10.0f}, {2, 30.0f}, {2, 150.0f}, {5, 10.0f}, {5, 150.0f}};
     const int threads_before = omp_get_max_threads();
-    register_engine_procs(); // the real kernels
+    register_engine_procs(ActiveBrushOwner::get().engine()); // the real kernels
     grain_testing::use_grain(batch_grain_row);
     colour_proc = batch_colour_walk;
     // A zig-zag with varying pressure over several tiles and back over them.
@@ -1731,7 +1731,7 @@ namespace {
 // form the processor allows, whose last pixels of a row go as one more group overlapping the
 // group before; undo gives the blank picture back.
 TEST_F(StrokeTest, RealOpacityKernelsPaintSmallDabsAlikeInEveryForm) {
-    register_engine_procs();
+    register_engine_procs(ActiveBrushOwner::get().engine());
     colour_proc = batch_colour_walk;
     const auto* support = Zantiq::Orvella::Brush::AVXProcessorSupport::getInstance();
     std::vector<BrushSavePnt> zigzag;
@@ -1786,7 +1786,7 @@ namespace {
 // Spans painted while a dab batch was open (it paints them at its flush) and outside one.
 std::atomic<int> g_spans_in_batch{0}, g_spans_alone{0};
 void batch_watching_kernel(VectorBrushMessage* m, brush_state_record* s) {
-    ++(DabBatch::current() != nullptr ? g_spans_in_batch : g_spans_alone);
+    ++(ActiveBrushOwner::get().engine().context.dab_batch != nullptr ? g_spans_in_batch : g_spans_alone);
     stroke_coverage_kernel(m, s);
 }
 

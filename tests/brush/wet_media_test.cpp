@@ -104,7 +104,7 @@ protected:
         start.bdef.min_advance = 1.0f;
         BEInit(context, start);
         main_drawing_buffer = c;
-        register_engine_procs();
+        register_engine_procs(ActiveBrushOwner::get().engine());
         ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
         set_pen_type();
         allocate_store_contexts();

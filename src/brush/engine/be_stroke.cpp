@@ -437,7 +437,7 @@ void BrushEngine_brush_first_point(BrushSavePnt* point, StrokeParams& params, St
     stroke_context& stroke = g_engine_stroke();
     stroke.take_brush(active_brush());
     bound_entering_point(point, params);
-    capture_engine_grain();
+    capture_engine_grain(stroke.engine);
     const picture* target = drawing_picture();
     strokeRandomSeeds().begin_stroke(target ? target->width : 0, target ? target->height : 0, point->x, point->y);
     cloneJitterClock().begin_stroke(point->time);

@@ -85,7 +85,8 @@ uint16_t scaled(double factor, int value) {
 
 bool BrushEngine_brush_init(IRIP& store) {
     rip = &store;
-    if (!install_speckle_fpu()) return false;
+    brush_engine& e = ActiveBrushOwner::get().engine();
+    if (!install_speckle_fpu(e)) return false;
     // Every medium puts its tools, procedures and service slots into the
     // engine's registries; then the tools' instances are made. Without memory
     // for them the engine can't start.
@@ -109,8 +110,8 @@ bool BrushEngine_brush_init(IRIP& store) {
     b.thinness = 1.0f;
     // The engine's own procedures go into their registries and slots before
     // the method table looks them up for that brush.
-    install_stroke_dynamics();
-    register_engine_procs();
+    install_stroke_dynamics(e);
+    register_engine_procs(e);
     // The subtractive kernels read the core library's colour-mix tables
     // (absent until they are loaded; those kernels then paint nothing).
     install_colormix_tables(brush.BSR);

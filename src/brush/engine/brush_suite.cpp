@@ -397,7 +397,7 @@ void BrushEngine_xqzBrushInit(AIBrushSuite* suite) {
         return 0;
     };
     s.brush_get_grain = [](short h, short v, short count) -> const unsigned char* {
-        const grain_sampler grain = current_grain();
+        const grain_sampler grain = current_grain(ActiveBrushOwner::get().engine());
         return grain ? grain(h, v, count) : nullptr;
     };
     s.get_brush_radius = []() -> int32_t { return *engine_context().cur_radius; };

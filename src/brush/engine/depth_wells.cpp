@@ -62,7 +62,7 @@ void dw_load_well(int k, Point q) {
 
 } // namespace
 
-void register_depth_resat_proc(depth_resat_proc proc) { engine().depth_resat = proc; }
+void register_depth_resat_proc(brush_engine& e, depth_resat_proc proc) { e.depth_resat = proc; }
 
 bool use_pixel_well_depth(const brush_def_record& b) {
     picture* P = dw_drawing_picture();

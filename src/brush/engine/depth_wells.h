@@ -26,7 +26,7 @@ constexpr int16_t kZDrawDepth = 2;
 // Resaturates `count` depth words of well row `row` lying over picture row
 // `v` from column `h` by `args` (the depth kernels register it; null: none).
 using depth_resat_proc = void (*)(uint32_t* row, int v, int h, int count, const depth_resat_args& args);
-void register_depth_resat_proc(depth_resat_proc proc);
+void register_depth_resat_proc(brush_engine& e, depth_resat_proc proc);
 
 // ---- per-copy state
 struct depth_well_state {

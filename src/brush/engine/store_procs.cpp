@@ -102,8 +102,7 @@ wet_media_factors wet_media_of(const brush_def_record& b) {
 
 dab_procs stroke_dab_procs(const stroke_context& stroke) {
     const method_binding& binding = stroke.binding;
-    // Reached once: the engine is the registered owner's, behind a call.
-    brush_engine& e = engine();
+    const brush_engine& e = stroke.engine;
     const clone_source_slots& clone = e.clone_source;
     const std::unique_ptr<unsigned int[]>* rows = e.beneath_rows.get();
     // Every member named, so that the record is built in place (a dab's
@@ -113,7 +112,7 @@ dab_procs stroke_dab_procs(const stroke_context& stroke) {
                      .warp = binding.warp,
                      .depth_tile = binding.depth_tile,
                      .depth_span = binding.depth_span,
-                     .grain = current_grain(),
+                     .grain = current_grain(e),
                      .clone = clone.colour,
                      .clone_width = clone.colour_width,
                      .depth_clone = clone.depth,
@@ -122,7 +121,8 @@ dab_procs stroke_dab_procs(const stroke_context& stroke) {
                      .beneath = {rows, rows ? e.threads : 0, main_drawing_picture, &BrushHost::get()},
                      .brush = &stroke.brush(),
                      .wet_media = wet_media_of(stroke.brush()),
-                     .target = current_span_target()};
+                     .target = current_span_target(),
+                     .batch = stroke.host.dab_batch};
 }
 
 namespace {
@@ -398,7 +398,7 @@ void paint_saved_cell(contextinfo* ctx, tileinfo* info, bool saved, tile_proc fa
     }
     const dab_procs& procs = *ctx->procs;
     const tile_proc proc = procs.tile ? procs.tile : fallback;
-    DabBatch* batch = batched ? DabBatch::current() : nullptr;
+    DabBatch* batch = batched ? procs.batch : nullptr;
     if (batch == nullptr || !batch->take(ctx, info, proc))
         proc(ctx->pen, DabCornerInTile(ctx, info), info, ctx->picture, ctx->state, procs);
     cells_written(info, {0});
@@ -721,7 +721,7 @@ void pen_store(stroke_context& stroke, pen_header* pen, Point where, int*, pictu
     // Without a kernel nothing could be painted: nothing is saved either.
     const dab_procs procs = stroke_dab_procs(stroke);
     if (!DabLands(pen, where, target, procs.span != nullptr, dab, p, r)) return;
-    if (DabBatch* batch = DabBatch::current()) batch->begin_dab();
+    if (procs.batch != nullptr) procs.batch->begin_dab();
     walk_dab(dab, p, r, state, kStorePixels, pen_store_tile_proc, procs);
 }
 

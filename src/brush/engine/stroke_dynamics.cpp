@@ -95,8 +95,8 @@ void EngineStrokeDynamics::enumerate_pattern_symmetries(stroke_context& stroke, 
     position[1] = saved[1];
 }
 
-void install_stroke_dynamics() {
-    StrokeDynamics::set(&engine().services.held<EngineStrokeDynamics>());
+void install_stroke_dynamics(brush_engine& e) {
+    StrokeDynamics::set(&e.services.held<EngineStrokeDynamics>());
     register_color_proc("jitter_hsvcolor", jitter_hsvcolor);
     register_color_proc("jitter_rgbcolor", jitter_rgbcolor);
     register_color_proc("jitter_gradient", jitter_gradient);
@@ -105,7 +105,7 @@ void install_stroke_dynamics() {
     register_location_proc("jitter_location", jitter_location);
 }
 
-void register_engine_procs() {
+void register_engine_procs(brush_engine& e) {
     register_store_proc("drop_store", drop_store);
     register_store_proc("drop_depth_store", drop_depth_store);
     register_store_proc("random_store", random_store);
@@ -117,7 +117,7 @@ void register_engine_procs() {
     register_span_proc("perspective_warpproc", perspective_warpproc);
     // A plowing depth brush tops its depth well up by its own depth at each
     // dab; the depth well's smear is chosen among its smoothing forms.
-    register_depth_resat_proc(process_depth_well_resat);
+    register_depth_resat_proc(e, process_depth_well_resat);
     register_depth_smoothing_procs();
     // The span kernels, each with its vector forms under "_SSE" and "_AVX2".
     for (const span_proc_forms& f : span_proc_list()) {

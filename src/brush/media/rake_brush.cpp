@@ -62,7 +62,7 @@ void output_rake_bristle_point(stroke_context& stroke, int copy, rake_bristle_po
     st.velocity = speed;
     st.dir_x = dx;
     st.dir_y = dy;
-    aa_pen* pen = evaluate_pen(stroke.brush(), stroke.copies[copy], &st);
+    aa_pen* pen = evaluate_pen(stroke, stroke.copies[copy], &st);
     if (pen == nullptr) return;
     q.width = pen->radius;
     brush_state_record& s = stroke.state();

@@ -265,7 +265,7 @@ void FlowParticlesBrush::DrawParticles(BrushTrackingState* previous, BrushTracki
     float grain = flow_setting(b.grain, 0.0f, 1.0f);
     if (ExpressionLive(ParticleExpression::Grain, current))
         grain *= ExpressionFraction(ParticleExpression::Grain, current);
-    const grain_sampler paper = grain > 0.001f ? current_grain() : grain_sampler{};
+    const grain_sampler paper = grain > 0.001f ? current_grain(stroke().engine) : grain_sampler{};
     const int profile = b.profile;
     FlowParticle* ps = flowParticles->Get();
     const unsigned n = std::min({flowParticles->emitted, flowParticles->count, particleCount});
