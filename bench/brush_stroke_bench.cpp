@@ -150,7 +150,7 @@ void run_stroke(benchmark::State& state, bool well) {
     for (auto _ : state) {
         reset_store_report();
         BrushSavePnt p = points[0];
-        if (well) pixel_well_init(active_brush(), Point{int16_t(p.y >> 16), int16_t(p.x >> 16)}, 0, 0);
+        if (well) pixel_well_init(ActiveBrushOwner::get().start_stroke(), Point{int16_t(p.y >> 16), int16_t(p.x >> 16)}, 0, 0);
         BrushEngine_brush_first_point(&p, params, clone, false, 0, nullptr, 0, centre);
         for (int i = 1; i < kStrokePoints; ++i) {
             p = points[i];

@@ -195,8 +195,9 @@ bool replay_stroke_span(int first, int end, uint32_t colour) {
     const BrushSavePnt& start = recorded.stroke_array[first];
     g_stroke.last_dab_color = well_init(active_brush(), &start, colour, false, false);
     const Point at{int16_t((start.y + 0x8000) >> 16), int16_t((start.x + 0x8000) >> 16)};
-    if (use_pixel_well(active_brush().bdef)) pixel_well_init(active_brush(), at, 0, 0);
-    if (use_pixel_well_depth(active_brush().bdef)) pixel_well_depth_init(at, 0, 0);
+    stroke_context& wells = ActiveBrushOwner::get().start_stroke();
+    if (use_pixel_well(active_brush().bdef)) pixel_well_init(wells, at, 0, 0);
+    if (use_pixel_well_depth(wells.host, active_brush().bdef)) pixel_well_depth_init(wells, at, 0, 0);
     reset_stroke_extents(true);
     g_stroke.stroke_running = true;
     recordedPoint(recorded, first, true);

@@ -89,7 +89,9 @@ bool table_use_depth_well() { return g_table_depth_well; }
 class TableWells : public IStrokeDynamics {
 public:
     bool use_pixel_well(const brush_def_record&) override { return table_use_well(); }
-    bool use_pixel_well_depth(const brush_def_record&) override { return table_use_depth_well(); }
+    bool use_pixel_well_depth(const EngineContext&, const brush_def_record&) override {
+        return table_use_depth_well();
+    }
 };
 
 class MethodTableTest : public UndoTest {

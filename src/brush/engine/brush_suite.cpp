@@ -168,7 +168,7 @@ int32_t suite_for_all_pen_spans(pen_header* pen, Point at, Rect* clip, void* dat
         if (span && count > 0) span(coverage + size_t(r) * size_t(pen->width) + size_t(local.left), short(count),
                                     local.left, short(r), td);
     };
-    const bool multicore = thread_data != nullptr && well_multicore_allowed(suite_brush().bdef);
+    const bool multicore = thread_data != nullptr && well_multicore_allowed(ActiveBrushOwner::get().engine().context, suite_brush().bdef);
     if (thread_data == nullptr || !multicore) {
         void* td = thread_data ? thread_data(data) : data;
         if (rect) {

@@ -75,7 +75,7 @@ bool DabBatch::brush_is_plain(const stroke_context& stroke, const picture* targe
     // wells that sample what is under the dab, read pixels between dabs.
     if (b.clone_sample || b.bleed > 0.0001f) return false;
     IStrokeDynamics& s = StrokeDynamics::get();
-    if (s.use_pixel_well(b) || s.use_pixel_well_depth(b)) return false;
+    if (s.use_pixel_well(b) || s.use_pixel_well_depth(stroke.host, b)) return false;
     const brush_state_record& state = stroke.state();
     if (state.sel_row_fetched || state.pick_up_underlying) return false;
     // Depth goes through a store of its own between the colour dabs.

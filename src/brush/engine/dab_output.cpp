@@ -539,7 +539,7 @@ void output_point(stroke_context& stroke, const IDynamicDab* dynamic, int copy, 
         aa_brush_coerce(P, pen, &at, &dab);
         IStrokeDynamics& dynamics = StrokeDynamics::get();
         const bool pixel_well = dynamics.use_pixel_well(b);
-        const bool depth_well = dynamics.use_pixel_well_depth(b);
+        const bool depth_well = dynamics.use_pixel_well_depth(stroke.host, b);
         if (pixel_well) {
             dynamics.pixel_well_preproc(stroke, copy, at, dab);
         } else {
@@ -615,7 +615,7 @@ void dab_of_paint(stroke_context& stroke, int32_t* position, Rect* touched, int 
         *context.replaying_stroke = true;
         IStrokeDynamics& w = StrokeDynamics::get();
         const bool pixel_well = w.use_pixel_well(b);
-        const bool depth_well = w.use_pixel_well_depth(b);
+        const bool depth_well = w.use_pixel_well_depth(context, b);
         if (pixel_well) {
             w.pixel_well_init(stroke, at, 0, 0);
             w.pixel_well_preproc(stroke, 0, at, dab);

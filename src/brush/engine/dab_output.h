@@ -50,10 +50,13 @@ public:
     virtual bool clone_sample_color(const stroke_context& /*stroke*/, int32_t* /*position*/) {
         return false;
     }
-    // Whether a stroke of the variant carries pixel wells (colour, depth),
-    // and the paint wells around a dab of copy `copy` at `at`.
+    // Whether a stroke of the variant carries pixel wells (colour, depth, the
+    // latter on the picture `host` draws into), and the paint wells around a
+    // dab of copy `copy` at `at`.
     virtual bool use_pixel_well(const brush_def_record& /*brush*/) { return false; }
-    virtual bool use_pixel_well_depth(const brush_def_record& /*brush*/) { return false; }
+    virtual bool use_pixel_well_depth(const EngineContext& /*host*/, const brush_def_record& /*brush*/) {
+        return false;
+    }
     virtual void pixel_well_preproc(const stroke_context& /*stroke*/, int /*copy*/, Point /*at*/,
                                     pen_header* /*dab*/) {}
     virtual void pixel_well_postproc(const stroke_context& /*stroke*/, int /*copy*/, Point /*at*/,

@@ -36,25 +36,25 @@ bool EngineStrokeDynamics::clone_sample_color(const stroke_context& stroke, int3
 bool EngineStrokeDynamics::use_pixel_well(const brush_def_record& brush) {
     return ::use_pixel_well(brush);
 }
-bool EngineStrokeDynamics::use_pixel_well_depth(const brush_def_record& brush) {
-    return ::use_pixel_well_depth(brush);
+bool EngineStrokeDynamics::use_pixel_well_depth(const EngineContext& host, const brush_def_record& brush) {
+    return ::use_pixel_well_depth(host, brush);
 }
 
 void EngineStrokeDynamics::pixel_well_preproc(const stroke_context& stroke, int copy, Point at,
                                               pen_header* dab) {
-    ::pixel_well_preproc(*stroke.painting, copy, at, dab);
+    ::pixel_well_preproc(stroke, copy, at, dab);
 }
 void EngineStrokeDynamics::pixel_well_postproc(const stroke_context& stroke, int copy, Point at,
                                                pen_header* dab) {
-    ::pixel_well_postproc(stroke.brush(), copy, at, dab);
+    ::pixel_well_postproc(stroke, copy, at, dab);
 }
 void EngineStrokeDynamics::pixel_well_depth_preproc(const stroke_context& stroke, int copy,
                                                     Point at, pen_header* dab) {
-    ::pixel_well_depth_preproc(*stroke.painting, copy, at, dab);
+    ::pixel_well_depth_preproc(stroke, copy, at, dab);
 }
 void EngineStrokeDynamics::pixel_well_depth_postproc(const stroke_context& stroke, int copy,
                                                      Point at, pen_header* dab) {
-    ::pixel_well_depth_postproc(stroke.brush(), copy, at, dab);
+    ::pixel_well_depth_postproc(stroke, copy, at, dab);
 }
 
 void EngineStrokeDynamics::well_preproc(const stroke_context& stroke, Point at, int32_t radius,
@@ -71,11 +71,11 @@ uint32_t EngineStrokeDynamics::well_postproc(const stroke_context& stroke,
 
 void EngineStrokeDynamics::pixel_well_init(const stroke_context& stroke, Point at, int offset_h,
                                            int offset_v) {
-    ::pixel_well_init(*stroke.painting, at, offset_h, offset_v);
+    ::pixel_well_init(stroke, at, offset_h, offset_v);
 }
-void EngineStrokeDynamics::pixel_well_depth_init(const stroke_context&, Point at, int offset_h,
+void EngineStrokeDynamics::pixel_well_depth_init(const stroke_context& stroke, Point at, int offset_h,
                                                  int offset_v) {
-    ::pixel_well_depth_init(at, offset_h, offset_v);
+    ::pixel_well_depth_init(stroke, at, offset_h, offset_v);
 }
 
 // A dab on a wrap-around pattern is stored at each of its copies in the

@@ -14,7 +14,7 @@ public:
     void animation_start() override;
     bool clone_sample_color(const stroke_context& stroke, int32_t* position) override;
     bool use_pixel_well(const brush_def_record& brush) override;
-    bool use_pixel_well_depth(const brush_def_record& brush) override;
+    bool use_pixel_well_depth(const EngineContext& host, const brush_def_record& brush) override;
     void pixel_well_preproc(const stroke_context& stroke, int copy, Point at,
                             pen_header* dab) override;
     void pixel_well_postproc(const stroke_context& stroke, int copy, Point at,
