@@ -131,7 +131,7 @@ void run_stroke(benchmark::State& state, bool well) {
     StrokeDynamics::set(dynamics_before);
     if (well) install_stroke_dynamics(ActiveBrushOwner::get().engine());
     set_pen_type();
-    if (build_brush(nullptr, nullptr) != kBuildDone) {
+    if (build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), nullptr, nullptr) != kBuildDone) {
         state.SkipWithError("pen set not built");
         pBSR = mixes_before;
         return;

@@ -239,7 +239,7 @@ void setUpDefaultBrush() {
     active_brush().bdef.min_advance = 1.0f;
     active_brush().bdef.pen_type = 2;
     set_pen_type();
-    build_brush(nullptr, nullptr);
+    build_brush(ActiveBrushOwner::get().engine(), active_brush(), nullptr, nullptr);
 }
 
 // A step of the window's script each time the run loop comes round, so

@@ -456,7 +456,7 @@ TEST_F(MethodTableTest, StrokeIntoAChannelWithAMethodWithoutMaskFormPaintsTheCha
     register_span_proc("pen_opacity", table_colour_kernel);
     active_brush().bdef.radius = 6.0f;
     active_brush().bdef.profile = 2;
-    ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
+    ASSERT_EQ(build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), nullptr, nullptr), kBuildDone);
     IPictureDatabase* channel = tile_store::create(120, 240, 0, tile_data_pixels, 0, 0);
     const auto before = Rows(c);
     const int methods[] = {44, 45, 46, 100};

@@ -76,7 +76,7 @@ protected:
         glbDynamics = BrushDynamicsContext{};
         install_stroke_dynamics(ActiveBrushOwner::get().engine());
         g_pixel_wells().multicol_source_valid = false;
-        ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
+        ASSERT_EQ(build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), nullptr, nullptr), kBuildDone);
         ASSERT_NE(g_brush_buffers().wellbuf[0], nullptr);
         wr = pen_set().wellbuf_rect;
         width = wr.right - wr.left;
@@ -380,7 +380,7 @@ TEST_F(PixelWellTest, MixesAgreeAcrossThreadsAndSimdForms) {
     // a dab tall enough to be shared among threads.
     active_brush().bdef.radius = 40.0f;
     dispose_brush();
-    ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
+    ASSERT_EQ(build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), nullptr, nullptr), kBuildDone);
     wr = pen_set().wellbuf_rect;
     width = wr.right - wr.left;
     ASSERT_GE(Dab()->height, 64);

@@ -58,7 +58,7 @@ protected:
         if (p == nullptr) return nullptr;
         pens.push_back(p);
         make_aa_pen(&p, nullptr, int32_t(radius * 65536), 0, 65536, 65536, phases, nullptr, 65536,
-                    nullptr, nullptr, false, current_pen_fill_inputs(active_brush().bdef));
+                    nullptr, nullptr, false, current_pen_fill_inputs(ActiveBrushOwner::get().engine(), active_brush().bdef));
         return p;
     }
     ResFileRefNum mFile = -1;

@@ -156,7 +156,7 @@ protected:
         g_stroke_host = nullptr;
         UndoTest::TearDown();
     }
-    void Build() { ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone); }
+    void Build() { ASSERT_EQ(build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), nullptr, nullptr), kBuildDone); }
 
     // A stroke through the points, with `axes` mirror axes at `angles`
     // through the document's centre.

@@ -105,7 +105,7 @@ protected:
         BEInit(context, start);
         main_drawing_buffer = c;
         register_engine_procs(ActiveBrushOwner::get().engine());
-        ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
+        ASSERT_EQ(build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), nullptr, nullptr), kBuildDone);
         set_pen_type();
         allocate_store_contexts();
         grain_testing::use_grain(wet_paper_grain);
