@@ -119,7 +119,7 @@ bool CStandardBrushGhost::computeDab() {
     side_ = w;
     picture_.assign(size_t(side_) * size_t(side_), 0x00FFFFFFu);
     const int32_t angle = int32_t(active_brush().bdef.base_angle * 65536.0f + 0.5f);
-    display_brush_dab(active_brush().bdef, nullptr, s, angle, picture_.data(), int16_t(side_), int16_t(side_), int16_t(side_ * 4), true);
+    display_brush_dab(ActiveBrushOwner::get().engine(), active_brush().bdef, nullptr, s, angle, picture_.data(), int16_t(side_), int16_t(side_), int16_t(side_ * 4), true);
     if (active_brush().bdef.dab_type == 3 || side_ <= 6) {
         // The dab itself: its coverage becomes its opacity.
         for (uint32_t& p : picture_) p = ((255 - (p >> 24)) << 24) | (p & 0x00FFFFFFu);

@@ -150,12 +150,10 @@ Ptr compute_rectangular_pen_dab(const brush_def_record& b, int32_t size, int16_t
     return block;
 }
 
-int display_brush_dab(const brush_def_record& b, Handle* captured, int32_t radius, int32_t angle,
-                      uint32_t* out, int16_t rows, int16_t cols, int16_t rowbytes, bool preview) {
+int display_brush_dab(brush_engine& engine, const brush_def_record& b, Handle* captured,
+                      int32_t radius, int32_t angle, uint32_t* out, int16_t rows, int16_t cols,
+                      int16_t rowbytes, bool preview) {
     if (b.thinness == 0.0f || b.radius == 0.0f || out == nullptr || rows <= 0 || cols <= 0) return 0;
-    // A preview is drawn outside any stroke, with the registered owner's
-    // engine (its pen matrices, point set and pen picture).
-    brush_engine& engine = ActiveBrushOwner::get().engine();
     uint8_t water[512];
     const bool wet_method = b.pen_type >= 41 && b.pen_type <= 45 && b.stroke_type != 3;
     if (wet_method || b.profile == 5)
