@@ -910,6 +910,44 @@ TEST_F(StrokeTest, SingleDabPaintsOutsideAStrokeAndReportsItsRectangle) {
     EXPECT_LT(touched.bottom, 0);
 }
 
+// A single dab is a stroke of its own: handed a stroke of another brush, it
+// is stored with that brush's state and settings, and the owner's brush is
+// left as it was.
+TEST_F(StrokeTest, SingleDabPaintsWithTheBrushOfTheStrokeItIsHanded) {
+    Build();
+    ActiveBrush handed = active_brush();
+    handed.bdef.opacity = 0.5f;
+    auto own = std::make_unique<stroke_context>(ActiveBrushOwner::get().start_stroke(), handed);
+    own->binding = ActiveBrushOwner::get().engine().stroke.binding;
+    StructuredCloneParams clone_params;
+    struct Case {
+        const char* what;
+        stroke_context* stroke;
+        const ActiveBrush* stored;
+        int32_t opacity;
+    };
+    const Case cases[] = {
+        {"handed", own.get(), &handed, 0x8000},
+        {"the owner's", &ActiveBrushOwner::get().start_stroke(), &active_brush(), 0x10000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.dabs.clear();
+        int32_t position[2] = {60 << 16, 100 << 16};
+        Rect touched;
+        doc->undo_suspended = true;
+        dab_of_paint(*c.stroke, position, &touched, 0x10000, 0, 0x10000, 0x10000, 0, 0, 0, false,
+                     clone_params);
+        doc->undo_suspended = false;
+        ASSERT_EQ(host.dabs.size(), 1u);
+        EXPECT_EQ(host.dabs[0].state, &c.stored->BSR);
+        EXPECT_EQ(host.dabs[0].opacity, c.opacity);
+        EXPECT_EQ(c.stored->BSR.dab_x, position[0]);
+        // The handed dab, first, leaves the owner's state as it was.
+        if (c.stored == &handed) EXPECT_NE(active_brush().BSR.dab_x, position[0]);
+    }
+}
+
 // A single dab on a layer paints the layer's pixels at the layer's own
 // coordinates and nothing of the canvas; the kernels learn from the
 // preferences whether the layer keeps its transparency and picks up colour.
