@@ -98,7 +98,8 @@ int32_t advance_of(const stroke_context& stroke, int dir_x, int dir_y) {
 // The spacing for an advance, at least "min-advance". A spacing of 0 (no
 // advance and no minimum, or no radius) would never end a segment's walk:
 // such dabs are laid one pixel apart.
-int32_t spacing_of_advance(const stroke_context& stroke, int32_t a, const IDynamicDab* dab = nullptr) {
+int32_t spacing_of_advance(const stroke_context& stroke, int32_t a,
+                           const IDynamicDab* dab = nullptr) {
     const brush_def_record& b = stroke.brush();
     const int32_t radius = *stroke.host.cur_radius;
     int32_t s;
@@ -710,7 +711,8 @@ void set_standard_store_level_procs(brush_engine& e, const ActiveBrush& owners_b
     EngineColourHost::get().color_variability_changed();
 }
 
-variability_procs dab_variability(const EngineContext& host, const ActiveBrush& brush, bool handed) {
+variability_procs dab_variability(const EngineContext& host, const ActiveBrush& brush,
+                                  bool handed) {
     variability_procs procs{*host.colormodifyproc, locmodifyproc};
     // The slots hold what was chosen for the owner's brush; a procedure a
     // plug-in installed there stays for every brush. The jitter follows the

@@ -54,7 +54,8 @@ public:
     // latter on the picture `host` draws into), and the paint wells around a
     // dab of copy `copy` at `at`.
     virtual bool use_pixel_well(const brush_def_record& /*brush*/) { return false; }
-    virtual bool use_pixel_well_depth(const EngineContext& /*host*/, const brush_def_record& /*brush*/) {
+    virtual bool use_pixel_well_depth(const EngineContext& /*host*/,
+                                      const brush_def_record& /*brush*/) {
         return false;
     }
     virtual void pixel_well_preproc(const stroke_context& /*stroke*/, int /*copy*/, Point /*at*/,
@@ -184,7 +185,8 @@ struct variability_procs {
     color_modify_proc colour;
     location_proc location;
 };
-variability_procs dab_variability(const EngineContext& host, const ActiveBrush& brush, bool handed);
+variability_procs dab_variability(const EngineContext& host, const ActiveBrush& brush,
+                                  bool handed);
 // The same for a dab of `stroke`, with its brush and its engine's slots.
 variability_procs dab_variability(const stroke_context& stroke);
 // Whether `proc` is none or one of the registered colour procedures (the

@@ -72,7 +72,9 @@ bool use_pixel_well_depth(const EngineContext& host, const brush_def_record& b) 
     return b.plow != 0.0f && (b.z_drawing_mask & kZDrawDepth) != 0 && P->kind != kCruiserWaterColor;
 }
 
-void pixel_well_depth_init(const stroke_context& stroke, int k, Point p) { dw_load_well(stroke, k, p); }
+void pixel_well_depth_init(const stroke_context& stroke, int k, Point p) {
+    dw_load_well(stroke, k, p);
+}
 
 void pixel_well_depth_init(const stroke_context& stroke, Point p, int offset_h, int offset_v) {
     for_each_well_copy(stroke.host, p, offset_h, offset_v,

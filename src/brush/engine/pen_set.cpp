@@ -84,7 +84,8 @@ void dispose_brush(built_pen_set& set) {
 
 void dispose_brush() { dispose_brush(pen_set()); }
 
-int build_brush(brush_engine& e, ActiveBrush& brush, Handle* captured, const wchar_t* progress_title) {
+int build_brush(brush_engine& e, ActiveBrush& brush, Handle* captured,
+                const wchar_t* progress_title) {
     built_pen_set& set = e.pens;
     brush_def_record& b = brush.bdef;
     if (b.dab_type == 4 && (captured == nullptr || *captured == nullptr)) {

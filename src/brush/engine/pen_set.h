@@ -39,7 +39,8 @@ struct brush_engine;
 // Builds the set for `brush`'s variant into engine `e`'s pen set and
 // records it as built; `captured` is the captured dab of a "Captured"
 // variant or null.
-int build_brush(brush_engine& e, ActiveBrush& brush, Handle* captured, const wchar_t* progress_title);
+int build_brush(brush_engine& e, ActiveBrush& brush, Handle* captured,
+                const wchar_t* progress_title);
 // The set's geometry and byte count for the variant without building it;
 // `well` grows by the union of all dab rectangles.
 uint64_t compute_brush_size(const brush_def_record& brush, int16_t& n_rad, int16_t& n_ang,

@@ -333,7 +333,8 @@ void buffer_mix(const stroke_context& stroke, uint32_t* well, const Rect& dab, i
     const uint32_t colour = brush.BSR.cur_color;
     const bool alpha = alpha_wells_active(brush.bdef);
     const bool sse = e.processor.sse != 0;
-    const bool threads = rows >= pw_kParallelRows && well_multicore_allowed(stroke.host, brush.bdef);
+    const bool threads =
+        rows >= pw_kParallelRows && well_multicore_allowed(stroke.host, brush.bdef);
     parallel_rows::for_each(0, rows, threads, [&](int r) {
         uint32_t* row = well + size_t(r) * size_t(width);
         if (alpha) {
@@ -385,7 +386,8 @@ namespace {
 
 // Samples the picture under the dab rectangle D into the sample block
 // (rows g_clone_source.colour_width apart from `sample`).
-void pw_sample_under_dab(const stroke_context& stroke, picture* P, uint32_t* sample, const Rect& D) {
+void pw_sample_under_dab(const stroke_context& stroke, picture* P, uint32_t* sample,
+                         const Rect& D) {
     const ActiveBrush& brush = *stroke.painting;
     const int H = P->height, W = P->width;
     const well_columns c = clip_well_columns(D.left, pw_rect_width(D), W);
@@ -469,7 +471,8 @@ void pw_buffer_preproc(const stroke_context& stroke, Point pt, pen_header* dab, 
     const float amount = resat * resat;
     if (!cloning) {
         clone.rect = D;
-        if (resat > pw_kWellEpsilon) buffer_mix(stroke, clone.colour, D, clone.colour_width, amount);
+        if (resat > pw_kWellEpsilon)
+            buffer_mix(stroke, clone.colour, D, clone.colour_width, amount);
         return;
     }
     if (!(resat > pw_kWellEpsilon)) return;
@@ -524,7 +527,8 @@ void pixel_well_postproc(const stroke_context& stroke, int k, Point, pen_header*
     const int rows = pw_rect_height(D0), cols = pw_rect_width(D0);
     const bool alpha = alpha_wells_active(brush);
     const bool sse = e.processor.sse != 0;
-    const bool threads = rows >= pw_kParallelRows && well_multicore_allowed(stroke.host, brush);
+    const bool threads =
+        rows >= pw_kParallelRows && well_multicore_allowed(stroke.host, brush);
     parallel_rows::for_each(0, rows, threads, [&](int j) {
         const size_t at = size_t(r0 + j) * size_t(width) + size_t(c0);
         uint32_t* w = well + at;

@@ -124,7 +124,8 @@ void load_buffer_composited(const stroke_context& stroke, picture* P, uint32_t* 
                             int skip, int over);
 // Mixes the paint colour into the dab's part of a well (rows `width`
 // pixels apart, starting at `well`) by `amount`; sets g_clone_source.rect to `dab`.
-void buffer_mix(const stroke_context& stroke, uint32_t* well, const Rect& dab, int width, float amount);
+void buffer_mix(const stroke_context& stroke, uint32_t* well, const Rect& dab, int width,
+                float amount);
 // Mixes the clone source under R into the well rows from `well`
 // (g_clone_source.colour_width apart) by `amount`: for each row of R the source row
 // (clamped to 0..H-1) from column `left`, n pixels, into `row` after `skip`

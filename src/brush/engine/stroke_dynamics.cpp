@@ -36,7 +36,8 @@ bool EngineStrokeDynamics::clone_sample_color(const stroke_context& stroke, int3
 bool EngineStrokeDynamics::use_pixel_well(const brush_def_record& brush) {
     return ::use_pixel_well(brush);
 }
-bool EngineStrokeDynamics::use_pixel_well_depth(const EngineContext& host, const brush_def_record& brush) {
+bool EngineStrokeDynamics::use_pixel_well_depth(const EngineContext& host,
+                                                const brush_def_record& brush) {
     return ::use_pixel_well_depth(host, brush);
 }
 
@@ -73,8 +74,8 @@ void EngineStrokeDynamics::pixel_well_init(const stroke_context& stroke, Point a
                                            int offset_v) {
     ::pixel_well_init(stroke, at, offset_h, offset_v);
 }
-void EngineStrokeDynamics::pixel_well_depth_init(const stroke_context& stroke, Point at, int offset_h,
-                                                 int offset_v) {
+void EngineStrokeDynamics::pixel_well_depth_init(const stroke_context& stroke, Point at,
+                                                 int offset_h, int offset_v) {
     ::pixel_well_depth_init(stroke, at, offset_h, offset_v);
 }
 
