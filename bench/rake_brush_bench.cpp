@@ -11,6 +11,7 @@
 #include "brush/engine/dab_output.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_host.h"
+#include "brush/engine/engine_state.h"
 #include "brush/engine/method_table.h"
 #include "brush/engine/pen_set.h"
 #include "brush/engine/store_procs.h"
@@ -49,7 +50,7 @@ struct KeptEngine {
     EngineContext context = engine_context();
     ActiveBrush brush = active_brush();
     BrushStateRec* mixes = pBSR;
-    vector_proc opacity_kernel = find_span_proc("pen_opacity");
+    vector_proc opacity_kernel = find_span_proc(ActiveBrushOwner::get().engine(), "pen_opacity");
     vector_proc vector = vectorproc();
     canvas* main_buffer = canvas::GetCanvasMainBuffer();
     canvas* drawing_buffer = main_drawing_buffer;
@@ -58,7 +59,7 @@ struct KeptEngine {
         engine_context() = context;
         active_brush() = brush;
         pBSR = mixes;
-        register_span_proc("pen_opacity", opacity_kernel);
+        register_span_proc(ActiveBrushOwner::get().engine(), "pen_opacity", opacity_kernel);
         vectorproc() = vector;
         canvas::SetCanvasMainBuffer(main_buffer);
         main_drawing_buffer = drawing_buffer;
@@ -95,9 +96,9 @@ void BM_RakeStroke(benchmark::State& state) {
     BrushStateRec* const mixes_before = pBSR;
     static RakeBenchUndo undo_host;
     EngineStrokeHost::set(&undo_host);
-    BEInit(context, start);
-    register_span_proc("pen_opacity", rake_bench_kernel);
-    set_pen_type();
+    BEInit(ActiveBrushOwner::get(), context, start);
+    register_span_proc(ActiveBrushOwner::get().engine(), "pen_opacity", rake_bench_kernel);
+    set_pen_type(ActiveBrushOwner::get());
     rake_bdef = rake_def_extras{};
     rake_bdef.teeth = 8;
     rake_bdef.bristle_scale = 3.0f;
@@ -106,7 +107,7 @@ void BM_RakeStroke(benchmark::State& state) {
         pBSR = mixes_before;
         return;
     }
-    install_rake_brush();
+    install_rake_brush(ActiveBrushOwner::get().engine());
     BrushSavePnt points[kRakePoints];
     for (int i = 0; i < kRakePoints; ++i) {
         points[i].x = int32_t((40.0 + i * 3.9) * 65536);
@@ -132,7 +133,7 @@ void BM_RakeStroke(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.SetItemsProcessed(dabs);
-    register_span_proc("pen_opacity", nullptr);
+    register_span_proc(ActiveBrushOwner::get().engine(), "pen_opacity", nullptr);
     clear_stroke_services();
     rake_bdef = rake_def_extras{};
     vectorproc() = nullptr;

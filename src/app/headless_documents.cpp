@@ -240,7 +240,7 @@ void setUpDefaultBrush() {
     brush.advance = 0.25f;
     brush.min_advance = 1.0f;
     brush.pen_type = 2;
-    set_pen_type();
+    set_pen_type(ActiveBrushOwner::get());
     build_brush(ActiveBrushOwner::get().engine(), active_brush(), nullptr, nullptr);
 }
 

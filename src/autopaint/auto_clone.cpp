@@ -192,7 +192,7 @@ int AutoCloneRaindrops(canvas* c, const Rect& area, Rect& dirty, bool playback, 
 
     const AutoCloneBusy busy;
     const bool changedBefore = bool(c->changes);
-    set_pen_type();
+    set_pen_type(ActiveBrushOwner::get());
     start_undo_for_painting(kAutoCloneUndo);
     picture* target = main_drawing_picture;
     const int16_t h = target->h, v = target->v;

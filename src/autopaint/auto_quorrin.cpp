@@ -137,7 +137,7 @@ QuorrinOutcome QuorrinRender(canvas* c, const Rect& area, Rect& painted) {
     if (!luminance.LowPass(kQuorrinBlurRadius)) return takeBack();
 
     const QuorrinUndoFlag flag;
-    set_pen_type();
+    set_pen_type(ActiveBrushOwner::get());
     AutoQuorrinRun run(luminance, positions);
     StructuredCloneParams clone;
     bool any = false;

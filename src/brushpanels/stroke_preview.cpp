@@ -366,7 +366,7 @@ void StrokePreview::playback_stroke(bool useSample, int width, int height) {
     (void)set_drawing_buffer();
     // Digital watercolour paints into the target's wet plane, made first.
     prepare_digital_wet(main_drawing_picture, active_brush().bdef.pen_type);
-    set_pen_type();
+    set_pen_type(ActiveBrushOwner::get());
     // The preview's stroke diffuses at once; the brush's own setting comes
     // back however the stroke ends.
     borrowed.keep(active_brush().bdef.delayed_diffuse) = 0;

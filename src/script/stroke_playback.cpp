@@ -55,7 +55,7 @@ bool StrokeTokenPlayer::StrokeStart(playback_state*) {
     }
     // The brush's procedures are chosen for the picture it paints, as the
     // brush tool's press chooses them (a depth well needs the picture's depth).
-    set_pen_type();
+    set_pen_type(ActiveBrushOwner::get());
     return true;
 }
 
@@ -72,7 +72,7 @@ bool StrokeTokenPlayer::StrokePoint(playback_state* state, const BrushSavePnt& p
     p.y = bound_stroke_coordinate(p.y);
     switch (phase_) {
     case Phase::Started:
-        if (!test_brush_buffers_allocated()) {
+        if (!test_brush_buffers_allocated(ActiveBrushOwner::get())) {
             phase_ = Phase::Idle;
             stop_alert(kStrokeNoMemoryAlert);
             return false;

@@ -54,7 +54,7 @@ StrokeParams selectionParams() {
 
 void stroke_selection(const selection_path& path) {
     if (path.points.size() > 1) {
-        set_pen_type();
+        set_pen_type(ActiveBrushOwner::get());
         if (!set_drawing_buffer()) return;
         int32_t oh = 0, ov = 0;
         if (main_drawing_picture != main_drawing_buffer) {

@@ -513,8 +513,8 @@ bool CBrushTool::track_down(const DocEvent& event) {
     IStrokeSamples& samples = StrokeSamples::get();
     const bool segmented = segmented_strokes().on;
     if (!segmented && !recorded_stroke().stroke_playback) samples.Press(event);
-    set_pen_type();
-    if (!test_brush_buffers_allocated()) {
+    set_pen_type(ActiveBrushOwner::get());
+    if (!test_brush_buffers_allocated(ActiveBrushOwner::get())) {
         if (!segmented && !recorded_stroke().stroke_playback) samples.Release();
         BrushSubstitution::instance()->switchToMain();
         refuse(kAlertNoBrushBuffers);

@@ -14,6 +14,7 @@
 #include "brush/engine/depth_wells.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_host.h"
+#include "brush/engine/engine_state.h"
 #include "brush/engine/method_table.h"
 #include "brush/engine/pen_set.h"
 #include "brush/engine/pixel_wells.h"
@@ -72,7 +73,7 @@ protected:
         start.BSR.cur_color = 0x00FF0000u;
         static WellUndoHost undo_host;
         EngineStrokeHost::set(&undo_host);
-        BEInit(context, start);
+        BEInit(ActiveBrushOwner::get(), context, start);
         glbDynamics = BrushDynamicsContext{};
         install_stroke_dynamics(ActiveBrushOwner::get().engine());
         g_pixel_wells().multicol_source_valid = false;
@@ -83,7 +84,7 @@ protected:
     }
     void TearDown() override {
         if (doc->get_latest_active_undo()) done_with_undo();
-        register_span_proc("clone_pen_opacity", nullptr);
+        register_span_proc(ActiveBrushOwner::get().engine(), "clone_pen_opacity", nullptr);
         // Start-up registered the variability procedures by name.
         for (const char* name :
              {"jitter_hsvcolor", "jitter_rgbcolor", "jitter_gradient", "jitter_color_set", "gradation_color"})
@@ -428,9 +429,9 @@ TEST_F(PixelWellTest, MissingBlocksLeaveEverythingAlone) {
 TEST_F(PixelWellTest, AStrokeSmearsTheColourItWasLoadedWith) {
     Fill(Rect{0, 0, 300, 60}, 0x000000FFu);
     Fill(Rect{0, 60, 300, 300}, 0x00FFFFFFu);
-    register_span_proc("clone_pen_opacity", well_copy_kernel);
+    register_span_proc(ActiveBrushOwner::get().engine(), "clone_pen_opacity", well_copy_kernel);
     ASSERT_TRUE(use_pixel_well(active_brush().bdef));
-    set_pen_type();
+    set_pen_type(ActiveBrushOwner::get());
     ASSERT_EQ(tileproc(), regular_clone_tile);
     ASSERT_EQ(vectorproc(), well_copy_kernel);
     StrokeParams params;
@@ -652,8 +653,8 @@ TEST_F(PixelWellTest, EachMirrorCopyPaintsFromItsOwnWell) {
     Fill(Rect{0, 0, 300, 60}, 0x000000FFu);
     Fill(Rect{0, 60, 300, 241}, 0x00FFFFFFu);
     Fill(Rect{0, 241, 300, 300}, 0x0000FF00u);
-    register_span_proc("clone_pen_opacity", well_copy_kernel);
-    set_pen_type();
+    register_span_proc(ActiveBrushOwner::get().engine(), "clone_pen_opacity", well_copy_kernel);
+    set_pen_type(ActiveBrushOwner::get());
     doc->symmetry.planeCount = 1;
     doc->symmetry.planeAngles = {0.0};
     doc->symmetry.centre_h = 150;

@@ -11,6 +11,7 @@
 #include "brush/engine/dab_output.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_host.h"
+#include "brush/engine/engine_state.h"
 #include "brush/engine/pen_set.h"
 #include "brush/engine/store_procs.h"
 #include "brush/media/rake_brush.h"
@@ -72,13 +73,13 @@ protected:
         start.BSR.cur_color = 0x00204080;
         static RakeStrokeHost stroke_host;
         EngineStrokeHost::set(&stroke_host);
-        BEInit(context, start);
+        BEInit(ActiveBrushOwner::get(), context, start);
         storeproc() = pen_store;
         vectorproc() = rake_kernel;
         tileproc() = regular_tile;
         rake_bdef = rake_def_extras{};
         ASSERT_TRUE(init_rake_bristles());
-        install_rake_brush();
+        install_rake_brush(ActiveBrushOwner::get().engine());
         ASSERT_EQ(build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), nullptr, nullptr), kBuildDone);
     }
     void TearDown() override {

@@ -14,6 +14,7 @@
 #include "brush/engine/brush_tool_host.h"
 #include "brush/engine/clone_mapping.h"
 #include "brush/engine/engine_host.h"
+#include "brush/engine/engine_state.h"
 #include "brush/media/media_services.h"
 #include "brush/media/rendered_brush.h"
 
@@ -66,7 +67,8 @@ protected:
         BrushToolHost::set(nullptr);
         BrushHost::set(nullptr);
         CBrushDispose();
-        for (int k = 0; k < kBrushTypeCount; ++k) register_brush_factory(CBrushType(k), nullptr);
+        for (int k = 0; k < kBrushTypeCount; ++k)
+            register_brush_factory(ActiveBrushOwner::get().engine(), CBrushType(k), nullptr);
         clear_engine_hosts();
         g_engine_stroke().do_color = true;
         g_engine_stroke().do_depth = false;
@@ -121,13 +123,13 @@ protected:
         static RenderedUndoHost undo_host;
         EngineStrokeHost::set(&undo_host);
         g_document = c;
-        BEInit(context, start);
-        register_rendered_brush();
-        install_media_services();
-        ASSERT_TRUE(CBrushInit());
+        BEInit(ActiveBrushOwner::get(), context, start);
+        register_rendered_brush(ActiveBrushOwner::get().engine());
+        install_media_services(ActiveBrushOwner::get().engine());
+        ASSERT_TRUE(CBrushInit(ActiveBrushOwner::get().engine()));
         Seed(seed);
         pfBrushGlobals->random->Reset(seed);
-        CBrushInterface::instance().rendered_brush_update(18, kPaint);
+        ActiveBrushOwner::get().engine().brushes.rendered_brush_update(ActiveBrushOwner::get().brush(), 18, kPaint);
         ASSERT_NE(dynamic_cast<CRenderedBrush*>(pfBrushGlobals->brushes[0]), nullptr);
         tools.updates.clear();
         StrokeParams params;

@@ -1,6 +1,7 @@
 // The engine's dynamics installed in the stroke road's service slots.
 #include "brush/engine/animation_fraction.h"
 #include "brush/engine/dab_output.h"
+#include "brush/engine/engine_state.h"
 #include "brush/engine/method_table.h"
 #include "brush/engine/stroke_dynamics.h"
 #include "brush/engine/brush_dynamics.h"
@@ -34,10 +35,10 @@ TEST(StrokeDynamics, TheMethodTableFindsTheEngineStoresWarpsAndKernelsByName) {
     register_engine_procs(ActiveBrushOwner::get().engine());
     for (const char* store : {"drop_store", "drop_depth_store", "random_store", "comb_store", "clone_comb_store",
                               "dirgrain_store"})
-        EXPECT_NE(find_store_proc(store), nullptr) << store;
+        EXPECT_NE(find_store_proc(ActiveBrushOwner::get().engine(), store), nullptr) << store;
     for (const char* span : {"affine_warpproc", "bilinear_warpproc", "perspective_warpproc", "pen_opacity",
                              "pen_opacity_SSE", "pen_opacity_AVX2", "grain_pen_subtractive"})
-        EXPECT_NE(find_span_proc(span), nullptr) << span;
+        EXPECT_NE(find_span_proc(ActiveBrushOwner::get().engine(), span), nullptr) << span;
 }
 
 // One definition record: a variant's "jitter" makes the stroke road choose

@@ -24,6 +24,7 @@
 #include "brush/engine/detect_avx.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_host.h"
+#include "brush/engine/engine_state.h"
 #include "brush/engine/method_table.h"
 #include "brush/engine/pen_geometry.h"
 #include "brush/engine/pen_set.h"
@@ -132,7 +133,7 @@ protected:
         start.BSR.cur_color = 0x00123456;
         static StrokeTestEngineHost engine_host;
         EngineStrokeHost::set(&engine_host);
-        BEInit(context, start);
+        BEInit(ActiveBrushOwner::get(), context, start);
         storeproc() = stroke_recording_store;
         vectorproc() = stroke_coverage_kernel;
         tileproc() = regular_tile;
@@ -1005,9 +1006,9 @@ TEST_F(StrokeTest, SingleDabPaintsIntoALayerAndLeavesTheCanvas) {
 // form the processor allows; the scalar form and the detected one paint the
 // same picture.
 TEST_F(StrokeTest, InstalledMethodPaintsAlikeInTheScalarAndTheDetectedForm) {
-    register_span_proc("pen_opacity", stroke_form_kernel<0>);
-    register_span_proc("pen_opacity_SSE", stroke_form_kernel<1>);
-    register_span_proc("pen_opacity_AVX2", stroke_form_kernel<2>);
+    register_span_proc(ActiveBrushOwner::get().engine(), "pen_opacity", stroke_form_kernel<0>);
+    register_span_proc(ActiveBrushOwner::get().engine(), "pen_opacity_SSE", stroke_form_kernel<1>);
+    register_span_proc(ActiveBrushOwner::get().engine(), "pen_opacity_AVX2", stroke_form_kernel<2>);
     Build();
     active_brush().bdef.pen_type = 2;
     const auto* support = Zantiq::Orvella::Brush::AVXProcessorSupport::getInstance();
@@ -1025,8 +1026,8 @@ TEST_F(StrokeTest, InstalledMethodPaintsAlikeInTheScalarAndTheDetectedForm) {
         drawing_picture = drawing_buffer = c;
         main_drawing_buffer = c;
         host.document = c;
-        SelectBrushEngineProcessorOptions(false, r.sse, r.avx, r.avx2);
-        set_pen_type();
+        SelectBrushEngineProcessorOptions(ActiveBrushOwner::get().engine(), false, r.sse, r.avx, r.avx2);
+        set_pen_type(ActiveBrushOwner::get());
         EXPECT_EQ(storeproc(), store_proc(pen_store));
         for (auto& n : g_stroke_form_calls) n = 0;
         Stroke({stroke_point(20, 20), stroke_point(200, 60), stroke_point(120, 220)}, 1, {0.5});
@@ -1037,9 +1038,9 @@ TEST_F(StrokeTest, InstalledMethodPaintsAlikeInTheScalarAndTheDetectedForm) {
     }
     EXPECT_EQ(pictures[0], pictures[1]);
     EXPECT_NE(PixelAt(drawing_buffer, 200, 60), 0x00FFFFFFu);
-    SelectBrushEngineProcessorOptions(false, false, false, false);
+    SelectBrushEngineProcessorOptions(ActiveBrushOwner::get().engine(), false, false, false, false);
     for (const char* name : {"pen_opacity", "pen_opacity_SSE", "pen_opacity_AVX2"})
-        register_span_proc(name, nullptr);
+        register_span_proc(ActiveBrushOwner::get().engine(), name, nullptr);
     main_drawing_buffer = doc;
     host.document = doc;
 }
@@ -1714,7 +1715,7 @@ TEST_F(StrokeTest, BatchedSegmentsPaintAndUndoAsDabByDabOnAnyNumberOfThreads) {
                 drawing_picture = drawing_buffer = d;
                 main_drawing_buffer = d;
                 host.document = d;
-                set_pen_type();
+                set_pen_type(ActiveBrushOwner::get());
                 ASSERT_EQ(storeproc(), store_proc(pen_store));
                 ASSERT_NE(vectorproc(), nullptr);
                 engine_context().batch_dabs = batch;
@@ -1746,7 +1747,7 @@ TEST_F(StrokeTest, BatchedSegmentsPaintAndUndoAsDabByDabOnAnyNumberOfThreads) {
     // The alpha blend draws its noise from a running position, so its pixels
     // follow the order of the spans: it goes dab by dab.
     active_brush().bdef.pen_type = 46;
-    set_pen_type();
+    set_pen_type(ActiveBrushOwner::get());
     EXPECT_NE(vectorproc(), nullptr);
     EXPECT_FALSE(DabBatch::brush_is_plain(g_engine_stroke(), doc));
     omp_set_num_threads(threads_before);
@@ -1755,7 +1756,9 @@ TEST_F(StrokeTest, BatchedSegmentsPaintAndUndoAsDabByDabOnAnyNumberOfThreads) {
     grain_testing::use_grain(nullptr);
     colour_proc = nullptr;
     for (const span_proc_forms& f : span_proc_list())
-        for (const char* form : {"", "_SSE", "_AVX2"}) register_span_proc(std::string(f.name) + form, nullptr);
+        for (const char* form : {"", "_SSE", "_AVX2"})
+            register_span_proc(ActiveBrushOwner::get().engine(), std::string(f.name) + form,
+                               nullptr);
     main_drawing_buffer = doc;
     host.document = doc;
     drawing_picture = drawing_buffer = doc;
@@ -1790,9 +1793,10 @@ TEST_F(StrokeTest, RealOpacityKernelsPaintSmallDabsAlikeInEveryForm) {
             drawing_picture = drawing_buffer = c;
             main_drawing_buffer = c;
             host.document = c;
-            SelectBrushEngineProcessorOptions(false, vector, vector && support->isAVXEnabled(),
+            SelectBrushEngineProcessorOptions(ActiveBrushOwner::get().engine(), false, vector,
+                                              vector && support->isAVXEnabled(),
                                               vector && support->isAVX2Enabled());
-            set_pen_type();
+            set_pen_type(ActiveBrushOwner::get());
             ASSERT_NE(vectorproc(), nullptr);
             g_batch_colour_step = 0;
             const std::vector<uint64_t> blank = Rows(c);
@@ -1807,11 +1811,11 @@ TEST_F(StrokeTest, RealOpacityKernelsPaintSmallDabsAlikeInEveryForm) {
         }
         EXPECT_EQ(pictures[0], pictures[1]);
     }
-    SelectBrushEngineProcessorOptions(false, false, false, false);
+    SelectBrushEngineProcessorOptions(ActiveBrushOwner::get().engine(), false, false, false, false);
     colour_proc = nullptr;
     for (const span_proc_forms& f : span_proc_list())
         for (const char* form : {"", "_SSE", "_AVX2"})
-            register_span_proc(std::string(f.name) + form, nullptr);
+            register_span_proc(ActiveBrushOwner::get().engine(), std::string(f.name) + form, nullptr);
     main_drawing_buffer = doc;
     host.document = doc;
     drawing_picture = drawing_buffer = doc;
@@ -1833,7 +1837,7 @@ void batch_watching_kernel(VectorBrushMessage* m, brush_state_record* s) {
 TEST_F(StrokeTest, OnlySegmentsOfSeveralDabsAreBatched) {
     const int threads_before = omp_get_max_threads();
     omp_set_num_threads(4);
-    register_span_proc("pen_opacity", batch_watching_kernel);
+    register_span_proc(ActiveBrushOwner::get().engine(), "pen_opacity", batch_watching_kernel);
     active_brush().bdef.radius = 150.0f; // dabs 37.5 pixels apart
     Build();
     active_brush().bdef.pen_type = 2;
@@ -1849,7 +1853,7 @@ TEST_F(StrokeTest, OnlySegmentsOfSeveralDabsAreBatched) {
         drawing_picture = drawing_buffer = d;
         main_drawing_buffer = d;
         host.document = d;
-        set_pen_type();
+        set_pen_type(ActiveBrushOwner::get());
         ASSERT_TRUE(DabBatch::brush_is_plain(g_engine_stroke(), d));
         g_spans_in_batch = g_spans_alone = 0;
         std::vector<BrushSavePnt> points;
@@ -1859,7 +1863,7 @@ TEST_F(StrokeTest, OnlySegmentsOfSeveralDabsAreBatched) {
         EXPECT_GT(g_spans_alone.load(), 0); // the first point's dab
         EXPECT_EQ(g_spans_in_batch.load() > 0, c.batched);
     }
-    register_span_proc("pen_opacity", nullptr);
+    register_span_proc(ActiveBrushOwner::get().engine(), "pen_opacity", nullptr);
     omp_set_num_threads(threads_before);
     engine_context().batch_dab_pixels = 32768;
     main_drawing_buffer = doc;

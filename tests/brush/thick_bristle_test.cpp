@@ -54,7 +54,7 @@ protected:
         active_brush().bdef.advance = 0.25f;
         active_brush().bdef.min_advance = 1.0f;
         active_brush().BSR.cur_color = 0x00C03010u;
-        set_brush_state_opacity(0x10000);
+        set_brush_state_opacity(ActiveBrushOwner::get().brush(), 0x10000);
         storeproc() = pen_store;
         vectorproc() = pen_opacity;
         tileproc() = regular_tile;

@@ -15,6 +15,7 @@
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/dab_output.h"
 #include "brush/engine/engine_host.h"
+#include "brush/engine/engine_state.h"
 #include "brush/engine/method_table.h"
 #include "brush/engine/pen_set.h"
 #include "brush/engine/pen_store.h"
@@ -66,7 +67,7 @@ protected:
         Registered<IMediaState>::set(&media);
         ColorConverter::Initialize();
         ASSERT_TRUE(install_colormix_tables(active_brush().BSR));
-        install_digital_wet_services();
+        install_digital_wet_services(ActiveBrushOwner::get().engine());
         saved_fringe = global_wet_fringe;
     }
     void TearDown() override {
@@ -102,11 +103,11 @@ protected:
         start.bdef.advance = 0.2f;
         start.BSR.cur_color = colour;
         start.bdef.min_advance = 1.0f;
-        BEInit(context, start);
+        BEInit(ActiveBrushOwner::get(), context, start);
         main_drawing_buffer = c;
         register_engine_procs(ActiveBrushOwner::get().engine());
         ASSERT_EQ(build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), nullptr, nullptr), kBuildDone);
-        set_pen_type();
+        set_pen_type(ActiveBrushOwner::get());
         allocate_store_contexts();
         grain_testing::use_grain(wet_paper_grain);
         Seed(seed);

@@ -178,11 +178,12 @@ BrushSavePnt played_point(const BrushSavePnt& p, const StrokeParams& params) {
 }
 
 // A one-point clone awaiting its destination takes the stroke's first point.
-void settle_clone_destination(const brush_def_record& brush, const BrushSavePnt* point) {
+void settle_clone_destination(brush_engine& engine, const brush_def_record& brush,
+                              const BrushSavePnt* point) {
     Point at;
     at.h = int16_t(std::clamp<int64_t>((int64_t(point->x) + 0x8000) >> 16, INT16_MIN, INT16_MAX));
     at.v = int16_t(std::clamp<int64_t>((int64_t(point->y) + 0x8000) >> 16, INT16_MIN, INT16_MAX));
-    update_clone_offsets(brush, at, false);
+    update_clone_offsets(engine, brush, at, false);
 }
 
 // The first point of a media stroke: what the tools paint, the stroke's
@@ -190,7 +191,7 @@ void settle_clone_destination(const brush_def_record& brush, const BrushSavePnt*
 void media_first_point(stroke_context& stroke, int copy, BrushSavePnt* point, StrokeParams& params, StructuredCloneParams& clone,
                        bool option, BrushTrackingState& tracking) {
     const brush_def_record& b = stroke.brush();
-    settle_clone_destination(b, point);
+    settle_clone_destination(stroke.engine, b, point);
     picture* target = drawing_picture();
     stroke.do_depth = target != nullptr && target->depth_db.valid() && (b.z_drawing_mask & 2) != 0;
     stroke.do_color = !stroke.do_depth || (b.z_drawing_mask & 1) != 0;
@@ -299,7 +300,7 @@ void brush_first_point(stroke_context& stroke, int copy, BrushSavePnt* point, St
         stroke.plugin.first_point(drawing_picture(), &tracking);
     } else if (classic_dab(stroke)) {
         // The first point always gets one dab.
-        settle_clone_destination(b, point);
+        settle_clone_destination(stroke.engine, b, point);
         output_point(stroke, nullptr, copy, &tracking, params, clone, 0x10000);
     } else {
         media_first_point(stroke, copy, point, params, clone, option, tracking);

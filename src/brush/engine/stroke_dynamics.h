@@ -4,6 +4,8 @@
 
 #include "brush/engine/dab_output.h"
 
+struct brush_engine;
+
 // The engine's own stroke dynamics: animation fractions, the clone colour,
 // the paint and pixel wells, and the wrap-around pattern's positions.
 class EngineStrokeDynamics : public IStrokeDynamics {

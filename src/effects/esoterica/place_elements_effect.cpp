@@ -102,7 +102,7 @@ bool PlaceElementsEffect::execute(IEffectArguments* args, Rect*, bool, bool, boo
     auto* a = PlaceElementsArguments::of(args);
     if (!acceptsArguments(a) || a->isMask || a->targetPicture == nullptr) return false;
     picture* target = a->targetPicture;
-    set_pen_type();
+    set_pen_type(ActiveBrushOwner::get());
     if (!set_drawing_buffer()) {
         alert_layer_locked();
         return false;
