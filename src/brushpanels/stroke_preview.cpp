@@ -27,6 +27,7 @@
 #include "resources/resource_manager.h"
 #include "rip/picture_database.h"
 #include "script/recorded_stroke.h"
+#include "script/script_state.h"
 #include "script/stroke_driver.h"
 #include "script/stroke_target.h"
 #include "wet/digital_wet_commands.h"
@@ -59,7 +60,9 @@ class BorrowedStrokeState : public BrushLib::BrushChangeScope {
 public:
     BorrowedStrokeState() : mDocument(canvas::GetCanvasMainBuffer()) {
         atEnd([file = CurResFile()] { UseResFile(file); });
-        atEnd([driver = std::make_shared<stroke_driver_state>(g_stroke)] { g_stroke = *driver; });
+        atEnd([driver = std::make_shared<stroke_driver_state>(script_state().driver.state)] {
+            script_state().driver.state = *driver;
+        });
         atEnd([stroke = std::make_shared<recorded_stroke_state>(recorded_stroke())] { recorded_stroke() = *stroke; });
         atEnd([document = mDocument] {
             canvas::SetCanvasMainBuffer(document);

@@ -16,8 +16,6 @@
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
-CTemporalBuddy mTemporalBuddy;
-
 namespace {
 
 // The transparent pixel the buddy starts with.
@@ -106,13 +104,13 @@ void CTemporalBuddy::InitBuddy() {
     c->selected_cruiser = b;
 }
 
-bool CTemporalBuddy::merge(bool with_undo) {
+bool CTemporalBuddy::merge(const stroke_driver_state& stroke, bool with_undo) {
     // The per-thread composite tables are made on first use.
     if (IRIP::FloatCombineSlotCount() == 0) IRIP::InitializeFloatCombine();
     IRIP::float_combine_setup(buddy_->opacity, false, buddy_->composite_method, true, false, false, false,
                               target_ != canvas_, false);
-    Rect r = g_stroke.stroke_extents;
-    if (g_stroke.stroke_extents_virgin) return true;
+    Rect r = stroke.stroke_extents;
+    if (stroke.stroke_extents_virgin) return true;
     const bool ok = buddyMergeRect(target_, buddy_, r, with_undo);
     if (target_ != canvas_) {
         Rect grown{int16_t(r.top + target_->v), int16_t(r.left + target_->h), int16_t(r.bottom + target_->v),
@@ -126,7 +124,7 @@ bool CTemporalBuddy::merge(bool with_undo) {
     return ok;
 }
 
-void CTemporalBuddy::FinalizeBuddy() {
+void CTemporalBuddy::FinalizeBuddy(const stroke_driver_state& stroke) {
     if (buddy_ == nullptr) return;
     canvas* c = canvas_;
     if (c == nullptr || target_ == nullptr) {
@@ -151,16 +149,16 @@ void CTemporalBuddy::FinalizeBuddy() {
     start_undo_for_painting(1);
     buddy_ = b;
     target_ = target;
-    if (!merge(main_drawing_undo)) undo_errors_in_operation += 1;
+    if (!merge(stroke, main_drawing_undo)) undo_errors_in_operation += 1;
     remove();
 }
 
-void CTemporalBuddy::FinalizeBuddyNoUndo() {
+void CTemporalBuddy::FinalizeBuddyNoUndo(const stroke_driver_state& stroke) {
     if (buddy_ == nullptr) return;
     if (canvas_ != nullptr && target_ != nullptr) {
         canvas_->selected_cruiser = target_ == canvas_ ? nullptr : target_;
         set_drawing_buffer();
-        merge(false);
+        merge(stroke, false);
     }
     remove();
 }

@@ -11,6 +11,7 @@
 class canvas;
 class layer;
 class picture;
+struct stroke_driver_state;
 
 // The variant's stroke attributes, taken from the current variant at each stroke's start.
 struct stroke_attributes {
@@ -19,15 +20,17 @@ struct stroke_attributes {
     float opacity = 1.0f;       // stroke opacity, 0 to 1
 };
 
+// The stroke driver keeps one for the stroke it draws.
 class CTemporalBuddy {
 public:
     // Removes a buddy left from before, then makes one when the variant
     // uses stroke attributes and there is a document.
     void InitBuddy();
-    // Merges the buddy into the target as one undoable step and removes it.
-    void FinalizeBuddy();
+    // Merges the buddy into the target over the extents of `stroke` as one
+    // undoable step and removes it.
+    void FinalizeBuddy(const stroke_driver_state& stroke);
     // Merges without undo over the stroke's extents and removes the buddy.
-    void FinalizeBuddyNoUndo();
+    void FinalizeBuddyNoUndo(const stroke_driver_state& stroke);
     // Removes the buddy without merging.
     void ResetBuddy();
     bool IsBuddyActive() const { return buddy_ != nullptr; }
@@ -39,10 +42,9 @@ public:
 
 private:
     void remove();
-    bool merge(bool with_undo);
+    bool merge(const stroke_driver_state& stroke, bool with_undo);
 
     layer* buddy_ = nullptr;
     picture* target_ = nullptr;
     canvas* canvas_ = nullptr;
 };
-extern CTemporalBuddy mTemporalBuddy;

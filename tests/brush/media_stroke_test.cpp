@@ -121,11 +121,11 @@ protected:
         for (size_t i = 0; i < points.size(); ++i) {
             BrushSavePnt p = points[i];
             if (i == 0)
-                BrushEngine_brush_first_point(&p, params, clone, option, axes, angles.data(), 0.0, centre);
+                BrushEngine_brush_first_point(ActiveBrushOwner::get().start_stroke(), &p, params, clone, option, axes, angles.data(), 0.0, centre);
             else
-                BrushEngine_brush_next_point(&p, params, clone, option, axes, angles.data(), 0.0, centre);
+                BrushEngine_brush_next_point(ActiveBrushOwner::get().engine().stroke, &p, params, clone, option, axes, angles.data(), 0.0, centre);
         }
-        BrushEngine_brush_draw_end(axes);
+        BrushEngine_brush_draw_end(ActiveBrushOwner::get().engine().stroke, axes);
     }
 
     canvas* doc = nullptr;

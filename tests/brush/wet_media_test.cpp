@@ -122,11 +122,11 @@ protected:
             p.pressure = int32_t(0x10000 * (0.5 + 0.5 * t));
             p.time = i;
             if (i == 0)
-                BrushEngine_brush_first_point(&p, params, clone, false, 0, angles, 0.0, centre);
+                BrushEngine_brush_first_point(ActiveBrushOwner::get().start_stroke(), &p, params, clone, false, 0, angles, 0.0, centre);
             else
-                BrushEngine_brush_next_point(&p, params, clone, false, 0, angles, 0.0, centre);
+                BrushEngine_brush_next_point(ActiveBrushOwner::get().engine().stroke, &p, params, clone, false, 0, angles, 0.0, centre);
         }
-        BrushEngine_brush_draw_end(0);
+        BrushEngine_brush_draw_end(ActiveBrushOwner::get().engine().stroke, 0);
         dispose_store_contexts();
         if (c->get_latest_active_undo()) done_with_undo();
     }
