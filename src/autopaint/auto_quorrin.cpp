@@ -101,7 +101,7 @@ QuorrinOutcome QuorrinRender(canvas* c, const Rect& area, Rect& painted) {
         (void)stop_alert(kQuorrinWetAlert);
         return QuorrinOutcome::kNothing;
     }
-    if (!set_drawing_buffer() || main_drawing_picture == nullptr) {
+    if (!set_drawing_buffer(ActiveBrushOwner::get().start_stroke()) || main_drawing_picture == nullptr) {
         alert_layer_locked();
         return QuorrinOutcome::kNothing;
     }

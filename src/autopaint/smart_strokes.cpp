@@ -305,7 +305,7 @@ int ProgramSmartStrokes::DoSmartStrokes(bool smartSettings, int) {
     ORVELLA_ASSERT_MAIN_THREAD();
     canvas* doc = canvas::GetCanvasMainBuffer();
     if (doc == nullptr || ::clone_source == nullptr) return 0;
-    if (!set_drawing_buffer()) {
+    if (!set_drawing_buffer(ActiveBrushOwner::get().start_stroke())) {
         alert_layer_locked();
         return 0;
     }

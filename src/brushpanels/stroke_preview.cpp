@@ -67,7 +67,7 @@ public:
         atEnd([document = mDocument] {
             canvas::SetCanvasMainBuffer(document);
             // The document's own target again, chosen as a stroke chooses it.
-            (void)set_drawing_buffer();
+            (void)set_drawing_buffer(ActiveBrushOwner::get().start_stroke());
         });
     }
     canvas* document() const { return mDocument; }
@@ -366,7 +366,7 @@ void StrokePreview::playback_stroke(bool useSample, int width, int height) {
     // A wet brush's own layer (watercolour, liquid ink, wet oil's temporary
     // one) is found or made as a played stroke makes it.
     if (WetStrokeOutput::get().prepare_stroke() != 0) return;
-    (void)set_drawing_buffer();
+    (void)set_drawing_buffer(ActiveBrushOwner::get().start_stroke());
     // Digital watercolour paints into the target's wet plane, made first.
     prepare_digital_wet(main_drawing_picture, active_brush().bdef.pen_type);
     set_pen_type();

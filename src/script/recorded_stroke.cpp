@@ -228,9 +228,9 @@ bool replay_stroke_span(int first, int end, uint32_t colour) {
     const recorded_stroke_state& recorded = recorded_stroke();
     first = std::max(first, 0);
     end = std::min<int>(end, recorded.nstroke);
-    if (!set_drawing_buffer()) return false;
-    if (first >= end) return true;
     stroke_context& stroke = recordedStartStroke();
+    if (!set_drawing_buffer(stroke)) return false;
+    if (first >= end) return true;
     const ActiveBrush& brush = *stroke.painting;
     const bool playback = state.stroke_playback;
     state.stroke_playback = true;
@@ -268,7 +268,8 @@ bool play_stroke(int32_t* point, bool at_center, bool check_cancel, int16_t step
     stroke_driver& driver = script_state().driver;
     stroke_driver_state& state = driver.state;
     if (point == nullptr || recorded_stroke().nstroke <= 0) return false;
-    if (!set_drawing_buffer()) {
+    stroke_context& stroke = recordedStartStroke();
+    if (!set_drawing_buffer(stroke)) {
         alert_layer_locked();
         return false;
     }
@@ -277,7 +278,6 @@ bool play_stroke(int32_t* point, bool at_center, bool check_cancel, int16_t step
         point[1] = int32_t(uint32_t(point[1]) - (uint32_t(main_drawing_picture->v) << 16));
     }
     if (!at_center) uncenter_stroke(true);
-    stroke_context& stroke = recordedStartStroke();
     const ActiveBrush& brush = *stroke.painting;
     // Replaying at a place is stroke playback: the engine moves the points by
     // the offset, and a single replay ends the engine's stroke itself.

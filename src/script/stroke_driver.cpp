@@ -270,8 +270,8 @@ bool draw_first_point(BrushSavePnt* p) {
     const BrushDefinition& brush = painting.bdef;
     driver.buddy.attributes = stroke_attributes{brush.use_stroke_attributes != 0 && brush.uses_stroke_attributes(),
                                                 brush.merge_mode, brush.stroke_opacity};
-    driver.buddy.InitBuddy();
-    if (!set_drawing_buffer()) return false;
+    driver.buddy.InitBuddy(stroke);
+    if (!set_drawing_buffer(stroke)) return false;
     // A brush that draws depth raises it in a depth plane made for it.
     if ((brush.z_drawing_mask & kZDrawDepth) != 0)
         WetStrokeOutput::get().prepare_depth(main_drawing_buffer, main_drawing_picture);
@@ -285,7 +285,7 @@ bool draw_first_point(BrushSavePnt* p) {
         // A clone-colour brush takes its colour from the clone source: without
         // one there is nothing to paint with, and the user is told why.
         stop_alert(kDriverNoCloneSourceAlert);
-        driver.buddy.ResetBuddy();
+        driver.buddy.ResetBuddy(stroke);
         return false;
     }
     EngineCloneHost::get().init_clone_marker();
@@ -392,7 +392,7 @@ void draw_end() {
             !state.global_extents_virgin)
             wet->ApplyEffects(main_drawing_picture, main_drawing_buffer, state.global_extents, true, true);
     }
-    driver.buddy.FinalizeBuddy(state);
+    if (driver.stroke != nullptr) driver.buddy.FinalizeBuddy(*driver.stroke, state);
     state.global_extents_virgin = true;
     if (recorded) {
         if (for_multi) {

@@ -57,9 +57,9 @@ void stroke_selection(const selection_path& path) {
     if (path.points.size() > 1) {
         stroke_driver_state& state = script_state().driver.state;
         set_pen_type();
-        if (!set_drawing_buffer()) return;
         // Each path is a stroke of the owner's current brush.
         stroke_context& stroke = ActiveBrushOwner::get().start_stroke();
+        if (!set_drawing_buffer(stroke)) return;
         ActiveBrush& brush = *stroke.painting;
         int32_t oh = 0, ov = 0;
         if (main_drawing_picture != main_drawing_buffer) {
@@ -126,13 +126,13 @@ void stroke_all_selections() {
         return;
     }
     // The strokes paint with the owner's current brush and its context.
-    const stroke_context& stroke = ActiveBrushOwner::get().start_stroke();
+    stroke_context& stroke = ActiveBrushOwner::get().start_stroke();
     if (stroke.brush().clone_sample && *stroke.host.clone_source == nullptr) {
         stop_alert(kSelectionNoCloneSourceAlert);
         selection.SelectionRestored(c);
         return;
     }
-    if (!set_drawing_buffer()) {
+    if (!set_drawing_buffer(stroke)) {
         alert_layer_locked();
         selection.SelectionRestored(c);
         return;

@@ -524,7 +524,7 @@ TEST_F(StrokeDriver, StrokeLeftOpenIsClosedWhenPlaybackStops) {
 TEST_F(StrokeDriver, StrokeAttributesMergeTheWholeStrokeAsOneUndoStep) {
     ASSERT_NO_FATAL_FAILURE(NewDocument(128));
     // Without stroke attributes no temporary layer is made.
-    script_state().driver.buddy.InitBuddy();
+    script_state().driver.buddy.InitBuddy(ActiveBrushOwner::get().start_stroke());
     EXPECT_FALSE(script_state().driver.buddy.IsBuddyActive());
 
     // The same stroke at full and at half stroke opacity.
@@ -535,12 +535,12 @@ TEST_F(StrokeDriver, StrokeAttributesMergeTheWholeStrokeAsOneUndoStep) {
     std::vector<uint32_t> full;
     for (const Case c : {Case{1.0f, false}, Case{0.5f, true}}) {
         script_state().driver.buddy.attributes = stroke_attributes{true, 0, c.opacity};
-        script_state().driver.buddy.InitBuddy();
-        script_state().driver.buddy.InitBuddy(); // a second one replaces the first
+        script_state().driver.buddy.InitBuddy(ActiveBrushOwner::get().start_stroke());
+        script_state().driver.buddy.InitBuddy(ActiveBrushOwner::get().start_stroke()); // a second one replaces the first
         ASSERT_TRUE(script_state().driver.buddy.IsBuddyActive());
         EXPECT_EQ(script_state().driver.buddy.Target(), doc);
         EXPECT_EQ(doc->selected_cruiser, script_state().driver.buddy.Buddy());
-        script_state().driver.buddy.ResetBuddy();
+        script_state().driver.buddy.ResetBuddy(ActiveBrushOwner::get().start_stroke());
         EXPECT_EQ(doc->selected_cruiser, nullptr);
 
         // A stroke takes them from the variant it paints with.
@@ -699,7 +699,7 @@ TEST_F(RecordedStroke, ReplayHandsEveryStepthPointAndTheLast) {
     for (const Case& c : cases) {
         Record(c.points, 10);
         g_handed.clear();
-        ASSERT_TRUE(set_drawing_buffer());
+        ASSERT_TRUE(set_drawing_buffer(ActiveBrushOwner::get().start_stroke()));
         EXPECT_TRUE(replay_stroke(0, 0, 0, 0, kPaint, false, c.step, 0));
         std::vector<int> handed;
         for (const BrushSavePnt& p : g_handed) handed.push_back(p.x / (10 << 16));
