@@ -1559,6 +1559,64 @@ TEST_F(StrokeTest, DabsFollowTheBrushTheStrokeWasHanded) {
     updateproc() = nullptr;
 }
 
+// The entry points paint the stroke they are handed with that stroke's brush
+// from its first point to its end, its mirror copy included: it lays the
+// dabs the owner's stroke lays once the owner has that brush, stored with its
+// own state, and leaves the owner's brush and the engine's stroke as they
+// were.
+TEST_F(StrokeTest, TheEntryPointsPaintTheHandedStrokeWithItsBrushThroughout) {
+    DabOutputSeams seams(doc);
+    Build();
+    cur_radius = pen_set().pen_vector[0]->radius;
+    stroke_context& owners = ActiveBrushOwner::get().start_stroke();
+    ActiveBrush handed = active_brush();
+    handed.bdef.advance *= 2;
+    handed.bdef.opacity = 0.5f;
+    const brush_def_record owners_variant = active_brush().bdef;
+    const int32_t owners_dab_x = active_brush().BSR.dab_x;
+    const double centre[2] = {360.0, 360.0};
+    const double angles[1] = {0.0};
+    struct laid {
+        int32_t x, y, opacity;
+        const brush_state_record* state;
+        bool operator==(const laid&) const = default;
+    };
+    const auto paint = [&](stroke_context& stroke) {
+        host.dabs.clear();
+        BrushSavePnt a = stroke_point(100, 100), b = stroke_point(300, 140);
+        BrushEngine_brush_first_point(stroke, &a, params, clone, false, 1, angles, 0.0, centre);
+        BrushEngine_brush_next_point(stroke, &b, params, clone, false, 1, angles, 0.0, centre);
+        BrushEngine_brush_draw_end(stroke, 1);
+        std::vector<laid> dabs;
+        for (const stroke_dab& d : host.dabs) dabs.push_back({d.x, d.y, d.opacity, d.state});
+        return dabs;
+    };
+    auto own = std::make_unique<stroke_context>(owners, handed);
+    own->binding = owners.binding;
+    const std::vector<laid> by_handed = paint(*own);
+    ASSERT_FALSE(by_handed.empty());
+    bool mirrored = false;
+    for (const laid& d : by_handed) {
+        EXPECT_EQ(d.state, &handed.BSR);
+        EXPECT_EQ(d.opacity, 0x8000);
+        mirrored = mirrored || d.x > (360 << 16);
+    }
+    EXPECT_TRUE(mirrored) << "the mirror copy paints with the handed brush too";
+    EXPECT_FALSE(active_brush().bdef != owners_variant);
+    EXPECT_EQ(active_brush().BSR.dab_x, owners_dab_x);
+    EXPECT_EQ(owners.painting, &active_brush());
+    EXPECT_FALSE(owners.handed);
+
+    active_brush().bdef = handed.bdef;
+    std::vector<laid> by_owner = paint(ActiveBrushOwner::get().start_stroke());
+    ASSERT_EQ(by_owner.size(), by_handed.size());
+    for (laid& d : by_owner) {
+        EXPECT_EQ(d.state, &active_brush().BSR);
+        d.state = &handed.BSR;
+    }
+    EXPECT_TRUE(by_owner == by_handed);
+}
+
 // A dab is stored only where it overlaps the picture. One that touches an edge
 // from outside (its last row or column just beyond the picture) is neither
 // stored nor redrawn, and a single dab's rectangle stays its own; moved one

@@ -43,7 +43,6 @@ double PointSmoother::GetSmoothPointParam(double value) {
     return sum / kSamples;
 }
 
-void BrushEngineSetDoingStrokePreview(bool on) { g_engine_stroke().preview = on; }
 bool GetDoingStrokePreview() { return g_engine_stroke().preview; }
 
 void mirror_point(double& x, double& y, double dx, double dy, double angle, const double* centre) {

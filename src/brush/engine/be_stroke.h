@@ -184,7 +184,8 @@ void set_stroke_state(const stroke_context& stroke);
 // Dries the marker paint of the drawing picture after a marker stroke.
 void EndStroke(const stroke_context& stroke);
 
-void BrushEngineSetDoingStrokePreview(bool on);
+// The owner's stroke paints a stroke preview (its `preview` flag), for the
+// media tools asked outside a stroke.
 bool GetDoingStrokePreview();
 
 // Reflects the pixel point (x + dx, y + dy) across the line through `centre`
