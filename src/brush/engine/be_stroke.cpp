@@ -438,8 +438,8 @@ void BrushEngine_brush_first_point(stroke_context& stroke, BrushSavePnt* point, 
     bound_entering_point(point, params);
     capture_engine_grain();
     const picture* target = drawing_picture(stroke);
-    strokeRandomSeeds().begin_stroke(target ? target->width : 0, target ? target->height : 0, point->x, point->y);
-    cloneJitterClock().begin_stroke(point->time);
+    stroke.engine.random_seeds.begin_stroke(target ? target->width : 0, target ? target->height : 0, point->x, point->y);
+    stroke.engine.clone_jitter_clock.begin_stroke(point->time);
     for_each_copy(stroke, point, params, mirror_count, mirror_angles, angle_offset, centre,
                   [&](int copy) { brush_first_point(stroke, copy, point, params, clone, option); });
 }
@@ -448,7 +448,7 @@ void BrushEngine_brush_next_point(stroke_context& stroke, BrushSavePnt* point, S
                                   StructuredCloneParams& clone, bool option, int mirror_count,
                                   const double* mirror_angles, double angle_offset, const double* centre) {
     bound_entering_point(point, params);
-    cloneJitterClock().at_point(point->time);
+    stroke.engine.clone_jitter_clock.at_point(point->time);
     for_each_copy(stroke, point, params, mirror_count, mirror_angles, angle_offset, centre,
                   [&](int copy) { brush_next_point(stroke, copy, point, params, clone, option); });
 }
