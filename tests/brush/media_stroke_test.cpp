@@ -118,14 +118,15 @@ protected:
     void Stroke(const std::vector<BrushSavePnt>& points, int axes = 0, const std::vector<double>& angles = {},
                 bool option = false) {
         const double centre[2] = {32.0, 32.0};
+        stroke_context& stroke = ActiveBrushOwner::get().start_stroke();
         for (size_t i = 0; i < points.size(); ++i) {
             BrushSavePnt p = points[i];
             if (i == 0)
-                BrushEngine_brush_first_point(ActiveBrushOwner::get().start_stroke(), &p, params, clone, option, axes, angles.data(), 0.0, centre);
+                BrushEngine_brush_first_point(stroke, &p, params, clone, option, axes, angles.data(), 0.0, centre);
             else
-                BrushEngine_brush_next_point(ActiveBrushOwner::get().engine().stroke, &p, params, clone, option, axes, angles.data(), 0.0, centre);
+                BrushEngine_brush_next_point(stroke, &p, params, clone, option, axes, angles.data(), 0.0, centre);
         }
-        BrushEngine_brush_draw_end(ActiveBrushOwner::get().engine().stroke, axes);
+        BrushEngine_brush_draw_end(stroke, axes);
     }
 
     canvas* doc = nullptr;

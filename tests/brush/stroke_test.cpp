@@ -163,14 +163,15 @@ protected:
     void Stroke(const std::vector<BrushSavePnt>& points, int axes = 0,
                 const std::vector<double>& angles = {}) {
         const double centre[2] = {360.0, 360.0};
+        stroke_context& stroke = ActiveBrushOwner::get().start_stroke();
         for (size_t i = 0; i < points.size(); ++i) {
             BrushSavePnt p = points[i];
             if (i == 0)
-                BrushEngine_brush_first_point(ActiveBrushOwner::get().start_stroke(), &p, params, clone, false, axes, angles.data(), 0.0, centre);
+                BrushEngine_brush_first_point(stroke, &p, params, clone, false, axes, angles.data(), 0.0, centre);
             else
-                BrushEngine_brush_next_point(ActiveBrushOwner::get().engine().stroke, &p, params, clone, false, axes, angles.data(), 0.0, centre);
+                BrushEngine_brush_next_point(stroke, &p, params, clone, false, axes, angles.data(), 0.0, centre);
         }
-        BrushEngine_brush_draw_end(ActiveBrushOwner::get().engine().stroke, axes);
+        BrushEngine_brush_draw_end(stroke, axes);
     }
     std::vector<double> Xs() const {
         std::vector<double> xs;
@@ -333,12 +334,13 @@ TEST_F(StrokeTest, ASegmentShorterThanThePhaseLaysNoDabAndShortensIt) {
     Build();
     BrushSavePnt a = stroke_point(100, 100), b = stroke_point(101, 100);
     const double centre[2] = {0, 0};
-    BrushEngine_brush_first_point(ActiveBrushOwner::get().start_stroke(), &a, params, clone, false, 0, nullptr, 0, centre);
-    BrushEngine_brush_next_point(ActiveBrushOwner::get().engine().stroke, &b, params, clone, false, 0, nullptr, 0, centre);
+    stroke_context& stroke = ActiveBrushOwner::get().start_stroke();
+    BrushEngine_brush_first_point(stroke, &a, params, clone, false, 0, nullptr, 0, centre);
+    BrushEngine_brush_next_point(stroke, &b, params, clone, false, 0, nullptr, 0, centre);
     EXPECT_EQ(host.dabs.size(), 1u);
     EXPECT_EQ(g_engine_stroke().copies[0].phase, 0x18000); // 2.5 - 1 px
     EXPECT_EQ(g_engine_stroke().copies[0].last_point.x, b.x);
-    BrushEngine_brush_draw_end(ActiveBrushOwner::get().engine().stroke, 0);
+    BrushEngine_brush_draw_end(stroke, 0);
 }
 
 // Mirror copies: each copy is the previous one reflected across the next
@@ -392,15 +394,16 @@ TEST_F(StrokeTest, AStrokePaintsWithTheGrainItTookAtItsStartAtEachDabsOffset) {
     g_grain_values.clear();
     const double centre[2] = {360.0, 360.0};
     BrushSavePnt p = stroke_point(100, 100);
-    BrushEngine_brush_first_point(ActiveBrushOwner::get().start_stroke(), &p, params, clone, false, 0, nullptr, 0.0, centre);
+    stroke_context& stroke = ActiveBrushOwner::get().start_stroke();
+    BrushEngine_brush_first_point(stroke, &p, params, clone, false, 0, nullptr, 0.0, centre);
     // The paper changes in the middle of the stroke: the stroke keeps its
     // grain, and the grain it replaced stays alive while the stroke holds it.
     source.grain = std::make_shared<const NotingGrain>(20);
     for (int x : {140, 180, 220}) {
         p = stroke_point(x, 100);
-        BrushEngine_brush_next_point(ActiveBrushOwner::get().engine().stroke, &p, params, clone, false, 0, nullptr, 0.0, centre);
+        BrushEngine_brush_next_point(stroke, &p, params, clone, false, 0, nullptr, 0.0, centre);
     }
-    BrushEngine_brush_draw_end(ActiveBrushOwner::get().engine().stroke, 0);
+    BrushEngine_brush_draw_end(stroke, 0);
     ASSERT_FALSE(g_grain_values.empty());
     EXPECT_EQ(std::count(g_grain_values.begin(), g_grain_values.end(), 10), std::ptrdiff_t(g_grain_values.size()));
     // Each dab reads at the engine's grain offsets (the canvas has its
@@ -485,7 +488,8 @@ TEST_F(StrokeTest, SymmetryCopiesAccumulateReflections) {
         p.bearing = 0x1234;
         const BrushSavePnt before = p;
         const double centre[2] = {360, 360};
-        BrushEngine_brush_first_point(ActiveBrushOwner::get().start_stroke(), &p, params, clone, false, c.axes, c.angles.data(), 0.0, centre);
+        stroke_context& stroke = ActiveBrushOwner::get().start_stroke();
+        BrushEngine_brush_first_point(stroke, &p, params, clone, false, c.axes, c.angles.data(), 0.0, centre);
         EXPECT_EQ(p.x, before.x);
         EXPECT_EQ(p.y, before.y);
         EXPECT_EQ(p.bearing, before.bearing);
@@ -494,7 +498,7 @@ TEST_F(StrokeTest, SymmetryCopiesAccumulateReflections) {
             EXPECT_NEAR(host.dabs[i].x / 65536.0, c.dabs[i].first, 1e-4) << c.axes << " copy " << i;
             EXPECT_NEAR(host.dabs[i].y / 65536.0, c.dabs[i].second, 1e-4) << c.axes << " copy " << i;
         }
-        BrushEngine_brush_draw_end(ActiveBrushOwner::get().engine().stroke, c.axes);
+        BrushEngine_brush_draw_end(stroke, c.axes);
         done_with_undo();
     }
 }
@@ -627,14 +631,15 @@ TEST_F(StrokeTest, TaperingResaturationFallsToZeroOverTheTaperDistance) {
     active_brush().bdef.resat = 0.8f;
     const double centre[2] = {0, 0};
     BrushSavePnt p = stroke_point(100, 100);
-    BrushEngine_brush_first_point(ActiveBrushOwner::get().start_stroke(), &p, params, clone, false, 0, nullptr, 0, centre);
+    stroke_context& stroke = ActiveBrushOwner::get().start_stroke();
+    BrushEngine_brush_first_point(stroke, &p, params, clone, false, 0, nullptr, 0, centre);
     EXPECT_FLOAT_EQ(g_engine_stroke().copies[0].resat, 0.8f);
     for (auto [x, resat] : {std::pair{150.0, 0.4f}, {200.0, 0.0f}, {250.0, 0.0f}}) {
         p = stroke_point(x, 100);
-        BrushEngine_brush_next_point(ActiveBrushOwner::get().engine().stroke, &p, params, clone, false, 0, nullptr, 0, centre);
+        BrushEngine_brush_next_point(stroke, &p, params, clone, false, 0, nullptr, 0, centre);
         EXPECT_NEAR(g_engine_stroke().copies[0].resat, resat, 1e-5) << x;
     }
-    BrushEngine_brush_draw_end(ActiveBrushOwner::get().engine().stroke, 0);
+    BrushEngine_brush_draw_end(stroke, 0);
     done_with_undo();
 }
 
@@ -732,12 +737,13 @@ TEST_F(StrokeTest, PluginStrokeProceduresReplaceTheDabs) {
     g_engine_stroke().plugin.end = stroke_plugin_end;
     const double centre[2] = {0, 0};
     BrushSavePnt p = stroke_point(100, 100);
-    BrushEngine_brush_first_point(ActiveBrushOwner::get().start_stroke(), &p, params, clone, false, 0, nullptr, 0, centre);
+    stroke_context& stroke = ActiveBrushOwner::get().start_stroke();
+    BrushEngine_brush_first_point(stroke, &p, params, clone, false, 0, nullptr, 0, centre);
     p = stroke_point(110, 100);
-    BrushEngine_brush_next_point(ActiveBrushOwner::get().engine().stroke, &p, params, clone, false, 0, nullptr, 0, centre);
+    BrushEngine_brush_next_point(stroke, &p, params, clone, false, 0, nullptr, 0, centre);
     // The phase drops by the whole segment.
     EXPECT_EQ(g_engine_stroke().copies[0].phase, -(10 << 16));
-    BrushEngine_brush_draw_end(ActiveBrushOwner::get().engine().stroke, 0);
+    BrushEngine_brush_draw_end(stroke, 0);
     EXPECT_TRUE(host.dabs.empty());
     EXPECT_EQ(g_stroke_plugin_calls[0], 1);
     EXPECT_EQ(g_stroke_plugin_calls[1], 1);
@@ -780,12 +786,13 @@ TEST_F(StrokeTest, FarApartPointsAreBoundedAndKeepTheirSegment) {
         BrushSavePnt a = stroke_point(0, 0), b = stroke_point(0, 0);
         a.x = c.x0, a.y = c.y0, b.x = c.x1, b.y = c.y1;
         const double centre[2] = {0, 0};
-        BrushEngine_brush_first_point(ActiveBrushOwner::get().start_stroke(), &a, params, clone, false, 0, nullptr, 0, centre);
-        BrushEngine_brush_next_point(ActiveBrushOwner::get().engine().stroke, &b, params, clone, false, 0, nullptr, 0, centre);
+        stroke_context& stroke = ActiveBrushOwner::get().start_stroke();
+        BrushEngine_brush_first_point(stroke, &a, params, clone, false, 0, nullptr, 0, centre);
+        BrushEngine_brush_next_point(stroke, &b, params, clone, false, 0, nullptr, 0, centre);
         // Twice more, the phase falling by the whole length each time.
-        BrushEngine_brush_next_point(ActiveBrushOwner::get().engine().stroke, &a, params, clone, false, 0, nullptr, 0, centre);
-        BrushEngine_brush_next_point(ActiveBrushOwner::get().engine().stroke, &b, params, clone, false, 0, nullptr, 0, centre);
-        BrushEngine_brush_draw_end(ActiveBrushOwner::get().engine().stroke, 0);
+        BrushEngine_brush_next_point(stroke, &a, params, clone, false, 0, nullptr, 0, centre);
+        BrushEngine_brush_next_point(stroke, &b, params, clone, false, 0, nullptr, 0, centre);
+        BrushEngine_brush_draw_end(stroke, 0);
         ASSERT_EQ(g_far_segments.size(), 3u) << c.what;
         const BrushTrackingState& s = g_far_segments[0];
         EXPECT_EQ(s.velocity, c.length) << c.what;
@@ -1112,11 +1119,12 @@ TEST_F(StrokeTest, RedrawRectanglesAreClippedToThePictureAndStrokeDirectionIsRep
     doc->undo_suspended = true;
     const double centre[2] = {0, 0};
     BrushSavePnt p = stroke_point(2, 717);
-    BrushEngine_brush_first_point(ActiveBrushOwner::get().start_stroke(), &p, params, clone, false, 0, nullptr, 0, centre);
+    stroke_context& stroke = ActiveBrushOwner::get().start_stroke();
+    BrushEngine_brush_first_point(stroke, &p, params, clone, false, 0, nullptr, 0, centre);
     EXPECT_EQ(direction, 0x640000); // no direction yet
     p = stroke_point(2, 707);
-    BrushEngine_brush_next_point(ActiveBrushOwner::get().engine().stroke, &p, params, clone, false, 0, nullptr, 0, centre);
-    BrushEngine_brush_draw_end(ActiveBrushOwner::get().engine().stroke, 0);
+    BrushEngine_brush_next_point(stroke, &p, params, clone, false, 0, nullptr, 0, centre);
+    BrushEngine_brush_draw_end(stroke, 0);
     doc->undo_suspended = false;
     EXPECT_NEAR(direction / 65536.0, -std::numbers::pi / 2, 1e-3); // straight up
     EXPECT_NEAR(g_engine_stroke().direction, 1.5 * std::numbers::pi, 1e-3);
