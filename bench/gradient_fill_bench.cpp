@@ -18,6 +18,8 @@
 #include "shapekernel/gradient.h"
 #include "shapekernel/gradient_fill.h"
 
+namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
+
 namespace {
 
 // Thread processor time, so that other work on a shared machine stays out.
@@ -30,11 +32,11 @@ struct GradientBenchStop {
 constexpr GradientBenchStop kGradientBenchStops[] = {
     {0.0f, 230, 40, 20}, {0.45f, 30, 90, 220}, {1.0f, 250, 240, 120}};
 
-void GradientBenchRamp(CGradient& gradient) {
-    std::vector<CGradient::Stop> stops;
+void GradientBenchRamp(ShapeKernel::CGradient& gradient) {
+    std::vector<ShapeKernel::CGradient::Stop> stops;
     for (const GradientBenchStop& s : kGradientBenchStops)
         stops.push_back({s.position, CPixel(uint32_t(s.r) << 16 | uint32_t(s.g) << 8 | uint32_t(s.b)), 0.0f, 0,
-                         CGradient::kMixRGB});
+                         ShapeKernel::CGradient::kMixRGB});
     gradient.SetStops(stops.data(), int(stops.size()));
 }
 
@@ -49,12 +51,13 @@ cairo_pattern_t* GradientBenchCairoPattern(bool radial) {
 }
 
 void BM_GradientFillBesideCairo(benchmark::State& state, bool radial) {
-    CGradient gradient;
+    ShapeKernel::CGradient gradient;
     GradientBenchRamp(gradient);
     gradient.Prep();
     const float side = float(kGradientSide);
-    CGradientFill fill = radial ? CGradientFill::Radial(gradient, side / 2, side / 2, side / 2)
-                                : CGradientFill::Linear(gradient, 0, 0, side, side);
+    ShapeKernel::CGradientFill fill =
+        radial ? ShapeKernel::CGradientFill::Radial(gradient, side / 2, side / 2, side / 2)
+               : ShapeKernel::CGradientFill::Linear(gradient, 0, 0, side, side);
     CRect bounds(0, 0, kGradientSide, kGradientSide);
     CPicture picture(&bounds);
     if (!picture.valid) {

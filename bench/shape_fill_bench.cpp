@@ -18,6 +18,8 @@
 #include "shapekernel/shape.h"
 #include "utility/composite.h"
 
+namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
+
 namespace {
 
 // One shape: an outer contour (right-hand edges running down) and the holes inside it.
@@ -42,10 +44,11 @@ std::vector<FillOutline> glyph_outlines() {
     return glyphs;
 }
 
-std::vector<std::unique_ptr<CShape>> kernel_shapes(const std::vector<FillOutline>& outlines) {
-    std::vector<std::unique_ptr<CShape>> shapes;
+std::vector<std::unique_ptr<ShapeKernel::CShape>>
+kernel_shapes(const std::vector<FillOutline>& outlines) {
+    std::vector<std::unique_ptr<ShapeKernel::CShape>> shapes;
     for (const FillOutline& o : outlines) {
-        std::unique_ptr<CShape> body(shape_beside::ContourShape(o.outer));
+        std::unique_ptr<ShapeKernel::CShape> body(shape_beside::ContourShape(o.outer));
         if (!o.hole.empty()) body->AppendChild(shape_beside::ContourShape(o.hole));
         body->Orient(0);
         shapes.push_back(std::move(body));
@@ -56,15 +59,15 @@ std::vector<std::unique_ptr<CShape>> kernel_shapes(const std::vector<FillOutline
 // ---- ours: the edge walk into the scan converter, rows into the picture ----
 
 struct FillEdgeWalk {
-    CScanConverterBase* sc;
+    ShapeKernel::CScanConverterBase* sc;
     CFixedPoint2 last;
 };
 
-int16_t fill_fp(void* c, CFixedPoint2* q, TControlPoint*) {
+int16_t fill_fp(void* c, CFixedPoint2* q, ShapeKernel::TControlPoint*) {
     static_cast<FillEdgeWalk*>(c)->last = *q;
     return 0;
 }
-int16_t fill_np(void* c, CFixedPoint2* q, TControlPoint*) {
+int16_t fill_np(void* c, CFixedPoint2* q, ShapeKernel::TControlPoint*) {
     auto* w = static_cast<FillEdgeWalk*>(c);
     w->sc->AddEdge(w->last.x, w->last.y, q->x, q->y);
     w->last = *q;
@@ -83,12 +86,13 @@ void fill_scan(void* c, int row, int x, int count, int* coverage) {
                          CPixel(shape_beside::kBlack), coverage, short(count));
 }
 
-bool fill_ours(std::vector<std::unique_ptr<CShape>>& shapes, std::vector<CPixel>& picture) {
-    CScanConverterBase* sc = the_scan_converter();
+bool fill_ours(std::vector<std::unique_ptr<ShapeKernel::CShape>>& shapes,
+               std::vector<CPixel>& picture) {
+    ShapeKernel::CScanConverterBase* sc = ShapeKernel::the_scan_converter();
     if (!sc->StartRender(true, shape_beside::kWidth, shape_beside::kHeight)) return false;
     FillEdgeWalk walk{sc, {}};
-    TShapeProcs procs;
-    StandardShapeProcs(&procs, kWalkEdges | kWalkCloseOpen);
+    ShapeKernel::TShapeProcs procs;
+    StandardShapeProcs(&procs, ShapeKernel::kWalkEdges | ShapeKernel::kWalkCloseOpen);
     procs.fFPProc = fill_fp;
     procs.fNPProc = fill_np;
     for (auto& s : shapes) s->Process(&procs, &walk);
@@ -145,7 +149,7 @@ std::vector<pixman_triangle_t> pixman_triangles(const std::vector<FillOutline>& 
 
 void BM_FillShapesBesideCairoAndPixman(benchmark::State& state, std::vector<FillOutline> (*make)()) {
     const std::vector<FillOutline> outlines = make();
-    std::vector<std::unique_ptr<CShape>> shapes = kernel_shapes(outlines);
+    std::vector<std::unique_ptr<ShapeKernel::CShape>> shapes = kernel_shapes(outlines);
     const std::vector<pixman_triangle_t> tris = pixman_triangles(outlines);
     size_t edges = 0;
     for (const FillOutline& o : outlines) edges += o.outer.size() + o.hole.size();

@@ -19,6 +19,8 @@
 #include "shapekernel/scan_converter.h"
 #include "shapekernel/shape.h"
 
+namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
+
 namespace {
 
 struct StrokeFigure {
@@ -39,16 +41,16 @@ StrokeFigure stroke_glyphs() {
     return f;
 }
 
-std::vector<std::unique_ptr<CShape>> stroke_kernel_shapes(const StrokeFigure& f) {
-    std::vector<std::unique_ptr<CShape>> shapes;
+std::vector<std::unique_ptr<ShapeKernel::CShape>> stroke_kernel_shapes(const StrokeFigure& f) {
+    std::vector<std::unique_ptr<ShapeKernel::CShape>> shapes;
     for (const auto& contours : f.shapes) {
-        std::unique_ptr<CShape> body(shape_beside::ContourShape(contours[0]));
+        std::unique_ptr<ShapeKernel::CShape> body(shape_beside::ContourShape(contours[0]));
         for (size_t i = 1; i < contours.size(); ++i)
             body->AppendChild(shape_beside::ContourShape(contours[i]));
         body->ComputeBounds();
         body->fStrokeWidth = shape_beside::Fix(f.penWidth);
         body->fMiterLimit = 10 * 65536;
-        body->fStyle = uint8_t(kCapButt | (kJoinMiter << 4));
+        body->fStyle = uint8_t(ShapeKernel::kCapButt | (ShapeKernel::kJoinMiter << 4));
         body->fStrokeColour = shape_beside::kBlack;
         shapes.push_back(std::move(body));
     }
@@ -57,12 +59,12 @@ std::vector<std::unique_ptr<CShape>> stroke_kernel_shapes(const StrokeFigure& f)
 
 // ---- ours: each shape's stroke through the stroked rendering entry point ----
 
-void stroke_ours(std::vector<std::unique_ptr<CShape>>& shapes, CPicture& picture) {
+void stroke_ours(std::vector<std::unique_ptr<ShapeKernel::CShape>>& shapes, CPicture& picture) {
     CAffine2D identity;
     CRect clip(0, 0, shape_beside::kHeight, shape_beside::kWidth);
     for (auto& s : shapes)
-        RenderStrokedShapeIntoPicture(the_scan_converter(), s.get(), 0, &identity, &picture, &clip, nullptr, 0,
-                                      false);
+        RenderStrokedShapeIntoPicture(ShapeKernel::the_scan_converter(), s.get(), 0, &identity,
+                                      &picture, &clip, nullptr, 0, false);
 }
 
 // ---- Cairo ----
@@ -119,7 +121,7 @@ std::vector<pixman_triangle_t> stroke_pixman_triangles(const StrokeFigure& f) {
 
 void BM_StrokeShapesBesideCairoAndPixman(benchmark::State& state, StrokeFigure (*make)()) {
     const StrokeFigure figure = make();
-    std::vector<std::unique_ptr<CShape>> shapes = stroke_kernel_shapes(figure);
+    std::vector<std::unique_ptr<ShapeKernel::CShape>> shapes = stroke_kernel_shapes(figure);
     const std::vector<pixman_triangle_t> tris = stroke_pixman_triangles(figure);
     size_t edges = 0;
     for (const auto& contours : figure.shapes)

@@ -29,6 +29,10 @@
 #include "thread_clock.h"
 #include "text_prose.h"
 
+namespace Text = Zantiq::Orvella::Text;
+
+namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
+
 namespace text_blur_composite_bench {
 
 using thread_clock::ThreadSeconds;
@@ -88,23 +92,24 @@ private:
 };
 
 void BM_BlurredShadowedTextBesidePangoCairoPixman(benchmark::State& state) {
-    CFontList list(TFontList::GetFontList(), the_scan_converter());
-    CFont* font = list.LoadFont(TKvoStringUTF8("DejaVu Sans"));
+    ShapeKernel::CFontList list(TFontList::GetFontList(), ShapeKernel::the_scan_converter());
+    ShapeKernel::CFont* font = list.LoadFont(TKvoStringUTF8("DejaVu Sans"));
     if (font == nullptr) {
         state.SkipWithError("DejaVu Sans is not installed");
         return;
     }
     const std::string text = text_bench::Prose(2000);
 
-    DTCurveTransformation curve;
-    CTextPlacement ours(nullptr, font, CPixel(0x00202020u), curve);
-    ours.master.scale = kPixels / CTextPlacement::kEm;
+    ShapeKernel::DTCurveTransformation curve;
+    Text::CTextPlacement ours(nullptr, font, CPixel(0x00202020u), curve);
+    ours.master.scale = kPixels / Text::CTextPlacement::kEm;
     ours.master.offset[0] = 40;
     ours.master.offset[1] = 40 + kPixels;
     ours.MasterChanged();
     for (char ch : text) {
-        auto c = std::make_unique<CCharacter>(&ours);
-        c->code = ch == '\n' ? CCharacter::kCarriageReturn : uint16_t(static_cast<unsigned char>(ch));
+        auto c = std::make_unique<Text::CCharacter>(&ours);
+        c->code = ch == '\n' ? Text::CCharacter::kCarriageReturn
+                             : uint16_t(static_cast<unsigned char>(ch));
         c->SetFont(font);
         ours.characters.push_back(std::move(c));
     }
@@ -122,7 +127,7 @@ void BM_BlurredShadowedTextBesidePangoCairoPixman(benchmark::State& state) {
         state.SkipWithError("no memory for the canvas");
         return;
     }
-    DTAffine2D identity;
+    ShapeKernel::DTAffine2D identity;
     identity.InitIdent();
 
     // Theirs: the masks cover the laid-out text with the blur's margin, as ours do.

@@ -41,6 +41,10 @@
 #include "thread_clock.h"
 #include "text_prose.h"
 
+namespace Text = Zantiq::Orvella::Text;
+
+namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
+
 namespace text_composite_bench {
 
 using thread_clock::ThreadSeconds;
@@ -56,12 +60,12 @@ struct GlyphMask {
 // Each glyph's coverage, as its render on its own in the layer form writes
 // it to the mask bytes (255 less the coverage rounded to 8 bits), cut to the
 // pixels it covers, in the order the text draws its glyphs.
-std::vector<GlyphMask> RecordGlyphMasks(CText& text, size_t& inked) {
+std::vector<GlyphMask> RecordGlyphMasks(Text::CText& text, size_t& inked) {
     std::vector<GlyphMask> out;
     inked = 0;
     const int16_t method = text.placement->body.compositeMethod;
     for (const auto& c : text.placement->characters) {
-        DTBounds b;
+        ShapeKernel::DTBounds b;
         c->GetCharacterTextBounds(b);
         if (!(b.left <= b.right && b.top <= b.bottom)) continue;
         const int left = int(std::floor(b.left)) - 2, top = int(std::floor(b.top)) - 2;
@@ -69,7 +73,7 @@ std::vector<GlyphMask> RecordGlyphMasks(CText& text, size_t& inked) {
         CRect area(0, 0, int16_t(h), int16_t(w));
         CPicture picture(&area);
         picture.Fill(CPixel(0xFFFFFFFFu));
-        DTAffine2D view;
+        ShapeKernel::DTAffine2D view;
         view.InitIdent();
         view.tx = -float(left), view.ty = -float(top);
         c->RenderIntoPicture(&picture, area, view, method, true, false);
@@ -94,11 +98,11 @@ std::vector<GlyphMask> RecordGlyphMasks(CText& text, size_t& inked) {
 }
 
 void BM_TextLayerCompositeBesidePangoCairo(benchmark::State& state) {
-    install_text_media_state();
+    Text::install_text_media_state();
     text_cruiser owner;
     owner.bounds = Rect{0, 0, 10, 10};
-    owner.text = new CText(&owner, nullptr, nullptr);
-    CText& text = *owner.text;
+    owner.text = new Text::CText(&owner, nullptr, nullptr);
+    Text::CText& text = *owner.text;
     TKvoStringUTF8 face;
     face.FromUTF8("DejaVu Sans");
     if (text.failed || text.TryToChangeFont(face) != 1) {
@@ -118,7 +122,7 @@ void BM_TextLayerCompositeBesidePangoCairo(benchmark::State& state) {
     text.UpdateFloaterBounds();
 
     std::vector<unsigned> canvas(size_t(kWidth) * kHeight);
-    DTAffine2D view;
+    ShapeKernel::DTAffine2D view;
     view.InitIdent();
     const Rect all{0, 0, int16_t(kHeight), int16_t(kWidth)};
 
@@ -126,7 +130,7 @@ void BM_TextLayerCompositeBesidePangoCairo(benchmark::State& state) {
     cairo_t* cr = cairo_create(surface);
     PangoFontDescription* desc = pango_font_description_from_string("DejaVu Sans");
     // The same em in pixels: the placement's em of 36 units at its scale.
-    const double em = double(text.placement->master.scale) * CTextPlacement::kEm;
+    const double em = double(text.placement->master.scale) * Text::CTextPlacement::kEm;
     pango_font_description_set_absolute_size(desc, em * PANGO_SCALE);
 
     // A layout kept from pass to pass, as the text layer keeps its placement.

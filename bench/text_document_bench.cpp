@@ -44,7 +44,7 @@ std::string SavedTextDocument(std::string& error) {
     for (int i = 0; i < kTextLayers; ++i) {
         const int x = 20 + (i % 5) * 230, y = 40 + (i / 5) * 85;
         const int at[2] = {x * 65536, y * 65536};
-        text_cruiser* t = new_text(at, doc, nullptr);
+        text_cruiser* t = Text::new_text(at, doc, nullptr);
         if (t == nullptr) {
             error = "no text layer";
             FileIO::dispose_document(doc);

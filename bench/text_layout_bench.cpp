@@ -74,6 +74,10 @@
 #include "thread_clock.h"
 #include "text_prose.h"
 
+namespace Text = Zantiq::Orvella::Text;
+
+namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
+
 namespace text_layout_bench {
 
 using thread_clock::ThreadSeconds;
@@ -100,17 +104,18 @@ size_t Glyphs(const std::string& text) {
 
 // The text placement over the paragraph, its em scaled to `pixels`.
 struct OurText {
-    DTCurveTransformation curve;
-    std::unique_ptr<CTextPlacement> placement;
-    OurText(CFont* font, const std::string& text, float pixels) {
-        placement = std::make_unique<CTextPlacement>(nullptr, font, CPixel(0u), curve);
-        placement->master.scale = pixels / CTextPlacement::kEm;
+    ShapeKernel::DTCurveTransformation curve;
+    std::unique_ptr<Text::CTextPlacement> placement;
+    OurText(ShapeKernel::CFont* font, const std::string& text, float pixels) {
+        placement = std::make_unique<Text::CTextPlacement>(nullptr, font, CPixel(0u), curve);
+        placement->master.scale = pixels / Text::CTextPlacement::kEm;
         placement->master.offset[0] = 4;
         placement->master.offset[1] = pixels;
         placement->MasterChanged();
         for (char ch : text) {
-            auto c = std::make_unique<CCharacter>(placement.get());
-            c->code = ch == '\n' ? CCharacter::kCarriageReturn : uint16_t(static_cast<unsigned char>(ch));
+            auto c = std::make_unique<Text::CCharacter>(placement.get());
+            c->code = ch == '\n' ? Text::CCharacter::kCarriageReturn
+                                 : uint16_t(static_cast<unsigned char>(ch));
             c->SetFont(font);
             placement->characters.push_back(std::move(c));
         }
@@ -118,8 +123,8 @@ struct OurText {
 };
 
 struct Fonts {
-    CFontList list{TFontList::GetFontList(), the_scan_converter()};
-    CFont* font = list.LoadFont(TKvoStringUTF8("DejaVu Sans"));
+    ShapeKernel::CFontList list{TFontList::GetFontList(), ShapeKernel::the_scan_converter()};
+    ShapeKernel::CFont* font = list.LoadFont(TKvoStringUTF8("DejaVu Sans"));
     std::string file = FontFile("DejaVu Sans");
     FT_Library ft = nullptr;
     FT_Face face = nullptr;
@@ -211,20 +216,21 @@ int CountClose(void* n) { return ++*static_cast<int*>(n), 0; }
 // the base point (0, 0) without tracking: the pen of every character, as the
 // layout places it, into pens; the segments the font delivered.
 int LayOutPens(const OurText& ours, std::vector<Vector2D>& pens) {
-    const CTextPlacement& placement = *ours.placement;
+    const Text::CTextPlacement& placement = *ours.placement;
     int segments = 0;
     Vector2D pen{0.0f, 0.0f}, line{0.0f, 0.0f};
-    uint16_t previous = CCharacter::kCarriageReturn;
-    CFont* previous_font = nullptr; // the pair's kerning is the first character's font's
+    uint16_t previous = Text::CCharacter::kCarriageReturn;
+    // The pair's kerning is the first character's font's.
+    ShapeKernel::CFont* previous_font = nullptr;
     pens.clear();
     for (const auto& c : placement.characters) {
-        CFont* font = c->GetFont();
-        if (previous != CCharacter::kCarriageReturn && previous_font)
+        ShapeKernel::CFont* font = c->GetFont();
+        if (previous != Text::CCharacter::kCarriageReturn && previous_font)
             pen.x += float(int(double(previous_font->GetKerningOffset(previous, c->code)) * 36.0)) / 65536.0f;
         pens.push_back(pen);
         previous = c->code;
         previous_font = font;
-        if (c->code == CCharacter::kCarriageReturn) {
+        if (c->code == Text::CCharacter::kCarriageReturn) {
             line.y = float(double(line.y) + double(placement.leading) * 36.0);
             pen = line;
             continue;
@@ -259,9 +265,11 @@ void BM_LayoutBesideHarfBuzz(benchmark::State& state) {
     // that every glyph is traced through the font at its place, and that let
     // go of their kept glyphs before each layout, as the first layout in a
     // font does: each glyph's first use traced, the others built from it.
-    CFont keeping_none{f.font->PlatformFont(), the_scan_converter(), nullptr};
+    ShapeKernel::CFont keeping_none{f.font->PlatformFont(), ShapeKernel::the_scan_converter(),
+                                    nullptr};
     keeping_none.TextTraces().SetLimit(0);
-    CFont first_use{f.font->PlatformFont(), the_scan_converter(), nullptr};
+    ShapeKernel::CFont first_use{f.font->PlatformFont(), ShapeKernel::the_scan_converter(),
+                                 nullptr};
     OurText afresh(&keeping_none, text, 24), first(&first_use, text, 24);
     std::vector<Vector2D> pens;
     OutlineFacts facts;
@@ -339,7 +347,8 @@ BENCHMARK(BM_LayoutBesideHarfBuzz)->UseManualTime()->Unit(benchmark::kMillisecon
 
 // Our glyph's body coverage into a cleared mask over `r`; false if the mask
 // could not be had.
-bool RenderOurGlyph(OurText& ours, CMask8& mask, const CRect& r, const DTAffine2D& view) {
+bool RenderOurGlyph(OurText& ours, CMask8& mask, const CRect& r,
+                    const ShapeKernel::DTAffine2D& view) {
     ours.placement->UpdateProperties();
     if (!mask.valid) return false;
     for (int y = r.top; y < r.bottom; ++y) std::fill(mask.Row(y), mask.Row(y) + (r.right - r.left), 0);
@@ -356,7 +365,7 @@ std::pair<int, double> GlyphDifference(Fonts& f, int pixels, Theirs&& theirs) {
     const int side = 2 * pixels + 8;
     int most = 0;
     size_t inked = 0, changed = 0;
-    DTAffine2D view;
+    ShapeKernel::DTAffine2D view;
     view.InitIdent();
     std::vector<uint8_t> plane(size_t(side) * size_t(side));
     for (int c = 33; c < 127; ++c) {
@@ -400,7 +409,7 @@ std::pair<int, double> FreeTypeRasterDifference(Fonts& f, int pixels) {
 
 // Our edges of a render, as the scan converter would be given them, kept
 // instead of converted.
-class EdgeRecorder : public CScanConverterBase {
+class EdgeRecorder : public ShapeKernel::CScanConverterBase {
 public:
     struct Edge {
         int32_t x0, y0, x1, y1; // 16.16 pixels
@@ -415,8 +424,8 @@ public:
         const auto fixed = [](float v) { return int32_t(std::lrint(double(v) * 65536.0)); };
         return AddEdge(fixed(x0), fixed(y0), fixed(x1), fixed(y1));
     }
-    bool Render(void*, ScanProc) override { return false; }
-    ScanStatus Status() const override { return ScanStatus::kOk; }
+    bool Render(void*, ShapeKernel::ScanProc) override { return false; }
+    ShapeKernel::ScanStatus Status() const override { return ShapeKernel::ScanStatus::kOk; }
 };
 
 // A FreeType outline of the edges (consecutive edges that meet, within
@@ -477,19 +486,20 @@ struct CoveragePlane {
 
 // The edges of every glyph of a placement, drawn whole into rect: a list a
 // glyph, or with `byShape` a list a shape (the render draws them one by one).
-std::vector<std::vector<EdgeRecorder::Edge>> GlyphEdges(CTextPlacement& placement, const CRect& rect,
-                                                        bool byShape = false) {
+std::vector<std::vector<EdgeRecorder::Edge>> GlyphEdges(Text::CTextPlacement& placement,
+                                                        const CRect& rect, bool byShape = false) {
     std::vector<std::vector<EdgeRecorder::Edge>> out;
-    DTAffine2D view;
+    ShapeKernel::DTAffine2D view;
     view.InitIdent();
     for (const auto& c : placement.characters) {
-        DTFullTransform full;
+        ShapeKernel::DTFullTransform full;
         full.placement = &placement;
         full.offset = Vector2D{0.0f, 0.0f};
         full.reference = c->GetMiddlePoint();
         EdgeRecorder recorder;
         for (const auto& shape : c->shapes) {
-            DTShapeSegments(&recorder, SharedFloatBezierEvaluator(), shape.get(), full, view, rect, true);
+            DTShapeSegments(&recorder, ShapeKernel::SharedFloatBezierEvaluator(), shape.get(), full,
+                            view, rect, true);
             if (byShape && !recorder.edges.empty()) out.push_back(std::move(recorder.edges)), recorder.edges.clear();
         }
         if (!recorder.edges.empty()) out.push_back(std::move(recorder.edges));
@@ -517,12 +527,12 @@ struct OurCoverage {
         auto* c = static_cast<OurCoverage*>(context);
         for (int i = 0; i < count; ++i) c->beyond |= coverage[i] < -0x1000 || coverage[i] > 0x11000;
         const size_t at = size_t(row) * size_t(c->side) + size_t(x);
-        composite_mask8(0x10000, c->bytes.data() + at, coverage, short(count));
-        composite_mask8(0x10000, c->unite + at, coverage, short(count));
+        ShapeKernel::composite_mask8(0x10000, c->bytes.data() + at, coverage, short(count));
+        ShapeKernel::composite_mask8(0x10000, c->unite + at, coverage, short(count));
     }
     OurCoverage(const std::vector<EdgeRecorder::Edge>& edges, int side_, uint8_t* unite_)
         : side(side_), bytes(size_t(side_) * size_t(side_)), unite(unite_) {
-        CScanConverter converter;
+        ShapeKernel::CScanConverter converter;
         converter.SetCoverageMemory(0);
         if (!converter.StartRender(true, side, side)) return;
         for (const EdgeRecorder::Edge& e : edges) converter.AddEdge(e.x0, e.y0, e.x1, e.y1);
@@ -556,7 +566,7 @@ struct OnOurEdges {
 OnOurEdges FreeTypeOnOurEdgesDifference(Fonts& f, int pixels) {
     OnOurEdges out;
     const int side = 2 * pixels + 8;
-    DTAffine2D view;
+    ShapeKernel::DTAffine2D view;
     view.InitIdent();
     for (int c = 33; c < 127; ++c) {
         OurText ours(f.font, std::string(1, char(c)), float(pixels));
@@ -640,11 +650,11 @@ void BM_RenderBesideFreeTypeAndPango(benchmark::State& state) {
     const double per = 1000.0 / double(Glyphs(text));
     OurText ours(f.font, text, float(pixels));
     ours.placement->UpdateProperties();
-    DTBounds b;
+    ShapeKernel::DTBounds b;
     ours.placement->GetTextBoundsNoBlur(b);
     CRect r(0, 0, int(b.bottom) + pixels, int(b.right) + pixels);
     CPicture picture(&r);
-    DTAffine2D view;
+    ShapeKernel::DTAffine2D view;
     view.InitIdent();
 
     cairo_surface_t* a8 = cairo_image_surface_create(CAIRO_FORMAT_A8, r.right, r.bottom);

@@ -33,7 +33,7 @@ struct TextScriptBench {
         canvas* c = program.document();
         if (c == nullptr) return;
         const int at[2] = {30 * 65536, 40 * 65536};
-        layer = new_text(at, c, nullptr);
+        layer = Text::new_text(at, c, nullptr);
         if (layer == nullptr) return;
         TKvoStringUTF8 typed;
         typed.FromUTF8("The quick brown fox jumps over a lazy dog");

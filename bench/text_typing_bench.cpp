@@ -42,7 +42,7 @@ struct TypedDocument {
         if (doc == nullptr) return;
         canvas::SetCanvasMainBuffer(doc);
         const int at[2] = {40 * 65536, 80 * 65536};
-        layer = new_text(at, doc, nullptr);
+        layer = Text::new_text(at, doc, nullptr);
         if (layer == nullptr) return;
         TKvoStringUTF8 face;
         face.FromUTF8("DejaVu Sans");
@@ -91,9 +91,9 @@ void Run(benchmark::State& state, bool redraw) {
     for (auto _ : state) {
         const double start = thread_clock::ThreadSeconds();
         if (type)
-            insert_text_character(d.doc, 'x');
+            Text::insert_text_character(d.doc, 'x');
         else
-            delete_text_character(d.doc);
+            Text::delete_text_character(d.doc);
         if (redraw) RedrawLayerArea(d.doc, d.layer->bounds, row);
         const double seconds = thread_clock::ThreadSeconds() - start;
         state.SetIterationTime(seconds);

@@ -10,10 +10,12 @@
 
 #include "fuzz_support.h"
 
+namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const char* start = reinterpret_cast<const char*>(data);
     const char* in = start;
-    CColorPattern pattern;
+    ShapeKernel::CColorPattern pattern;
     if (!pattern.UnpackData(in, size)) {
         if (in != start) std::abort();
         return 0;

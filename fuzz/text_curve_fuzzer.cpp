@@ -11,12 +11,14 @@
 #include "fuzz_support.h"
 #include "shapekernel/text_curve.h"
 
+namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     const bool native = (data[0] & 1) != 0;
     const char* start = reinterpret_cast<const char*>(data + 1);
     const char* in = start;
-    DTCurveTransformation curve;
+    ShapeKernel::DTCurveTransformation curve;
     const char* problem = nullptr;
     if (!curve.UnpackData(in, size - 1, native, &problem)) {
         if (in != start || !problem) std::abort();
@@ -34,10 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!kind_high && again[at] != start[at]) std::abort();
     }
     // What was written reads back as itself.
-    DTCurveTransformation copy;
+    ShapeKernel::DTCurveTransformation copy;
     const char* back = again.data();
     if (!copy.UnpackData(back, again.size(), false)) std::abort();
-    const DTCurveSegment& s = curve.Sampling();
+    const ShapeKernel::DTCurveSegment& s = curve.Sampling();
     for (size_t k = 1; k < s.Count(); ++k)
         if (!(s.lengths[k] >= s.lengths[k - 1])) std::abort();
     for (uint8_t mode : {0, 1, 2, 3}) {

@@ -14,6 +14,10 @@
 #include "text/text_object.h"
 #include "text/text_placement.h"
 
+namespace Text = Zantiq::Orvella::Text;
+
+namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
+
 namespace {
 
 // Every glyph one box, so that any code has an outline.
@@ -37,11 +41,13 @@ public:
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     TKvoStringUTF8 pasted;
-    if (!text_from_clipboard_bytes(std::string(reinterpret_cast<const char*>(data + 1), size - 1), pasted)) return 0;
+    if (!Text::text_from_clipboard_bytes(
+            std::string(reinterpret_cast<const char*>(data + 1), size - 1), pasted))
+        return 0;
     static PasteBoxFont face;
-    static CFont font(&face, the_scan_converter(), nullptr);
-    DTCurveTransformation curve;
-    CTextPlacement placement(nullptr, &font, CPixel(0u), curve);
+    static ShapeKernel::CFont font(&face, ShapeKernel::the_scan_converter(), nullptr);
+    ShapeKernel::DTCurveTransformation curve;
+    Text::CTextPlacement placement(nullptr, &font, CPixel(0u), curve);
     TKvoStringUTF8 start;
     start.FromUTF8("ab\rcd");
     placement.PasteInner(start);
@@ -51,7 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     placement.GetSelection(s, e);
     placement.PasteInner(pasted);
     const size_t n = placement.characters.size();
-    if (n > CText::kMaxTextUnits || placement.selectionStart > placement.selectionEnd || placement.selectionEnd > n)
+    if (n > Text::CText::kMaxTextUnits || placement.selectionStart > placement.selectionEnd ||
+        placement.selectionEnd > n)
         std::abort();
     TKvoStringUTF8 now;
     placement.GetText(now);

@@ -12,6 +12,8 @@
 #include "text/text_object.h"
 #include "text/text_ranges.h"
 
+namespace Text = Zantiq::Orvella::Text;
+
 namespace {
 
 struct Handled {
@@ -26,10 +28,10 @@ struct Handled {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 1 << 16) return 0;
-    install_text_media_state();
+    Text::install_text_media_state();
     text_cruiser layer;
-    layer.text = new CText(&layer, nullptr, nullptr);
-    CText& t = *layer.text;
+    layer.text = new Text::CText(&layer, nullptr, nullptr);
+    Text::CText& t = *layer.text;
     if (t.failed) return 0;
     Handled in(NewHandle(Size(size)));
     if (!in.h) return 0;
@@ -42,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (t.pointSize != point_size && error.find("font") == std::string::npos) std::abort();
         return 0;
     }
-    using namespace TextRanges;
+    using namespace Text::TextRanges;
     if (!HoldsPointSize(t.pointSize) || !kTracking.Holds(t.tracking) || !kOpacity.Holds(t.opacity) ||
         !kOpacity.Holds(t.shadowOpacity) || !kBlur.Holds(t.blurAmount) || !kBlur.Holds(t.shadowBlurAmount) ||
         !kFixed.Holds(t.ratio) || !kFixed.Holds(t.angle) || !kFixed.Holds(t.slant) || !kFixed.Holds(t.leading) ||
@@ -51,10 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Handled out(t.PackData_v11());
     if (!out.h) std::abort();
     text_cruiser again;
-    again.text = new CText(&again, nullptr, nullptr);
+    again.text = new Text::CText(&again, nullptr, nullptr);
     if (!again.text->UnpackData_v11(out.h, false, &error)) std::abort();
     // A text too long for the record's 1023 bytes is not stored whole.
-    const bool fits = std::strlen(t.placedText.GetUTF8()) <= size_t(CText::kMaxTextBytes);
+    const bool fits = std::strlen(t.placedText.GetUTF8()) <= size_t(Text::CText::kMaxTextBytes);
     if (fits && again.text->placedText != t.placedText) std::abort();
     if (again.text->pointSize != t.pointSize && t.pointSize == t.pointSize) std::abort();
     return 0;

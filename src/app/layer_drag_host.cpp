@@ -167,9 +167,10 @@ public:
             if (text == nullptr || mode < Tools::CBaseAdjusterTool::kScaleText ||
                 mode > Tools::CBaseAdjusterTool::kSkewText)
                 return;
-            const CTextHandleDrag::Kind kind = mode == Tools::CBaseAdjusterTool::kRotateText ? CTextHandleDrag::Kind::Rotate
-                                               : mode == Tools::CBaseAdjusterTool::kSkewText ? CTextHandleDrag::Kind::Skew
-                                                                                              : CTextHandleDrag::Kind::Adjust;
+            const Text::CTextHandleDrag::Kind kind =
+                mode == Tools::CBaseAdjusterTool::kRotateText ? Text::CTextHandleDrag::Kind::Rotate
+                : mode == Tools::CBaseAdjusterTool::kSkewText ? Text::CTextHandleDrag::Kind::Skew
+                                                              : Text::CTextHandleDrag::Kind::Adjust;
             if (init_operations_undo(kTextHandlesUndo, c)) {
                 add_undo_text_parameters(text);
                 done_with_undo();
@@ -334,7 +335,7 @@ private:
     Layers::FloaterCursor mCursor;
     text_cruiser* mText = nullptr;
     bool mShapes = false; // the last handle hit was a shape's
-    CTextHandleDrag mTextDrag;
+    Text::CTextHandleDrag mTextDrag;
     bool mTextDragging = false;
 };
 

@@ -173,7 +173,9 @@ public:
     long ClipboardTextSize() override { return CanvasEdit::read_text_scrap_size(); }
     int ClipboardLayerKind() override { return CanvasEdit::clipboard_clip_kind(); }
     // The current layer is a selected text layer (the text tool types into it).
-    bool EditingText() override { return current_edited_text(canvas::GetCanvasMainBuffer()) != nullptr; }
+    bool EditingText() override {
+        return Text::current_edited_text(canvas::GetCanvasMainBuffer()) != nullptr;
+    }
     int InfoNumberMode() override { return Palettes::InfoPal_GetRGBMode(); }
     int InfoPreviewMode() override { return Palettes::InfoPal_GetPreviewMode(); }
 };

@@ -224,6 +224,8 @@
 #include <cstdlib>
 #include <string>
 
+namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
+
 namespace Resample = Zantiq::Orvella::Resample;
 
 namespace FileIO = Zantiq::Orvella::FileIO;
@@ -415,7 +417,9 @@ bool Zantiq::Orvella::App::IStartupSubsystems::initWorkspacePresets() {
     return CWorkspaceManager::InitWorkspacePresets();
 }
 
-bool Zantiq::Orvella::App::IStartupSubsystems::initObjectProcs() { return init_object_procs(); }
+bool Zantiq::Orvella::App::IStartupSubsystems::initObjectProcs() {
+    return ShapeKernel::init_object_procs();
+}
 
 bool Zantiq::Orvella::App::IStartupSubsystems::initComposite() {
     // Documents copy through the native format from here on; file dialogs

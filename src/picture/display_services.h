@@ -16,7 +16,11 @@ class cruiser;
 class IPictureDatabase;
 class picture;
 class shape;
+
+namespace Zantiq::Orvella::Text {
 class CText;
+} // namespace Zantiq::Orvella::Text
+
 class CEmap;
 struct multiframe_file;
 class CanvasTransforms;
@@ -105,8 +109,8 @@ public:
     // ---- shapes and text, drawn straight into a rows x columns buffer
     virtual void screen_render_shape(shape*, const COffsetAffine2D&, uint32_t* /*buffer*/,
                                      int /*rows*/, int /*columns*/, const Rect&, bool /*pass*/) {}
-    virtual void render_text(CText*, const COffsetAffine2D&, uint32_t* /*buffer*/, int /*rows*/,
-                             int /*columns*/, const Rect&) {}
+    virtual void render_text(Zantiq::Orvella::Text::CText*, const COffsetAffine2D&,
+                             uint32_t* /*buffer*/, int /*rows*/, int /*columns*/, const Rect&) {}
 
     // ---- other subsystems
     virtual bool is_movie_onion_skinning_enabled(multiframe_file*) { return false; }
@@ -157,8 +161,8 @@ public:
                              const Rect& r, bool pass) override {
         next().screen_render_shape(s, m, buffer, rows, columns, r, pass);
     }
-    void render_text(CText* t, const COffsetAffine2D& m, uint32_t* buffer, int rows, int columns,
-                     const Rect& r) override {
+    void render_text(Zantiq::Orvella::Text::CText* t, const COffsetAffine2D& m, uint32_t* buffer,
+                     int rows, int columns, const Rect& r) override {
         next().render_text(t, m, buffer, rows, columns, r);
     }
     bool is_movie_onion_skinning_enabled(multiframe_file* f) override {

@@ -12,7 +12,10 @@
 class canvas;
 class picture;
 class DigitalWet;
+
+namespace Zantiq::Orvella::Text {
 class CText;
+} // namespace Zantiq::Orvella::Text
 
 // Media state a picture owns: wet paint, impasto, text records,
 // plug-in layers, and the pattern library's clone source.
@@ -26,7 +29,7 @@ public:
     virtual void clear_impasto(canvas*, bool) {}
     // A copy of a picture's wet paint (owned by the caller), or null.
     virtual DigitalWet* copy_digital_wet(DigitalWet*) { return nullptr; }
-    virtual void delete_text(CText*) {}
+    virtual void delete_text(Zantiq::Orvella::Text::CText*) {}
     virtual void create_impasto_db(picture*) {}
     // Gives a canvas its impasto lighting and depth plane; false when none
     // can be made. The impasto display switch recorded into the script.
@@ -43,9 +46,11 @@ public:
     // Asks whether to dry a picture's wet paint and dries it when agreed.
     virtual void dry_digital_wet_dialog(picture*, bool& answer, bool) { answer = false; }
     // A text record's text and shadow colours, and setting them.
-    virtual bool text_colors(CText*, uint32_t* /*two pixels*/) { return false; }
-    virtual void ColorChange(CText*, uint32_t) {}
-    virtual void ShadowColorChange(CText*, uint32_t) {}
+    virtual bool text_colors(Zantiq::Orvella::Text::CText*, uint32_t* /*two pixels*/) {
+        return false;
+    }
+    virtual void ColorChange(Zantiq::Orvella::Text::CText*, uint32_t) {}
+    virtual void ShadowColorChange(Zantiq::Orvella::Text::CText*, uint32_t) {}
     // A plug-in layer lets go of its plug-in: `lens` for a lens plug-in,
     // `holds_use` when the layer holds a use of the loaded plug-in.
     virtual void release_plugin(void* /*instance*/, bool /*lens*/, bool /*holds_use*/) {}
@@ -65,7 +70,7 @@ public:
     void dry_all_digital_wet(canvas* c) override { next().dry_all_digital_wet(c); }
     void clear_impasto(canvas* c, bool with_undo) override { next().clear_impasto(c, with_undo); }
     DigitalWet* copy_digital_wet(DigitalWet* w) override { return next().copy_digital_wet(w); }
-    void delete_text(CText* t) override { next().delete_text(t); }
+    void delete_text(Zantiq::Orvella::Text::CText* t) override { next().delete_text(t); }
     void create_impasto_db(picture* p) override { next().create_impasto_db(p); }
     bool create_impasto(canvas* c) override { return next().create_impasto(c); }
     void record_impasto_toggle(bool on) override { next().record_impasto_toggle(on); }
@@ -76,9 +81,15 @@ public:
     void dry_digital_wet_dialog(picture* p, bool& answer, bool with_undo) override {
         next().dry_digital_wet_dialog(p, answer, with_undo);
     }
-    bool text_colors(CText* t, uint32_t* colours) override { return next().text_colors(t, colours); }
-    void ColorChange(CText* t, uint32_t c) override { next().ColorChange(t, c); }
-    void ShadowColorChange(CText* t, uint32_t c) override { next().ShadowColorChange(t, c); }
+    bool text_colors(Zantiq::Orvella::Text::CText* t, uint32_t* colours) override {
+        return next().text_colors(t, colours);
+    }
+    void ColorChange(Zantiq::Orvella::Text::CText* t, uint32_t c) override {
+        next().ColorChange(t, c);
+    }
+    void ShadowColorChange(Zantiq::Orvella::Text::CText* t, uint32_t c) override {
+        next().ShadowColorChange(t, c);
+    }
     void release_plugin(void* instance, bool lens, bool holds_use) override {
         next().release_plugin(instance, lens, holds_use);
     }

@@ -13,7 +13,10 @@
 class canvas;
 class IMip;
 class DigitalWet;
+
+namespace Zantiq::Orvella::Text {
 class CText;
+} // namespace Zantiq::Orvella::Text
 
 // A reference layer's transform, kept by value: the source point (reference
 // space) maps to the destination point (document space), through the forward
@@ -183,7 +186,7 @@ public:
     text_cruiser();
     ~text_cruiser() override;
 
-    CText* text = nullptr;
+    Zantiq::Orvella::Text::CText* text = nullptr;
 };
 
 // The picture strokes paint into and the process-wide clone source; cleared

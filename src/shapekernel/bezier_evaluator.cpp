@@ -11,6 +11,8 @@
 #include "utility/fixed.h"
 #include "utility/memory_blocks.h"
 
+namespace Zantiq::Orvella::ShapeKernel {
+
 namespace {
 
 // Midpoint of two coordinates on their 64-bit sum: the same as the 32-bit
@@ -145,3 +147,5 @@ CBezierEvaluator* SharedBezierEvaluator() {
     if (!evaluator.Ready() && !evaluator.Init(9)) return nullptr;
     return &evaluator;
 }
+
+} // namespace Zantiq::Orvella::ShapeKernel

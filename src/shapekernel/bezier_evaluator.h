@@ -7,6 +7,8 @@
 
 #include "utility/fixed_vector.h"
 
+namespace Zantiq::Orvella::ShapeKernel {
+
 class CBezierEvaluator {
 public:
     // The deepest subdivision an evaluator accepts: its output then holds
@@ -57,3 +59,5 @@ private:
 // with depth 9 on first use. Null while its buffers cannot be allocated (the
 // next call tries again).
 CBezierEvaluator* SharedBezierEvaluator();
+
+} // namespace Zantiq::Orvella::ShapeKernel

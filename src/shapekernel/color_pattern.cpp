@@ -7,6 +7,8 @@
 
 #include "utility/memory_savers.h"
 
+namespace Zantiq::Orvella::ShapeKernel {
+
 namespace {
 
 uint32_t PatternRead32(const char* p) {
@@ -173,3 +175,5 @@ ORVELLA_NAMED_PATTERN(kPatRed, 0, 255, 0, 0)
 ORVELLA_NAMED_PATTERN(kPatGreen, 0, 0, 255, 0)
 ORVELLA_NAMED_PATTERN(kPatLightGray, 0, 208, 208, 208)
 #undef ORVELLA_NAMED_PATTERN
+
+} // namespace Zantiq::Orvella::ShapeKernel

@@ -13,6 +13,8 @@
 
 struct TKvoPixelBucket;
 
+namespace Zantiq::Orvella::ShapeKernel {
+
 class CColorPattern {
 public:
     static constexpr int16_t kSolid = 0;
@@ -92,3 +94,5 @@ const CColorPattern& kPatWhite();
 const CColorPattern& kPatRed();
 const CColorPattern& kPatGreen();
 const CColorPattern& kPatLightGray();
+
+} // namespace Zantiq::Orvella::ShapeKernel

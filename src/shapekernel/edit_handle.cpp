@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+namespace Zantiq::Orvella::ShapeKernel {
+
 namespace {
 
 // Records per growth step: as many as fit in 128 KiB.
@@ -76,3 +78,5 @@ void DTEditHandle::RemoveHandle(int id) {
 }
 
 void DTEditHandle::ClearHandles() { handles.SetElemCount(0); }
+
+} // namespace Zantiq::Orvella::ShapeKernel

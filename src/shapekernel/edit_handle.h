@@ -9,6 +9,8 @@
 #include "platform/classic/mac_types.h"
 #include "platform/core/kvo_array.h"
 
+namespace Zantiq::Orvella::ShapeKernel {
+
 class DTEditHandle {
 public:
     // One handle: where it is (document pixels), its id and its kind.
@@ -59,3 +61,5 @@ protected:
 private:
     TKvoArray<Handle> handles;
 };
+
+} // namespace Zantiq::Orvella::ShapeKernel

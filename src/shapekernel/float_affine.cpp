@@ -6,6 +6,8 @@
 
 #include "utility/offset_affine.h"
 
+namespace Zantiq::Orvella::ShapeKernel {
+
 namespace {
 
 constexpr float kAffineFixedToFloat = 1.0f / 65536.0f;
@@ -216,3 +218,5 @@ void DTFullTransform::TransformBounds(const DTBounds& in, DTBounds& out) const {
         out = in;
     out.Translate(offset);
 }
+
+} // namespace Zantiq::Orvella::ShapeKernel

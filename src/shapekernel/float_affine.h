@@ -11,6 +11,8 @@
 
 class COffsetAffine2D;
 
+namespace Zantiq::Orvella::ShapeKernel {
+
 // Flips, axis scales, slant, overall scale, angle (radians) and offset, from
 // which DTAffine2D::Master builds a placed object's transform.
 struct DTMasterAffine2D {
@@ -108,3 +110,5 @@ struct DTFullTransform {
     void TransformShape(const TShapePoint& in, TShapePoint& out) const;
     void TransformBounds(const DTBounds& in, DTBounds& out) const;
 };
+
+} // namespace Zantiq::Orvella::ShapeKernel

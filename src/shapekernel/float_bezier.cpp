@@ -7,6 +7,8 @@
 
 #include "utility/memory_savers.h"
 
+namespace Zantiq::Orvella::ShapeKernel {
+
 namespace {
 
 Vector2D HalfWay(const Vector2D& u, const Vector2D& v) { return {(u.x + v.x) * 0.5f, (u.y + v.y) * 0.5f}; }
@@ -171,3 +173,5 @@ DTBezierEvaluator* SharedFloatBezierEvaluator() {
     if (!evaluator.Ready() && !evaluator.Init(9)) return nullptr;
     return &evaluator;
 }
+
+} // namespace Zantiq::Orvella::ShapeKernel

@@ -7,6 +7,8 @@
 
 #include "utility/points.h"
 
+namespace Zantiq::Orvella::ShapeKernel {
+
 class DTBezierEvaluator {
 public:
     DTBezierEvaluator() = default;
@@ -48,3 +50,5 @@ private:
 // The evaluator every float walk and render flattens with, of depth 9, made on
 // first use (one per thread). Null while it cannot be made; the next call tries again.
 DTBezierEvaluator* SharedFloatBezierEvaluator();
+
+} // namespace Zantiq::Orvella::ShapeKernel

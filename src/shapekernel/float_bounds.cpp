@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdint>
 
+namespace Zantiq::Orvella::ShapeKernel {
+
 namespace {
 
 // A double to a signed 32-bit integer toward zero; a value outside the range
@@ -138,3 +140,5 @@ void DTBounds::GetPoints(CFixedPoint2& tl, CFixedPoint2& tr, CFixedPoint2& br, C
     GetBottomRight(br);
     GetBottomLeft(bl);
 }
+
+} // namespace Zantiq::Orvella::ShapeKernel

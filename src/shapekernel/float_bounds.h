@@ -10,6 +10,8 @@
 #include "utility/points.h"
 #include "utility/rects.h"
 
+namespace Zantiq::Orvella::ShapeKernel {
+
 struct DTBounds {
     // The canonical empty value: huge minima, tiny maxima.
     static constexpr float kEmptyMin = 1e38f;
@@ -77,3 +79,5 @@ struct DTBounds {
     void SetBottomLeft(const CFixedPoint2& p);
     void GetPoints(CFixedPoint2& tl, CFixedPoint2& tr, CFixedPoint2& br, CFixedPoint2& bl) const;
 };
+
+} // namespace Zantiq::Orvella::ShapeKernel

@@ -13,7 +13,9 @@
 #include "shapekernel/scan_converter.h"
 #include "utility/fixed_vector.h"
 
-namespace Zantiq::Orvella::ShapeKernel::float_outline_detail {
+namespace Zantiq::Orvella::ShapeKernel {
+
+namespace float_outline_detail {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kTwoPi = 2.0 * kPi;
@@ -44,9 +46,8 @@ void KeepFloatAnglesInRange(double& start, double& end) {
     if (!(std::fabs(end) <= 4 * kTwoPi)) end = 0;
 }
 
-} // namespace Zantiq::Orvella::ShapeKernel::float_outline_detail
+} // namespace float_outline_detail
 
-namespace float_outline_detail = Zantiq::Orvella::ShapeKernel::float_outline_detail;
 
 DTOutline::DTOutline(CScanConverterBase* converter, DTBezierEvaluator* evaluator, DTShape* shape,
                      const DTAffine2D& transform, const CRect& clip)
@@ -282,3 +283,5 @@ bool DTOutline::LeftArc() {
     }
     return LeftPoint(Minus(joint, currentN_));
 }
+
+} // namespace Zantiq::Orvella::ShapeKernel

@@ -9,6 +9,8 @@
 #include "utility/points.h"
 #include "utility/rects.h"
 
+namespace Zantiq::Orvella::ShapeKernel {
+
 class CScanConverterBase;
 class DTBezierEvaluator;
 class DTShape;
@@ -64,3 +66,5 @@ private:
     double angleStep_ = 0;
     double halfWidth_ = 0;
 };
+
+} // namespace Zantiq::Orvella::ShapeKernel

@@ -18,6 +18,8 @@
 #include "utility/composite.h"
 #include "utility/memory_savers.h"
 
+namespace Zantiq::Orvella::ShapeKernel {
+
 namespace {
 
 constexpr int kFullCoverage = 0x10000;
@@ -703,3 +705,5 @@ void DTRenderHollowRectIntoPicture(CScanConverterBase* sc, const DTBounds& b, co
                                          affine, picture, clip);
     }
 }
+
+} // namespace Zantiq::Orvella::ShapeKernel

@@ -13,6 +13,8 @@
 #include "utility/pixel_blocks.h"
 #include "utility/rects.h"
 
+namespace Zantiq::Orvella::ShapeKernel {
+
 class DTBezierEvaluator;
 class DTShape;
 
@@ -98,3 +100,5 @@ struct DTShapeRenderer {
     int16_t method;
     CPixel colour;
 };
+
+} // namespace Zantiq::Orvella::ShapeKernel

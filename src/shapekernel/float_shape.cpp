@@ -16,6 +16,8 @@
 #include "shapekernel/float_bezier.h"
 #include "utility/memory_savers.h"
 
+namespace Zantiq::Orvella::ShapeKernel {
+
 namespace {
 
 
@@ -928,3 +930,5 @@ bool DTShape::Translate(const Vector2D& v) {
     bounds.Translate(v);
     return true;
 }
+
+} // namespace Zantiq::Orvella::ShapeKernel

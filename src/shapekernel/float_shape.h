@@ -13,6 +13,8 @@
 #include "shapekernel/float_bounds.h"
 #include "shapekernel/float_shape_point.h"
 
+namespace Zantiq::Orvella::ShapeKernel {
+
 class DTShape;
 
 // Walk flags of a callback table (the same vocabulary as the fixed-point kernel's).
@@ -142,3 +144,5 @@ private:
     TShapePoint empty_record_;
     TShapePoint* Records() { return points ? points : &empty_record_; }
 };
+
+} // namespace Zantiq::Orvella::ShapeKernel

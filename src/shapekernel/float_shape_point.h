@@ -7,6 +7,8 @@
 
 #include "utility/points.h"
 
+namespace Zantiq::Orvella::ShapeKernel {
+
 struct TShapePoint {
     // Bits 16-19: the segment kind starting here (1 a cubic to the next record, 0 none).
     static constexpr uint32_t kSegmentMask = 0xF0000;
@@ -25,3 +27,5 @@ struct TShapePoint {
 
 // Both coordinates exactly equal.
 inline bool SamePosition(const Vector2D& a, const Vector2D& b) { return a.x == b.x && a.y == b.y; }
+
+} // namespace Zantiq::Orvella::ShapeKernel

@@ -16,6 +16,8 @@
 #include "utility/affine.h"
 #include "utility/memory_blocks.h"
 
+namespace Zantiq::Orvella::ShapeKernel {
+
 namespace {
 
 // v to the nearest 16.16 value (ties to even), held to 32 bits.
@@ -517,3 +519,5 @@ void CFont::Status(int& refs, int& scales, int& characters, int& caches, int& bi
     characters = caches = bitmaps = bytes = 0;
     ForEachElement([&](const CCharCacheElement& e) { e.Status(characters, caches, bitmaps, bytes); });
 }
+
+} // namespace Zantiq::Orvella::ShapeKernel

@@ -14,10 +14,13 @@
 #include "utility/pixel_blocks.h"
 #include "utility/rects.h"
 
+class TKvoFont;
+
+namespace Zantiq::Orvella::ShapeKernel {
+
 class CFont;
 class CFontList;
 class CScanConverterBase;
-class TKvoFont;
 struct CachedGlyphBitmap;
 
 // The advance of a glyph (after two leading values loading sets to 0), 16.16 em units.
@@ -147,3 +150,5 @@ private:
     CQueue sizes_;
     DTGlyphTraces text_traces_;
 };
+
+} // namespace Zantiq::Orvella::ShapeKernel

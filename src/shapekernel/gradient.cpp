@@ -9,6 +9,8 @@
 #include "utility/fixed.h"
 #include "utility/memory_blocks.h"
 
+namespace Zantiq::Orvella::ShapeKernel {
+
 namespace {
 
 constexpr CPixel kGradientBlack = CPixel(0x00000000u);
@@ -241,3 +243,5 @@ CPixel CGradient::MixHSVColors(CPixel a, CPixel b, float t, bool downward) {
     hsl[0] -= float(truefloor(hsl[0]));
     return HSVToRGB(hsl);
 }
+
+} // namespace Zantiq::Orvella::ShapeKernel

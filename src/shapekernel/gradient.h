@@ -8,6 +8,8 @@
 
 #include "platform/core/pixel_word.h"
 
+namespace Zantiq::Orvella::ShapeKernel {
+
 class CGradient {
 public:
     // How x runs over the ramp.
@@ -92,3 +94,5 @@ private:
     int32_t repeat = kPlain;
     CPixel* table = nullptr;
 };
+
+} // namespace Zantiq::Orvella::ShapeKernel

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace Zantiq::Orvella::ShapeKernel {
+
 namespace {
 
 // CGradient::Lookup on a table already made, written out so that the span
@@ -103,3 +105,5 @@ bool CGradientFill::FillPicture(CPicture& picture, const CRect& area) {
     for (int y = top; y < bottom; ++y) Span(y, left, right - left, picture.Row(y) + left);
     return true;
 }
+
+} // namespace Zantiq::Orvella::ShapeKernel

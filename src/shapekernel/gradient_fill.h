@@ -9,6 +9,8 @@
 #include "utility/pixel_blocks.h"
 #include "utility/rects.h"
 
+namespace Zantiq::Orvella::ShapeKernel {
+
 class CGradientFill {
 public:
     // Position 0 at (x0, y0) and 1 at (x1, y1), constant across the line
@@ -40,3 +42,5 @@ private:
     // radial: the centre and 1 / radius.
     double ox = 0.0, oy = 0.0, ux = 0.0, uy = 0.0, inverse_radius = 0.0;
 };
+
+} // namespace Zantiq::Orvella::ShapeKernel

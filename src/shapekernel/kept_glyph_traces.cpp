@@ -4,6 +4,8 @@
 #include <bit>
 #include <utility>
 
+namespace Zantiq::Orvella::ShapeKernel {
+
 uint64_t DTGlyphTraces::Key(float size, uint16_t code) {
     // The size bit for bit: a font at another size traces other points.
     return (uint64_t(std::bit_cast<uint32_t>(size)) << 16) | code;
@@ -21,3 +23,5 @@ const DTGlyphTrace* DTGlyphTraces::Keep(float size, uint16_t code, DTGlyphTrace&
     kept = std::move(trace);
     return &kept;
 }
+
+} // namespace Zantiq::Orvella::ShapeKernel

@@ -13,6 +13,8 @@
 
 #include "shapekernel/float_shape_point.h"
 
+namespace Zantiq::Orvella::ShapeKernel {
+
 struct DTGlyphTrace {
     // How a record's controls follow its anchor's place: lying on it, mapped
     // from the font as the anchor is, or the thirds of a straight segment to
@@ -54,3 +56,5 @@ private:
     std::unordered_map<uint64_t, DTGlyphTrace> kept_;
     size_t limit_ = kLimit;
 };
+
+} // namespace Zantiq::Orvella::ShapeKernel

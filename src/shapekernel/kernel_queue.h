@@ -2,6 +2,8 @@
 // are the objects themselves and whose head is a node used as the sentinel.
 #pragma once
 
+namespace Zantiq::Orvella::ShapeKernel {
+
 class CQueue {
 public:
     CQueue() : fNext(this), fPrev(this) {}
@@ -38,3 +40,5 @@ private:
     CQueue* fNext;
     CQueue* fPrev;
 };
+
+} // namespace Zantiq::Orvella::ShapeKernel

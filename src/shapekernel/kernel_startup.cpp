@@ -5,6 +5,8 @@
 #include "shapekernel/bezier_evaluator.h"
 #include "shapekernel/scan_converter.h"
 
+namespace Zantiq::Orvella::ShapeKernel {
+
 CBezierEvaluator* the_bezier_evaluator() {
     thread_local CBezierEvaluator evaluator;
     if (!evaluator.Ready() && !evaluator.Init(9)) return nullptr;
@@ -14,3 +16,5 @@ CBezierEvaluator* the_bezier_evaluator() {
 bool init_object_procs() {
     return the_scan_converter() != nullptr && the_bezier_evaluator() != nullptr && SharedBezierEvaluator() != nullptr;
 }
+
+} // namespace Zantiq::Orvella::ShapeKernel

@@ -3,6 +3,8 @@
 // each of depth 9.
 #pragma once
 
+namespace Zantiq::Orvella::ShapeKernel {
+
 class CBezierEvaluator;
 
 // False when one of them cannot be made; the start-up then ends.
@@ -11,3 +13,5 @@ bool init_object_procs();
 // The evaluator that renders the document's vector shapes: one per thread,
 // made with depth 9 on first use; null while it cannot be made.
 CBezierEvaluator* the_bezier_evaluator();
+
+} // namespace Zantiq::Orvella::ShapeKernel

@@ -1,6 +1,8 @@
 // Rounding of doubles to whole numbers for the kernel's conversions to 16.16.
 #pragma once
 
+namespace Zantiq::Orvella::ShapeKernel {
+
 // v rounded to the nearest whole number, ties to even, as std::nearbyint does
 // in the default rounding mode, without a library call: exact for |v| below
 // 2^51; beyond that (and for infinities and NaN) it gives a value at least as
@@ -10,3 +12,5 @@ inline double NearestEvenWhole(double v) {
     if (!(v > -2251799813685248.0 && v < 2251799813685248.0)) return v;
     return (v + kShift) - kShift;
 }
+
+} // namespace Zantiq::Orvella::ShapeKernel

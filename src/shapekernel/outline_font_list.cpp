@@ -13,6 +13,8 @@
 #include "shapekernel/font_cache.h"
 #include "shapekernel/scan_converter.h"
 
+namespace Zantiq::Orvella::ShapeKernel {
+
 namespace {
 
 bool IsOutlineType(const TKvoFont* f) { return f->GetFontType() == 0 || f->GetFontType() == 1; }
@@ -125,3 +127,5 @@ CFontList* the_font_list() {
     static ProcessFontList list;
     return list.Get();
 }
+
+} // namespace Zantiq::Orvella::ShapeKernel

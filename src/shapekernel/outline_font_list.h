@@ -5,11 +5,14 @@
 
 #include "shapekernel/kernel_queue.h"
 
-class CFont;
-class CScanConverterBase;
 class TFontList;
 class TKvoFont;
 class TKvoStringUTF8;
+
+namespace Zantiq::Orvella::ShapeKernel {
+
+class CFont;
+class CScanConverterBase;
 
 class CFontList {
 public:
@@ -45,3 +48,5 @@ private:
 // first use and made again over a new platform list once the old one is shut
 // down; null when the platform has no font list.
 CFontList* the_font_list();
+
+} // namespace Zantiq::Orvella::ShapeKernel

@@ -20,7 +20,9 @@
 #include "utility/coverage_blocks.h"
 #include "utility/memory_blocks.h"
 
-namespace Zantiq::Orvella::ShapeKernel::shape_render_detail {
+namespace Zantiq::Orvella::ShapeKernel {
+
+namespace shape_render_detail {
 
 constexpr int kQuarterPixel = 0x4000;
 constexpr int32_t kFull = 0x10000;
@@ -175,7 +177,7 @@ void PolygonEdges(CScanConverterBase* sc, const CAffine2D& local, const CFixedPo
     for (int i = 0; i < n; ++i) Edge(sc, mapped[i], mapped[(i + 1) % n]);
 }
 
-} // namespace Zantiq::Orvella::ShapeKernel::shape_render_detail
+} // namespace shape_render_detail
 
 using namespace Zantiq::Orvella::ShapeKernel::shape_render_detail;
 
@@ -529,3 +531,5 @@ void inside_shadow_scanproc8(void* context, int y, int x, int count, int* covera
     ClampCoverage(coverage, count);
     composite_scan(span->kind, span->opacity, span->picture->Row(y) + x, span->scratch, coverage, short(count));
 }
+
+} // namespace Zantiq::Orvella::ShapeKernel

@@ -12,6 +12,8 @@
 #include "utility/pixel_blocks.h"
 #include "utility/rects.h"
 
+namespace Zantiq::Orvella::ShapeKernel {
+
 class CBezierEvaluator;
 class CScanConverterBase;
 class CShape;
@@ -123,3 +125,5 @@ void scanproc16(void* context, int y, int x, int count, int* coverage);
 void scanprocmask8(void* context, int y, int x, int count, int* coverage);
 void scanprocmask32(void* context, int y, int x, int count, int* coverage);
 void inside_shadow_scanproc8(void* context, int y, int x, int count, int* coverage);
+
+} // namespace Zantiq::Orvella::ShapeKernel

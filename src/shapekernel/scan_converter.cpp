@@ -16,6 +16,8 @@
 #include "shapekernel/nearest_even.h"
 #include "utility/fixed.h"
 
+namespace Zantiq::Orvella::ShapeKernel {
+
 namespace {
 
 constexpr uint32_t kNoSegment = 0xFFFFFFFFu;
@@ -909,3 +911,5 @@ CScanConverterBase* the_scan_converter() {
     if (!converter) converter.reset(CScanConverter::Create());
     return converter.get();
 }
+
+} // namespace Zantiq::Orvella::ShapeKernel

@@ -11,6 +11,8 @@
 
 #include "platform/core/kvo_array.h"
 
+namespace Zantiq::Orvella::ShapeKernel {
+
 // Hands one row to its consumer: the row and first column (relative to the
 // top left of the render area), the number of columns and their coverage,
 // where 0x10000 is full (values may slightly undershoot 0 or overshoot
@@ -251,3 +253,5 @@ private:
 // The scan converter every render of the kernel goes through: one per
 // thread, made on first use; null when it cannot be made.
 CScanConverterBase* the_scan_converter();
+
+} // namespace Zantiq::Orvella::ShapeKernel

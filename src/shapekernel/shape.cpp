@@ -9,6 +9,8 @@
 #include "shapekernel/bezier_evaluator.h"
 #include "utility/memory_blocks.h"
 
+namespace Zantiq::Orvella::ShapeKernel {
+
 namespace {
 
 constexpr int16_t kShapeGrowStep = 30;
@@ -385,3 +387,5 @@ int16_t CShape::ProcessEdgeList(TShapeProcs* procs, void* context) {
     }
     return 0;
 }
+
+} // namespace Zantiq::Orvella::ShapeKernel

@@ -11,6 +11,8 @@
 #include "utility/fixed_vector.h"
 #include "utility/rects.h"
 
+namespace Zantiq::Orvella::ShapeKernel {
+
 // Point record flags: bits 16-19 hold the kind of the segment that starts at
 // the record (1: a cubic to the next record, 0: none); bit 20 marks a corner
 // whose two handles are independent. Other bits are carried unread.
@@ -156,3 +158,5 @@ private:
     bool MakeRoom();
     bool ReplaceWithFiveRecords();
 };
+
+} // namespace Zantiq::Orvella::ShapeKernel

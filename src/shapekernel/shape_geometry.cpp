@@ -7,6 +7,8 @@
 
 #include "utility/fixed.h"
 
+namespace Zantiq::Orvella::ShapeKernel {
+
 namespace {
 
 void GrowBoundsTo(CBounds& b, const CFixedPoint2& q) {
@@ -274,3 +276,5 @@ void CShape::Translate(const CFixedVector2& v) {
     procs.fStartProc = te_start;
     Process(&procs, &offset);
 }
+
+} // namespace Zantiq::Orvella::ShapeKernel

@@ -12,7 +12,9 @@
 #include "shapekernel/scan_converter.h"
 #include "shapekernel/shape.h"
 
-namespace Zantiq::Orvella::ShapeKernel::outline_detail {
+namespace Zantiq::Orvella::ShapeKernel {
+
+namespace outline_detail {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kTwoPi = 2.0 * kPi;
@@ -53,7 +55,7 @@ void KeepAnglesInRange(double& start, double& end) {
     if (!(std::fabs(end) <= 4 * kTwoPi)) end = 0;
 }
 
-} // namespace Zantiq::Orvella::ShapeKernel::outline_detail
+} // namespace outline_detail
 
 using namespace Zantiq::Orvella::ShapeKernel::outline_detail;
 
@@ -338,3 +340,5 @@ void COutline::LeftArc() {
     }
     LeftPoint(Minus(joint, fCurrentNormal));
 }
+
+} // namespace Zantiq::Orvella::ShapeKernel

@@ -9,6 +9,8 @@
 #include "utility/fixed_vector.h"
 #include "utility/rects.h"
 
+namespace Zantiq::Orvella::ShapeKernel {
+
 class CBezierEvaluator;
 class CScanConverterBase;
 class CShape;
@@ -68,3 +70,5 @@ private:
     double fAngleStep = 0;
     double fHalfWidth = 0;
 };
+
+} // namespace Zantiq::Orvella::ShapeKernel

@@ -14,6 +14,8 @@
 namespace blend_formula = Zantiq::Orvella::Utility::blend_formula;
 namespace pixel_detail = Zantiq::Orvella::Utility::pixel_detail;
 
+namespace Zantiq::Orvella::ShapeKernel {
+
 namespace {
 
 int ChannelOf(uint32_t p, int shift) { return int((p >> shift) & 0xFF); }
@@ -287,3 +289,5 @@ void dtcomposite_flat_color(float opacity, CPixel* dst, const CColorPatternWithO
         dst[i] = dtmix(dst[i], p, w);
     }
 }
+
+} // namespace Zantiq::Orvella::ShapeKernel

@@ -8,6 +8,8 @@
 
 #include "platform/core/pixel_word.h"
 
+namespace Zantiq::Orvella::ShapeKernel {
+
 class CColorPatternWithOffset;
 
 // The composite kind (0-17) of a layer composite method (0-25); 0 outside.
@@ -36,3 +38,5 @@ void CompositePatternFixed(float opacity, CPixel* dst, const int32_t* coverage, 
                            const CColorPatternWithOffset& pattern);
 void dtcomposite_flat_color(float opacity, CPixel* dst, const CColorPatternWithOffset& pattern,
                             const unsigned char* mask, int16_t count);
+
+} // namespace Zantiq::Orvella::ShapeKernel

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <new>
 
+namespace Zantiq::Orvella::ShapeKernel {
+
 namespace {
 
 void CurvePutWord(char*& out, uint32_t w) {
@@ -366,3 +368,5 @@ bool DTCurveTransformation::UnpackData(const char*& in, size_t available, bool n
     in = at;
     return true;
 }
+
+} // namespace Zantiq::Orvella::ShapeKernel

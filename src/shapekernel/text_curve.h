@@ -17,7 +17,12 @@
 #include "utility/points.h"
 
 class CPicture;
+
+namespace Zantiq::Orvella::Text {
 class CText;
+} // namespace Zantiq::Orvella::Text
+
+namespace Zantiq::Orvella::ShapeKernel {
 
 // One cubic piece of a curve; it starts where the previous piece ends (the
 // first at the curve's start).
@@ -101,7 +106,7 @@ public:
     // Set by ToggleDrawHandle.
     bool draw_handles = false;
     // The text object the curve belongs to; not owned.
-    CText* owner = nullptr;
+    Text::CText* owner = nullptr;
 
     // Places a text-space point; ref is the origin of the character it
     // belongs to (used in the rigid mode).
@@ -211,3 +216,5 @@ private:
     float rotation_sine_ = 0.0f;
     float rotation_cosine_ = 1.0f;
 };
+
+} // namespace Zantiq::Orvella::ShapeKernel

@@ -9,6 +9,8 @@
 #include "utility/aa_line.h"
 #include "utility/pixel_blocks.h"
 
+namespace Zantiq::Orvella::ShapeKernel {
+
 namespace {
 
 // The square of half-size h around p in curve space.
@@ -93,3 +95,5 @@ void DTCurveTransformation::ComputeBezierBounds(DTBounds& out) const {
     }
     out.Inset(-10.0f, -10.0f);
 }
+
+} // namespace Zantiq::Orvella::ShapeKernel

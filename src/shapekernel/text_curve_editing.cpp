@@ -6,6 +6,8 @@
 
 #include "shapekernel/text_curve.h"
 
+namespace Zantiq::Orvella::ShapeKernel {
+
 namespace {
 
 Vector2D CurveEditSub(const Vector2D& a, const Vector2D& b) { return {a.x - b.x, a.y - b.y}; }
@@ -232,3 +234,5 @@ bool DTCurveTransformation::SetSelectedBezierKind(int8_t kind) {
     RebuildCurve();
     return true;
 }
+
+} // namespace Zantiq::Orvella::ShapeKernel

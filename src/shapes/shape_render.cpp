@@ -123,7 +123,7 @@ void RenderInto(shape* s, const COffsetAffine2D& transform, uint32_t* pixels, in
     CRect r(int(std::max<int64_t>(top, clip.top)), int(std::max<int64_t>(left, clip.left)),
             int(std::min<int64_t>(bottom, clip.bottom)), int(std::min<int64_t>(right, clip.right)));
 
-    CScanConverterBase* sc = the_scan_converter();
+    ShapeKernel::CScanConverterBase* sc = ShapeKernel::the_scan_converter();
     if (sc == nullptr) return;
     // Strokes fill under the non-zero rule whatever the shape's fill rule:
     // where an outline overlaps itself (a path crossing itself, a short
@@ -149,8 +149,8 @@ void RenderInto(shape* s, const COffsetAffine2D& transform, uint32_t* pixels, in
 }
 
 // Fill edges of one contour and its sub-shapes.
-void ContourSegments(CScanConverterBase* sc, CBezierEvaluator* evaluator, shape* s, const COffsetAffine2D& local,
-                     int bandHeight) {
+void ContourSegments(ShapeKernel::CScanConverterBase* sc, ShapeKernel::CBezierEvaluator* evaluator,
+                     shape* s, const COffsetAffine2D& local, int bandHeight) {
     int count = 0;
     const bool locked = lock_shape(s);
     const control_point* records = shape_points(s, count);
@@ -221,12 +221,13 @@ using namespace shapes_render_detail;
 int16_t fill_composite(const shape& s) { return int16_t((s.flags >> 20) & 0x3F); }
 int16_t stroke_composite(const shape& s) { return int16_t((s.flags >> 26) & 0x3F); }
 
-void ShapeSegments(CScanConverterBase* sc, shape* s, const COffsetAffine2D& transform, const CRect& band) {
+void ShapeSegments(ShapeKernel::CScanConverterBase* sc, shape* s, const COffsetAffine2D& transform,
+                   const CRect& band) {
     if (sc == nullptr || s == nullptr) return;
     COffsetAffine2D local = transform;
     local.Translate(CFixedVector2(Wrap32(-int64_t(band.left) * 65536), Wrap32(-int64_t(band.top) * 65536)));
     const int bandHeight = band.bottom > band.top ? band.bottom - band.top : 0;
-    ContourSegments(sc, SharedBezierEvaluator(), s, local, bandHeight);
+    ContourSegments(sc, ShapeKernel::SharedBezierEvaluator(), s, local, bandHeight);
 }
 
 void render_shape(shape* s, const Rect& source, int16_t scale, uint32_t* pixels, int rows, int columns,

@@ -12,7 +12,9 @@
 #include "utility/offset_affine.h"
 #include "utility/rects.h"
 
+namespace Zantiq::Orvella::ShapeKernel {
 class CScanConverterBase;
+} // namespace Zantiq::Orvella::ShapeKernel
 
 namespace Zantiq::Orvella::Shapes {
 
@@ -40,7 +42,8 @@ void screen_render_shape(shape* s, const COffsetAffine2D& transform, uint32_t* p
 // converter, relative to the band's top-left corner (`band` in the
 // transform's output pixels); curves that cannot reach the band's rows are
 // not flattened. An open path is closed by a straight edge.
-void ShapeSegments(CScanConverterBase* sc, shape* s, const COffsetAffine2D& transform, const CRect& band);
+void ShapeSegments(ShapeKernel::CScanConverterBase* sc, shape* s, const COffsetAffine2D& transform,
+                   const CRect& band);
 
 // Renders the fill or the stroke into every tile of an image layer that its
 // bounds touch (colour everywhere, the coverage as transparency), then gives

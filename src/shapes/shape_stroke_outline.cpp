@@ -127,7 +127,7 @@ public:
     fixed_bounds bounds;
     CFixedPoint2 test_point;
     bool last_inside = false;
-    CScanConverterBase* sc = nullptr;
+    ShapeKernel::CScanConverterBase* sc = nullptr;
     COffsetAffine2D transform;
     std::vector<outline_polygon> polygons;
 
@@ -391,7 +391,8 @@ fixed_bounds outline_bounds(shape* s) {
     return stroker.bounds;
 }
 
-void OutlineSegments(CScanConverterBase* sc, shape* s, const COffsetAffine2D& transform, const CRect& band) {
+void OutlineSegments(ShapeKernel::CScanConverterBase* sc, shape* s,
+                     const COffsetAffine2D& transform, const CRect& band) {
     if (sc == nullptr || s == nullptr) return;
     Stroker stroker(s, Consumer::kEdges, 0.25);
     stroker.sc = sc;

@@ -12,7 +12,9 @@
 #include "utility/offset_affine.h"
 #include "utility/rects.h"
 
+namespace Zantiq::Orvella::ShapeKernel {
 class CScanConverterBase;
+} // namespace Zantiq::Orvella::ShapeKernel
 
 namespace Zantiq::Orvella::Shapes {
 
@@ -29,7 +31,8 @@ fixed_bounds outline_bounds(shape* s);
 // `transform` and moved by minus the band's top-left corner (`band` in the
 // transform's output pixels). Every sub-path makes closed loops of one
 // orientation, so the outline fills under the non-zero rule.
-void OutlineSegments(CScanConverterBase* sc, shape* s, const COffsetAffine2D& transform, const CRect& band);
+void OutlineSegments(ShapeKernel::CScanConverterBase* sc, shape* s,
+                     const COffsetAffine2D& transform, const CRect& band);
 
 // Whether the 16.16 picture point lies inside the stroke outline of the
 // shape's own path or of any sub-shape (every one of them is drawn).

@@ -26,28 +26,30 @@
 #include "text/object_placement.h"
 #include "utility/memory_savers.h"
 
+namespace Zantiq::Orvella::Text {
+
 namespace {
 
 constexpr int kFailed = int(kGlyphOutlineFailed);
 
 // The build of one glyph: where its contours go and the contour under way.
 struct GlyphOutline {
-    std::vector<std::unique_ptr<DTShape>>* shapes = nullptr;
+    std::vector<std::unique_ptr<ShapeKernel::DTShape>>* shapes = nullptr;
     size_t first_of_glyph = 0; // shapes already there when the build began
-    std::unique_ptr<DTShape> contour;
+    std::unique_ptr<ShapeKernel::DTShape> contour;
     // The points of the contour under way, grown here and handed to the
     // contour at its close at their final size.
-    std::vector<TShapePoint>* building = nullptr;
+    std::vector<ShapeKernel::TShapePoint>* building = nullptr;
     bool open = false;
     bool error = false;
     bool failed = false;
     TOutlinePoint last;
-    DTAffine2D transform; // font point to placement space
+    ShapeKernel::DTAffine2D transform; // font point to placement space
     // The extremes of the points of each contour this build filed, where
     // every coordinate is finite: the hole test and the glyph's point
     // bounds take them instead of going over the points again.
-    std::vector<std::pair<const DTShape*, DTBounds>>* boxes = nullptr;
-    const DTBounds* BoxOf(const DTShape* s) const {
+    std::vector<std::pair<const ShapeKernel::DTShape*, ShapeKernel::DTBounds>>* boxes = nullptr;
+    const ShapeKernel::DTBounds* BoxOf(const ShapeKernel::DTShape* s) const {
         for (size_t i = boxes->size(); i-- > 0;)
             if ((*boxes)[i].first == s) return &(*boxes)[i].second;
         return nullptr;
@@ -59,17 +61,17 @@ struct GlyphOutline {
     // Where the build at the origin is kept for later builds elsewhere
     // (null for any other build), with how the controls of each record of
     // the contour under way were made.
-    DTGlyphTrace* recording = nullptr;
+    ShapeKernel::DTGlyphTrace* recording = nullptr;
     std::vector<uint8_t> controls;
 
     static constexpr int kUnturnedKept = 8;
-    const DTShape* unturned[kUnturnedKept] = {};
+    const ShapeKernel::DTShape* unturned[kUnturnedKept] = {};
     int unturned_count = 0;
 
-    void NoteUnturned(const DTShape* s) {
+    void NoteUnturned(const ShapeKernel::DTShape* s) {
         if (unturned_count < kUnturnedKept) unturned[unturned_count++] = s;
     }
-    bool Unturned(const DTShape* s) const {
+    bool Unturned(const ShapeKernel::DTShape* s) const {
         for (int i = 0; i < unturned_count; ++i)
             if (unturned[i] == s) return true;
         return false;
@@ -78,14 +80,14 @@ struct GlyphOutline {
     // DTAffine2D::Transform's sums, in its order, inline: every point of
     // every glyph passes here.
     Vector2D Map(const TOutlinePoint& p) const {
-        const DTAffine2D& t = transform;
+        const ShapeKernel::DTAffine2D& t = transform;
         return {t.a * p.x + t.c * p.y + t.tx, t.b * p.x + t.d * p.y + t.ty};
     }
 #if defined(__SSE2__)
     // The transform's factors twice over, for two points side by side.
     __m128 ab{}, cd{}, moved{};
     void Prepare() {
-        const DTAffine2D& t = transform;
+        const ShapeKernel::DTAffine2D& t = transform;
         ab = _mm_setr_ps(t.a, t.b, t.a, t.b);
         cd = _mm_setr_ps(t.c, t.d, t.c, t.d);
         moved = _mm_setr_ps(t.tx, t.ty, t.tx, t.ty);
@@ -102,13 +104,14 @@ struct GlyphOutline {
 
 #if defined(__SSE2__)
 // A record's two controls lie side by side: one register fills both.
-static_assert(offsetof(TShapePoint, c2) == offsetof(TShapePoint, c1) + sizeof(Vector2D));
-void SetControls(TShapePoint& r, __m128 c1c2) { _mm_storeu_ps(&r.c1.x, c1c2); }
+static_assert(offsetof(ShapeKernel::TShapePoint, c2) ==
+              offsetof(ShapeKernel::TShapePoint, c1) + sizeof(Vector2D));
+void SetControls(ShapeKernel::TShapePoint& r, __m128 c1c2) { _mm_storeu_ps(&r.c1.x, c1c2); }
 #endif
 
 // The controls of the straight segment from r's anchor to p, at its thirds:
 // p / 3 + 2 r / 3 and 2 p / 3 + r / 3.
-void StraightControls(TShapePoint& r, const Vector2D& p) {
+void StraightControls(ShapeKernel::TShapePoint& r, const Vector2D& p) {
     const Vector2D l = r.anchor;
 #if defined(__SSE2__)
     const __m128 third = _mm_setr_ps(0.33333334f, 0.33333334f, 0.6666667f, 0.6666667f);
@@ -121,8 +124,9 @@ void StraightControls(TShapePoint& r, const Vector2D& p) {
 #endif
 }
 
-void SetSegment(TShapePoint& r) {
-    r.flags = (r.flags & ~TShapePoint::kSegmentMask) | (TShapePoint::kCubicSegment << TShapePoint::kSegmentShift);
+void SetSegment(ShapeKernel::TShapePoint& r) {
+    r.flags = (r.flags & ~ShapeKernel::TShapePoint::kSegmentMask) |
+              (ShapeKernel::TShapePoint::kCubicSegment << ShapeKernel::TShapePoint::kSegmentShift);
 }
 
 // The contours of glyphs built again and their point buffers, kept for the
@@ -143,18 +147,18 @@ public:
     }
 
     // Takes every contour of the list, with its subshapes; the list is left empty.
-    void Keep(std::vector<std::unique_ptr<DTShape>>& list) {
-        for (std::unique_ptr<DTShape>& s : list) Keep(std::move(s));
+    void Keep(std::vector<std::unique_ptr<ShapeKernel::DTShape>>& list) {
+        for (std::unique_ptr<ShapeKernel::DTShape>& s : list) Keep(std::move(s));
         list.clear();
     }
-    std::unique_ptr<DTShape> Shape() {
-        if (shapes_.empty()) return std::make_unique<DTShape>();
-        std::unique_ptr<DTShape> s = std::move(shapes_.back());
+    std::unique_ptr<ShapeKernel::DTShape> Shape() {
+        if (shapes_.empty()) return std::make_unique<ShapeKernel::DTShape>();
+        std::unique_ptr<ShapeKernel::DTShape> s = std::move(shapes_.back());
         shapes_.pop_back();
         return s;
     }
     // Room for `records` records; null when memory runs out.
-    TShapePoint* Points(size_t records) {
+    ShapeKernel::TShapePoint* Points(size_t records) {
         for (size_t i = buffers_.size(), looked = 0; i-- > 0 && looked < kLooked; ++looked) {
             const Buffer b = buffers_[i];
             if (b.records >= records && b.records - records <= records / 4 + 2) {
@@ -163,19 +167,20 @@ public:
                 return b.at;
             }
         }
-        return static_cast<TShapePoint*>(MallocWithRetry(records * sizeof(TShapePoint)));
+        return static_cast<ShapeKernel::TShapePoint*>(
+            MallocWithRetry(records * sizeof(ShapeKernel::TShapePoint)));
     }
 
 private:
     static constexpr size_t kKept = 512;  // contours, and buffers, kept at most
     static constexpr size_t kLooked = 16; // buffers looked at for one contour
     struct Buffer {
-        TShapePoint* at;
+        ShapeKernel::TShapePoint* at;
         size_t records;
     };
-    void Keep(std::unique_ptr<DTShape> s) {
+    void Keep(std::unique_ptr<ShapeKernel::DTShape> s) {
         if (!s) return;
-        for (std::unique_ptr<DTShape>& child : s->subshapes) Keep(std::move(child));
+        for (std::unique_ptr<ShapeKernel::DTShape>& child : s->subshapes) Keep(std::move(child));
         s->subshapes.clear();
         // A contour's buffer holds its count and the closing copy.
         if (s->points != nullptr && s->count >= 0 && buffers_.size() < kKept)
@@ -186,7 +191,7 @@ private:
         s->Init();
         if (shapes_.size() < kKept) shapes_.push_back(std::move(s));
     }
-    std::vector<std::unique_ptr<DTShape>> shapes_;
+    std::vector<std::unique_ptr<ShapeKernel::DTShape>> shapes_;
     std::vector<Buffer> buffers_;
 };
 
@@ -209,9 +214,9 @@ int AppendPoint(GlyphOutline& g, const TOutlinePoint& end, Segment kind, const T
         g.open = true;
     }
     if (g.error) return kFailed;
-    DTShape& s = *g.contour;
-    s.flags |= DTShape::kOpen;
-    std::vector<TShapePoint>& points = *g.building;
+    ShapeKernel::DTShape& s = *g.contour;
+    s.flags |= ShapeKernel::DTShape::kOpen;
+    std::vector<ShapeKernel::TShapePoint>& points = *g.building;
     // A contour holds at most the count's range.
     if (points.size() >= size_t(INT16_MAX)) {
         g.error = true;
@@ -219,10 +224,10 @@ int AppendPoint(GlyphOutline& g, const TOutlinePoint& end, Segment kind, const T
     }
     const Vector2D p = g.Map(end);
     points.emplace_back();
-    TShapePoint& added = points.back();
+    ShapeKernel::TShapePoint& added = points.back();
     added.anchor = added.c1 = added.c2 = p;
     if (kind != Segment::kNone && points.size() > 1) {
-        TShapePoint& prev = points[points.size() - 2];
+        ShapeKernel::TShapePoint& prev = points[points.size() - 2];
         SetSegment(prev);
         if (kind == Segment::kLine) {
             StraightControls(prev, p);
@@ -246,12 +251,12 @@ int AppendPoint(GlyphOutline& g, const TOutlinePoint& end, Segment kind, const T
 // point dropped when it repeats the first; then the points handed to the
 // contour, count of them and the closing copy of the first after them.
 void CloseContour(GlyphOutline& g) {
-    DTShape* s = g.contour.get();
-    std::vector<TShapePoint>& points = *g.building;
+    ShapeKernel::DTShape* s = g.contour.get();
+    std::vector<ShapeKernel::TShapePoint>& points = *g.building;
     if (s == nullptr || !s->IsOpen() || points.empty()) return;
-    s->flags &= ~DTShape::kOpen;
-    TShapePoint& last = points.back();
-    const TShapePoint& first = points.front();
+    s->flags &= ~ShapeKernel::DTShape::kOpen;
+    ShapeKernel::TShapePoint& last = points.back();
+    const ShapeKernel::TShapePoint& first = points.front();
     const bool returns = last.anchor.x == first.anchor.x && last.anchor.y == first.anchor.y;
     if (!returns) {
         SetSegment(last);
@@ -259,12 +264,12 @@ void CloseContour(GlyphOutline& g) {
         last.c2 = first.anchor;
     }
     const size_t count = returns ? points.size() - 1 : points.size();
-    TShapePoint* room = SpareContours::Mine().Points(count + 1);
+    ShapeKernel::TShapePoint* room = SpareContours::Mine().Points(count + 1);
     if (room == nullptr) {
         g.error = true;
         return;
     }
-    std::memcpy(room, points.data(), count * sizeof(TShapePoint));
+    std::memcpy(room, points.data(), count * sizeof(ShapeKernel::TShapePoint));
     room[count] = points.front();
     s->points = room;
     s->count = int16_t(count);
@@ -276,7 +281,7 @@ void CloseContour(GlyphOutline& g) {
 // coordinate is not finite. The minima and maxima are taken in registers,
 // four coordinates at a time: in another order than one by one, which
 // changes nothing but the sign of a zero bound (which no caller tells apart).
-bool PointExtremes(const DTShape& s, DTBounds& box) {
+bool PointExtremes(const ShapeKernel::DTShape& s, ShapeKernel::DTBounds& box) {
     if (s.points == nullptr) return true;
 #if defined(__SSE2__)
     __m128 low = _mm_setr_ps(box.left, box.top, box.left, box.top);
@@ -284,7 +289,7 @@ bool PointExtremes(const DTShape& s, DTBounds& box) {
     const __m128i exponent = _mm_set1_epi32(0x7F800000);
     __m128i unbounded = _mm_setzero_si128();
     for (int i = 0; i < s.count; ++i) {
-        const TShapePoint& r = s.points[i];
+        const ShapeKernel::TShapePoint& r = s.points[i];
         const __m128 ends = _mm_loadu_ps(&r.anchor.x); // anchor, c1
         const __m128 half = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&r.c2)));
         const __m128 c2 = _mm_movelh_ps(half, half);
@@ -297,7 +302,8 @@ bool PointExtremes(const DTShape& s, DTBounds& box) {
     float lo[4], hi[4];
     _mm_storeu_ps(lo, low);
     _mm_storeu_ps(hi, high);
-    box = DTBounds(std::min(lo[0], lo[2]), std::min(lo[1], lo[3]), std::max(hi[0], hi[2]), std::max(hi[1], hi[3]));
+    box = ShapeKernel::DTBounds(std::min(lo[0], lo[2]), std::min(lo[1], lo[3]),
+                                std::max(hi[0], hi[2]), std::max(hi[1], hi[3]));
     return true;
 #else
     for (int i = 0; i < s.count; ++i)
@@ -311,7 +317,9 @@ bool PointExtremes(const DTShape& s, DTBounds& box) {
 }
 
 // The box no point holds: every point grows it.
-DTBounds NoPoints() { return DTBounds(HUGE_VALF, HUGE_VALF, -HUGE_VALF, -HUGE_VALF); }
+ShapeKernel::DTBounds NoPoints() {
+    return ShapeKernel::DTBounds(HUGE_VALF, HUGE_VALF, -HUGE_VALF, -HUGE_VALF);
+}
 
 // Whether p lies above, below or to the right of every point and control
 // point of the closed contour s, which answers PtInside without its walk:
@@ -319,18 +327,18 @@ DTBounds NoPoints() { return DTBounds(HUGE_VALF, HUGE_VALF, -HUGE_VALF, -HUGE_VA
 // rounded sum of two floats lies between them, so no flattened edge reaches
 // p's row or the ray from p towards +x, and p is outside. A contour this
 // build filed is judged by its extremes found then.
-bool ClearOfContour(const GlyphOutline& g, const DTShape& s, const Vector2D& p) {
+bool ClearOfContour(const GlyphOutline& g, const ShapeKernel::DTShape& s, const Vector2D& p) {
     if (s.IsOpen() || s.points == nullptr || s.count <= 0) return false;
     constexpr float kFar = 1e37f; // no sum of two coordinates overflows below this
-    DTBounds box = NoPoints();
-    if (const DTBounds* known = g.BoxOf(&s)) {
+    ShapeKernel::DTBounds box = NoPoints();
+    if (const ShapeKernel::DTBounds* known = g.BoxOf(&s)) {
         box = *known;
     } else {
         if (!PointExtremes(s, box)) return false;
         // The closing copy too, for a contour made elsewhere.
         for (const Vector2D* q : {&s.points[s.count].anchor, &s.points[s.count].c1, &s.points[s.count].c2}) {
             if (!std::isfinite(q->x) || !std::isfinite(q->y)) return false;
-            box.Add(DTBounds(q->x, q->y, q->x, q->y));
+            box.Add(ShapeKernel::DTBounds(q->x, q->y, q->x, q->y));
         }
     }
     for (float v : {box.left, box.top, box.right, box.bottom})
@@ -372,7 +380,7 @@ int EndPath(void* data) {
         if (g.error) g.failed = true;
     }
     int16_t own = -1;
-    DTBounds box = NoPoints();
+    ShapeKernel::DTBounds box = NoPoints();
     bool finite = false, turn_flips = false;
     if (!g.failed) {
         g.contour->status = 1;
@@ -390,13 +398,13 @@ int EndPath(void* data) {
     g.contour->orientation = own;
     // Turning a contour later takes its points in another order, the same points.
     if (finite) g.boxes->emplace_back(g.contour.get(), box);
-    std::vector<std::unique_ptr<DTShape>>& list = *g.shapes;
+    std::vector<std::unique_ptr<ShapeKernel::DTShape>>& list = *g.shapes;
     const Vector2D first = g.contour->points[0].anchor;
     // A hole: the nearest earlier shape that holds the contour's first point adopts it.
     for (size_t i = list.size(); i-- > 0;) {
         if (!ClearOfContour(g, *list[i], first) && list[i]->PtInside(first)) {
-            DTShape* outer = list[i].get();
-            const DTShape* hole = g.contour.get();
+            ShapeKernel::DTShape* outer = list[i].get();
+            const ShapeKernel::DTShape* hole = g.contour.get();
             outer->AddSubshape(std::move(g.contour));
             // The hole is as it was measured, and so is an outer never turned.
             const bool oriented = g.Unturned(outer) ? outer->OrientKnowing(0, 0, hole, own)
@@ -404,15 +412,15 @@ int EndPath(void* data) {
             return oriented ? 0 : kFailed;
         }
     }
-    std::unique_ptr<DTShape> added = std::move(g.contour);
-    DTShape* contour = added.get();
+    std::unique_ptr<ShapeKernel::DTShape> added = std::move(g.contour);
+    ShapeKernel::DTShape* contour = added.get();
     list.push_back(std::move(added));
     // An outer contour delivered after its holes takes them in.
     for (size_t i = list.size() - 1; i-- > g.first_of_glyph;) {
-        DTShape* s = list[i].get();
+        ShapeKernel::DTShape* s = list[i].get();
         if (s->count > 0 && s->points && !ClearOfContour(g, *contour, s->points[0].anchor) &&
             contour->PtInside(s->points[0].anchor)) {
-            std::unique_ptr<DTShape> hole = std::move(list[i]);
+            std::unique_ptr<ShapeKernel::DTShape> hole = std::move(list[i]);
             list.erase(list.begin() + long(i));
             contour->AddSubshape(std::move(hole));
         }
@@ -436,9 +444,10 @@ int RecordPoint(GlyphOutline& g, const TOutlinePoint& end, Segment kind, const T
     const int result = AppendPoint(g, end, kind, c1, c2);
     const size_t n = g.building->size();
     if (before == 0) g.controls.clear(); // a contour started
-    g.controls.resize(n, DTGlyphTrace::kOnAnchor);
+    g.controls.resize(n, ShapeKernel::DTGlyphTrace::kOnAnchor);
     if (n == before + 1 && n > 1 && kind != Segment::kNone)
-        g.controls[n - 2] = kind == Segment::kLine ? DTGlyphTrace::kStraight : DTGlyphTrace::kMapped;
+        g.controls[n - 2] = kind == Segment::kLine ? ShapeKernel::DTGlyphTrace::kStraight
+                                                   : ShapeKernel::DTGlyphTrace::kMapped;
     if (result != 0) g.recording->replayable = false;
     return result;
 }
@@ -461,9 +470,9 @@ int RecordBezierTo(const TOutlinePoint& c1, const TOutlinePoint& c2, const TOutl
 
 int RecordEndPath(void* data) {
     GlyphOutline& g = *static_cast<GlyphOutline*>(data);
-    DTGlyphTrace& trace = *g.recording;
+    ShapeKernel::DTGlyphTrace& trace = *g.recording;
     if (g.open && g.contour) {
-        const std::vector<TShapePoint>& points = *g.building;
+        const std::vector<ShapeKernel::TShapePoint>& points = *g.building;
         trace.contours.push_back({uint32_t(trace.records.size()), uint32_t(points.size())});
         trace.records.insert(trace.records.end(), points.begin(), points.end());
         trace.controls.insert(trace.controls.end(), g.controls.begin(), g.controls.end());
@@ -479,16 +488,16 @@ int RecordEndPath(void* data) {
 // char point last, to the sums of the origin's build, so the anchors and the
 // mapped controls are the kept ones plus d in every bit (d not -0); the
 // thirds of a straight segment are taken again from the moved anchors.
-void ReplayTrace(GlyphOutline& g, const DTGlyphTrace& trace, const Vector2D& d) {
-    std::vector<TShapePoint>& points = *g.building;
-    for (const DTGlyphTrace::Contour& c : trace.contours) {
+void ReplayTrace(GlyphOutline& g, const ShapeKernel::DTGlyphTrace& trace, const Vector2D& d) {
+    std::vector<ShapeKernel::TShapePoint>& points = *g.building;
+    for (const ShapeKernel::DTGlyphTrace::Contour& c : trace.contours) {
         points.resize(c.count);
-        const TShapePoint* from = trace.records.data() + c.first;
+        const ShapeKernel::TShapePoint* from = trace.records.data() + c.first;
         const uint8_t* how = trace.controls.data() + c.first;
         for (uint32_t i = 0; i < c.count; ++i) {
-            TShapePoint r = from[i];
+            ShapeKernel::TShapePoint r = from[i];
             r.anchor.x += d.x, r.anchor.y += d.y;
-            if (how[i] == DTGlyphTrace::kMapped) {
+            if (how[i] == ShapeKernel::DTGlyphTrace::kMapped) {
                 r.c1.x += d.x, r.c1.y += d.y;
                 r.c2.x += d.x, r.c2.y += d.y;
             } else {
@@ -497,7 +506,8 @@ void ReplayTrace(GlyphOutline& g, const DTGlyphTrace& trace, const Vector2D& d) 
             points[i] = r;
         }
         for (uint32_t i = 0; i + 1 < c.count; ++i)
-            if (how[i] == DTGlyphTrace::kStraight) StraightControls(points[i], points[i + 1].anchor);
+            if (how[i] == ShapeKernel::DTGlyphTrace::kStraight)
+                StraightControls(points[i], points[i + 1].anchor);
         g.contour = SpareContours::Mine().Shape();
         g.error = false;
         g.open = true;
@@ -507,18 +517,19 @@ void ReplayTrace(GlyphOutline& g, const DTGlyphTrace& trace, const Vector2D& d) 
 
 // The buffers of the glyph builds, kept between glyphs: the points of the
 // contour under way and the extremes of the contours filed.
-std::vector<TShapePoint>& BuildingPoints() {
-    thread_local std::vector<TShapePoint> building;
+std::vector<ShapeKernel::TShapePoint>& BuildingPoints() {
+    thread_local std::vector<ShapeKernel::TShapePoint> building;
     return building;
 }
 
-std::vector<std::pair<const DTShape*, DTBounds>>& FiledBoxes() {
-    thread_local std::vector<std::pair<const DTShape*, DTBounds>> boxes;
+std::vector<std::pair<const ShapeKernel::DTShape*, ShapeKernel::DTBounds>>& FiledBoxes() {
+    thread_local std::vector<std::pair<const ShapeKernel::DTShape*, ShapeKernel::DTBounds>> boxes;
     return boxes;
 }
 
 // A build into shapes through t (36 units per em at the font's size s).
-void StartGlyph(GlyphOutline& g, std::vector<std::unique_ptr<DTShape>>& shapes, const DTAffine2D& t, float s) {
+void StartGlyph(GlyphOutline& g, std::vector<std::unique_ptr<ShapeKernel::DTShape>>& shapes,
+                const ShapeKernel::DTAffine2D& t, float s) {
     FiledBoxes().clear();
     g.building = &BuildingPoints();
     g.boxes = &FiledBoxes();
@@ -536,16 +547,18 @@ bool NegativeZero(float v) { return v == 0.0f && std::signbit(v); }
 // The font's kept build of code at the origin through the layout's t
 // (36 units per em), made now when none is kept; null where the glyph
 // cannot be built from one at t's char point.
-const DTGlyphTrace* KeptGlyph(CFont& font, TKvoFont& platform, uint16_t code, const DTAffine2D& t) {
-    DTGlyphTraces& traces = font.TextTraces();
+const ShapeKernel::DTGlyphTrace* KeptGlyph(ShapeKernel::CFont& font, TKvoFont& platform,
+                                           uint16_t code, const ShapeKernel::DTAffine2D& t) {
+    ShapeKernel::DTGlyphTraces& traces = font.TextTraces();
     if (traces.KeepsNone() || NegativeZero(t.tx) || NegativeZero(t.ty)) return nullptr;
     const float s = platform.GetSize();
-    if (const DTGlyphTrace* kept = traces.Find(s, code)) return kept->replayable ? kept : nullptr;
-    DTGlyphTrace trace;
+    if (const ShapeKernel::DTGlyphTrace* kept = traces.Find(s, code))
+        return kept->replayable ? kept : nullptr;
+    ShapeKernel::DTGlyphTrace trace;
     trace.replayable = true;
-    std::vector<std::unique_ptr<DTShape>> scratch;
+    std::vector<std::unique_ptr<ShapeKernel::DTShape>> scratch;
     GlyphOutline g;
-    DTAffine2D origin = t;
+    ShapeKernel::DTAffine2D origin = t;
     origin.tx = origin.ty = 0.0f;
     StartGlyph(g, scratch, origin, s);
     g.recording = &trace;
@@ -554,7 +567,7 @@ const DTGlyphTrace* KeptGlyph(CFont& font, TKvoFont& platform, uint16_t code, co
                               &g) != 0)
         trace.replayable = false;
     trace.offset = m.offset, trace.advance_width = m.advanceWidth, trace.advance_height = m.advanceHeight;
-    const DTGlyphTrace* kept = traces.Keep(s, code, std::move(trace));
+    const ShapeKernel::DTGlyphTrace* kept = traces.Keep(s, code, std::move(trace));
     return kept != nullptr && kept->replayable ? kept : nullptr;
 }
 
@@ -562,18 +575,21 @@ const DTGlyphTrace* KeptGlyph(CFont& font, TKvoFont& platform, uint16_t code, co
 
 CCharacter::CCharacter(CObjectPlacement* placement_) : placement(placement_) {}
 
-bool CCharacter::GetCharacter(uint16_t code_, const DTAffine2D* t, CFont* font_) {
+bool CCharacter::GetCharacter(uint16_t code_, const ShapeKernel::DTAffine2D* t,
+                              ShapeKernel::CFont* font_) {
     return Trace(code_, t, font_, false);
 }
 
-bool CCharacter::Trace(uint16_t code_, const DTAffine2D* t, CFont* font_, bool laid_out) {
+bool CCharacter::Trace(uint16_t code_, const ShapeKernel::DTAffine2D* t, ShapeKernel::CFont* font_,
+                       bool laid_out) {
     const bool into_none = shapes.empty();
     ShapesChanged();
     TKvoFont* platform = font_ ? font_->PlatformFont() : nullptr;
     if (platform == nullptr || t == nullptr || platform->GetSize() == 0.0f) return false;
     const float s = platform->GetSize();
     // A glyph laid out alone is built from its font's kept build at the origin.
-    const DTGlyphTrace* kept = laid_out && into_none ? KeptGlyph(*font_, *platform, code_, *t) : nullptr;
+    const ShapeKernel::DTGlyphTrace* kept =
+        laid_out && into_none ? KeptGlyph(*font_, *platform, code_, *t) : nullptr;
     GlyphOutline g;
     StartGlyph(g, shapes, *t, s);
     TKvoCharacterMetrics m{};
@@ -583,7 +599,7 @@ bool CCharacter::Trace(uint16_t code_, const DTAffine2D* t, CFont* font_, bool l
     } else if (platform->BuildOutline(BeginPath, LineTo, CurveTo, BezierTo, EndPath, code_, m, &g) != 0) {
         return false;
     }
-    const DTAffine2D& l = g.transform;
+    const ShapeKernel::DTAffine2D& l = g.transform;
     const double m0 = std::trunc(double(m.offset) * 65536.0 + 0.5);
     const double m1 = std::trunc(double(m.advanceWidth) * 65536.0 + 0.5);
     const double m2 = std::trunc(double(m.advanceHeight) * 65536.0 + 0.5);
@@ -598,7 +614,7 @@ bool CCharacter::Trace(uint16_t code_, const DTAffine2D* t, CFont* font_, bool l
         pointBounds = NoPoints();
         pointBoundsKnown = !shapes.empty();
         for (const auto& shape : shapes) {
-            const DTBounds* box = g.BoxOf(shape.get());
+            const ShapeKernel::DTBounds* box = g.BoxOf(shape.get());
             if (box == nullptr) {
                 pointBoundsKnown = false;
                 break;
@@ -609,8 +625,8 @@ bool CCharacter::Trace(uint16_t code_, const DTAffine2D* t, CFont* font_, bool l
     return true;
 }
 
-DTAffine2D CCharacter::LayoutTransform() const {
-    DTAffine2D t;
+ShapeKernel::DTAffine2D CCharacter::LayoutTransform() const {
+    ShapeKernel::DTAffine2D t;
     // The char point enters as 16.16.
     const float x = float(std::trunc(double(charPoint.x) * 65536.0 + 0.5) / 65536.0);
     const float y = float(std::trunc(double(charPoint.y) * 65536.0 + 0.5) / 65536.0);
@@ -620,13 +636,13 @@ DTAffine2D CCharacter::LayoutTransform() const {
 
 bool CCharacter::BuildGlyph() {
     if (code == kCarriageReturn) return true;
-    const DTAffine2D t = LayoutTransform();
+    const ShapeKernel::DTAffine2D t = LayoutTransform();
     return Trace(code, &t, font, true);
 }
 
-bool CCharacter::SameBuild(const DTAffine2D& t) const {
+bool CCharacter::SameBuild(const ShapeKernel::DTAffine2D& t) const {
     const TKvoFont* platform = font ? font->PlatformFont() : nullptr;
-    const DTAffine2D& b = built.transform;
+    const ShapeKernel::DTAffine2D& b = built.transform;
     // Bit for bit: a build through -0 or another NaN may differ.
     const auto same = [](float u, float v) { return std::memcmp(&u, &v, sizeof u) == 0; };
     return asBuilt && platform != nullptr && built.font == font && built.code == code &&
@@ -636,7 +652,7 @@ bool CCharacter::SameBuild(const DTAffine2D& t) const {
 
 bool CCharacter::RebuildGlyph() {
     if (code != kCarriageReturn) {
-        const DTAffine2D t = LayoutTransform();
+        const ShapeKernel::DTAffine2D t = LayoutTransform();
         if (SameBuild(t)) {
             boundsValid = false;
             return true;
@@ -667,8 +683,8 @@ bool CCharacter::Translate(const Vector2D& d) {
     // Every coordinate of a closed contour moves by the one rounded sum, which
     // keeps their order: the extremes move as the points do.
     if (pointBoundsKnown) {
-        pointBounds = DTBounds(pointBounds.left + d.x, pointBounds.top + d.y, pointBounds.right + d.x,
-                               pointBounds.bottom + d.y);
+        pointBounds = ShapeKernel::DTBounds(pointBounds.left + d.x, pointBounds.top + d.y,
+                                            pointBounds.right + d.x, pointBounds.bottom + d.y);
         pointBoundsKnown = closed;
         for (float v : {pointBounds.left, pointBounds.top, pointBounds.right, pointBounds.bottom})
             pointBoundsKnown = pointBoundsKnown && std::isfinite(v);
@@ -689,7 +705,8 @@ namespace {
 
 // The bounds of every point and control point of the top-level shapes;
 // false when a coordinate is not finite.
-bool RawPointBounds(const std::vector<std::unique_ptr<DTShape>>& shapes, DTBounds& out) {
+bool RawPointBounds(const std::vector<std::unique_ptr<ShapeKernel::DTShape>>& shapes,
+                    ShapeKernel::DTBounds& out) {
     out = NoPoints();
     for (const auto& s : shapes)
         if (!PointExtremes(*s, out)) return false;
@@ -709,28 +726,32 @@ float MapAlongAxis(float k, float x, float zero, float y, float t, float s) { re
 // does. The exceptions are left to the point walk: a result of zero (whose
 // sign could depend on the other coordinate), anything not finite or beyond
 // the empty box's ends, and no points at all.
-bool CCharacter::StraightBounds(DTBounds& out) const {
-    const DTCurveTransformation& curve = *placement->curve;
-    if (!(curve.curve_mode == DTCurveTransformation::kStraightLine || curve.Sampling().Count() < 2)) return false;
-    const DTAffine2D& m = placement->placementAffine;
+bool CCharacter::StraightBounds(ShapeKernel::DTBounds& out) const {
+    const ShapeKernel::DTCurveTransformation& curve = *placement->curve;
+    if (!(curve.curve_mode == ShapeKernel::DTCurveTransformation::kStraightLine ||
+          curve.Sampling().Count() < 2))
+        return false;
+    const ShapeKernel::DTAffine2D& m = placement->placementAffine;
     if (m.b != 0.0f || m.c != 0.0f) return false;
     const Vector2D& start = curve.Start();
     for (float v : {m.a, m.d, m.tx, m.ty, start.x, start.y})
         if (!std::isfinite(v)) return false;
-    DTBounds raw = pointBounds;
+    ShapeKernel::DTBounds raw = pointBounds;
     if (!(pointBoundsKnown || RawPointBounds(shapes, raw)) || raw.left > raw.right) return false;
     // A negative scale swaps the ends.
     const float x0 = m.a < 0.0f ? raw.right : raw.left, x1 = m.a < 0.0f ? raw.left : raw.right;
     const float y0 = m.d < 0.0f ? raw.bottom : raw.top, y1 = m.d < 0.0f ? raw.top : raw.bottom;
-    out = DTBounds(MapAlongAxis(m.a, x0, m.c, raw.top, m.tx, start.x), MapAlongAxis(m.d, y0, m.b, raw.left, m.ty, start.y),
-                   MapAlongAxis(m.a, x1, m.c, raw.top, m.tx, start.x), MapAlongAxis(m.d, y1, m.b, raw.left, m.ty, start.y));
+    out = ShapeKernel::DTBounds(MapAlongAxis(m.a, x0, m.c, raw.top, m.tx, start.x),
+                                MapAlongAxis(m.d, y0, m.b, raw.left, m.ty, start.y),
+                                MapAlongAxis(m.a, x1, m.c, raw.top, m.tx, start.x),
+                                MapAlongAxis(m.d, y1, m.b, raw.left, m.ty, start.y));
     // Within the empty box's ends, where the walk's union starts.
     for (float v : {out.left, out.top, out.right, out.bottom})
-        if (v == 0.0f || !(std::fabs(v) < DTBounds::kEmptyMin)) return false;
+        if (v == 0.0f || !(std::fabs(v) < ShapeKernel::DTBounds::kEmptyMin)) return false;
     return true;
 }
 
-const DTBounds& CCharacter::BoundsAfterCurveTransform() {
+const ShapeKernel::DTBounds& CCharacter::BoundsAfterCurveTransform() {
     if (boundsValid) return cachedBounds;
     if (StraightBounds(cachedBounds)) {
         boundsValid = true;
@@ -743,32 +764,32 @@ const DTBounds& CCharacter::BoundsAfterCurveTransform() {
             for (const Vector2D* p : {&s->points[i].anchor, &s->points[i].c1, &s->points[i].c2}) {
                 Vector2D q;
                 placement->TransformPointMapped(*p, q, middle);
-                cachedBounds.Add(DTBounds(q.x, q.y, q.x, q.y));
+                cachedBounds.Add(ShapeKernel::DTBounds(q.x, q.y, q.x, q.y));
             }
     boundsValid = true;
     return cachedBounds;
 }
 
-void CCharacter::GetCharacterTextBounds(DTBounds& out) {
+void CCharacter::GetCharacterTextBounds(ShapeKernel::DTBounds& out) {
     out = BoundsAfterCurveTransform();
     placement->DefocusAndTranslate(out, false);
 }
 
-void CCharacter::GetCharacterShadowBounds(DTBounds& out) {
+void CCharacter::GetCharacterShadowBounds(ShapeKernel::DTBounds& out) {
     out = BoundsAfterCurveTransform();
     placement->DefocusAndTranslate(out, true);
 }
 
-void CCharacter::GetCharacterTextAndShadowBounds(DTBounds& out) {
+void CCharacter::GetCharacterTextAndShadowBounds(ShapeKernel::DTBounds& out) {
     GetCharacterTextBounds(out);
     if (!placement->shadowRequested) return;
-    DTBounds shadow;
+    ShapeKernel::DTBounds shadow;
     GetCharacterShadowBounds(shadow);
     out.Add(shadow);
 }
 
-DTFullTransform CCharacter::Full(const Vector2D& offset) const {
-    DTFullTransform t;
+ShapeKernel::DTFullTransform CCharacter::Full(const Vector2D& offset) const {
+    ShapeKernel::DTFullTransform t;
     t.placement = placement;
     t.offset = offset;
     t.reference = GetMiddlePoint();
@@ -777,9 +798,9 @@ DTFullTransform CCharacter::Full(const Vector2D& offset) const {
 
 bool CCharacter::PtInCharacter(const Vector2D& p) {
     const CPoint whole{int32_t(std::floor(p.x)), int32_t(std::floor(p.y))};
-    const DTFullTransform t = Full({0, 0});
+    const ShapeKernel::DTFullTransform t = Full({0, 0});
     for (const auto& s : shapes) {
-        DTBounds mapped;
+        ShapeKernel::DTBounds mapped;
         t.TransformBounds(s->bounds, mapped);
         if (mapped.Null()) continue;
         CRect r;
@@ -796,12 +817,15 @@ bool CCharacter::EachShape(Render&& render) {
     return true;
 }
 
-bool CCharacter::MakeBodyKey(BodyKey& key, const CPicture& picture, const CRect& rect, const DTAffine2D& view,
-                             int16_t method, bool layer, bool special) const {
-    const DTCurveTransformation& curve = *placement->curve;
+bool CCharacter::MakeBodyKey(BodyKey& key, const CPicture& picture, const CRect& rect,
+                             const ShapeKernel::DTAffine2D& view, int16_t method, bool layer,
+                             bool special) const {
+    const ShapeKernel::DTCurveTransformation& curve = *placement->curve;
     // A straight curve only moves every point to its start.
-    if (!(curve.curve_mode == DTCurveTransformation::kStraightLine || curve.Sampling().Count() < 2)) return false;
-    const DTAffine2D& m = placement->placementAffine;
+    if (!(curve.curve_mode == ShapeKernel::DTCurveTransformation::kStraightLine ||
+          curve.Sampling().Count() < 2))
+        return false;
+    const ShapeKernel::DTAffine2D& m = placement->placementAffine;
     const Vector2D middle = GetMiddlePoint(), &start = curve.Start();
     const auto word = [](float v) { return std::bit_cast<uint32_t>(v); };
     const auto placement_words = std::bit_cast<std::array<uint32_t, 2>>(reinterpret_cast<uintptr_t>(placement));
@@ -824,12 +848,13 @@ void FetchBytesAhead(const void* from, size_t bytes) {
 }
 } // namespace
 
-void CCharacter::FetchKeptBodyAhead(const CScanConverterBase& sc) const {
+void CCharacter::FetchKeptBodyAhead(const ShapeKernel::CScanConverterBase& sc) const {
     if (!bodyMemo.valid) return;
-    for (const DTKeptShapeRender& k : bodyMemo.kept)
-        if (k.kind == DTKeptShapeRender::kRows) sc.FetchKeptAhead(k.rows);
+    for (const ShapeKernel::DTKeptShapeRender& k : bodyMemo.kept)
+        if (k.kind == ShapeKernel::DTKeptShapeRender::kRows) sc.FetchKeptAhead(k.rows);
     // The start of each shape, where a replay reads its kind and fill from.
-    for (const auto& shape : shapes) FetchBytesAhead(shape.get(), std::min(sizeof(DTShape), size_t(128)));
+    for (const auto& shape : shapes)
+        FetchBytesAhead(shape.get(), std::min(sizeof(ShapeKernel::DTShape), size_t(128)));
 }
 
 void CCharacter::FetchBodyNoteAhead() const {
@@ -841,14 +866,16 @@ void CCharacter::FetchBodyNoteAhead() const {
 
 void CCharacter::FetchKeptListAhead() const {
     if (!bodyMemo.valid || bodyMemo.kept.empty() || shapes.empty()) return;
-    FetchBytesAhead(bodyMemo.kept.data(), bodyMemo.kept.size() * sizeof(DTKeptShapeRender));
+    FetchBytesAhead(bodyMemo.kept.data(),
+                    bodyMemo.kept.size() * sizeof(ShapeKernel::DTKeptShapeRender));
     FetchBytesAhead(shapes.data(), shapes.size() * sizeof(shapes[0]));
 }
 
-bool CCharacter::RenderIntoPicture(CPicture* picture, const CRect& rect, const DTAffine2D& view, int16_t method,
-                                   bool layer, bool special) {
-    CScanConverterBase* sc = the_scan_converter();
-    const DTFullTransform t = Full({0, 0});
+bool CCharacter::RenderIntoPicture(CPicture* picture, const CRect& rect,
+                                   const ShapeKernel::DTAffine2D& view, int16_t method, bool layer,
+                                   bool special) {
+    ShapeKernel::CScanConverterBase* sc = ShapeKernel::the_scan_converter();
+    const ShapeKernel::DTFullTransform t = Full({0, 0});
     BodyKey key;
     const bool keyed = picture != nullptr && picture->valid && sc != nullptr &&
                        MakeBodyKey(key, *picture, rect, view, method, layer, special);
@@ -884,40 +911,50 @@ bool CCharacter::RenderIntoPicture(CPicture* picture, const CRect& rect, const D
     return true;
 }
 
-bool CCharacter::RenderIntoPictureShadow(CPicture* picture, const CRect& rect, const DTAffine2D& view,
-                                         CPixel shadow_colour, float shadow_opacity, int16_t method, bool layer,
+bool CCharacter::RenderIntoPictureShadow(CPicture* picture, const CRect& rect,
+                                         const ShapeKernel::DTAffine2D& view, CPixel shadow_colour,
+                                         float shadow_opacity, int16_t method, bool layer,
                                          bool special) {
-    const DTFullTransform t = Full(placement->shadowOffset);
-    return EachShape([&](DTShape* s) {
+    const ShapeKernel::DTFullTransform t = Full(placement->shadowOffset);
+    return EachShape([&](ShapeKernel::DTShape* s) {
         const CPixel colour = s->fill_colour;
         const float opacity = s->fill_opacity;
         s->fill_colour = shadow_colour;
         s->fill_opacity = shadow_opacity;
-        const bool ok = DTRenderShapeIntoPicture(the_scan_converter(), s, method, t, view, picture, rect, layer, special);
+        const bool ok = DTRenderShapeIntoPicture(ShapeKernel::the_scan_converter(), s, method, t,
+                                                 view, picture, rect, layer, special);
         s->fill_colour = colour;
         s->fill_opacity = opacity;
         return ok;
     });
 }
 
-bool CCharacter::RenderInsideShadowIntoPicture(CPicture* picture, const CRect& rect, const DTAffine2D& view,
-                                               int16_t body_method, CMask8* shadow_mask, const CRect& shadow_rect,
-                                               CPixel shadow_colour, float shadow_opacity, int16_t shadow_method) {
-    const DTFullTransform t = Full({0, 0});
-    const int16_t kind = convert_composite_method(body_method);
-    const int16_t shadow_kind = convert_composite_method(shadow_method);
-    return EachShape([&](DTShape* s) {
-        return DTRenderInsideShadowShapeIntoPicture(the_scan_converter(), s, kind, t, view, picture, rect, shadow_mask,
-                                                    shadow_rect, shadow_colour, shadow_opacity, shadow_kind);
+bool CCharacter::RenderInsideShadowIntoPicture(CPicture* picture, const CRect& rect,
+                                               const ShapeKernel::DTAffine2D& view,
+                                               int16_t body_method, CMask8* shadow_mask,
+                                               const CRect& shadow_rect, CPixel shadow_colour,
+                                               float shadow_opacity, int16_t shadow_method) {
+    const ShapeKernel::DTFullTransform t = Full({0, 0});
+    const int16_t kind = ShapeKernel::convert_composite_method(body_method);
+    const int16_t shadow_kind = ShapeKernel::convert_composite_method(shadow_method);
+    return EachShape([&](ShapeKernel::DTShape* s) {
+        return DTRenderInsideShadowShapeIntoPicture(ShapeKernel::the_scan_converter(), s, kind, t,
+                                                    view, picture, rect, shadow_mask, shadow_rect,
+                                                    shadow_colour, shadow_opacity, shadow_kind);
     });
 }
 
-bool CCharacter::RenderIntoMask(const Vector2D& offset, CMask8* mask, const CRect& rect, const DTAffine2D& view) {
-    const DTFullTransform t = Full(offset);
-    for (const auto& s : shapes) DTRenderShapeIntoMask(the_scan_converter(), s.get(), t, view, mask, rect);
+bool CCharacter::RenderIntoMask(const Vector2D& offset, CMask8* mask, const CRect& rect,
+                                const ShapeKernel::DTAffine2D& view) {
+    const ShapeKernel::DTFullTransform t = Full(offset);
+    for (const auto& s : shapes)
+        DTRenderShapeIntoMask(ShapeKernel::the_scan_converter(), s.get(), t, view, mask, rect);
     return true;
 }
 
-bool CCharacter::RenderIntoMaskShadow(CMask8* mask, const CRect& rect, const DTAffine2D& view) {
+bool CCharacter::RenderIntoMaskShadow(CMask8* mask, const CRect& rect,
+                                      const ShapeKernel::DTAffine2D& view) {
     return RenderIntoMask(placement->shadowOffset, mask, rect, view);
 }
+
+} // namespace Zantiq::Orvella::Text

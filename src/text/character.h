@@ -19,10 +19,16 @@
 #include "utility/pixel_blocks.h"
 #include "utility/rects.h"
 
+namespace Zantiq::Orvella::ShapeKernel {
 class CFont;
-class CObjectPlacement;
+} // namespace Zantiq::Orvella::ShapeKernel
+
 class canvas;
 class cruiser_group;
+
+namespace Zantiq::Orvella::Text {
+
+class CObjectPlacement;
 
 // What a glyph build answers when a contour cannot be built.
 inline constexpr uint32_t kGlyphOutlineFailed = 0x80014005u;
@@ -39,7 +45,8 @@ public:
     // Traces the glyph of code in font through t (36 units per em, font y
     // up) and appends its contours; false when the font cannot outline it
     // (the contours delivered before the failure stay).
-    bool GetCharacter(uint16_t code_, const DTAffine2D* t, CFont* font_);
+    bool GetCharacter(uint16_t code_, const ShapeKernel::DTAffine2D* t,
+                      ShapeKernel::CFont* font_);
     // The same with the layout's transform: 36 units per em at the char point.
     bool BuildGlyph();
     // The glyph as BuildGlyph builds it in place of the contours held: those
@@ -51,8 +58,8 @@ public:
 
     void SetCharPoint(const Vector2D& p) { charPoint = p, boundsValid = false; }
     const Vector2D& GetCharPoint() const { return charPoint; }
-    void SetFont(CFont* f) { font = f, asBuilt = false; }
-    CFont* GetFont() const { return font; }
+    void SetFont(ShapeKernel::CFont* f) { font = f, asBuilt = false; }
+    ShapeKernel::CFont* GetFont() const { return font; }
     float GetWidth() const { return float(advance.x) / 65536.0f; }
     Vector2D GetMiddlePoint() const { return {charPoint.x + GetWidth() / 2.0f, charPoint.y}; }
     void SetColor(CPixel colour);
@@ -60,31 +67,38 @@ public:
     void InvalidateBounds() { boundsValid = false; }
 
     // The glyph's bounds after the placement and curve, rebuilt when stale.
-    const DTBounds& BoundsAfterCurveTransform();
-    void GetCharacterTextBounds(DTBounds& out);
-    void GetCharacterShadowBounds(DTBounds& out);
-    void GetCharacterTextAndShadowBounds(DTBounds& out);
+    const ShapeKernel::DTBounds& BoundsAfterCurveTransform();
+    void GetCharacterTextBounds(ShapeKernel::DTBounds& out);
+    void GetCharacterShadowBounds(ShapeKernel::DTBounds& out);
+    void GetCharacterTextAndShadowBounds(ShapeKernel::DTBounds& out);
     // p in document space.
     bool PtInCharacter(const Vector2D& p);
 
-    bool RenderIntoPicture(CPicture* picture, const CRect& rect, const DTAffine2D& view, int16_t method, bool layer,
-                           bool special);
+    bool RenderIntoPicture(CPicture* picture, const CRect& rect,
+                           const ShapeKernel::DTAffine2D& view, int16_t method,
+                           bool layer, bool special);
     // Asks for the memory a body render drawn again from its memory reads
     // first, ahead of that render.
-    void FetchKeptBodyAhead(const CScanConverterBase& sc) const;
+    void FetchKeptBodyAhead(const ShapeKernel::CScanConverterBase& sc) const;
     // The two steps before that, a glyph apart each: asks for this
     // character's note of its last body render, then (the note read) for
     // its lists of kept renders and of shapes, so that FetchKeptBodyAhead
     // reads them at once.
     void FetchBodyNoteAhead() const;
     void FetchKeptListAhead() const;
-    bool RenderIntoPictureShadow(CPicture* picture, const CRect& rect, const DTAffine2D& view, CPixel shadow_colour,
-                                 float shadow_opacity, int16_t method, bool layer, bool special);
-    bool RenderInsideShadowIntoPicture(CPicture* picture, const CRect& rect, const DTAffine2D& view,
-                                       int16_t body_method, CMask8* shadow_mask, const CRect& shadow_rect,
-                                       CPixel shadow_colour, float shadow_opacity, int16_t shadow_method);
-    bool RenderIntoMask(const Vector2D& offset, CMask8* mask, const CRect& rect, const DTAffine2D& view);
-    bool RenderIntoMaskShadow(CMask8* mask, const CRect& rect, const DTAffine2D& view);
+    bool RenderIntoPictureShadow(CPicture* picture, const CRect& rect,
+                                 const ShapeKernel::DTAffine2D& view,
+                                 CPixel shadow_colour, float shadow_opacity, int16_t method,
+                                 bool layer, bool special);
+    bool RenderInsideShadowIntoPicture(CPicture* picture, const CRect& rect,
+                                       const ShapeKernel::DTAffine2D& view,
+                                       int16_t body_method, CMask8* shadow_mask,
+                                       const CRect& shadow_rect, CPixel shadow_colour,
+                                       float shadow_opacity, int16_t shadow_method);
+    bool RenderIntoMask(const Vector2D& offset, CMask8* mask, const CRect& rect,
+                        const ShapeKernel::DTAffine2D& view);
+    bool RenderIntoMaskShadow(CMask8* mask, const CRect& rect,
+                              const ShapeKernel::DTAffine2D& view);
     // One vector shape layer per glyph shape, into the group's list, each
     // named with this character appended (placement_shapes.cpp); the shadow's
     // moved by the shadow offset in the given colour and opacity.
@@ -96,41 +110,42 @@ public:
     void ShapesChanged() { asBuilt = false, pointBoundsKnown = false, ShapesMoved(); }
 
     uint16_t code = 0;
-    std::vector<std::unique_ptr<DTShape>> shapes;
+    std::vector<std::unique_ptr<ShapeKernel::DTShape>> shapes;
     CFixedVector2 metricOffset;
     CFixedVector2 advance;
     CObjectPlacement* placement;
-    CFont* font = nullptr;
+    ShapeKernel::CFont* font = nullptr;
     CPixel color = 0;
     Vector2D charPoint;
-    DTBounds cachedBounds;
+    ShapeKernel::DTBounds cachedBounds;
     bool boundsValid = false;
 
 private:
     // The transform BuildGlyph traces through.
-    DTAffine2D LayoutTransform() const;
+    ShapeKernel::DTAffine2D LayoutTransform() const;
     // GetCharacter; laid_out where t is LayoutTransform, whose glyph is built
     // from the font's kept build at the origin when no contours are held.
-    bool Trace(uint16_t code_, const DTAffine2D* t, CFont* font_, bool laid_out);
-    DTFullTransform Full(const Vector2D& offset) const;
+    bool Trace(uint16_t code_, const ShapeKernel::DTAffine2D* t,
+               ShapeKernel::CFont* font_, bool laid_out);
+    ShapeKernel::DTFullTransform Full(const Vector2D& offset) const;
     // Whether shapes, metricOffset and advance are just what the last
     // successful GetCharacter into no contours made, and what it was given.
     bool asBuilt = false;
     struct BuildKey {
-        CFont* font = nullptr;
+        ShapeKernel::CFont* font = nullptr;
         float size = 0.0f;
         uint16_t code = 0;
-        DTAffine2D transform;
+        ShapeKernel::DTAffine2D transform;
     } built;
-    bool SameBuild(const DTAffine2D& t) const;
+    bool SameBuild(const ShapeKernel::DTAffine2D& t) const;
     // The extremes of every point and control point of the top-level
     // contours, all finite, as the last build into no contours found them
     // (moved with the glyph since); unknown where anything else changed them.
-    DTBounds pointBounds;
+    ShapeKernel::DTBounds pointBounds;
     bool pointBoundsKnown = false;
     // BoundsAfterCurveTransform from the extreme points alone where that
     // gives the same bounds; false where every point must be mapped.
-    bool StraightBounds(DTBounds& out) const;
+    bool StraightBounds(ShapeKernel::DTBounds& out) const;
     template <class Render>
     bool EachShape(Render&& render);
 
@@ -151,10 +166,13 @@ private:
     struct BodyMemo {
         bool valid = false;
         BodyKey key{};
-        std::vector<DTKeptShapeRender> kept; // one for each shape
+        std::vector<ShapeKernel::DTKeptShapeRender> kept; // one for each shape
     } bodyMemo;
     // The words of a body render; false where the placement's curve bends
     // the text (its words would be every sample's).
-    bool MakeBodyKey(BodyKey& key, const CPicture& picture, const CRect& rect, const DTAffine2D& view,
-                     int16_t method, bool layer, bool special) const;
+    bool MakeBodyKey(BodyKey& key, const CPicture& picture, const CRect& rect,
+                     const ShapeKernel::DTAffine2D& view, int16_t method,
+                     bool layer, bool special) const;
 };
+
+} // namespace Zantiq::Orvella::Text

@@ -7,6 +7,8 @@
 
 #include "text/text_ranges.h"
 
+namespace Zantiq::Orvella::Text {
+
 namespace {
 
 // A move of whole pixels that the document coordinates hold.
@@ -38,7 +40,8 @@ int32_t PlacementFixedAngle(double radians) {
                                                                   : radians);
 }
 
-CObjectPlacement::CObjectPlacement(CText* text_, CPixel body_colour, DTCurveTransformation& curve_)
+CObjectPlacement::CObjectPlacement(CText* text_, CPixel body_colour,
+                                   ShapeKernel::DTCurveTransformation& curve_)
     : text(text_), bodyColor(body_colour), curve(&curve_) {
     const double origin[2] = {0.0, 0.0};
     master.Init(false, false, 1, 1, 0, 1, 0, origin);
@@ -143,14 +146,17 @@ void CObjectPlacement::TransformPointMapped(const Vector2D& in, Vector2D& out, c
     curve->Transform(p, out, mapped_reference);
 }
 
-void CObjectPlacement::TransformShape(const TShapePoint& in, TShapePoint& out, const Vector2D& reference) const {
+void CObjectPlacement::TransformShape(const ShapeKernel::TShapePoint& in,
+                                      ShapeKernel::TShapePoint& out,
+                                      const Vector2D& reference) const {
     const Vector2D ref = MappedReference(reference);
     TransformPointMapped(in.anchor, out.anchor, ref);
     TransformPointMapped(in.c1, out.c1, ref);
     TransformPointMapped(in.c2, out.c2, ref);
 }
 
-void CObjectPlacement::TransformBounds(const DTBounds& in, DTBounds& out, const Vector2D& reference) const {
+void CObjectPlacement::TransformBounds(const ShapeKernel::DTBounds& in, ShapeKernel::DTBounds& out,
+                                       const Vector2D& reference) const {
     out.SetEmpty();
     const Vector2D ref = MappedReference(reference);
     for (int i = 0; i <= 3; ++i)
@@ -159,7 +165,7 @@ void CObjectPlacement::TransformBounds(const DTBounds& in, DTBounds& out, const 
                              (float(j) * in.top + float(3 - j) * in.bottom) / 3.0f};
             Vector2D q;
             TransformPointMapped(p, q, ref);
-            out.Add(DTBounds(q.x, q.y, q.x, q.y));
+            out.Add(ShapeKernel::DTBounds(q.x, q.y, q.x, q.y));
         }
 }
 
@@ -169,11 +175,11 @@ void CObjectPlacement::OneScreenPixel(float* x, float* y) {
     if (zoom > 0.0f) *x /= zoom, *y /= zoom;
 }
 
-void CObjectPlacement::OriginBounds(DTBounds* out) {
+void CObjectPlacement::OriginBounds(ShapeKernel::DTBounds* out) {
     float a = 0.0f, b = 0.0f;
     OneScreenPixel(&a, &b);
-    DTBounds vertical(-0.5f * a, -3.0f * b, 0.5f * a, 3.0f * b);
-    DTBounds horizontal(-3.0f * a, -0.5f * b, 3.0f * a, 0.5f * b);
+    ShapeKernel::DTBounds vertical(-0.5f * a, -3.0f * b, 0.5f * a, 3.0f * b);
+    ShapeKernel::DTBounds horizontal(-3.0f * a, -0.5f * b, 3.0f * a, 0.5f * b);
     placementAffine.TransformBounds(&vertical);
     placementAffine.TransformBounds(&horizontal);
     out->SetEmpty();
@@ -181,7 +187,7 @@ void CObjectPlacement::OriginBounds(DTBounds* out) {
     out->Add(horizontal);
 }
 
-void CObjectPlacement::DefocusOutsize(DTBounds* bounds, bool of_shadow) const {
+void CObjectPlacement::DefocusOutsize(ShapeKernel::DTBounds* bounds, bool of_shadow) const {
     const TStandardProperties& p = of_shadow ? shadow : body;
     const bool defocus = p.focus != 0.0f;
     const float amount = defocus ? p.focus : p.mbAmount;
@@ -198,7 +204,9 @@ void CObjectPlacement::DefocusOutsize(DTBounds* bounds, bool of_shadow) const {
     bounds->Inset(-float(h), -float(v));
 }
 
-void CObjectPlacement::DefocusAndTranslate(DTBounds& bounds, bool of_shadow) const {
+void CObjectPlacement::DefocusAndTranslate(ShapeKernel::DTBounds& bounds, bool of_shadow) const {
     DefocusOutsize(&bounds, of_shadow);
     if (of_shadow) bounds.Translate(shadowOffset);
 }
+
+} // namespace Zantiq::Orvella::Text

@@ -15,6 +15,8 @@
 #include "utility/pixel_blocks.h"
 #include "utility/rects.h"
 
+namespace Zantiq::Orvella::Text {
+
 class CText;
 
 // A value as 16.16 (x 65536 + 0.5, truncated), held to the 16.16 range; no
@@ -36,33 +38,41 @@ struct TStandardProperties {
     int16_t compositeMethod = 0;
 };
 
-class CObjectPlacement : public DTPlacementMapping {
+class CObjectPlacement : public ShapeKernel::DTPlacementMapping {
 public:
-    CObjectPlacement(CText* text, CPixel body_colour, DTCurveTransformation& curve);
+    CObjectPlacement(CText* text, CPixel body_colour,
+                     ShapeKernel::DTCurveTransformation& curve);
     virtual ~CObjectPlacement() = default;
     CObjectPlacement(const CObjectPlacement&) = delete;
     CObjectPlacement& operator=(const CObjectPlacement&) = delete;
 
     // What the text placement supplies.
-    virtual bool RenderIntoMask(const Vector2D& offset, CMask8* mask, const CRect& rect, const DTAffine2D& affine) = 0;
-    virtual void RenderShadow(CPicture* picture, const CRect& rect, const DTAffine2D& affine, bool layer,
+    virtual bool RenderIntoMask(const Vector2D& offset, CMask8* mask, const CRect& rect,
+                                const ShapeKernel::DTAffine2D& affine) = 0;
+    virtual void RenderShadow(CPicture* picture, const CRect& rect,
+                              const ShapeKernel::DTAffine2D& affine, bool layer,
                               bool special) = 0;
-    virtual void RenderShadowMask(CMask8* mask, const CRect& rect, const DTAffine2D& affine) = 0;
-    virtual void RenderBody(CPicture* picture, const CRect& rect, const DTAffine2D& affine, bool layer,
+    virtual void RenderShadowMask(CMask8* mask, const CRect& rect,
+                                  const ShapeKernel::DTAffine2D& affine) = 0;
+    virtual void RenderBody(CPicture* picture, const CRect& rect,
+                            const ShapeKernel::DTAffine2D& affine, bool layer,
                             bool special) = 0;
-    virtual void RenderBodyMask(CMask8* mask, const CRect& rect, const DTAffine2D& affine) = 0;
+    virtual void RenderBodyMask(CMask8* mask, const CRect& rect,
+                                const ShapeKernel::DTAffine2D& affine) = 0;
     // Placement units one document pixel spans along x and y at the base point.
     virtual void OneDatabasePixel(float* x, float* y) = 0;
     // The laid-out text's bounds in the document without blur.
-    virtual void GetTextBoundsNoBlur(DTBounds& out) = 0;
+    virtual void GetTextBoundsNoBlur(ShapeKernel::DTBounds& out) = 0;
     // Marks every character's cached bounds stale.
     virtual void InvalidateCharacterBounds() = 0;
     // The zoom of the document view the text is shown in (1 without one).
     virtual float ViewZoom() const { return 1.0f; }
     // The body with its inner shadow taken from the given mask (shadow_rect
     // in picture coordinates); the plain body by default.
-    virtual void RenderBodyWithShadowMask(CPicture* picture, const CRect& rect, const DTAffine2D& affine, bool layer,
-                                          bool special, CMask8* /*shadow_mask*/, const CRect& /*shadow_rect*/) {
+    virtual void RenderBodyWithShadowMask(CPicture* picture, const CRect& rect,
+                                          const ShapeKernel::DTAffine2D& affine,
+                                          bool layer, bool special, CMask8* /*shadow_mask*/,
+                                          const CRect& /*shadow_rect*/) {
         RenderBody(picture, rect, affine, layer, special);
     }
 
@@ -72,23 +82,30 @@ public:
     // through cached masks, plain ones straight to the shape rendering.
     // The shadow then the body into a picture; special inverts the mask
     // bytes around each plain composite.
-    bool RenderIntoPicture(CPicture* picture, const CRect& rect, const DTAffine2D& affine, bool special);
+    bool RenderIntoPicture(CPicture* picture, const CRect& rect,
+                           const ShapeKernel::DTAffine2D& affine, bool special);
     // The body's and the shadow's coverage into two masks; *shadow_visible
     // is false for an inner shadow.
-    bool RenderIntoMask8s(CMask8* body_out, CMask8* shadow_out, const CRect& rect, const DTAffine2D& affine,
+    bool RenderIntoMask8s(CMask8* body_out, CMask8* shadow_out, const CRect& rect,
+                          const ShapeKernel::DTAffine2D& affine,
                           bool* shadow_visible);
     // The body or the shadow as the mask bytes of a layer whose colour the
     // caller has filled; colour bytes stay as they are.
-    void RenderBodyIntoLayer(CPicture& layer, const CRect& rect, const DTAffine2D& affine);
-    void RenderShadowIntoLayer(CPicture& layer, const CRect& rect, const DTAffine2D& affine);
+    void RenderBodyIntoLayer(CPicture& layer, const CRect& rect,
+                             const ShapeKernel::DTAffine2D& affine);
+    void RenderShadowIntoLayer(CPicture& layer, const CRect& rect,
+                               const ShapeKernel::DTAffine2D& affine);
     // Renders the coverage moved by offset into a mask covering the text's
     // mapped bounds (and extra) cut to renderRect grown by the blur margins,
     // then blurs it. The slot is empty when the text lies outside renderRect
     // or on failure (false).
-    bool PrepareDefocusedMask(CMask8** slot, CRect* slot_rect, const DTAffine2D& affine, bool* clipped,
+    bool PrepareDefocusedMask(CMask8** slot, CRect* slot_rect,
+                              const ShapeKernel::DTAffine2D& affine, bool* clipped,
                               const Vector2D& offset, float focus, const CRect* extra);
-    bool PrepareMotionBlurredMask(CMask8** slot, CRect* slot_rect, const DTAffine2D& affine, bool* clipped,
-                                  const Vector2D& offset, float amount, float direction, const CRect* extra);
+    bool PrepareMotionBlurredMask(CMask8** slot, CRect* slot_rect,
+                                  const ShapeKernel::DTAffine2D& affine,
+                                  bool* clipped, const Vector2D& offset, float amount,
+                                  float direction, const CRect* extra);
     // Leaves in the shadow mask the part of the body the moved copy does not cover.
     static bool ClipInsideShadowMask(CMask8* body_mask, const CRect& body_rect, CMask8* shadow_mask,
                                      const CRect& shadow_rect);
@@ -142,23 +159,27 @@ public:
     // reference mapped so: the points of one glyph share their reference.
     Vector2D MappedReference(const Vector2D& reference) const;
     void TransformPointMapped(const Vector2D& in, Vector2D& out, const Vector2D& mapped_reference) const;
-    void TransformShape(const TShapePoint& in, TShapePoint& out, const Vector2D& reference) const override;
+    void TransformShape(const ShapeKernel::TShapePoint& in,
+                        ShapeKernel::TShapePoint& out,
+                        const Vector2D& reference) const override;
     // The box of a 4 x 4 grid of mapped points, which follows a bending curve.
-    void TransformBounds(const DTBounds& in, DTBounds& out, const Vector2D& reference) const override;
+    void TransformBounds(const ShapeKernel::DTBounds& in,
+                         ShapeKernel::DTBounds& out,
+                         const Vector2D& reference) const override;
 
     // One screen pixel in placement units: OneDatabasePixel over the view zoom.
     void OneScreenPixel(float* x, float* y);
     // The bounds of the origin marker, a cross 6 screen pixels long.
-    void OriginBounds(DTBounds* out);
+    void OriginBounds(ShapeKernel::DTBounds* out);
     // Grows bounds by the blur margins of the body or the shadow.
-    void DefocusOutsize(DTBounds* bounds, bool of_shadow) const;
+    void DefocusOutsize(ShapeKernel::DTBounds* bounds, bool of_shadow) const;
     // The same, then the shadow's bounds move by its offset.
-    void DefocusAndTranslate(DTBounds& bounds, bool of_shadow) const;
+    void DefocusAndTranslate(ShapeKernel::DTBounds& bounds, bool of_shadow) const;
 
     bool shadowRequested = false;
     bool shadowOutside = false;
-    DTMasterAffine2D master;
-    DTAffine2D placementAffine;
+    ShapeKernel::DTMasterAffine2D master;
+    ShapeKernel::DTAffine2D placementAffine;
     bool bodyMaskClipped = false;
     bool shadowMaskClipped = false;
     bool insideShadow = false;
@@ -174,18 +195,24 @@ public:
     TStandardProperties shadow;
     CPixel bodyColor;
     CPixel shadowColor = 0;
-    DTBounds textBounds;
-    DTCurveTransformation* curve;
+    ShapeKernel::DTBounds textBounds;
+    ShapeKernel::DTCurveTransformation* curve;
 
 protected:
     void DeleteBodyMask();
     void DeleteShadowMask();
-    bool PrepareBlurredMask(CMask8** slot, CRect* slot_rect, const DTAffine2D& affine, bool* clipped,
-                            const Vector2D& offset, float amount, float direction, bool motion, const CRect* extra);
-    void PrepareBodyMask(const DTAffine2D& affine, bool for_inner_shadow);
-    void PrepareShadowMask(const DTAffine2D& affine, const CRect* extra);
+    bool PrepareBlurredMask(CMask8** slot, CRect* slot_rect,
+                            const ShapeKernel::DTAffine2D& affine, bool* clipped,
+                            const Vector2D& offset, float amount, float direction, bool motion,
+                            const CRect* extra);
+    void PrepareBodyMask(const ShapeKernel::DTAffine2D& affine,
+                         bool for_inner_shadow);
+    void PrepareShadowMask(const ShapeKernel::DTAffine2D& affine,
+                           const CRect* extra);
 
 private:
     // Moves the cached mask rectangles with the text when they can follow it.
     void FollowMasks(const Vector2D& d, bool moved_text);
 };
+
+} // namespace Zantiq::Orvella::Text

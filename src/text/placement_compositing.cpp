@@ -14,6 +14,8 @@
 #include "utility/composite.h"
 #include "utility/memory_savers.h"
 
+namespace Zantiq::Orvella::Text {
+
 namespace {
 
 // The largest blur radius or length drawn, in destination pixels.
@@ -85,20 +87,24 @@ bool SliceMaskOverPicture(CMask8& mask, const CRect& mask_rect, CPicture& pictur
 
 } // namespace
 
-bool CObjectPlacement::PrepareDefocusedMask(CMask8** slot, CRect* slot_rect, const DTAffine2D& affine, bool* clipped,
-                                            const Vector2D& offset, float focus, const CRect* extra) {
+bool CObjectPlacement::PrepareDefocusedMask(CMask8** slot, CRect* slot_rect,
+                                            const ShapeKernel::DTAffine2D& affine, bool* clipped,
+                                            const Vector2D& offset, float focus,
+                                            const CRect* extra) {
     return PrepareBlurredMask(slot, slot_rect, affine, clipped, offset, focus, 0.0f, false, extra);
 }
 
-bool CObjectPlacement::PrepareMotionBlurredMask(CMask8** slot, CRect* slot_rect, const DTAffine2D& affine,
-                                                bool* clipped, const Vector2D& offset, float amount, float direction,
-                                                const CRect* extra) {
+bool CObjectPlacement::PrepareMotionBlurredMask(CMask8** slot, CRect* slot_rect,
+                                                const ShapeKernel::DTAffine2D& affine,
+                                                bool* clipped, const Vector2D& offset, float amount,
+                                                float direction, const CRect* extra) {
     return PrepareBlurredMask(slot, slot_rect, affine, clipped, offset, amount, direction, true, extra);
 }
 
-bool CObjectPlacement::PrepareBlurredMask(CMask8** slot, CRect* slot_rect, const DTAffine2D& affine, bool* clipped,
-                                          const Vector2D& offset, float amount, float direction, bool motion,
-                                          const CRect* extra) {
+bool CObjectPlacement::PrepareBlurredMask(CMask8** slot, CRect* slot_rect,
+                                          const ShapeKernel::DTAffine2D& affine, bool* clipped,
+                                          const Vector2D& offset, float amount, float direction,
+                                          bool motion, const CRect* extra) {
     amount = std::fabs(amount);
     std::unique_ptr<CMask8> kept(*slot);
     *slot = nullptr;
@@ -121,7 +127,7 @@ bool CObjectPlacement::PrepareBlurredMask(CMask8** slot, CRect* slot_rect, const
     } else {
         margin_h = margin_v = short(CMask8::DefocusSidebearing(r));
     }
-    DTBounds bounds = textBounds;
+    ShapeKernel::DTBounds bounds = textBounds;
     if (bounds.Null()) return true;
     if (offset.x != 0.0f || offset.y != 0.0f) bounds.Translate(offset);
     affine.TransformBounds(&bounds);
@@ -151,7 +157,7 @@ bool CObjectPlacement::PrepareBlurredMask(CMask8** slot, CRect* slot_rect, const
         if (!kept) return false;
     }
     *slot_rect = R;
-    DTAffine2D moved = affine;
+    ShapeKernel::DTAffine2D moved = affine;
     moved.tx -= float(R.left);
     moved.ty -= float(R.top);
     kept->Fill(0);
@@ -174,7 +180,7 @@ bool CObjectPlacement::CompositeMask(CMask8* mask, const CRect* mask_rect, CPict
     CMask8 from;
     CPicture to;
     if (!SliceMaskOverPicture(*mask, *mask_rect, *picture, picture_rect, area, from, to)) return true;
-    const short kind = convert_composite_method(method);
+    const short kind = ShapeKernel::convert_composite_method(method);
     const int strength = PlacementFixed(opacity);
     for (int y = 0; y < from.height; ++y)
         composite_flat_color8(kind, strength, to.Row(y), colour, from.Row(y), short(from.width));
@@ -245,8 +251,8 @@ bool CObjectPlacement::CompositeInsideShadowMask(CMask8* body_mask, const CRect*
     if (!SliceMaskOverPicture(*body_mask, *body_rect, *picture, picture_rect, area, from, to)) return false;
     std::vector<CPixel> row;
     if (!PlacementRowBuffer(row, size_t(PlacementWidth(area)))) return false;
-    const short body_kind = convert_composite_method(body.compositeMethod);
-    const short shadow_kind = convert_composite_method(shadow.compositeMethod);
+    const short body_kind = ShapeKernel::convert_composite_method(body.compositeMethod);
+    const short shadow_kind = ShapeKernel::convert_composite_method(shadow.compositeMethod);
     // The shadow mask's rectangle relative to the overlap's top-left.
     CRect shadow_at;
     const bool has_shadow = shadow_mask != nullptr && shadow_rect != nullptr;
@@ -273,7 +279,8 @@ bool CObjectPlacement::CompositeInsideShadowMask(CMask8* body_mask, const CRect*
     return true;
 }
 
-bool CObjectPlacement::RenderIntoPicture(CPicture* picture, const CRect& rect, const DTAffine2D& affine, bool special) {
+bool CObjectPlacement::RenderIntoPicture(CPicture* picture, const CRect& rect,
+                                         const ShapeKernel::DTAffine2D& affine, bool special) {
     GetTextBoundsNoBlur(textBounds);
     if (textBounds.Null() || (body.opacity == 0.0f && shadow.opacity == 0.0f)) return true;
     renderRect = rect;
@@ -321,7 +328,8 @@ bool CObjectPlacement::RenderIntoPicture(CPicture* picture, const CRect& rect, c
 
 // The body's mask for an inner shadow or a blur: defocused, motion-blurred,
 // or for an inner shadow made unblurred.
-void CObjectPlacement::PrepareBodyMask(const DTAffine2D& affine, bool for_inner_shadow) {
+void CObjectPlacement::PrepareBodyMask(const ShapeKernel::DTAffine2D& affine,
+                                       bool for_inner_shadow) {
     const Vector2D still{0.0f, 0.0f};
     if (body.focus != 0.0f)
         PrepareDefocusedMask(&bodyMask, &bodyMaskRect, affine, &bodyMaskClipped, still, body.focus, nullptr);
@@ -332,7 +340,8 @@ void CObjectPlacement::PrepareBodyMask(const DTAffine2D& affine, bool for_inner_
         PrepareDefocusedMask(&bodyMask, &bodyMaskRect, affine, &bodyMaskClipped, still, 0.0f, nullptr);
 }
 
-void CObjectPlacement::PrepareShadowMask(const DTAffine2D& affine, const CRect* extra) {
+void CObjectPlacement::PrepareShadowMask(const ShapeKernel::DTAffine2D& affine,
+                                         const CRect* extra) {
     if (shadow.focus != 0.0f)
         PrepareDefocusedMask(&shadowMask, &shadowMaskRect, affine, &shadowMaskClipped, shadowOffset, shadow.focus,
                              extra);
@@ -344,7 +353,8 @@ void CObjectPlacement::PrepareShadowMask(const DTAffine2D& affine, const CRect* 
 }
 
 bool CObjectPlacement::RenderIntoMask8s(CMask8* body_out, CMask8* shadow_out, const CRect& rect,
-                                        const DTAffine2D& affine, bool* shadow_visible) {
+                                        const ShapeKernel::DTAffine2D& affine,
+                                        bool* shadow_visible) {
     if (body_out != nullptr) body_out->Fill(0);
     if (shadow_out != nullptr) shadow_out->Fill(0);
     if (shadow_visible != nullptr) *shadow_visible = !insideShadow;
@@ -374,7 +384,8 @@ bool CObjectPlacement::RenderIntoMask8s(CMask8* body_out, CMask8* shadow_out, co
     return true;
 }
 
-void CObjectPlacement::RenderBodyIntoLayer(CPicture& layer, const CRect& rect, const DTAffine2D& affine) {
+void CObjectPlacement::RenderBodyIntoLayer(CPicture& layer, const CRect& rect,
+                                           const ShapeKernel::DTAffine2D& affine) {
     if (textBounds.Null() || body.opacity == 0.0f) return;
     renderRect = rect;
     PrepareBodyMask(affine, false);
@@ -384,7 +395,8 @@ void CObjectPlacement::RenderBodyIntoLayer(CPicture& layer, const CRect& rect, c
         RenderBody(&layer, rect, affine, true, false);
 }
 
-void CObjectPlacement::RenderShadowIntoLayer(CPicture& layer, const CRect& rect, const DTAffine2D& affine) {
+void CObjectPlacement::RenderShadowIntoLayer(CPicture& layer, const CRect& rect,
+                                             const ShapeKernel::DTAffine2D& affine) {
     if (textBounds.Null() || shadow.opacity == 0.0f || !shadowOn) return;
     renderRect = rect;
     CRect extra;
@@ -403,3 +415,5 @@ void CObjectPlacement::RenderShadowIntoLayer(CPicture& layer, const CRect& rect,
     else
         RenderShadow(&layer, rect, affine, true, false);
 }
+
+} // namespace Zantiq::Orvella::Text

@@ -14,6 +14,8 @@
 #include "text/text_shapes.h"
 #include "utility/queues.h"
 
+namespace Zantiq::Orvella::Text {
+
 namespace {
 
 // The composite method's place in a glyph shape's flags: bits 20 to 25.
@@ -51,7 +53,7 @@ void AddGlyphLayer(shape* made, cruiser_group* group, uint16_t code) {
 } // namespace
 
 void CCharacter::GenerateShapesBody(canvas* c, cruiser_group* group, int16_t method) {
-    const DTFullTransform t = Full({0.0f, 0.0f});
+    const ShapeKernel::DTFullTransform t = Full({0.0f, 0.0f});
     ShapesChanged(); // the method goes into the contours' flags
     for (const auto& s : shapes) {
         s->flags = WithShapeMethod(s->flags, method);
@@ -61,7 +63,7 @@ void CCharacter::GenerateShapesBody(canvas* c, cruiser_group* group, int16_t met
 }
 
 void CCharacter::GenerateShapesShadow(canvas* c, cruiser_group* group, int16_t method, CPixel colour, float opacity) {
-    const DTFullTransform t = Full(placement->shadowOffset);
+    const ShapeKernel::DTFullTransform t = Full(placement->shadowOffset);
     ShapesChanged(); // the method goes into the contours' flags
     for (const auto& s : shapes) {
         const CPixel own_colour = s->fill_colour;
@@ -85,3 +87,5 @@ void CTextPlacement::GenerateShapesShadow(canvas* c, cruiser_group* group) {
     for (const auto& ch : characters)
         ch->GenerateShapesShadow(c, group, shadow.compositeMethod, shadowColor, shadow.opacity);
 }
+
+} // namespace Zantiq::Orvella::Text

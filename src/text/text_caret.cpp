@@ -13,6 +13,8 @@
 #include "text/text_object.h"
 #include "text/text_placement.h"
 
+namespace Zantiq::Orvella::Text {
+
 namespace {
 
 constexpr uint32_t kCaretBlinkTicks = 34;
@@ -22,7 +24,9 @@ bool FinitePoint(const Vector2D& p) { return std::isfinite(p.x) && std::isfinite
 
 float Distance(const Vector2D& a, const Vector2D& b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
-void AddPoint(DTBounds& b, const Vector2D& p) { b.Add(DTBounds(p.x, p.y, p.x, p.y)); }
+void AddPoint(ShapeKernel::DTBounds& b, const Vector2D& p) {
+    b.Add(ShapeKernel::DTBounds(p.x, p.y, p.x, p.y));
+}
 
 } // namespace
 
@@ -32,7 +36,7 @@ void CTextPlacement::BlinkCaret() {
     if (now < blinkDeadline) return;
     blinkDeadline = now + kCaretBlinkTicks;
     caretVisible = !caretVisible;
-    DTBounds area;
+    ShapeKernel::DTBounds area;
     CalculateCaretBounds(&area);
     Redraw(area);
 }
@@ -43,7 +47,7 @@ void CTextPlacement::CaretEnds(Vector2D& top, Vector2D& bottom) {
     bottom = MapPoint({nextCharPoint.x, nextCharPoint.y + 0.25f * lh}, basePoint);
 }
 
-void CTextPlacement::CalculateCaretBounds(DTBounds* out) {
+void CTextPlacement::CalculateCaretBounds(ShapeKernel::DTBounds* out) {
     Vector2D top, bottom;
     CaretEnds(top, bottom);
     out->SetEmpty();
@@ -55,7 +59,7 @@ void CTextPlacement::CalculateCaretBounds(DTBounds* out) {
 
 // Character i's box in placement space: its advance (with the tracking and
 // kerning towards a following character on its line), one line high.
-void CTextPlacement::CharacterBox(uint32_t i, DTBounds& box) {
+void CTextPlacement::CharacterBox(uint32_t i, ShapeKernel::DTBounds& box) {
     const CCharacter& c = *characters[i];
     float w = float(c.advance.x) / 65536.0f;
     if (i + 1 < characters.size()) {
@@ -64,7 +68,8 @@ void CTextPlacement::CharacterBox(uint32_t i, DTBounds& box) {
         if (c.font != nullptr) w += float(c.font->GetKerningOffset(c.code, next.code)) * 36.0f / 65536.0f;
     }
     const float lh = LineHeight();
-    box = DTBounds(c.charPoint.x, c.charPoint.y - 0.75f * lh, c.charPoint.x + w, c.charPoint.y + 0.25f * lh);
+    box = ShapeKernel::DTBounds(c.charPoint.x, c.charPoint.y - 0.75f * lh, c.charPoint.x + w,
+                                c.charPoint.y + 0.25f * lh);
 }
 
 Vector2D CTextPlacement::MappingReference(uint32_t i) const {
@@ -73,7 +78,7 @@ Vector2D CTextPlacement::MappingReference(uint32_t i) const {
 
 bool CTextPlacement::CharacterBoxCorners(uint32_t i, Vector2D corners[4]) {
     if (i >= characters.size() || characters[i]->code == CCharacter::kCarriageReturn) return false;
-    DTBounds box;
+    ShapeKernel::DTBounds box;
     CharacterBox(i, box);
     box.GetPoints(corners[0], corners[1], corners[2], corners[3]);
     const Vector2D reference = MappingReference(i);
@@ -81,7 +86,7 @@ bool CTextPlacement::CharacterBoxCorners(uint32_t i, Vector2D corners[4]) {
     return true;
 }
 
-void CTextPlacement::CharRangeBounds(uint32_t first, uint32_t end, DTBounds* out) {
+void CTextPlacement::CharRangeBounds(uint32_t first, uint32_t end, ShapeKernel::DTBounds* out) {
     out->SetEmpty();
     end = std::min<uint32_t>(end, uint32_t(characters.size()));
     for (uint32_t i = first; i < end; ++i) {
@@ -91,7 +96,7 @@ void CTextPlacement::CharRangeBounds(uint32_t first, uint32_t end, DTBounds* out
     }
 }
 
-void CTextPlacement::CalculateOriginBounds(DTBounds* out) {
+void CTextPlacement::CalculateOriginBounds(ShapeKernel::DTBounds* out) {
     const float det = std::fabs(placementAffine.a * placementAffine.d - placementAffine.b * placementAffine.c);
     const float scale = std::sqrt(det);
     const float h = scale > 0.0f ? LineHeight() / scale * 0.15f : 0.0f;
@@ -101,21 +106,23 @@ void CTextPlacement::CalculateOriginBounds(DTBounds* out) {
         AddPoint(*out, MapPoint(p, basePoint));
 }
 
-void CTextPlacement::CalculatePlacementSpaceTextBounds(DTBounds& out) {
+void CTextPlacement::CalculatePlacementSpaceTextBounds(ShapeKernel::DTBounds& out) {
     float px = 0.0f, py = 0.0f;
     OneScreenPixel(&px, &py);
     const float lh = LineHeight();
     out.SetEmpty();
     if (characters.empty()) {
-        out = DTBounds(basePoint.x, basePoint.y - 0.75f * lh, std::max(nextCharPoint.x + px, basePoint.x),
-                       lineStart.y + 0.25f * lh);
+        out = ShapeKernel::DTBounds(basePoint.x, basePoint.y - 0.75f * lh,
+                                    std::max(nextCharPoint.x + px, basePoint.x),
+                                    lineStart.y + 0.25f * lh);
     } else {
         for (uint32_t i = 0; i < characters.size(); ++i) {
             const CCharacter& c = *characters[i];
             if (c.code == CCharacter::kCarriageReturn) {
-                out.Add(DTBounds(c.charPoint.x, c.charPoint.y - 0.75f * lh, c.charPoint.x, c.charPoint.y + 0.25f * lh));
+                out.Add(ShapeKernel::DTBounds(c.charPoint.x, c.charPoint.y - 0.75f * lh,
+                                              c.charPoint.x, c.charPoint.y + 0.25f * lh));
             } else {
-                DTBounds box;
+                ShapeKernel::DTBounds box;
                 CharacterBox(i, box);
                 out.Add(box);
             }
@@ -123,14 +130,17 @@ void CTextPlacement::CalculatePlacementSpaceTextBounds(DTBounds& out) {
         const CCharacter& last = *characters.back();
         if (last.code == CCharacter::kCarriageReturn) {
             const float y = last.charPoint.y + lh;
-            out.Add(DTBounds(basePoint.x, y - 0.75f * lh, basePoint.x, y + 0.25f * lh));
+            out.Add(
+                ShapeKernel::DTBounds(basePoint.x, y - 0.75f * lh, basePoint.x, y + 0.25f * lh));
         }
     }
     out.Inset(-3.0f * px, -3.0f * py);
 }
 
-void CTextPlacement::TransformedLinePictureBounds(const Vector2D& a, const Vector2D& b, const DTFullTransform& t,
-                                                  const DTAffine2D& affine, DTBounds& out, int depth) {
+void CTextPlacement::TransformedLinePictureBounds(const Vector2D& a, const Vector2D& b,
+                                                  const ShapeKernel::DTFullTransform& t,
+                                                  const ShapeKernel::DTAffine2D& affine,
+                                                  ShapeKernel::DTBounds& out, int depth) {
     const Vector2D m{(a.x + b.x) / 2.0f, (a.y + b.y) / 2.0f};
     Vector2D da, db, dm;
     t.TransformPoint(a, da);
@@ -148,15 +158,16 @@ void CTextPlacement::TransformedLinePictureBounds(const Vector2D& a, const Vecto
         if (FinitePoint(db)) AddPoint(out, db);
         return;
     }
-    DTBounds second;
+    ShapeKernel::DTBounds second;
     TransformedLinePictureBounds(a, m, t, affine, out, depth + 1);
     TransformedLinePictureBounds(m, b, t, affine, second, depth + 1);
     out.Add(second);
 }
 
-void CTextPlacement::CalculateTextBoxBounds(DTBounds* out, const DTAffine2D& affine) {
+void CTextPlacement::CalculateTextBoxBounds(ShapeKernel::DTBounds* out,
+                                            const ShapeKernel::DTAffine2D& affine) {
     out->SetEmpty();
-    DTBounds box;
+    ShapeKernel::DTBounds box;
     CalculatePlacementSpaceTextBounds(box);
     const int mode = text != nullptr ? text->curveMode : 0;
     if (mode == 0) {
@@ -168,7 +179,7 @@ void CTextPlacement::CalculateTextBoxBounds(DTBounds* out, const DTAffine2D& aff
         OneScreenPixel(&px, &py);
         for (uint32_t i = 0; i < characters.size(); ++i) {
             if (characters[i]->code == CCharacter::kCarriageReturn) continue;
-            DTBounds c, mapped;
+            ShapeKernel::DTBounds c, mapped;
             CharacterBox(i, c);
             c.Inset(-px, -py);
             TransformBounds(c, mapped, characters[i]->GetMiddlePoint());
@@ -176,36 +187,36 @@ void CTextPlacement::CalculateTextBoxBounds(DTBounds* out, const DTAffine2D& aff
         }
         return;
     }
-    DTFullTransform t;
+    ShapeKernel::DTFullTransform t;
     t.placement = this;
     t.reference = basePoint;
     Vector2D corners[5];
     box.GetPoints(corners[0], corners[1], corners[2], corners[3]);
     corners[4] = corners[0];
     for (int k = 0; k < 4; ++k) {
-        DTBounds edge;
+        ShapeKernel::DTBounds edge;
         TransformedLinePictureBounds(corners[k], corners[k + 1], t, affine, edge);
         out->Add(edge);
     }
 }
 
-void CTextPlacement::GetDisplayBounds(DTBounds* out) {
-    DTBounds all;
+void CTextPlacement::GetDisplayBounds(ShapeKernel::DTBounds* out) {
+    ShapeKernel::DTBounds all;
     UnionOfCharacters(all);
     *out = all;
     DefocusOutsize(out, false);
     if (shadowRequested && !all.Null()) {
-        DTBounds shadowed = all;
+        ShapeKernel::DTBounds shadowed = all;
         shadowed.Translate(shadowOffset);
         DefocusOutsize(&shadowed, true);
         out->Add(shadowed);
     }
-    DTBounds more;
+    ShapeKernel::DTBounds more;
     CalculateCaretBounds(&more);
     out->Add(more);
     CalculateOriginBounds(&more);
     out->Add(more);
-    DTAffine2D identity;
+    ShapeKernel::DTAffine2D identity;
     identity.InitIdent();
     CalculateTextBoxBounds(&more, identity);
     if (!more.Null()) out->Add(more);
@@ -225,14 +236,15 @@ int CTextPlacement::FindCrossing(const Vector2D& p, const Vector2D& a, const Vec
 }
 
 void CTextPlacement::PITBTransformedLine(const Vector2D& p, int& crossings, const Vector2D& a, const Vector2D& b,
-                                         const DTFullTransform& t, int depth) {
+                                         const ShapeKernel::DTFullTransform& t, int depth) {
     std::vector<Vector2D> pieces(1);
     t.TransformPoint(a, pieces[0]);
     AppendTransformedLine(a, b, t, pieces, depth);
     for (size_t k = 1; k < pieces.size(); ++k) crossings += std::abs(FindCrossing(p, pieces[k - 1], pieces[k]));
 }
 
-void CTextPlacement::AppendTransformedLine(const Vector2D& a, const Vector2D& b, const DTFullTransform& t,
+void CTextPlacement::AppendTransformedLine(const Vector2D& a, const Vector2D& b,
+                                           const ShapeKernel::DTFullTransform& t,
                                            std::vector<Vector2D>& out, int depth) {
     const Vector2D m{(a.x + b.x) / 2.0f, (a.y + b.y) / 2.0f};
     Vector2D ma, mb, mm;
@@ -254,7 +266,7 @@ bool CTextPlacement::RigidBoxCorners(uint32_t i, Vector2D corners[4]) {
     if (characters[i]->code == CCharacter::kCarriageReturn) return false;
     float px = 0.0f, py = 0.0f;
     OneScreenPixel(&px, &py);
-    DTBounds box;
+    ShapeKernel::DTBounds box;
     CharacterBox(i, box);
     box.Inset(-px, -py);
     box.GetPoints(corners[0], corners[1], corners[2], corners[3]);
@@ -273,7 +285,7 @@ void CTextPlacement::TextBoxOutlines(std::vector<std::vector<Vector2D>>& out) {
         }
         return;
     }
-    DTBounds box;
+    ShapeKernel::DTBounds box;
     CalculatePlacementSpaceTextBounds(box);
     Vector2D c[4];
     box.GetPoints(c[0], c[1], c[2], c[3]);
@@ -282,7 +294,7 @@ void CTextPlacement::TextBoxOutlines(std::vector<std::vector<Vector2D>>& out) {
         for (const Vector2D& q : c) outline.push_back(MapPoint(q, basePoint));
         return;
     }
-    DTFullTransform t;
+    ShapeKernel::DTFullTransform t;
     t.placement = this;
     t.reference = basePoint;
     // Each edge adds the pieces after its first corner, the last edge ending
@@ -302,7 +314,7 @@ bool CTextPlacement::PointInsideTextBox(const Vector2D& p) {
         }
         return false;
     }
-    DTBounds box;
+    ShapeKernel::DTBounds box;
     CalculatePlacementSpaceTextBounds(box);
     Vector2D c[4];
     box.GetPoints(c[0], c[1], c[2], c[3]);
@@ -310,7 +322,7 @@ bool CTextPlacement::PointInsideTextBox(const Vector2D& p) {
         for (Vector2D& q : c) q = MapPoint(q, basePoint);
         for (int k = 0; k < 4; ++k) crossings += std::abs(FindCrossing(p, c[k], c[(k + 1) % 4]));
     } else {
-        DTFullTransform t;
+        ShapeKernel::DTFullTransform t;
         t.placement = this;
         t.reference = basePoint;
         for (int k = 0; k < 4; ++k) PITBTransformedLine(p, crossings, c[k], c[(k + 1) % 4], t);
@@ -320,14 +332,14 @@ bool CTextPlacement::PointInsideTextBox(const Vector2D& p) {
 
 void CTextPlacement::ExtendTo(uint32_t i) {
     if (i == dragMoving) return;
-    DTBounds region;
+    ShapeKernel::DTBounds region;
     if (dragMoving == dragAnchor) CalculateCaretBounds(&region);
-    DTBounds before;
+    ShapeKernel::DTBounds before;
     GetDisplayBounds(&before);
     if (i == dragAnchor) {
         selectionStart = selectionEnd = i;
         ApplyCaretRule();
-        DTBounds caret;
+        ShapeKernel::DTBounds caret;
         CalculateCaretBounds(&caret);
         region.Add(caret);
     } else {
@@ -336,10 +348,10 @@ void CTextPlacement::ExtendTo(uint32_t i) {
         ApplyCaretRule();
         caretVisible = true;
     }
-    DTBounds range;
+    ShapeKernel::DTBounds range;
     CharRangeBounds(std::min(i, dragMoving), std::max(i, dragMoving), &range);
     region.Add(range);
-    DTBounds after;
+    ShapeKernel::DTBounds after;
     GetDisplayBounds(&after);
     region.Add(before);
     region.Add(after);
@@ -351,7 +363,7 @@ bool CTextPlacement::SelectionDown(const Vector2D& p, bool shift, uint32_t now, 
     if (!PointInsideTextBox(p)) return false;
     dragging = true;
     dragWords = false;
-    DTBounds before;
+    ShapeKernel::DTBounds before;
     if (selectionStart == selectionEnd)
         CalculateCaretBounds(&before);
     else
@@ -382,7 +394,7 @@ bool CTextPlacement::SelectionDown(const Vector2D& p, bool shift, uint32_t now, 
         selectionEnd = wordEnd;
         ApplyCaretRule();
     }
-    DTBounds now_bounds;
+    ShapeKernel::DTBounds now_bounds;
     if (selectionStart == selectionEnd)
         CalculateCaretBounds(&now_bounds);
     else
@@ -405,7 +417,7 @@ void CTextPlacement::SelectionDrag(const Vector2D& p) {
     WordSearch(i, s, e);
     const uint32_t start = std::min(s, wordStart), end = std::max(e, wordEnd);
     if (start == selectionStart && end == selectionEnd) return;
-    DTBounds region;
+    ShapeKernel::DTBounds region;
     CharRangeBounds(std::min(start, selectionStart), std::max(end, selectionEnd), &region);
     selectionStart = start;
     selectionEnd = end;
@@ -419,7 +431,7 @@ void CTextPlacement::SelectionUp(uint32_t now) {
     if (selectionStart != selectionEnd) return;
     blinkDeadline = now + kCaretBlinkTicks;
     caretVisible = true;
-    DTBounds caret;
+    ShapeKernel::DTBounds caret;
     CalculateCaretBounds(&caret);
     Redraw(caret);
 }
@@ -428,3 +440,5 @@ void CTextPlacement::ColorChange(CPixel pixel) {
     for (const auto& c : characters) c->SetColor(pixel);
     bodyColor = pixel;
 }
+
+} // namespace Zantiq::Orvella::Text

@@ -123,12 +123,12 @@ public:
     TextFontMenu(const TextFontMenu&) = delete;
     TextFontMenu& operator=(const TextFontMenu&) = delete;
 
-    void Fill(const std::vector<CFont*>& fonts) {
+    void Fill(const std::vector<ShapeKernel::CFont*>& fonts) {
         mShowing = true;
         mList.batchChange(true);
         mList.clear();
         int position = 0;
-        for (CFont* f : fonts) {
+        for (ShapeKernel::CFont* f : fonts) {
             const TKvoFont* face = f != nullptr ? f->PlatformFont() : nullptr;
             mList.addBack(++position, face != nullptr ? std::wstring(face->Name()) : std::wstring());
         }
@@ -362,8 +362,8 @@ void TextToolControls::follow_layer() {
     refresh_from_layer();
 }
 
-const std::vector<CFont*>& TextToolControls::fonts() {
-    CFontList* list = TextHost::get().font_list();
+const std::vector<ShapeKernel::CFont*>& TextToolControls::fonts() {
+    ShapeKernel::CFontList* list = TextHost::get().font_list();
     if (mFontsBuilt && list == mFontsFrom) return mFonts;
     mFontsBuilt = false;
     mFonts.clear();
@@ -373,9 +373,9 @@ const std::vector<CFont*>& TextToolControls::fonts() {
         return mFonts;
     }
     list->AddAllOutlineFonts();
-    CFont* preferred = TextHost::get().default_font();
+    ShapeKernel::CFont* preferred = TextHost::get().default_font();
     font_index = 1;
-    for (CFont* f = list->First(); f != nullptr; f = list->Next(f)) {
+    for (ShapeKernel::CFont* f = list->First(); f != nullptr; f = list->Next(f)) {
         mFonts.push_back(f);
         if (f == preferred) font_index = int16_t(mFonts.size());
     }
@@ -394,8 +394,8 @@ void TextToolControls::ShowFontChoice() {
     mMenu->Show(i <= int(mFonts.size()) ? i - 1 : -1);
 }
 
-CFont* TextToolControls::current_text_font() {
-    const std::vector<CFont*>& list = fonts();
+ShapeKernel::CFont* TextToolControls::current_text_font() {
+    const std::vector<ShapeKernel::CFont*>& list = fonts();
     if (list.empty()) return nullptr;
     const int i = font_index <= 0 ? 1 : font_index;
     return i <= int(list.size()) ? list[size_t(i - 1)] : nullptr;
@@ -416,13 +416,13 @@ void TextToolControls::font_respond() {
     if (font_index == previous_font_index) return;
     previous_font_index = font_index;
     text_cruiser* layer = current_text_layer();
-    const std::vector<CFont*>& list = fonts();
+    const std::vector<ShapeKernel::CFont*>& list = fonts();
     // An index that addresses no listed font applies nothing.
     if (layer == nullptr || font_index < 1 || font_index > int(list.size())) return;
     apply_font(layer, list[size_t(font_index - 1)]);
 }
 
-int TextToolControls::apply_font(text_cruiser* layer, CFont* font) {
+int TextToolControls::apply_font(text_cruiser* layer, ShapeKernel::CFont* font) {
     if (layer == nullptr || layer->text == nullptr) return -1;
     CText& t = *layer->text;
     if (font == t.font) return 0;

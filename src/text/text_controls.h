@@ -7,8 +7,11 @@
 #include <cstdint>
 #include <vector>
 
+namespace Zantiq::Orvella::ShapeKernel {
 class CFont;
 class CFontList;
+} // namespace Zantiq::Orvella::ShapeKernel
+
 class text_cruiser;
 
 namespace Zantiq::Orvella::Text {
@@ -70,18 +73,18 @@ public:
     void set_settings_for(int16_t target);
 
     // The font list: the outline fonts texts may take, in list order.
-    const std::vector<CFont*>& fonts();
+    const std::vector<ShapeKernel::CFont*>& fonts();
     void set_font_index(int16_t index);
     // Applies the font at font_index to the current text layer when it
     // changed since the last time.
     void font_respond();
     // The font menu's choice: the font at that 0-based row of the list.
     void choose_font(int16_t row);
-    CFont* current_text_font();
+    ShapeKernel::CFont* current_text_font();
     // Sets a text layer's font with its undo entry and recorded line. A font
     // the text refuses raises the alert and leaves the layer, its undo and
     // the recording as they were. The result is that of CText::ChangeFont.
-    int apply_font(text_cruiser* layer, CFont* font);
+    int apply_font(text_cruiser* layer, ShapeKernel::CFont* font);
     float current_point_size() const { return float(point_size) / 65536.0f; }
 
     // While a text layer's handles drag it, the bar shows its point size and
@@ -128,10 +131,10 @@ private:
     void ShowMethodChoice();
     friend void install_text_controls();
 
-    std::vector<CFont*> mFonts;
+    std::vector<ShapeKernel::CFont*> mFonts;
     // The font list the fonts were taken from; a list made again over a new
     // platform list is listed again.
-    const CFontList* mFontsFrom = nullptr;
+    const ShapeKernel::CFontList* mFontsFrom = nullptr;
     bool mFontsBuilt = false;
     bool mDragged[7] = {};
     TextFontMenu* mMenu = nullptr;

@@ -53,7 +53,7 @@ int AppendCharacterShapes(CTextPlacement& placement, canvas* c, cruiser_group* g
                           bool shadow, const CText& text) {
     int made = 0;
     for (const auto& ch : placement.characters) {
-        DTFullTransform full;
+        ShapeKernel::DTFullTransform full;
         full.placement = ch->placement;
         full.offset = offset;
         full.reference = ch->GetMiddlePoint();

@@ -12,7 +12,7 @@
 #include "text/text_object.h"
 #include "text/text_placement.h"
 
-namespace Text = Zantiq::Orvella::Text;
+namespace Zantiq::Orvella::Text {
 
 namespace {
 
@@ -31,7 +31,7 @@ void CurveDragUndo(CText& text, short code) {
 }
 
 // The hit test runs at the view's scale, restored afterwards.
-int CurveDragFind(DTEditHandle& handles, Point p, float scale) {
+int CurveDragFind(ShapeKernel::DTEditHandle& handles, Point p, float scale) {
     const float kept = handles.scale;
     handles.scale = scale;
     const int found = handles.FindHandle(p);
@@ -54,14 +54,14 @@ bool CTextCurveDrag::Take(CText& text, Point picture, Point window, float scale)
 
 bool CTextCurveDrag::MoveDown(CText& text, Point picture, Point window, float scale, uint32_t modifiers) {
     text_ = nullptr;
-    DTEditHandle& handles = *text.GetCurveEditHandle();
+    ShapeKernel::DTEditHandle& handles = *text.GetCurveEditHandle();
     active_ = CurveDragFind(handles, picture, scale);
     moving_curve_ = adding_ = false;
     handles.move_whole = false;
     if (active_ >= 0) {
         text.SelectBezierPoint(active_);
     } else {
-        DTBounds shown;
+        ShapeKernel::DTBounds shown;
         text.GetDisplayBounds(&shown);
         const float x = picture.h, y = picture.v;
         const bool inside = !shown.Null() && x > shown.left && x < shown.right && y > shown.top && y < shown.bottom;
@@ -77,7 +77,7 @@ bool CTextCurveDrag::AddDown(CText& text, Point picture, Point window, float sca
     text_ = nullptr;
     moving_curve_ = false;
     adding_ = true;
-    DTEditHandle& handles = *text.GetCurveEditHandle();
+    ShapeKernel::DTEditHandle& handles = *text.GetCurveEditHandle();
     handles.move_whole = false;
     const float kept = handles.scale;
     handles.scale = scale > 0.0f ? scale : 1.0f;
@@ -110,7 +110,7 @@ bool CTextCurveDrag::Move(Point picture, Point window, uint32_t modifiers) {
     const bool constrain = held == kCurveDragCommand || held == kCurveDragControl;
     const bool symmetric = moving_curve_ || held == kCurveDragShift;
     const bool toggle = moving_curve_ || constrain != last_constrain_;
-    DTBounds before;
+    ShapeKernel::DTBounds before;
     text_->GetDisplayBounds(&before);
     if (!handles_->MoveHandle(active_, picture, symmetric, toggle)) return false;
     last_constrain_ = constrain;
@@ -138,3 +138,5 @@ bool CTextCurveDrag::RemoveDown(CText& text, Point picture, float scale) {
     text.RedrawFloater();
     return removed;
 }
+
+} // namespace Zantiq::Orvella::Text

@@ -7,8 +7,13 @@
 
 #include "platform/classic/mac_types.h"
 
-class CText;
+namespace Zantiq::Orvella::ShapeKernel {
 class DTEditHandle;
+} // namespace Zantiq::Orvella::ShapeKernel
+
+namespace Zantiq::Orvella::Text {
+
+class CText;
 
 class CTextCurveDrag {
 public:
@@ -37,7 +42,7 @@ private:
     bool Take(CText& text, Point picture, Point window, float scale);
 
     CText* text_ = nullptr;
-    DTEditHandle* handles_ = nullptr;
+    ShapeKernel::DTEditHandle* handles_ = nullptr;
     int active_ = -1;
     bool moving_curve_ = false;
     bool adding_ = false;
@@ -47,3 +52,5 @@ private:
     Point press_window_{0, 0};
     Point last_window_{-32000, -32000};
 };
+
+} // namespace Zantiq::Orvella::Text

@@ -137,8 +137,9 @@ private:
 
 } // namespace
 
-void draw_text_curve(Doc::IOverlayContext& ctx, Doc::EditArea& area, const DTCurveTransformation& curve) {
-    const DTCurve& shown = curve.DisplayCurve();
+void draw_text_curve(Doc::IOverlayContext& ctx, Doc::EditArea& area,
+                     const ShapeKernel::DTCurveTransformation& curve) {
+    const ShapeKernel::DTCurve& shown = curve.DisplayCurve();
     const std::vector<Vector2D>& samples = curve.Sampling().points;
     ctx.SetPen(kCurveOverlayColour, 1);
     ctx.SetBrush(kCurveOverlayColour);

@@ -2,7 +2,9 @@
 // pointer and the point tools, and the curve drawn over the picture.
 #pragma once
 
+namespace Zantiq::Orvella::ShapeKernel {
 class DTCurveTransformation;
+} // namespace Zantiq::Orvella::ShapeKernel
 
 namespace Zantiq::Orvella::Document {
 class EditArea;
@@ -17,6 +19,6 @@ void install_text_curve_gestures();
 // The curve's sampled path, its points and the selected point's control
 // points with their lines, in the area's window coordinates.
 void draw_text_curve(Zantiq::Orvella::Document::IOverlayContext& ctx, Zantiq::Orvella::Document::EditArea& area,
-                     const DTCurveTransformation& curve);
+                     const ShapeKernel::DTCurveTransformation& curve);
 
 } // namespace Zantiq::Orvella::Text

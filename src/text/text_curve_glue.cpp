@@ -8,6 +8,8 @@
 #include "text/text_object.h"
 #include "text/text_placement.h"
 
+namespace Zantiq::Orvella::Text {
+
 bool CText::ResetCurve() {
     Vector2D centre;
     curve.GetCenter(centre);
@@ -101,3 +103,5 @@ void CText::MoveShadowOffset(const Vector2D& delta) {
     shadowOffsetV = whole(offset.y);
     placement->TransformUpdate();
 }
+
+} // namespace Zantiq::Orvella::Text

@@ -39,8 +39,8 @@ constexpr const char* kPieceKeyword = "control_point_1";
 constexpr short kRefusedCurveAlert = 688;
 // Header, centre, size, count, angle and centering.
 constexpr uint32_t kCurveTokenFixed = 8 + 6 * 4;
-constexpr uint32_t kCurveHeaderBytes = uint32_t(DTCurveTransformation::kPackedHeader);
-constexpr uint32_t kCurvePieceBytes = uint32_t(DTCurveTransformation::kPackedPiece);
+constexpr uint32_t kCurveHeaderBytes = uint32_t(ShapeKernel::DTCurveTransformation::kPackedHeader);
+constexpr uint32_t kCurvePieceBytes = uint32_t(ShapeKernel::DTCurveTransformation::kPackedPiece);
 // The least above the most: the number readers take any value.
 constexpr Script::FieldRange kCurveAnyNumber{1.0, 0.0};
 

@@ -9,9 +9,9 @@
 
 #include "script/session_channel.h"
 
-class CText;
-
 namespace Zantiq::Orvella::Text {
+
+class CText;
 
 constexpr short kTextCurveToken = 315;
 // A line naming more pieces than this is refused before any is read.

@@ -6,8 +6,11 @@
 
 #include "platform/core/registered.h"
 
-class CText;
 class TKvoStringUTF8;
+
+namespace Zantiq::Orvella::Text {
+
+class CText;
 
 class ITextEditRecorder {
 public:
@@ -25,3 +28,5 @@ public:
 };
 
 using TextEditRecorder = Registered<ITextEditRecorder>;
+
+} // namespace Zantiq::Orvella::Text

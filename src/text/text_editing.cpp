@@ -18,6 +18,8 @@
 #include "text/text_object.h"
 #include "text/text_placement.h"
 
+namespace Zantiq::Orvella::Text {
+
 namespace {
 
 constexpr uint16_t kSpaceCode = 32;
@@ -95,12 +97,12 @@ void TypeOverSelection(CTextPlacement& placement, CText* text, bool record, uint
 
 uint32_t CTextPlacement::Now() const { return TextHost::get().now_ticks(); }
 
-void CTextPlacement::Redraw(const DTBounds& area) {
+void CTextPlacement::Redraw(const ShapeKernel::DTBounds& area) {
     if (text != nullptr && !area.Null()) text->DrawBounds(area);
 }
 
-void CTextPlacement::RedrawBeforeAndNow(DTBounds& before) {
-    DTBounds now;
+void CTextPlacement::RedrawBeforeAndNow(ShapeKernel::DTBounds& before) {
+    ShapeKernel::DTBounds now;
     GetDisplayBounds(&now);
     before.Add(now);
     Redraw(before);
@@ -150,18 +152,18 @@ void CTextPlacement::InsertOneCharacter(uint16_t code) {
     nextCharPoint = caretPoint;
     selectionStart = selectionEnd = n + 1;
     textBounds.Add(c.BoundsAfterCurveTransform());
-    DTBounds moved;
+    ShapeKernel::DTBounds moved;
     Rejustify(moved);
     ApplyCaretRule();
 }
 
-int CTextPlacement::AddAnotherCharacter(uint16_t code, DTBounds& region, bool record) {
+int CTextPlacement::AddAnotherCharacter(uint16_t code, ShapeKernel::DTBounds& region, bool record) {
     if (code == CCharacter::kCarriageReturn) return AddCarriageReturn(record) ? 1 : -1;
     TypeOverSelection(*this, text, record, code);
     GetDisplayBounds(&region);
     InsertOneCharacter(code);
     InitCaretBlink();
-    DTBounds now;
+    ShapeKernel::DTBounds now;
     GetDisplayBounds(&now);
     region.Add(now);
     Redraw(region);
@@ -170,7 +172,7 @@ int CTextPlacement::AddAnotherCharacter(uint16_t code, DTBounds& region, bool re
 
 bool CTextPlacement::AddCarriageReturn(bool record) {
     TypeOverSelection(*this, text, record, CCharacter::kCarriageReturn);
-    DTBounds region;
+    ShapeKernel::DTBounds region;
     GetDisplayBounds(&region);
     const auto n = uint32_t(characters.size());
     if (n >= CText::kMaxTextUnits) return true;
@@ -190,7 +192,7 @@ bool CTextPlacement::AddCarriageReturn(bool record) {
         laid_out = UpdateProperties();
     }
     if (!laid_out) return false;
-    DTBounds now;
+    ShapeKernel::DTBounds now;
     GetDisplayBounds(&now);
     region.Add(now);
     Redraw(region);
@@ -210,7 +212,7 @@ bool CTextPlacement::DeleteLastCharacter(bool record) {
         DeleteSelection();
         return true;
     }
-    DTBounds old;
+    ShapeKernel::DTBounds old;
     GetDisplayBounds(&old);
     const auto n = uint32_t(characters.size());
     const uint32_t c = std::min(s, n);
@@ -225,7 +227,7 @@ bool CTextPlacement::DeleteLastCharacter(bool record) {
         if (c == n) {
             if (was_return) lineStart.y -= LineHeight();
             ApplyCaretRule();
-            DTBounds moved;
+            ShapeKernel::DTBounds moved;
             if (!Rejustify(moved)) return false;
         } else {
             laid_out = UpdateProperties();
@@ -236,7 +238,7 @@ bool CTextPlacement::DeleteLastCharacter(bool record) {
 }
 
 void CTextPlacement::DeleteSelection() {
-    DTBounds old;
+    ShapeKernel::DTBounds old;
     GetDisplayBounds(&old);
     const auto n = uint32_t(characters.size());
     const uint32_t s = std::min(selectionStart, n), e = std::min(selectionEnd, n);
@@ -261,7 +263,7 @@ void CTextPlacement::SetSelection(uint32_t start, uint32_t end) {
 }
 
 void CTextPlacement::SelectAll() {
-    DTBounds old;
+    ShapeKernel::DTBounds old;
     if (selectionStart == selectionEnd)
         CalculateCaretBounds(&old);
     else
@@ -269,7 +271,7 @@ void CTextPlacement::SelectAll() {
     selectionStart = 0;
     selectionEnd = uint32_t(characters.size());
     ApplyCaretRule();
-    DTBounds now;
+    ShapeKernel::DTBounds now;
     if (characters.empty())
         CalculateCaretBounds(&now);
     else
@@ -281,7 +283,7 @@ void CTextPlacement::SelectAll() {
 void CTextPlacement::MoveCaret(uint8_t key) {
     constexpr uint8_t kHome = 1, kEnd = 4, kLeft = 28, kRight = 29;
     if (key != kLeft && key != kRight && key != kHome && key != kEnd) return;
-    DTBounds old;
+    ShapeKernel::DTBounds old;
     const auto n = uint32_t(characters.size());
     if (key == kHome || key == kEnd) {
         // The start or the end of the line the caret (or the selection's
@@ -310,7 +312,7 @@ void CTextPlacement::MoveCaret(uint8_t key) {
     }
     ApplyCaretRule();
     InitCaretBlink();
-    DTBounds now;
+    ShapeKernel::DTBounds now;
     CalculateCaretBounds(&now);
     old.Add(now);
     Redraw(old);
@@ -411,7 +413,7 @@ void CTextPlacement::PasteInner(const TKvoStringUTF8& pasted) {
         undo.Inserted(selectionStart, pasted);
     }
     if (text != nullptr) TextEditRecorder::get().rec_text_paste(text, s, e, pasted);
-    DTBounds old;
+    ShapeKernel::DTBounds old;
     GetDisplayBounds(&old);
     // Every unit goes in at once and the text is laid out once, so a long
     // paste costs one layout rather than one per character.
@@ -440,3 +442,5 @@ void CTextPlacement::InitBasePoint(const Vector2D& point) {
     basePoint = lineStart = caretPoint = nextCharPoint = Vector2D{0.0f, 0.0f};
     selectionStart = selectionEnd = uint32_t(characters.size());
 }
+
+} // namespace Zantiq::Orvella::Text

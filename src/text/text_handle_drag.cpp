@@ -9,6 +9,8 @@
 #include "text/text_placement.h"
 #include "text/text_ranges.h"
 
+namespace Zantiq::Orvella::Text {
+
 namespace {
 
 constexpr uint32_t kDragShift = 0x0200;
@@ -206,3 +208,5 @@ bool CTextHandleDrag::MoveSkew(const Vector2D& p) {
     changed_ = true;
     return true;
 }
+
+} // namespace Zantiq::Orvella::Text

@@ -7,6 +7,8 @@
 
 #include "utility/points.h"
 
+namespace Zantiq::Orvella::Text {
+
 class CText;
 
 class CTextHandleDrag {
@@ -44,3 +46,5 @@ private:
     float start_final_angle_ = 0.0f, last_final_angle_ = 0.0f;
     bool changed_ = false;
 };
+
+} // namespace Zantiq::Orvella::Text

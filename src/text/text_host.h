@@ -12,28 +12,34 @@
 #include "platform/core/pixel_word.h"
 #include "platform/core/registered.h"
 
-class canvas;
-class cruiser;
+namespace Zantiq::Orvella::ShapeKernel {
 class CFont;
 class CFontList;
-class CTextPlacement;
+} // namespace Zantiq::Orvella::ShapeKernel
+
+class canvas;
+class cruiser;
 class TKvoStringUTF8;
+
+namespace Zantiq::Orvella::Text {
+
+class CTextPlacement;
 
 // Waiting for: the text tool (its current font and size).
 class ITextHost {
 public:
     virtual ~ITextHost() = default;
     // The text tool's current font; null when the tool has none.
-    virtual CFont* current_text_font() { return nullptr; }
+    virtual ShapeKernel::CFont* current_text_font() { return nullptr; }
     // The text tool's current size in points.
     virtual float current_point_size() { return 24.0f; }
     // The colour new text takes.
     virtual CPixel current_color() { return CPixel(0xFF000000u); }
     // The outline fonts texts are set in: the process's font list.
-    virtual CFontList* font_list();
+    virtual ShapeKernel::CFontList* font_list();
     // The face a text takes before any other and when its own is missing:
     // the font list's fallback face; null without a font list.
-    virtual CFont* default_font();
+    virtual ShapeKernel::CFont* default_font();
     // Starts the caret blinking in a new placement.
     virtual void start_caret_blink(CTextPlacement*) {}
     // Marks a layer's area of the document for redrawing.
@@ -57,3 +63,5 @@ using TextHost = Registered<ITextHost>;
 // The clipboard's bytes as a text: false for bytes that are not UTF-8 (the
 // clipboard is outside input; nothing is guessed), and text up to a NUL.
 bool text_from_clipboard_bytes(const std::string& utf8, TKvoStringUTF8& out);
+
+} // namespace Zantiq::Orvella::Text

@@ -131,7 +131,7 @@ public:
     bool translate_text(text_cruiser* t, short dh, short dv) override {
         if (t == nullptr || t->text == nullptr) return false;
         const int delta[2] = {int(dh) * 65536, int(dv) * 65536};
-        ::translate_text(t, delta);
+        Text::translate_text(t, delta);
         return true;
     }
 };
@@ -191,7 +191,7 @@ public:
     void TotalUpdate(text_cruiser* t) override {
         if (t != nullptr && t->text != nullptr) t->text->TotalUpdate();
     }
-    void update_text_layer_name(text_cruiser* t) override { ::update_text_layer_name(t); }
+    void update_text_layer_name(text_cruiser* t) override { Text::update_text_layer_name(t); }
     void* save_text_parameters(text_cruiser* t) override {
         if (t == nullptr || t->text == nullptr) return nullptr;
         return PackedForUndo(*t->text);
@@ -244,14 +244,14 @@ class TextHits final : public Zantiq::Orvella::LayerOps::ChainedVectorHits {
 public:
     int text_hit(text_cruiser* t, Point pt, bool) override {
         if (t == nullptr || t->text == nullptr || t->text->Empty()) return 0;
-        DTBounds b;
+        ShapeKernel::DTBounds b;
         t->text->GetTextDisplayBounds(b);
         if (b.Null()) return 0;
         const float x = float(pt.h) + 0.5f, y = float(pt.v) + 0.5f;
         if (x >= b.left && x < b.right && y >= b.top && y < b.bottom) return 1;
         const CTextPlacement* p = t->text->placement;
         if (p == nullptr || !p->shadowOn || p->insideShadow) return 0;
-        DTBounds s;
+        ShapeKernel::DTBounds s;
         t->text->GetShadowDisplayBounds(s);
         return !s.Null() && x >= s.left && x < s.right && y >= s.top && y < s.bottom ? 2 : 0;
     }
@@ -267,7 +267,7 @@ public:
                      const Rect& r) override {
         if (t == nullptr) return;
         const std::lock_guard<std::mutex> one_band(mRendering);
-        t->Render(DTAffine2D(map), buffer, rows, columns, &r, false);
+        t->Render(ShapeKernel::DTAffine2D(map), buffer, rows, columns, &r, false);
     }
 
 private:
@@ -279,7 +279,9 @@ private:
 // size and the current main colour.
 class ProgramTextHost final : public ITextHost {
 public:
-    CFont* current_text_font() override { return TextToolControls::instance().current_text_font(); }
+    ShapeKernel::CFont* current_text_font() override {
+        return TextToolControls::instance().current_text_font();
+    }
     float current_point_size() override { return TextToolControls::instance().current_point_size(); }
     CPixel current_color() override {
         return CPixel(0xFF000000u | (Zantiq::Orvella::Tools::DropperColors::get().MainColorValue() & 0xFFFFFFu));

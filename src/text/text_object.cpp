@@ -20,6 +20,8 @@
 #include "text/text_ranges.h"
 #include "utility/memory_savers.h"
 
+namespace Zantiq::Orvella::Text {
+
 namespace {
 
 constexpr float kTolerance = 0.005f;
@@ -50,12 +52,12 @@ void Refused(bool accepted) {
 
 } // namespace
 
-CFontList* ITextHost::font_list() {
-    return the_font_list();
+ShapeKernel::CFontList* ITextHost::font_list() {
+    return ShapeKernel::the_font_list();
 }
 
-CFont* ITextHost::default_font() {
-    CFontList* list = font_list();
+ShapeKernel::CFont* ITextHost::default_font() {
+    ShapeKernel::CFontList* list = font_list();
     return list ? list->LoadFont(TKvoStringUTF8(TFontList::kFallbackFontName)) : nullptr;
 }
 
@@ -75,7 +77,7 @@ CText::CText(text_cruiser* owner_, canvas* c, CanvasTransforms* transforms_)
     curve.owner = this;
     fontStyle = 0;
     ResetJustification();
-    if (CFont* current = host.current_text_font(); current && current != font) {
+    if (ShapeKernel::CFont* current = host.current_text_font(); current && current != font) {
         SetFontFields(current);
         placement->SetFont(current);
     }
@@ -96,7 +98,7 @@ CText::~CText() {
     }
 }
 
-bool CText::CreateTextPlacement(CPixel& colour, DTCurveTransformation& curve_) {
+bool CText::CreateTextPlacement(CPixel& colour, ShapeKernel::DTCurveTransformation& curve_) {
     placement = new (std::nothrow) CTextPlacement(this, font, colour, curve_);
     if (!placement && DSMFreeMemory())
         placement = new (std::nothrow) CTextPlacement(this, font, colour, curve_);
@@ -150,12 +152,12 @@ void CText::RebuildCharacters() {
 
 bool CText::ChangeTextReally() {
     if (text == placedText) return false;
-    DTBounds old;
+    ShapeKernel::DTBounds old;
     GetDisplayBounds(&old);
     RebuildCharacters();
     placedText = text;
     RedrawFloater();
-    DTBounds now;
+    ShapeKernel::DTBounds now;
     GetDisplayBounds(&now);
     old.Add(now);
     DrawBounds(old);
@@ -166,21 +168,21 @@ void CText::GetFontName(TKvoStringUTF8& out) const {
     out = font && font->PlatformFont() ? font->PlatformFont()->Name() : TKvoStringUTF8();
 }
 
-void CText::SetFontFields(CFont* f) {
+void CText::SetFontFields(ShapeKernel::CFont* f) {
     font = f;
     fontStyle = uint8_t(f && f->PlatformFont() ? f->PlatformFont()->GetFontStyle() & 0xFF : 0);
 }
 
-int CText::ChangeFont(CFont* f) {
+int CText::ChangeFont(ShapeKernel::CFont* f) {
     if (!f) return -1;
     if (f == font) return 0;
     SetFontFields(f);
     return placement->SetFont(f) ? 1 : -1;
 }
 
-CFont* find_text_font(const TKvoStringUTF8& name) {
-    CFontList* list = TextHost::get().font_list();
-    CFont* found = list ? list->LoadFont(name) : nullptr;
+ShapeKernel::CFont* find_text_font(const TKvoStringUTF8& name) {
+    ShapeKernel::CFontList* list = TextHost::get().font_list();
+    ShapeKernel::CFont* found = list ? list->LoadFont(name) : nullptr;
     // The list answers a missing name with its fallback face: that is not the font asked for.
     const TKvoFont* face = found ? found->PlatformFont() : nullptr;
     if (!face || !(face->Name().IsEqualNotCaseSensitive(name) ||
@@ -190,14 +192,14 @@ CFont* find_text_font(const TKvoStringUTF8& name) {
 }
 
 int CText::TryToChangeFont(const TKvoStringUTF8& name) {
-    CFont* found = find_text_font(name);
+    ShapeKernel::CFont* found = find_text_font(name);
     if (found) return ChangeFont(found) < 0 ? -1 : 1;
-    CFont* fallback = TextHost::get().default_font();
+    ShapeKernel::CFont* fallback = TextHost::get().default_font();
     return ChangeFont(fallback) < 0 ? -1 : 0;
 }
 
 void CText::SetDefaultFont() {
-    CFont* f = TextHost::get().current_text_font();
+    ShapeKernel::CFont* f = TextHost::get().current_text_font();
     if (f && f != font) {
         SetFontFields(f);
         placement->SetFont(f);
@@ -214,7 +216,7 @@ void CText::SetDefaultPointSize() {
 void CText::UpdateScaling() {
     const float w = pixelSize * (1.0f - ratio) / 12.0f;
     const float h = pixelSize * ratio / 12.0f;
-    DTMasterAffine2D& m = placement->master;
+    ShapeKernel::DTMasterAffine2D& m = placement->master;
     if (w > h) {
         m.scale_horizontal = double(h / w), m.scale_vertical = 1.0, m.scale = double(w);
     } else {
@@ -451,7 +453,7 @@ bool CText::ResetShadowPosition() {
 }
 
 bool CText::ResetFont() {
-    CFont* f = TextHost::get().current_text_font();
+    ShapeKernel::CFont* f = TextHost::get().current_text_font();
     if (!f || f == font) return false;
     SetFontFields(f);
     placement->SetFont(f);
@@ -607,18 +609,18 @@ bool CText::MoveShadowPosition(const Point& delta) {
 
 // ---- bounds and colours
 
-void CText::GetTextDisplayBounds(DTBounds& out) const {
+void CText::GetTextDisplayBounds(ShapeKernel::DTBounds& out) const {
     placement->GetTextDisplayBounds(out);
 }
 
-void CText::GetShadowDisplayBounds(DTBounds& out) const {
+void CText::GetShadowDisplayBounds(ShapeKernel::DTBounds& out) const {
     placement->GetShadowDisplayBounds(out);
 }
 
-void CText::GetDisplayBounds(DTBounds* out) const {
+void CText::GetDisplayBounds(ShapeKernel::DTBounds* out) const {
     placement->GetTextDisplayBounds(*out);
     if (placement->shadowOn && !out->Null()) {
-        DTBounds shadow;
+        ShapeKernel::DTBounds shadow;
         placement->GetShadowDisplayBounds(shadow);
         out->Add(shadow);
     }
@@ -646,7 +648,7 @@ void CText::UpdateFloaterBounds() {
     if (!owner) return;
     owner->cache_dirty = true;
     TextHost::get().thumbnails_dirty(owner);
-    DTBounds b;
+    ShapeKernel::DTBounds b;
     GetDisplayBounds(&b);
     if (b.Null()) return;
     CRect r;
@@ -674,7 +676,7 @@ void CText::RedrawCompletelyFloater() {
     host.invalidate_layer(ownerCanvas, owner);
 }
 
-void CText::DrawBounds(const DTBounds& area) {
+void CText::DrawBounds(const ShapeKernel::DTBounds& area) {
     if (area.Null() || !ownerCanvas) return;
     CRect r;
     area.ConvertToRect(r);
@@ -767,3 +769,5 @@ void install_text_media_state() {
     static TextMediaState state;
     ForwardingMediaState::install(state);
 }
+
+} // namespace Zantiq::Orvella::Text

@@ -15,12 +15,18 @@
 #include "shapekernel/text_curve.h"
 #include "utility/points.h"
 
+namespace Zantiq::Orvella::ShapeKernel {
+class CFont;
+} // namespace Zantiq::Orvella::ShapeKernel
+
 class canvas;
 class CanvasTransforms;
 class layer;
-class CFont;
-class CTextPlacement;
 class text_cruiser;
+
+namespace Zantiq::Orvella::Text {
+
+class CTextPlacement;
 
 using JustToolItems = uint8_t;   // 0 left, 1 centre, 2 right
 using BlurMethodItems = uint8_t; // 0 defocus, 1 motion
@@ -38,7 +44,8 @@ public:
     CText& operator=(const CText&) = delete;
 
     void FailedToCreate() { failed = true; }
-    bool CreateTextPlacement(CPixel& colour, DTCurveTransformation& curve_);
+    bool CreateTextPlacement(CPixel& colour,
+                             ShapeKernel::DTCurveTransformation& curve_);
     // Copies another text's parameters: field by field into a text without
     // an owner, else through the live operations. False when the other has
     // no font or a font is refused.
@@ -52,7 +59,7 @@ public:
     bool ChangeTextReally();
     void GetFontName(TKvoStringUTF8& out) const;
     // -1 for null or a refused font, 0 when already the font, 1 when changed.
-    int ChangeFont(CFont* f);
+    int ChangeFont(ShapeKernel::CFont* f);
     // 1 when the named font is (now) the font, 0 when the default font took
     // its place, -1 when no font could be set.
     int TryToChangeFont(const TKvoStringUTF8& name);
@@ -84,7 +91,7 @@ public:
     bool SelectionDown(const Vector2D& p, bool shift);
     void SelectionDrag(const Vector2D& p);
     void SelectionUp();
-    void GetCaretBounds(DTBounds& out);
+    void GetCaretBounds(ShapeKernel::DTBounds& out);
 
     // ---- parameters (true when something changed). A float is held to
     // its range (text_ranges.h); one that is no number changes nothing.
@@ -142,7 +149,7 @@ public:
     bool RotateCurve(double angle);
     // The curve unturned, the image of the text's origin kept in place.
     bool ResetCurveRotation();
-    DTEditHandle* GetCurveEditHandle() { return &curve; }
+    ShapeKernel::DTEditHandle* GetCurveEditHandle() { return &curve; }
     // The curve's editing, each redrawing the layer when it changed something.
     int AddBezierPoint(const Point& p);
     bool RemoveBezierPoint(int index);
@@ -174,9 +181,9 @@ public:
 
     // ---- bounds and colours
     // The text's bounds with its blur, and its shadow's when it has one.
-    void GetDisplayBounds(DTBounds* out) const;
-    void GetTextDisplayBounds(DTBounds& out) const;
-    void GetShadowDisplayBounds(DTBounds& out) const;
+    void GetDisplayBounds(ShapeKernel::DTBounds* out) const;
+    void GetTextDisplayBounds(ShapeKernel::DTBounds& out) const;
+    void GetShadowDisplayBounds(ShapeKernel::DTBounds& out) const;
     unsigned GetCharCount() const;
     void ColorChange(CPixel c);
     void ShadowColorChange(CPixel c);
@@ -185,15 +192,19 @@ public:
     // Composites the shadow and the body into a block of |rows| x columns
     // pixels over area (clipped to the block), m mapping picture pixels to
     // the block. Nothing at a body opacity of 0.001 or less.
-    void Render(const DTAffine2D& m, unsigned* pixels, int rows, int columns, const Rect* area, bool flag);
+    void Render(const ShapeKernel::DTAffine2D& m, unsigned* pixels, int rows,
+                int columns, const Rect* area, bool flag);
     // The body alone, the shadow alone, each as layer pixels (colour laid
     // down, coverage in the mask bytes); nothing at a body opacity of 0.001
     // or less.
-    void RenderTextOnly(const DTAffine2D& m, unsigned* pixels, int rows, int columns, const Rect* area);
-    void RenderShadowOnly(const DTAffine2D& m, unsigned* pixels, int rows, int columns, const Rect* area);
+    void RenderTextOnly(const ShapeKernel::DTAffine2D& m, unsigned* pixels,
+                        int rows, int columns, const Rect* area);
+    void RenderShadowOnly(const ShapeKernel::DTAffine2D& m, unsigned* pixels,
+                          int rows, int columns, const Rect* area);
     // The body's and the shadow's coverage (0-255, by their opacities) of
     // the pixel m maps to (0, 0).
-    void RenderMasksOnePixel(const DTAffine2D& m, unsigned char* bodyCoverage, unsigned char* shadowCoverage,
+    void RenderMasksOnePixel(const ShapeKernel::DTAffine2D& m,
+                             unsigned char* bodyCoverage, unsigned char* shadowCoverage,
                              bool& flag);
     // New scrap layers of the text and of its shadow over their bounds in
     // the document (either null when there is nothing of it to draw);
@@ -210,8 +221,8 @@ public:
     void RedrawFloater();
     void RedrawCompletelyFloater();
     void ResetDownSampling() { RedrawCompletelyFloater(); }
-    void DrawBounds(const DTBounds& area);
-    void DrawBounds(const DTBounds* area) {
+    void DrawBounds(const ShapeKernel::DTBounds& area);
+    void DrawBounds(const ShapeKernel::DTBounds* area) {
         if (area) DrawBounds(*area);
     }
     void UpdateScaling();
@@ -241,7 +252,7 @@ public:
     TKvoStringUTF8 text;
     TKvoStringUTF8 placedText;
     uint8_t fontStyle = 0;
-    CFont* font = nullptr;
+    ShapeKernel::CFont* font = nullptr;
     float pointSize = 0.0f;
     float pixelSize = 0.0f;
     float ratio = 0.5f;
@@ -270,7 +281,7 @@ public:
     CPixel color = 0;
     CPixel shadowColor = 0;
     text_cruiser* owner = nullptr;
-    DTCurveTransformation curve;
+    ShapeKernel::DTCurveTransformation curve;
     bool recordFlagA = true;
     bool recordFlagB = false;
     canvas* ownerCanvas = nullptr;
@@ -278,7 +289,7 @@ public:
     bool failed = false;
 
 private:
-    void SetFontFields(CFont* f);
+    void SetFontFields(ShapeKernel::CFont* f);
     void ApplyShadowFlags();
     void ApplyHJust();
     void MoveOriginTo(const Point& p);
@@ -291,7 +302,7 @@ private:
 
 // The font list's font of that name; null when the list has no face of
 // that name (rather than its fallback face).
-CFont* find_text_font(const TKvoStringUTF8& name);
+ShapeKernel::CFont* find_text_font(const TKvoStringUTF8& name);
 
 // A new text layer whose empty rectangle lies at point (two 16.16 numbers
 // x, y, rounded to whole pixels); null when its text cannot be made.
@@ -306,3 +317,5 @@ void translate_text(text_cruiser* layer, const int* delta);
 // Makes the picture model delete a text layer's text object with its layer
 // (once per process; later calls do nothing).
 void install_text_media_state();
+
+} // namespace Zantiq::Orvella::Text

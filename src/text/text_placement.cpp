@@ -11,7 +11,10 @@
 #include "shapekernel/scan_converter.h"
 #include "text/text_ranges.h"
 
-CTextPlacement::CTextPlacement(CText* text_, CFont* font_, CPixel body_colour, DTCurveTransformation& curve_)
+namespace Zantiq::Orvella::Text {
+
+CTextPlacement::CTextPlacement(CText* text_, ShapeKernel::CFont* font_, CPixel body_colour,
+                               ShapeKernel::DTCurveTransformation& curve_)
     : CObjectPlacement(text_, body_colour, curve_), font(font_) {}
 
 void CTextPlacement::Dispose() {
@@ -21,25 +24,26 @@ void CTextPlacement::Dispose() {
     characters.clear();
 }
 
-void CTextPlacement::UnionOfCharacters(DTBounds& out) {
+void CTextPlacement::UnionOfCharacters(ShapeKernel::DTBounds& out) {
     out.SetEmpty();
     for (const auto& c : characters) out.Add(c->BoundsAfterCurveTransform());
 }
 
-void CTextPlacement::GetTextBoundsNoBlur(DTBounds& out) { UnionOfCharacters(out); }
+void CTextPlacement::GetTextBoundsNoBlur(ShapeKernel::DTBounds& out) { UnionOfCharacters(out); }
 
-void CTextPlacement::GetTextDisplayBounds(DTBounds& out) {
+void CTextPlacement::GetTextDisplayBounds(ShapeKernel::DTBounds& out) {
     UnionOfCharacters(out);
     DefocusOutsize(&out, false);
 }
 
-void CTextPlacement::GetShadowDisplayBounds(DTBounds& out) {
+void CTextPlacement::GetShadowDisplayBounds(ShapeKernel::DTBounds& out) {
     UnionOfCharacters(out);
     out.Translate(shadowOffset);
     DefocusOutsize(&out, true);
 }
 
-void CTextPlacement::ExtendBoundsWithBlur(DTBounds& bounds, const TStandardProperties& block) const {
+void CTextPlacement::ExtendBoundsWithBlur(ShapeKernel::DTBounds& bounds,
+                                          const TStandardProperties& block) const {
     DefocusOutsize(&bounds, &block == &shadow);
 }
 
@@ -52,10 +56,10 @@ void CTextPlacement::InvalidateCharacterBounds() {
     for (const auto& c : characters) c->InvalidateBounds();
 }
 
-bool CTextPlacement::DrawBounds(const DTBounds&) { return true; }
+bool CTextPlacement::DrawBounds(const ShapeKernel::DTBounds&) { return true; }
 
 bool CTextPlacement::SetVJust(int8_t code) {
-    DTBounds before, after;
+    ShapeKernel::DTBounds before, after;
     OriginBounds(&before);
     vJust = code;
     OriginBounds(&after);
@@ -63,7 +67,7 @@ bool CTextPlacement::SetVJust(int8_t code) {
     return DrawBounds(after);
 }
 
-bool CTextPlacement::SetFont(CFont* f) {
+bool CTextPlacement::SetFont(ShapeKernel::CFont* f) {
     font = f;
     for (const auto& c : characters) c->SetFont(f);
     displayMessage = true;
@@ -116,14 +120,14 @@ bool CTextPlacement::UpdateProperties() {
         previous_character = &c;
     }
     UnionOfCharacters(textBounds);
-    DTBounds scratch;
+    ShapeKernel::DTBounds scratch;
     if (!Rejustify(scratch)) return false;
     ApplyCaretRule();
     Invalidate();
     return true;
 }
 
-bool CTextPlacement::JustifyLines(DTBounds& changed) {
+bool CTextPlacement::JustifyLines(ShapeKernel::DTBounds& changed) {
     const size_t n = characters.size();
     size_t start = 0;
     while (start < n) {
@@ -148,7 +152,7 @@ bool CTextPlacement::JustifyLines(DTBounds& changed) {
     return true;
 }
 
-bool CTextPlacement::Rejustify(DTBounds& changed) {
+bool CTextPlacement::Rejustify(ShapeKernel::DTBounds& changed) {
     changed.SetEmpty();
     if (characters.empty()) return true;
     if (!JustifyLines(changed)) return false;
@@ -158,11 +162,11 @@ bool CTextPlacement::Rejustify(DTBounds& changed) {
 }
 
 bool CTextPlacement::SetHJust(int8_t code) {
-    DTBounds before;
+    ShapeKernel::DTBounds before;
     OriginBounds(&before);
     curve->SetJustification(code);
     hJust = code;
-    DTBounds changed;
+    ShapeKernel::DTBounds changed;
     changed.SetEmpty();
     if (!characters.empty()) {
         if (!JustifyLines(changed)) return false;
@@ -170,7 +174,7 @@ bool CTextPlacement::SetHJust(int8_t code) {
         ApplyCaretRule();
     }
     if (!changed.Null()) Invalidate();
-    DTBounds after;
+    ShapeKernel::DTBounds after;
     OriginBounds(&after);
     DrawBounds(before);
     return DrawBounds(after);
@@ -196,13 +200,14 @@ void CTextPlacement::ApplyCaretRule() {
     caretPoint = nextCharPoint;
 }
 
-bool CTextPlacement::RenderIntoMask(const Vector2D& offset, CMask8* mask, const CRect& rect, const DTAffine2D& affine) {
+bool CTextPlacement::RenderIntoMask(const Vector2D& offset, CMask8* mask, const CRect& rect,
+                                    const ShapeKernel::DTAffine2D& affine) {
     for (const auto& c : characters) c->RenderIntoMask(offset, mask, rect, affine);
     return true;
 }
 
-void CTextPlacement::RenderShadow(CPicture* picture, const CRect& rect, const DTAffine2D& affine, bool layer,
-                                  bool special) {
+void CTextPlacement::RenderShadow(CPicture* picture, const CRect& rect,
+                                  const ShapeKernel::DTAffine2D& affine, bool layer, bool special) {
     // The first glyph that fails ends the render.
     for (const auto& c : characters)
         if (!c->RenderIntoPictureShadow(picture, rect, affine, shadowColor, shadow.opacity, shadow.compositeMethod,
@@ -210,20 +215,22 @@ void CTextPlacement::RenderShadow(CPicture* picture, const CRect& rect, const DT
             return;
 }
 
-void CTextPlacement::RenderShadowMask(CMask8* mask, const CRect& rect, const DTAffine2D& affine) {
+void CTextPlacement::RenderShadowMask(CMask8* mask, const CRect& rect,
+                                      const ShapeKernel::DTAffine2D& affine) {
     for (const auto& c : characters) c->RenderIntoMaskShadow(mask, rect, affine);
 }
 
-void CTextPlacement::RenderBody(CPicture* picture, const CRect& rect, const DTAffine2D& affine, bool layer,
-                                bool special) {
+void CTextPlacement::RenderBody(CPicture* picture, const CRect& rect,
+                                const ShapeKernel::DTAffine2D& affine, bool layer, bool special) {
     RenderBodyWithShadowMask(picture, rect, affine, layer, special, shadowMask, shadowMaskRect);
 }
 
-void CTextPlacement::RenderBodyWithShadowMask(CPicture* picture, const CRect& rect, const DTAffine2D& affine,
-                                              bool layer, bool special, CMask8* shadow_mask,
+void CTextPlacement::RenderBodyWithShadowMask(CPicture* picture, const CRect& rect,
+                                              const ShapeKernel::DTAffine2D& affine, bool layer,
+                                              bool special, CMask8* shadow_mask,
                                               const CRect& shadow_rect) {
     const bool inner = insideShadow && !layer;
-    const CScanConverterBase* sc = the_scan_converter();
+    const ShapeKernel::CScanConverterBase* sc = ShapeKernel::the_scan_converter();
     for (size_t i = 0; i < characters.size(); ++i) {
         const auto& c = characters[i];
         // The next glyph's remembered rows are fetched while this one draws,
@@ -241,7 +248,8 @@ void CTextPlacement::RenderBodyWithShadowMask(CPicture* picture, const CRect& re
     }
 }
 
-void CTextPlacement::RenderBodyMask(CMask8* mask, const CRect& rect, const DTAffine2D& affine) {
+void CTextPlacement::RenderBodyMask(CMask8* mask, const CRect& rect,
+                                    const ShapeKernel::DTAffine2D& affine) {
     RenderIntoMask({0, 0}, mask, rect, affine);
 }
 
@@ -253,3 +261,5 @@ void CTextPlacement::OneDatabasePixel(float* x, float* y) {
     *x = std::sqrt(ux.x * ux.x + ux.y * ux.y);
     *y = std::sqrt(uy.x * uy.x + uy.y * uy.y);
 }
+
+} // namespace Zantiq::Orvella::Text

@@ -12,52 +12,65 @@
 #include "text/character.h"
 #include "text/object_placement.h"
 
+namespace Zantiq::Orvella::ShapeKernel {
 class CFont;
 struct DTFullTransform;
+} // namespace Zantiq::Orvella::ShapeKernel
+
+namespace Zantiq::Orvella::Text {
 
 class CTextPlacement : public CObjectPlacement {
 public:
     static constexpr float kEm = 36.0f;
 
-    CTextPlacement(CText* text, CFont* font_, CPixel body_colour, DTCurveTransformation& curve);
+    CTextPlacement(CText* text, ShapeKernel::CFont* font_, CPixel body_colour,
+                   ShapeKernel::DTCurveTransformation& curve);
     ~CTextPlacement() override { Dispose(); }
 
     bool Empty() const { return characters.empty(); }
     // Drops the cached masks and every character.
     void Dispose();
-    void GetTextBoundsNoBlur(DTBounds& out) override;
-    void GetTextDisplayBounds(DTBounds& out);
-    void GetShadowDisplayBounds(DTBounds& out);
-    void ExtendBoundsWithBlur(DTBounds& bounds, const TStandardProperties& block) const;
+    void GetTextBoundsNoBlur(ShapeKernel::DTBounds& out) override;
+    void GetTextDisplayBounds(ShapeKernel::DTBounds& out);
+    void GetShadowDisplayBounds(ShapeKernel::DTBounds& out);
+    void ExtendBoundsWithBlur(ShapeKernel::DTBounds& bounds,
+                              const TStandardProperties& block) const;
     void SetOpacity(float opacity);
     bool SetVJust(int8_t code);
     bool SetHJust(int8_t code);
-    bool SetFont(CFont* f);
-    bool FontChange(CFont*) { return true; }
+    bool SetFont(ShapeKernel::CFont* f);
+    bool FontChange(ShapeKernel::CFont*) { return true; }
     // Lays out every character again from the base point; false when a
     // glyph shape could not be moved.
     bool UpdateProperties();
     // Justifies every line again; changed receives the old and new areas of
     // the lines that moved.
-    bool Rejustify(DTBounds& changed);
+    bool Rejustify(ShapeKernel::DTBounds& changed);
     bool SetTracking(float t);
     bool SetLeading(float l);
     void InvalidateCharacterBounds() override;
 
     // Asks the text object to redraw an area of the document.
-    virtual bool DrawBounds(const DTBounds& area);
+    virtual bool DrawBounds(const ShapeKernel::DTBounds& area);
 
-    bool RenderIntoMask(const Vector2D& offset, CMask8* mask, const CRect& rect, const DTAffine2D& affine) override;
-    void RenderShadow(CPicture* picture, const CRect& rect, const DTAffine2D& affine, bool layer,
+    bool RenderIntoMask(const Vector2D& offset, CMask8* mask, const CRect& rect,
+                        const ShapeKernel::DTAffine2D& affine) override;
+    void RenderShadow(CPicture* picture, const CRect& rect,
+                      const ShapeKernel::DTAffine2D& affine, bool layer,
                       bool special) override;
-    void RenderShadowMask(CMask8* mask, const CRect& rect, const DTAffine2D& affine) override;
-    void RenderBody(CPicture* picture, const CRect& rect, const DTAffine2D& affine, bool layer,
+    void RenderShadowMask(CMask8* mask, const CRect& rect,
+                          const ShapeKernel::DTAffine2D& affine) override;
+    void RenderBody(CPicture* picture, const CRect& rect,
+                    const ShapeKernel::DTAffine2D& affine, bool layer,
                     bool special) override;
-    void RenderBodyMask(CMask8* mask, const CRect& rect, const DTAffine2D& affine) override;
+    void RenderBodyMask(CMask8* mask, const CRect& rect,
+                        const ShapeKernel::DTAffine2D& affine) override;
     // With an inner shadow, outside a layer, the body is tinted by the shadow
     // colour where the moved copy's mask does not cover it.
-    void RenderBodyWithShadowMask(CPicture* picture, const CRect& rect, const DTAffine2D& affine, bool layer,
-                                  bool special, CMask8* shadow_mask, const CRect& shadow_rect) override;
+    void RenderBodyWithShadowMask(CPicture* picture, const CRect& rect,
+                                  const ShapeKernel::DTAffine2D& affine,
+                                  bool layer, bool special, CMask8* shadow_mask,
+                                  const CRect& shadow_rect) override;
     void OneDatabasePixel(float* x, float* y) override;
     // Shape layers of every glyph shape of the body, or of the shadow.
     void GenerateShapesBody(canvas* c, cruiser_group* group);
@@ -69,7 +82,8 @@ public:
     // an edit makes its undo step and its script line.
     // Replaces the selection by one character: 1, or -1 when a carriage
     // return or the re-layout fails; region receives the area redrawn.
-    int AddAnotherCharacter(uint16_t code, DTBounds& region, bool record);
+    int AddAnotherCharacter(uint16_t code, ShapeKernel::DTBounds& region,
+                            bool record);
     bool AddCarriageReturn(bool record);
     // Deletes the selection or the character before the caret; false when
     // the lines cannot be aligned again.
@@ -103,18 +117,19 @@ public:
     // Toggles the caret when its phase is over and redraws it; nothing while
     // a selection exists.
     void BlinkCaret();
-    void CalculateCaretBounds(DTBounds* out);
+    void CalculateCaretBounds(ShapeKernel::DTBounds* out);
     // The caret's two ends in the document.
     void CaretEnds(Vector2D& top, Vector2D& bottom);
-    void CharRangeBounds(uint32_t first, uint32_t end, DTBounds* out);
+    void CharRangeBounds(uint32_t first, uint32_t end, ShapeKernel::DTBounds* out);
     // The four corners of character i's box in the document (false for a
     // carriage return or an index past the end).
     bool CharacterBoxCorners(uint32_t i, Vector2D corners[4]);
-    void CalculateOriginBounds(DTBounds* out);
-    void CalculatePlacementSpaceTextBounds(DTBounds& out);
-    void CalculateTextBoxBounds(DTBounds* out, const DTAffine2D& affine);
+    void CalculateOriginBounds(ShapeKernel::DTBounds* out);
+    void CalculatePlacementSpaceTextBounds(ShapeKernel::DTBounds& out);
+    void CalculateTextBoxBounds(ShapeKernel::DTBounds* out,
+                                const ShapeKernel::DTAffine2D& affine);
     // Everything the placement shows: text, shadow, caret, origin and text box.
-    void GetDisplayBounds(DTBounds* out);
+    void GetDisplayBounds(ShapeKernel::DTBounds* out);
     bool PointInsideTextBox(const Vector2D& p);
     // The signed crossing (+1, -1 or 0) of a ray from p towards +x with a-b;
     // the end with the smaller y does not count.
@@ -122,12 +137,17 @@ public:
     // Adds the crossings of the placement-space edge a-b as t maps it,
     // split until each piece is flat; splitting stops at kMaxEdgeSplits
     // levels and at points the mapping cannot place (not finite).
-    static void PITBTransformedLine(const Vector2D& p, int& crossings, const Vector2D& a, const Vector2D& b,
-                                    const DTFullTransform& t, int depth = 0);
+    static void PITBTransformedLine(const Vector2D& p, int& crossings, const Vector2D& a,
+                                    const Vector2D& b,
+                                    const ShapeKernel::DTFullTransform& t,
+                                    int depth = 0);
     // The document bounds of the edge a-b as t maps it, split until flat in
     // the pixels of affine, with the same limits.
-    static void TransformedLinePictureBounds(const Vector2D& a, const Vector2D& b, const DTFullTransform& t,
-                                             const DTAffine2D& affine, DTBounds& out, int depth = 0);
+    static void TransformedLinePictureBounds(const Vector2D& a, const Vector2D& b,
+                                             const ShapeKernel::DTFullTransform& t,
+                                             const ShapeKernel::DTAffine2D& affine,
+                                             ShapeKernel::DTBounds& out,
+                                             int depth = 0);
     static constexpr int kMaxEdgeSplits = 16;
     // The text box as the text tool draws it, in the document: closed
     // outlines of the region PointInsideTextBox takes. A straight text's box
@@ -141,7 +161,8 @@ public:
     bool RigidBoxCorners(uint32_t i, Vector2D corners[4]);
     // Appends the ends of the flat pieces of the edge a-b as t maps it (the
     // mapped a not among them), split as PITBTransformedLine splits it.
-    static void AppendTransformedLine(const Vector2D& a, const Vector2D& b, const DTFullTransform& t,
+    static void AppendTransformedLine(const Vector2D& a, const Vector2D& b,
+                                      const ShapeKernel::DTFullTransform& t,
                                       std::vector<Vector2D>& out, int depth = 0);
     // A press at document point p: false, changing nothing, outside the text
     // box; otherwise the caret (a click), the word (a second click within
@@ -159,7 +180,7 @@ public:
     int8_t vJust = 2;
     float tracking = 0.0f;
     float leading = 1.0f;
-    CFont* font;
+    ShapeKernel::CFont* font;
     Vector2D basePoint;
     Vector2D lineStart;
     Vector2D caretPoint;
@@ -180,13 +201,13 @@ private:
     void InsertOneCharacter(uint16_t code);
     // The pen and the undo and script lines of an edit.
     void RecordInsert(uint32_t start, uint32_t end, uint16_t code, bool record);
-    void Redraw(const DTBounds& area);
+    void Redraw(const ShapeKernel::DTBounds& area);
     // Redraws what the text covered before an edit (`before`, widened) and what it covers now.
-    void RedrawBeforeAndNow(DTBounds& before);
+    void RedrawBeforeAndNow(ShapeKernel::DTBounds& before);
     uint32_t Now() const;
     Vector2D EndPoint() const;
     float LineHeight() const { return 36.0f * leading; }
-    void CharacterBox(uint32_t i, DTBounds& box);
+    void CharacterBox(uint32_t i, ShapeKernel::DTBounds& box);
     Vector2D MapPoint(const Vector2D& p, const Vector2D& reference) const;
     Vector2D MappingReference(uint32_t i) const;
     bool CurveModeIs(int mode) const;
@@ -200,8 +221,10 @@ private:
     bool dragging = false;
     uint32_t wordStart = 0, wordEnd = 0, lastWordIndex = 0;
 
-    void UnionOfCharacters(DTBounds& out);
+    void UnionOfCharacters(ShapeKernel::DTBounds& out);
     // Justifies every line; false when a shape translation fails.
-    bool JustifyLines(DTBounds& changed);
+    bool JustifyLines(ShapeKernel::DTBounds& changed);
     void ApplyCaretRule();
 };
+
+} // namespace Zantiq::Orvella::Text

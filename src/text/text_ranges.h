@@ -9,6 +9,8 @@
 
 #include <cmath>
 
+namespace Zantiq::Orvella::Text {
+
 struct TextRange {
     float low, high;
     // False for no number.
@@ -41,3 +43,5 @@ inline bool HoldsPointSize(float size) { return kPointSize.Holds(std::fabs(size)
 inline float NearestPointSize(float size) { return std::copysign(kPointSize.Nearest(std::fabs(size)), size); }
 
 } // namespace TextRanges
+
+} // namespace Zantiq::Orvella::Text

@@ -23,6 +23,8 @@
 #include "text/text_placement.h"
 #include "text/text_ranges.h"
 
+namespace Zantiq::Orvella::Text {
+
 namespace {
 
 constexpr size_t kVersion1FixedPart = 68;
@@ -223,7 +225,7 @@ bool ParseRecord(const char* data, size_t size, bool curveFloatsNative, float si
     in += r.textLength;
     r.fontBytes = in;
     in += r.fontLength;
-    CColorPattern body, shadow;
+    ShapeKernel::CColorPattern body, shadow;
     if (!body.UnpackData(in, left()) || !shadow.UnpackData(in, left()))
         return Fail(error, "The text layer record's colours cannot be read."), false;
     r.color = body.colour;
@@ -232,7 +234,7 @@ bool ParseRecord(const char* data, size_t size, bool curveFloatsNative, float si
         if (left() < 2) return Fail(error, "The text layer record ends before its curve."), false;
         r.curveMode = uint8_t(Get16(in));
         in += 2;
-        DTCurveTransformation probe;
+        ShapeKernel::DTCurveTransformation probe;
         const char* curve = in;
         const char* problem = "cannot be read";
         if (!probe.UnpackData(in, left(), curveFloatsNative, &problem))
@@ -342,7 +344,7 @@ bool CText::UnpackData_v11(char** handle, bool curveFloatsNative, std::string* e
     }
 
     const TKvoStringUTF8 fontName = StoredString(r.fontBytes, size_t(r.fontLength));
-    CFont* f = find_text_font(fontName);
+    ShapeKernel::CFont* f = find_text_font(fontName);
     if (!f) f = TextHost::get().default_font();
     if (!f) return Fail(error, "No font can be found for the text layer."), false;
     if (f != font) {
@@ -458,3 +460,5 @@ void translate_text(text_cruiser* layer, const int* delta) {
     }
     t.UpdateFloaterBounds();
 }
+
+} // namespace Zantiq::Orvella::Text

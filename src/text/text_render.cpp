@@ -22,7 +22,9 @@
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
-namespace Zantiq::Orvella::Text::text_render_detail {
+namespace Zantiq::Orvella::Text {
+
+namespace text_render_detail {
 
 constexpr float kInvisible = 0.001f;
 
@@ -70,7 +72,7 @@ uint64_t TextTileBytes(const CRect& r) {
 
 // The bounds in whole pixels, clipped to the document (its plane when there
 // is none) and held to the largest layer.
-Rect LayerRect(const DTBounds& b, const canvas* document) {
+Rect LayerRect(const ShapeKernel::DTBounds& b, const canvas* document) {
     Rect out{0, 0, 0, 0};
     if (b.Null() || !std::isfinite(b.left) || !std::isfinite(b.top) || !std::isfinite(b.right) ||
         !std::isfinite(b.bottom))
@@ -94,11 +96,9 @@ void UniteRects(Rect& into, const Rect& other) {
     into.bottom = std::max(into.bottom, other.bottom), into.right = std::max(into.right, other.right);
 }
 
-} // namespace Zantiq::Orvella::Text::text_render_detail
+} // namespace text_render_detail
 
-namespace Text = Zantiq::Orvella::Text;
-
-namespace Zantiq::Orvella::Text::text_render_detail {
+namespace text_render_detail {
 
 // Draws into a caller's block of pixels through `draw(picture, clip)`, when
 // the text shows and the area holds a pixel of the block.
@@ -113,36 +113,39 @@ void DrawIntoBlock(float opacity, CTextPlacement* placement, unsigned* pixels, i
     draw(picture, clip);
 }
 
-} // namespace Zantiq::Orvella::Text::text_render_detail
+} // namespace text_render_detail
 
-void CText::Render(const DTAffine2D& m, unsigned* pixels, int rows, int columns, const Rect* area, bool /*flag*/) {
+void CText::Render(const ShapeKernel::DTAffine2D& m, unsigned* pixels, int rows, int columns,
+                   const Rect* area, bool /*flag*/) {
     // The shadow and body with their blur: a shadow cast outside the letters
     // lies under them, the inside shadow is drawn with the body.
-    Text::text_render_detail::DrawIntoBlock(opacity, placement, pixels, rows, columns, area,
+    text_render_detail::DrawIntoBlock(opacity, placement, pixels, rows, columns, area,
                                       [&](CPicture& picture, const CRect& clip) {
                                           placement->RenderIntoPicture(&picture, clip, m, false);
                                       });
 }
 
-void CText::RenderTextOnly(const DTAffine2D& m, unsigned* pixels, int rows, int columns, const Rect* area) {
-    Text::text_render_detail::DrawIntoBlock(opacity, placement, pixels, rows, columns, area,
+void CText::RenderTextOnly(const ShapeKernel::DTAffine2D& m, unsigned* pixels, int rows,
+                           int columns, const Rect* area) {
+    text_render_detail::DrawIntoBlock(opacity, placement, pixels, rows, columns, area,
                                       [&](CPicture& picture, const CRect& clip) {
                                           placement->Invalidate();
                                           placement->RenderBody(&picture, clip, m, true, false);
                                       });
 }
 
-void CText::RenderShadowOnly(const DTAffine2D& m, unsigned* pixels, int rows, int columns, const Rect* area) {
-    Text::text_render_detail::DrawIntoBlock(opacity, placement, pixels, rows, columns, area,
+void CText::RenderShadowOnly(const ShapeKernel::DTAffine2D& m, unsigned* pixels, int rows,
+                             int columns, const Rect* area) {
+    text_render_detail::DrawIntoBlock(opacity, placement, pixels, rows, columns, area,
                                       [&](CPicture& picture, const CRect& clip) {
                                           placement->Invalidate();
                                           placement->RenderShadow(&picture, clip, m, true, false);
                                       });
 }
 
-void CText::RenderMasksOnePixel(const DTAffine2D& m, unsigned char* bodyCoverage, unsigned char* shadowCoverage,
-                                bool& /*flag*/) {
-    using namespace Zantiq::Orvella::Text::text_render_detail;
+void CText::RenderMasksOnePixel(const ShapeKernel::DTAffine2D& m, unsigned char* bodyCoverage,
+                                unsigned char* shadowCoverage, bool& /*flag*/) {
+    using namespace text_render_detail;
     if (bodyCoverage == nullptr || shadowCoverage == nullptr) return;
     *bodyCoverage = *shadowCoverage = 0;
     if (placement == nullptr || (!(opacity > kInvisible) && !(shadowOpacity > kInvisible))) return;
@@ -169,7 +172,7 @@ void CText::RenderMasksOnePixel(const DTAffine2D& m, unsigned char* bodyCoverage
 
 bool CText::TileRenderText(layer* target, float layerOpacity, CPixel& colour, const TKvoStringUTF8& name,
                            bool shadow) {
-    using namespace Zantiq::Orvella::Text::text_render_detail;
+    using namespace text_render_detail;
     if (target == nullptr || !target->pixel_db.valid()) return false;
     IPictureDatabase* db = target->pixel_db.get();
     // The layer's rectangle in its own pixels.
@@ -189,7 +192,7 @@ bool CText::TileRenderText(layer* target, float layerOpacity, CPixel& colour, co
                 tile_store::lock_tile(tile);
                 std::fill(px, px + kTileSize * kTileSize, background);
                 if (opacity > kInvisible && placement != nullptr) {
-                    DTAffine2D m;
+                    ShapeKernel::DTAffine2D m;
                     m.InitIdent();
                     m.Translate(Vector2D{float(-target->h - column * kTileSize), float(-target->v - row * kTileSize)});
                     CRect area = local;
@@ -215,7 +218,7 @@ bool CText::TileRenderText(layer* target, float layerOpacity, CPixel& colour, co
 
 bool CText::RasterizeTextIntoLayers(layer*& textLayer, layer*& shadowLayer, bool& separate,
                                     const TKvoStringUTF8& name) {
-    using namespace Zantiq::Orvella::Text::text_render_detail;
+    using namespace text_render_detail;
     textLayer = shadowLayer = nullptr;
     separate = shadowMethod != 2;
     if (placement == nullptr) return true;
@@ -223,7 +226,7 @@ bool CText::RasterizeTextIntoLayers(layer*& textLayer, layer*& shadowLayer, bool
     const bool hasText = !empty && opacity != 0.0f;
     const bool hasShadow = shadowMethod != 0 && !empty && shadowOpacity != 0.0f;
     if (!hasText && !hasShadow) return true;
-    DTBounds textBounds, shadowBounds;
+    ShapeKernel::DTBounds textBounds, shadowBounds;
     GetTextDisplayBounds(textBounds);
     GetShadowDisplayBounds(shadowBounds);
     const Rect textRect = LayerRect(textBounds, ownerCanvas);
@@ -258,3 +261,5 @@ bool CText::RasterizeTextIntoLayers(layer*& textLayer, layer*& shadowLayer, bool
     }
     return true;
 }
+
+} // namespace Zantiq::Orvella::Text

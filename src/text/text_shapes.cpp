@@ -14,6 +14,8 @@
 
 namespace Shapes = Zantiq::Orvella::Shapes;
 
+namespace Zantiq::Orvella::Text {
+
 namespace {
 
 int32_t TextFixed(float v) {
@@ -26,7 +28,8 @@ int32_t TextFixed(float v) {
 
 int16_t OpacityWord(float v) { return v == 1.0f ? int16_t(-1) : int16_t(uint16_t(uint32_t(TextFixed(v)) & 0xFFFF)); }
 
-shape* ConvertContour(const DTShape& src, canvas* c, const DTFullTransform& full) {
+shape* ConvertContour(const ShapeKernel::DTShape& src, canvas* c,
+                      const ShapeKernel::DTFullTransform& full) {
     shape* s = Shapes::allocate_shape(Shapes::kShapeFromText);
     if (s == nullptr) return nullptr;
     s->kind = kCruiserShape;
@@ -47,7 +50,7 @@ shape* ConvertContour(const DTShape& src, canvas* c, const DTFullTransform& full
     const bool locked = Shapes::lock_shape(s);
     auto* records = reinterpret_cast<Shapes::control_point*>(*s->points);
     for (int i = 0; i <= src.count; ++i) {
-        TShapePoint mapped;
+        ShapeKernel::TShapePoint mapped;
         if (src.points != nullptr)
             full.TransformShape(src.points[i], mapped);
         Shapes::control_point& r = records[i];
@@ -69,6 +72,9 @@ shape* ConvertContour(const DTShape& src, canvas* c, const DTFullTransform& full
 
 } // namespace
 
-shape* ConvertToShape(const DTShape& outline, canvas* c, const DTFullTransform& full) {
+shape* ConvertToShape(const ShapeKernel::DTShape& outline, canvas* c,
+                      const ShapeKernel::DTFullTransform& full) {
     return ConvertContour(outline, c, full);
 }
+
+} // namespace Zantiq::Orvella::Text

@@ -3,12 +3,20 @@
 // placed text's full transform into 16.16 picture coordinates.
 #pragma once
 
+namespace Zantiq::Orvella::ShapeKernel {
 class DTShape;
+struct DTFullTransform;
+} // namespace Zantiq::Orvella::ShapeKernel
+
 class canvas;
 class shape;
-struct DTFullTransform;
+
+namespace Zantiq::Orvella::Text {
 
 // A new shape (kind "from text") holding the outline and its nested
 // contours as sub-shapes, oriented and measured; null when memory runs out.
 // A contour that cannot be converted is left out.
-shape* ConvertToShape(const DTShape& outline, canvas* c, const DTFullTransform& full);
+shape* ConvertToShape(const ShapeKernel::DTShape& outline, canvas* c,
+                      const ShapeKernel::DTFullTransform& full);
+
+} // namespace Zantiq::Orvella::Text

@@ -236,7 +236,7 @@ bool apply_text_parameters(text_cruiser* layer, const TextParameters& p) {
     CText& t = *layer->text;
     TKvoStringUTF8 name;
     name.FromUTF8(std::string(p.font, FontLength(p.font, sizeof p.font)).c_str());
-    CFont* font = find_text_font(name);
+    ShapeKernel::CFont* font = find_text_font(name);
     if (font == nullptr) font = TextHost::get().default_font();
     if (t.ChangeFont(font) < 0) return false;
     t.SetCenter(Vector2D{p.x, p.y});

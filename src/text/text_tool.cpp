@@ -34,10 +34,11 @@
 #include "tools/tool_selector.h"
 
 namespace Text = Zantiq::Orvella::Text;
-
 namespace Ops = Zantiq::Orvella::LayerOps;
 namespace Layers = Zantiq::Orvella::Layers;
 namespace Doc = Zantiq::Orvella::Document;
+
+namespace Zantiq::Orvella::Text {
 
 namespace {
 
@@ -133,10 +134,10 @@ void text_arrow_key_select(canvas* c, uint8_t code) {
         }
     }
     if (start == old_start && end == old_end) return;
-    DTBounds before;
+    ShapeKernel::DTBounds before;
     t->text->placement->GetDisplayBounds(&before);
     t->text->SetSelection(start, end);
-    DTBounds after;
+    ShapeKernel::DTBounds after;
     t->text->placement->GetDisplayBounds(&after);
     before.Add(after);
     t->text->DrawBounds(before);
@@ -416,3 +417,5 @@ void install_text_tool() {
     static ProgramTextTool tool;
     Zantiq::Orvella::Tools::TextToolServices::set(&tool);
 }
+
+} // namespace Zantiq::Orvella::Text

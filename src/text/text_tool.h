@@ -11,6 +11,8 @@
 class canvas;
 class text_cruiser;
 
+namespace Zantiq::Orvella::Text {
+
 // The current layer of c when it is a selected text layer with its text; else null.
 text_cruiser* current_edited_text(canvas* c);
 
@@ -67,3 +69,5 @@ text_cruiser* create_text_layer_at(canvas* c, const int fixed[2]);
 
 // Registers the text tool's services with the tools.
 void install_text_tool();
+
+} // namespace Zantiq::Orvella::Text

@@ -6,6 +6,8 @@
 #include "text/text_object.h"
 #include "text/text_placement.h"
 
+namespace Zantiq::Orvella::Text {
+
 void CText::EditDone() {
     placement->GetText(placedText);
     text = placedText;
@@ -13,7 +15,7 @@ void CText::EditDone() {
 }
 
 void CText::InsertCharacter(uint16_t code, bool record) {
-    DTBounds region;
+    ShapeKernel::DTBounds region;
     placement->AddAnotherCharacter(code, region, record);
     EditDone();
 }
@@ -76,7 +78,7 @@ void CText::SelectionDrag(const Vector2D& p) { placement->SelectionDrag(p); }
 
 void CText::SelectionUp() { placement->SelectionUp(TextHost::get().now_ticks()); }
 
-void CText::GetCaretBounds(DTBounds& out) { placement->CalculateCaretBounds(&out); }
+void CText::GetCaretBounds(ShapeKernel::DTBounds& out) { placement->CalculateCaretBounds(&out); }
 
 bool text_from_clipboard_bytes(const std::string& utf8, TKvoStringUTF8& out) {
     std::string composed;
@@ -84,3 +86,5 @@ bool text_from_clipboard_bytes(const std::string& utf8, TKvoStringUTF8& out) {
     out.FromUTF8(composed.c_str());
     return true;
 }
+
+} // namespace Zantiq::Orvella::Text

@@ -34,6 +34,8 @@
 #include <string>
 #include <vector>
 
+namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
+
 namespace Text = Zantiq::Orvella::Text;
 
 namespace program_text_bar_test {
@@ -82,7 +84,7 @@ protected:
         DocumentProgramTest::SetUp();
         controls().settings_for = 0;
         const int at[2] = {40 * 65536, 60 * 65536};
-        layer = new_text(at, doc, nullptr);
+        layer = Text::new_text(at, doc, nullptr);
         ASSERT_NE(layer, nullptr);
         TKvoStringUTF8 face, typed;
         face.FromUTF8("DejaVu Sans");
@@ -119,12 +121,12 @@ protected:
 TEST_F(ProgramTextBar, TheFontMenuListsTheFontsAndAChoiceSetsTheTextsFontAsOneStep) {
     auto* menu = dynamic_cast<DB::ListDataSource<int>*>(DB::DataSourceRegistry::instance()->find("text-font-source", false));
     ASSERT_NE(menu, nullptr) << "the font menu's list is registered";
-    const std::vector<CFont*>& fonts = controls().fonts();
+    const std::vector<ShapeKernel::CFont*>& fonts = controls().fonts();
     ASSERT_GT(fonts.size(), 1u);
     ASSERT_EQ(menu->count(), fonts.size()) << "one row per listed font";
     // A selection cleared from outside, as the registry's start-up clears it,
     // leaves the menu on the current font and chooses none.
-    CFont* const shown = controls().current_text_font();
+    ShapeKernel::CFont* const shown = controls().current_text_font();
     menu->setValue(DB::NoSelection, nullptr);
     EXPECT_EQ(menu->getSelectedIndex(), (unsigned long)(controls().font_index - 1));
     EXPECT_EQ(controls().current_text_font(), shown);
@@ -134,7 +136,7 @@ TEST_F(ProgramTextBar, TheFontMenuListsTheFontsAndAChoiceSetsTheTextsFontAsOneSt
         if (fonts[row] != layer->text->font && fonts[row]->PlatformFont()->Name().Length() > 0) other = row;
     }
     ASSERT_LT(other, fonts.size());
-    CFont* const before = layer->text->font;
+    ShapeKernel::CFont* const before = layer->text->font;
     const bool could_undo = undo_state();
 
     const std::string recorded = Recorded([&] { menu->setSelectedIndex(other); });
@@ -275,7 +277,7 @@ TEST_F(ProgramTextBarNewLayer, ANewTextLayerPutsTheControlsBackOnTheText) {
 }
 
 TEST_F(ProgramTextBarNewLayer, ANewTextLayerKeepsTheToolsFontSizeAndJustification) {
-    const std::vector<CFont*>& fonts = controls().fonts();
+    const std::vector<ShapeKernel::CFont*>& fonts = controls().fonts();
     ASSERT_GT(fonts.size(), 2u);
     Report("Set Text Font", 0, 2); // the third listed font
     Report("Set Text Align", 0, 1); // centred

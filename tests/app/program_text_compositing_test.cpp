@@ -23,6 +23,10 @@
 #include <string>
 #include <vector>
 
+namespace Text = Zantiq::Orvella::Text;
+
+namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
+
 namespace program_text_compositing_test {
 
 namespace Ops = Zantiq::Orvella::LayerOps;
@@ -34,10 +38,10 @@ class ProgramTextCompositing : public app_test::DocumentProgramTest {
 protected:
     text_cruiser* Add(const std::string& utf8, float points, int x, int y) {
         const int at[2] = {x * 65536, y * 65536};
-        text_cruiser* t = new_text(at, doc, nullptr);
+        text_cruiser* t = Text::new_text(at, doc, nullptr);
         EXPECT_NE(t, nullptr);
         if (t == nullptr) return nullptr;
-        CText& text = *t->text;
+        Text::CText& text = *t->text;
         TKvoStringUTF8 face;
         face.FromUTF8("DejaVu Sans");
         EXPECT_EQ(text.TryToChangeFont(face), 1);
@@ -54,7 +58,7 @@ protected:
     }
     // An outer shadow in red, moved by (dx, dy), with the blurs given in pixels.
     static void Shadow(text_cruiser* t, int dx, int dy, float body_blur, float shadow_blur) {
-        CText& text = *t->text;
+        Text::CText& text = *t->text;
         text.SetShadowMethod(1);
         text.ShadowColorChange(CPixel(kShadowRed));
         text.SetShadowPosition(Point{int16_t(dy), int16_t(dx)});
@@ -102,7 +106,7 @@ TEST_F(ProgramTextCompositing, ABlurredTextAndItsShadowAreInTheDocumentAndTheSav
     EXPECT_GT(Grey(shadowed), Grey(plain) + 100) << "the body's blur spreads its edges";
     // The shadow lies behind the body and beyond it: the layer's bounds hold it.
     const Rect b = t->bounds;
-    DTBounds shadow_box;
+    ShapeKernel::DTBounds shadow_box;
     t->text->GetShadowDisplayBounds(shadow_box);
     EXPECT_LE(float(b.right), shadow_box.right + 2.0f);
     EXPECT_GE(float(b.right), shadow_box.right);
@@ -132,7 +136,7 @@ TEST_F(ProgramTextCompositing, TheLayerAdjusterDragsATextsShadowAloneInOneUndoSt
     text_cruiser* t = Add("Orvella", 40.0f, 30, 80);
     ASSERT_NE(t, nullptr);
     Shadow(t, 30, 30, 0.0f, 0.0f);
-    DTBounds text_box, shadow_box;
+    ShapeKernel::DTBounds text_box, shadow_box;
     t->text->GetTextDisplayBounds(text_box);
     t->text->GetShadowDisplayBounds(shadow_box);
     // A point of the shadow below the text.

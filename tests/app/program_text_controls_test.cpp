@@ -48,7 +48,7 @@ protected:
         DocumentProgramTest::SetUp();
         Text::TextToolControls::instance().settings_for = 0;
         const int at[2] = {40 * 65536, 50 * 65536};
-        layer = new_text(at, doc, nullptr);
+        layer = Text::new_text(at, doc, nullptr);
         ASSERT_NE(layer, nullptr);
         TKvoStringUTF8 face, typed;
         face.FromUTF8("DejaVu Sans");
@@ -229,7 +229,7 @@ TEST_F(ProgramTextControls, TheBarShowsTheCurrentLayersValues) {
 // reads, so that the layer saves and opens again; and the bar shows a
 // text's values as 16.16 however far they lie.
 TEST_F(ProgramTextControls, BarValuesStayWithinTheTextsRangesAndShowAsFixed) {
-    CText& t = *layer->text;
+    Text::CText& t = *layer->text;
     Report("Set Text Point Size", INT32_MAX);
     EXPECT_EQ(t.pointSize, 32767.0f);
     Report("Set Text Tracking", 2000 << 16);
@@ -241,7 +241,7 @@ TEST_F(ProgramTextControls, BarValuesStayWithinTheTextsRangesAndShowAsFixed) {
     Handle record = t.PackData_v11();
     ASSERT_NE(record, nullptr);
     const int at[2] = {0, 0};
-    text_cruiser* again = new_text(at, doc, nullptr);
+    text_cruiser* again = Text::new_text(at, doc, nullptr);
     ASSERT_NE(again, nullptr);
     std::string error;
     EXPECT_TRUE(again->text->UnpackData_v11(record, false, &error)) << error;

@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+namespace Text = Zantiq::Orvella::Text;
+
 namespace program_text_convert_test {
 
 std::vector<cruiser*> Items(canvas* c) {
@@ -94,10 +96,10 @@ class ProgramTextConvert : public app_test::DocumentProgramTest {
 protected:
     text_cruiser* Add(const char* utf8, float points, int x, int y) {
         const int at[2] = {x * 65536, y * 65536};
-        text_cruiser* t = new_text(at, doc, nullptr);
+        text_cruiser* t = Text::new_text(at, doc, nullptr);
         EXPECT_NE(t, nullptr);
         if (t == nullptr) return nullptr;
-        CText& text = *t->text;
+        Text::CText& text = *t->text;
         TKvoStringUTF8 face;
         face.FromUTF8("DejaVu Sans");
         EXPECT_EQ(text.TryToChangeFont(face), 1);
@@ -114,7 +116,7 @@ protected:
         return t;
     }
     // An outside shadow in blue, 12 pixels right and down.
-    static void GiveShadow(CText& text) {
+    static void GiveShadow(Text::CText& text) {
         text.SetShadowMethod(1);
         text.ShadowColorChange(CPixel(kBlue));
         text.SetShadowOffset(Vector2D{12.0f, 12.0f});
@@ -165,7 +167,7 @@ TEST_F(ProgramTextConvert, ATextWithAShadowBecomesAGroupOfItsLayersOrOneLayerTha
         text_cruiser* t = Add("Orvella", 40.0f, 30, 80);
         ASSERT_NE(t, nullptr);
         GiveShadow(*t->text);
-        t->text->SetShadowMethod(ShadowToolItems(c.shadowMethod));
+        t->text->SetShadowMethod(Text::ShadowToolItems(c.shadowMethod));
         t->text->UpdateFloaterBounds();
         const std::vector<uint32_t> before = Composite(doc);
         const size_t count = Items(doc).size();
@@ -294,11 +296,11 @@ TEST_F(ProgramTextConvert, ABlurredTextIsNotConvertedToShapes) {
         SCOPED_TRACE(c.name);
         text_cruiser* t = Add("Orvella", 40.0f, 30, 80);
         ASSERT_NE(t, nullptr);
-        CText& text = *t->text;
-        text.SetBlurMethod(BlurMethodItems(c.method));
+        Text::CText& text = *t->text;
+        text.SetBlurMethod(Text::BlurMethodItems(c.method));
         text.SetBlurAmplitude(c.blur);
         if (c.shadowMethod != 0) GiveShadow(text);
-        text.SetShadowBlurMethod(BlurMethodItems(c.shadowBlurMethod));
+        text.SetShadowBlurMethod(Text::BlurMethodItems(c.shadowBlurMethod));
         text.SetShadowBlurAmplitude(c.shadowBlur);
         text.UpdateFloaterBounds();
         const size_t count = Items(doc).size();

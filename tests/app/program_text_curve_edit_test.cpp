@@ -30,6 +30,8 @@
 #include <string>
 #include <vector>
 
+namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
+
 namespace Text = Zantiq::Orvella::Text;
 
 namespace program_text_curve_edit_test {
@@ -37,7 +39,7 @@ namespace program_text_curve_edit_test {
 namespace Doc = Zantiq::Orvella::Document;
 namespace Tools = Zantiq::Orvella::Tools;
 
-std::string PackedCurveOf(const CText& text) {
+std::string PackedCurveOf(const Text::CText& text) {
     std::string b(size_t(text.GetPackedCurveSize()), '\0');
     char* out = b.data();
     text.PackCurveData(out);
@@ -73,9 +75,9 @@ protected:
     void SetUp() override {
         DocumentProgramTest::SetUp();
         const int at[2] = {40 * 65536, 120 * 65536};
-        layer = new_text(at, doc, nullptr);
+        layer = Text::new_text(at, doc, nullptr);
         ASSERT_NE(layer, nullptr);
-        CText& t = *layer->text;
+        Text::CText& t = *layer->text;
         TKvoStringUTF8 typed;
         typed.FromUTF8("Along the arch");
         t.ChangeText(typed);
@@ -112,7 +114,7 @@ protected:
         Tools::g_Tool().OnMouseUp(At(to.h, to.v, modifiers));
         return recording.text();
     }
-    const DTCurve& Shown() const { return layer->text->curve.DisplayCurve(); }
+    const ShapeKernel::DTCurve& Shown() const { return layer->text->curve.DisplayCurve(); }
     std::string Menu(const char* key) { return shell->handle({"command", key}); }
     text_cruiser* layer = nullptr;
 };
@@ -120,7 +122,7 @@ protected:
 // Each tool's edit as the window makes it: what the curve then holds, one
 // undo step that takes it back, and the recorded line that makes it again.
 TEST_F(ProgramTextCurveEdit, ThePointToolsEditTheTextsCurveUndoAndRecordIt) {
-    DTBounds shown;
+    ShapeKernel::DTBounds shown;
     layer->text->GetDisplayBounds(&shown);
     ASSERT_FALSE(shown.Null());
     const Point inside{int16_t((shown.top + shown.bottom) / 2), int16_t((shown.left + shown.right) / 2)};

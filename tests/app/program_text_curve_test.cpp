@@ -18,6 +18,10 @@
 #include <string>
 #include <vector>
 
+namespace Text = Zantiq::Orvella::Text;
+
+namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
+
 namespace program_text_curve_test {
 
 text_cruiser* FirstText(canvas* c) {
@@ -28,7 +32,7 @@ text_cruiser* FirstText(canvas* c) {
 
 std::vector<uint32_t> Composite(canvas* c) { return app_test::CompositeOf(c); }
 
-std::string PackedCurve(const DTCurveTransformation& curve) {
+std::string PackedCurve(const ShapeKernel::DTCurveTransformation& curve) {
     std::string b(curve.GetPackedSize(), '\0');
     char* out = b.data();
     curve.PackData(out);
@@ -41,10 +45,10 @@ protected:
     // program's list holds one.
     text_cruiser* AddOnCurve(const char* utf8, int x, int y) {
         const int at[2] = {x * 65536, y * 65536};
-        text_cruiser* t = new_text(at, doc, nullptr);
+        text_cruiser* t = Text::new_text(at, doc, nullptr);
         EXPECT_NE(t, nullptr);
         if (t == nullptr) return nullptr;
-        CText& text = *t->text;
+        Text::CText& text = *t->text;
         text.SetPointSize(20.0f);
         text.ColorChange(CPixel(0x00B01010u));
         text.SetPosition(Point{int16_t(y), int16_t(x)});
@@ -67,7 +71,7 @@ protected:
 TEST_F(ProgramTextCurve, ATextOnAnEditedCurveSavesAndOpensAgainExactly) {
     text_cruiser* t = AddOnCurve("Along the arch", 40, 120);
     ASSERT_NE(t, nullptr);
-    CText& text = *t->text;
+    Text::CText& text = *t->text;
     ASSERT_EQ(text.AddBezierPoint(Point{int16_t(120 - 52), int16_t(140)}), 1);
     ASSERT_TRUE(text.RotateCurve(0.25));
     ASSERT_TRUE(text.SetTextOffset(0.125f));

@@ -33,6 +33,10 @@
 #include <string>
 #include <vector>
 
+namespace Text = Zantiq::Orvella::Text;
+
+namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
+
 namespace Shapes = Zantiq::Orvella::Shapes;
 
 namespace program_text_layers_test {
@@ -95,10 +99,10 @@ protected:
     text_cruiser* Add(const std::string& utf8, const char* font, float points, int x, int y, uint32_t colour,
                       float angle = 0.0f) {
         const int at[2] = {x * 65536, y * 65536};
-        text_cruiser* t = new_text(at, doc, nullptr);
+        text_cruiser* t = Text::new_text(at, doc, nullptr);
         EXPECT_NE(t, nullptr);
         if (t == nullptr) return nullptr;
-        CText& text = *t->text;
+        Text::CText& text = *t->text;
         TKvoStringUTF8 face;
         face.FromUTF8(font);
         EXPECT_EQ(text.TryToChangeFont(face), 1) << font;
@@ -136,7 +140,8 @@ TEST_F(ProgramTextLayers, SeveralTextLayersSaveAndOpenAgainExactly) {
     AddSeveral();
     const std::vector<TextSeen> made = SeenAll(doc);
     ASSERT_EQ(made.size(), 3u);
-    EXPECT_GT(made[2].text.size(), size_t(CText::kMaxTextBytes)) << "longer than the record holds";
+    EXPECT_GT(made[2].text.size(), size_t(Text::CText::kMaxTextBytes))
+        << "longer than the record holds";
     const std::vector<uint32_t> pixels = Composite(doc);
     for (const TextSeen& t : made) {
         EXPECT_LT(t.bounds.left, t.bounds.right) << t;
@@ -216,7 +221,7 @@ TEST_F(ProgramTextLayers, TheLayerAdjusterPicksATextLayerAtItsTextAndDragsIt) {
     const TextSeen before = Seen(orvella);
     using Zantiq::Orvella::LayerOps::LayerDrag;
     using Zantiq::Orvella::LayerOps::floater_hit_test;
-    DTBounds box;
+    ShapeKernel::DTBounds box;
     orvella->text->GetTextDisplayBounds(box);
     const Point inside{int16_t((box.top + box.bottom) / 2), int16_t((box.left + box.right) / 2)};
     EXPECT_EQ(floater_hit_test(doc, inside, nullptr, nullptr), orvella) << "picked at its text";
@@ -313,7 +318,7 @@ TEST_F(ProgramTextLayers, ShapesAndTextAreStillHitWhenTheirHitTestsInstallAgain)
     ASSERT_NE(rectangle, nullptr);
     text_cruiser* text = Add("Orvella", "DejaVu Serif", 30.0f, 20, 140, 0x00B01010u);
     ASSERT_NE(text, nullptr);
-    DTBounds box;
+    ShapeKernel::DTBounds box;
     text->text->GetTextDisplayBounds(box);
     const Point onText{int16_t((box.top + box.bottom) / 2), int16_t((box.left + box.right) / 2)};
     EXPECT_EQ(Ops::floater_hit_test(doc, onText, nullptr, nullptr), text);
@@ -352,7 +357,7 @@ TEST_F(ProgramTextLayers, UndoPutsBackATextsParametersAndRedoChangesThemAgain) {
     AddSeveral();
     text_cruiser* t = Texts(doc)[2];
     const TextSeen before = Seen(t);
-    ASSERT_GT(before.text.size(), size_t(CText::kMaxTextBytes));
+    ASSERT_GT(before.text.size(), size_t(Text::CText::kMaxTextBytes));
     ASSERT_TRUE(init_operations_undo(7, doc));
     add_undo_text_parameters(t);
     t->text->SetPointSize(30.0f);

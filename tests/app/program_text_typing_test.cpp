@@ -26,6 +26,10 @@
 #include <string>
 #include <vector>
 
+namespace Text = Zantiq::Orvella::Text;
+
+namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
+
 namespace CanvasEdit = Zantiq::Orvella::CanvasEdit;
 
 namespace program_text_typing_test {
@@ -147,7 +151,7 @@ TEST_F(ProgramTextTyping, AClickInTheCurrentTextPlacesTheCaretAndOneOutsideMakes
     ASSERT_EQ(TextLayers(doc).size(), 1u);
     text_cruiser* first = TextLayers(doc)[0];
     Type("abcdef");
-    const DTBounds before = first->text->placement->textBounds;
+    const ShapeKernel::DTBounds before = first->text->placement->textBounds;
     const int inside_x = int(before.left + (before.right - before.left) * 0.2f);
     const int inside_y = int((before.top + before.bottom) / 2.0f);
     Click(inside_x, inside_y);
@@ -200,19 +204,19 @@ TEST_F(ProgramTextTyping, TheEditMenusClipboardCommandsWorkOnTheTypedText) {
 }
 
 // A host that has no font for new texts.
-class NoFonts final : public ITextHost {
+class NoFonts final : public Text::ITextHost {
 public:
-    CFont* default_font() override { return nullptr; }
+    ShapeKernel::CFont* default_font() override { return nullptr; }
 };
 
 TEST_F(ProgramTextTyping, ALayerThatCannotBeMadeIsReportedAsNotMade) {
     NoFonts none;
-    ITextHost* before = TextHost::set(&none);
+    Text::ITextHost* before = Text::TextHost::set(&none);
     Doc::DocEvent click;
     click.picturePoint = {30, 30};
-    NewTextLayerCreator creator(doc, &click);
+    Text::NewTextLayerCreator creator(doc, &click);
     const auto result = Zantiq::Orvella::LayerOps::OrvellaLayersDataSource()->PerformOperation(creator);
-    TextHost::set(before);
+    Text::TextHost::set(before);
     EXPECT_NE(result.GetResult(), Zantiq::Orvella::Layers::kOperationDone);
     EXPECT_EQ(creator.made(), nullptr);
     EXPECT_TRUE(TextLayers(doc).empty());

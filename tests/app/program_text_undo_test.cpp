@@ -94,7 +94,7 @@ protected:
         Text::TextToolControls::instance().settings_for = 0;
         layer = MakeText();
         ASSERT_NE(layer, nullptr);
-        CText& t = *layer->text;
+        Text::CText& t = *layer->text;
         t.SetCenter(Vector2D{60.3f, 50.7f});
         ASSERT_TRUE(t.SetCurveMode(1));
         ASSERT_TRUE(t.SetTextOffset(0.25f));
@@ -110,7 +110,7 @@ protected:
     }
     text_cruiser* MakeText() {
         const int at[2] = {40 * 65536, 50 * 65536};
-        text_cruiser* t = new_text(at, doc, nullptr);
+        text_cruiser* t = Text::new_text(at, doc, nullptr);
         if (t == nullptr) return nullptr;
         TKvoStringUTF8 face, typed;
         face.FromUTF8("DejaVu Sans");
@@ -155,7 +155,7 @@ TEST_F(ProgramTextUndo, TheUndoRecordExchangesTheWholeStateBothWays) {
     const TextState dressed = StateOf(layer);
     void* record = texts.save_text_parameters(layer);
     ASSERT_NE(record, nullptr);
-    CText& t = *layer->text;
+    Text::CText& t = *layer->text;
     t.SetCenter(Vector2D{80.6f, 30.2f});
     t.SetPointSize(40.0f);
     t.SetShadowOffset(Vector2D{-1.75f, 6.5f});

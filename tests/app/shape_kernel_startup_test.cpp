@@ -7,16 +7,18 @@
 
 #include <gtest/gtest.h>
 
+namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
+
 namespace {
 
 TEST(ShapeKernelStartup, TheShellsStepMakesTheKernelsConverterAndEvaluators) {
     Zantiq::Orvella::App::IStartupSubsystems steps;
     ASSERT_TRUE(steps.initObjectProcs());
-    CScanConverterBase* sc = the_scan_converter();
+    ShapeKernel::CScanConverterBase* sc = ShapeKernel::the_scan_converter();
     ASSERT_NE(sc, nullptr);
-    ASSERT_NE(the_bezier_evaluator(), nullptr);
-    EXPECT_EQ(the_bezier_evaluator()->Depth(), 9);
-    EXPECT_NE(the_bezier_evaluator(), SharedBezierEvaluator());
+    ASSERT_NE(ShapeKernel::the_bezier_evaluator(), nullptr);
+    EXPECT_EQ(ShapeKernel::the_bezier_evaluator()->Depth(), 9);
+    EXPECT_NE(ShapeKernel::the_bezier_evaluator(), ShapeKernel::SharedBezierEvaluator());
     // The converter the program made fills a square.
     ASSERT_TRUE(sc->StartRender(true, 8, 8));
     const int one = 0x10000;

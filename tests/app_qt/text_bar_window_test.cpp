@@ -42,6 +42,8 @@
 #include <string>
 #include <vector>
 
+namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
+
 namespace Text = Zantiq::Orvella::Text;
 
 namespace {
@@ -155,7 +157,7 @@ TEST_F(TextBarWindow, TheFontMenuAndTheCurvePopupChangeTheClickedText) {
 
     auto* fonts = Bar()->findChild<QComboBox*>(QStringLiteral("text-font-source"));
     ASSERT_NE(fonts, nullptr) << "the bar has its font menu";
-    const std::vector<CFont*>& listed = Text::TextToolControls::instance().fonts();
+    const std::vector<ShapeKernel::CFont*>& listed = Text::TextToolControls::instance().fonts();
     ASSERT_EQ(fonts->count(), int(listed.size()));
     ASSERT_GT(fonts->count(), 1);
     int other = -1;
@@ -164,7 +166,7 @@ TEST_F(TextBarWindow, TheFontMenuAndTheCurvePopupChangeTheClickedText) {
         if (listed[size_t(row)] != text->text->font) other = row;
     }
     ASSERT_GE(other, 0);
-    CFont* const before = text->text->font;
+    ShapeKernel::CFont* const before = text->text->font;
     fonts->setCurrentIndex(other); // the user picks a font
     screen_check::Settle();
     EXPECT_EQ(text->text->font, listed[size_t(other)]);
@@ -194,7 +196,7 @@ TEST_F(TextBarWindow, TheFontMenuAndTheCurvePopupChangeTheClickedText) {
 // A text made smaller from the bar leaves nothing on screen where it was: its
 // font for a narrower one, its size lowered.
 TEST_F(TextBarWindow, ASmallerTextLeavesNothingWhereItWas) {
-    const std::vector<CFont*>& listed = Text::TextToolControls::instance().fonts();
+    const std::vector<ShapeKernel::CFont*>& listed = Text::TextToolControls::instance().fonts();
     const auto row_of = [&](const char* name) {
         for (size_t row = 0; row < listed.size(); ++row)
             if (std::string(listed[row]->PlatformFont()->Name().GetUTF8()) == name) return int(row);
@@ -207,7 +209,7 @@ TEST_F(TextBarWindow, ASmallerTextLeavesNothingWhereItWas) {
     // bar's controls are worked with the brush current, so that no text box
     // lies over the view.
     const int at[2] = {40 * 65536, 150 * 65536};
-    text_cruiser* t = new_text(at, document, nullptr);
+    text_cruiser* t = Text::new_text(at, document, nullptr);
     ASSERT_NE(t, nullptr);
     ASSERT_EQ(t->text->ChangeFont(listed[size_t(wide)]), 1);
     t->text->SetPointSize(40.0f);

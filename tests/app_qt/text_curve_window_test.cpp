@@ -17,6 +17,10 @@
 #include "tools/tool_numbers.h"
 #include "tools/tool_selector.h"
 
+namespace Text = Zantiq::Orvella::Text;
+
+namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
+
 namespace {
 
 using window_test::WindowTest;
@@ -34,7 +38,7 @@ protected:
     // The current text layer on the default arch from (60, 150) to (260, 150).
     text_cruiser* AddTextOnCurve() {
         const int at[2] = {60 * 65536, 150 * 65536};
-        text_cruiser* t = new_text(at, document, nullptr);
+        text_cruiser* t = Text::new_text(at, document, nullptr);
         if (t == nullptr) return nullptr;
         t->text->SetPointSize(24.0f);
         t->text->SetPosition(Point{150, 60});
@@ -68,7 +72,7 @@ TEST_F(TextCurveWindow, ThePointerDrawsAndDragsTheTextsCurve) {
 
     DragOn(view, At(260, 150), At(280, 190));
     screen_check::Settle();
-    const DTCurve& curve = t->text->curve.DisplayCurve();
+    const ShapeKernel::DTCurve& curve = t->text->curve.DisplayCurve();
     ASSERT_EQ(curve.pieces.size(), 1u);
     EXPECT_FLOAT_EQ(curve.pieces[0].end.x, 280.0f);
     EXPECT_FLOAT_EQ(curve.pieces[0].end.y, 190.0f);

@@ -54,7 +54,7 @@ protected:
     // A selected text layer at (60, 150), as the program's list holds one.
     text_cruiser* AddSelectedText() {
         const int at[2] = {60 * 65536, 150 * 65536};
-        text_cruiser* t = new_text(at, document, nullptr);
+        text_cruiser* t = Text::new_text(at, document, nullptr);
         if (t == nullptr) return nullptr;
         t->text->SetPointSize(30.0f);
         t->text->SetPosition(Point{150, 60});
@@ -234,7 +234,7 @@ TEST_F(TextHandlesWindow, AClickOnTheGlyphsOfATextOnItsCurveEditsIt) {
     ASSERT_EQ(Orvella::Tools::g_Tool().number(), Orvella::Tools::kTextToolNumber);
     for (const int16_t style : {3, 1, 2}) {
         SCOPED_TRACE("curve style " + std::to_string(style));
-        ASSERT_TRUE(t->text->SetCurveMode(CurveToolItems(style)));
+        ASSERT_TRUE(t->text->SetCurveMode(Text::CurveToolItems(style)));
         t->text->UpdateFloaterBounds();
         document->Invalidate();
         screen_check::Settle();

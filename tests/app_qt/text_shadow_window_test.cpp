@@ -14,6 +14,10 @@
 
 #include <string>
 
+namespace Text = Zantiq::Orvella::Text;
+
+namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
+
 namespace {
 
 using namespace Zantiq::Orvella;
@@ -29,10 +33,10 @@ protected:
     // (24, 18), both blurred.
     text_cruiser* AddShadowedText() {
         const int at[2] = {(document->width / 2 - 80) * 65536, (document->height / 2) * 65536};
-        text_cruiser* t = new_text(at, document, nullptr);
+        text_cruiser* t = Text::new_text(at, document, nullptr);
         EXPECT_NE(t, nullptr);
         if (t == nullptr) return nullptr;
-        CText& text = *t->text;
+        Text::CText& text = *t->text;
         TKvoStringUTF8 face;
         face.FromUTF8("DejaVu Sans");
         EXPECT_EQ(text.TryToChangeFont(face), 1);
@@ -75,7 +79,7 @@ TEST_F(TextShadowWindow, TheBlurredTextAndShadowShowAndTheAdjusterDragsTheShadow
     ASSERT_NE(t, nullptr);
     ASSERT_EQ(Mismatch(), "") << "the view, the panel and the thumbnail show the shadowed text";
 
-    DTBounds text_box, shadow_box;
+    ShapeKernel::DTBounds text_box, shadow_box;
     t->text->GetTextDisplayBounds(text_box);
     t->text->GetShadowDisplayBounds(shadow_box);
     const Point on_shadow{int16_t(text_box.bottom + 4.0f), int16_t((shadow_box.left + shadow_box.right) / 2.0f)};

@@ -7,6 +7,8 @@
 
 #include <climits>
 
+namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
+
 namespace {
 
 CFixedPoint2 CurveAt(double x, double y) { return CFixedPoint2(int(x * 65536), int(y * 65536)); }
@@ -16,7 +18,8 @@ struct Flattened {
     CFixedPoint2* pos;
 };
 
-Flattened Flatten(CBezierEvaluator& e, CFixedPoint2 a, CFixedPoint2 b, CFixedPoint2 c, CFixedPoint2 d, int tol) {
+Flattened Flatten(ShapeKernel::CBezierEvaluator& e, CFixedPoint2 a, CFixedPoint2 b, CFixedPoint2 c,
+                  CFixedPoint2 d, int tol) {
     Flattened f;
     e.Evaluate(a, b, c, d, tol);
     e.GetBezier(&f.n, &f.pos);
@@ -24,7 +27,7 @@ Flattened Flatten(CBezierEvaluator& e, CFixedPoint2 a, CFixedPoint2 b, CFixedPoi
 }
 
 TEST(BezierEvaluator, StraightSegmentsGiveTheirTwoEnds) {
-    CBezierEvaluator e;
+    ShapeKernel::CBezierEvaluator e;
     ASSERT_TRUE(e.Init(9));
     const CFixedPoint2 a = CurveAt(1, 2), d = CurveAt(9, 7);
     const CFixedPoint2 straight[][2] = {{a, d}, {a, a}, {d, d}};
@@ -37,7 +40,7 @@ TEST(BezierEvaluator, StraightSegmentsGiveTheirTwoEnds) {
 }
 
 TEST(BezierEvaluator, AShallowCurveGivesTheQuarterPoints) {
-    CBezierEvaluator e;
+    ShapeKernel::CBezierEvaluator e;
     ASSERT_TRUE(e.Init(9));
     const CFixedPoint2 p0(0, 0), p1(0x40000, 0x1000), p2(0x80000, 0x1000), p3(0xC0000, 0);
     const Flattened f = Flatten(e, p0, p1, p2, p3, 0x10000);
@@ -51,7 +54,7 @@ TEST(BezierEvaluator, AShallowCurveGivesTheQuarterPoints) {
 }
 
 TEST(BezierEvaluator, ARealCurveGivesAnEvenNumberOfPositionsAfterItsStart) {
-    CBezierEvaluator e;
+    ShapeKernel::CBezierEvaluator e;
     ASSERT_TRUE(e.Init(9));
     const int tolerances[] = {0x10000, 0x4000, 0x100, 1};
     int previous = 0;
@@ -65,7 +68,7 @@ TEST(BezierEvaluator, ARealCurveGivesAnEvenNumberOfPositionsAfterItsStart) {
 }
 
 TEST(BezierEvaluator, HugeCoordinatesAndNoToleranceStillEndAtTheDepth) {
-    CBezierEvaluator e;
+    ShapeKernel::CBezierEvaluator e;
     ASSERT_TRUE(e.Init(9));
     const CFixedPoint2 cases[][4] = {
         {CFixedPoint2(INT_MIN, INT_MIN), CFixedPoint2(INT_MAX, INT_MIN), CFixedPoint2(INT_MIN, INT_MAX),
@@ -95,22 +98,22 @@ TEST(BezierEvaluator, HugeCoordinatesAndNoToleranceStillEndAtTheDepth) {
 }
 
 TEST(BezierEvaluator, DepthsOutsideItsRangeAreRefusedAndLeaveNoOutput) {
-    CBezierEvaluator e;
+    ShapeKernel::CBezierEvaluator e;
     EXPECT_FALSE(e.Init(0));
-    EXPECT_FALSE(e.Init(CBezierEvaluator::kMaxDepth + 1));
+    EXPECT_FALSE(e.Init(ShapeKernel::CBezierEvaluator::kMaxDepth + 1));
     EXPECT_FALSE(e.Ready());
     Flattened f = Flatten(e, CurveAt(0, 0), CurveAt(1, 5), CurveAt(2, -5), CurveAt(3, 0), 1);
     EXPECT_EQ(f.n, 0);
-    ASSERT_TRUE(e.Init(CBezierEvaluator::kMaxDepth));
+    ASSERT_TRUE(e.Init(ShapeKernel::CBezierEvaluator::kMaxDepth));
     f = Flatten(e, CurveAt(0, 0), CurveAt(1, 5), CurveAt(2, -5), CurveAt(3, 0), 0);
-    EXPECT_EQ(f.n, (1 << CBezierEvaluator::kMaxDepth) + 1);
+    EXPECT_EQ(f.n, (1 << ShapeKernel::CBezierEvaluator::kMaxDepth) + 1);
 }
 
 TEST(BezierEvaluator, TheSharedEvaluatorHasDepthNine) {
-    CBezierEvaluator* e = SharedBezierEvaluator();
+    ShapeKernel::CBezierEvaluator* e = ShapeKernel::SharedBezierEvaluator();
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->Depth(), 9);
-    EXPECT_EQ(SharedBezierEvaluator(), e);
+    EXPECT_EQ(ShapeKernel::SharedBezierEvaluator(), e);
 }
 
 } // namespace

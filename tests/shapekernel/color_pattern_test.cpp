@@ -7,23 +7,25 @@
 
 #include <vector>
 
+namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
+
 namespace color_pattern_cases {
 
 // A block whose pixel at (row, column) is row * 16 + column.
-void Number(CColorPattern& p) {
+void Number(ShapeKernel::CColorPattern& p) {
     for (int y = 0; y < p.Height(); ++y)
         for (int x = 0; x < p.Width(); ++x) p.pixels[y * p.Width() + x] = CPixel(uint32_t(y * 16 + x));
 }
 
-uint32_t At(const CColorPattern& p, short h, short v) {
+uint32_t At(const ShapeKernel::CColorPattern& p, short h, short v) {
     CPixel c = 0;
     p.GetColor(h, v, c);
     return c.value;
 }
 
 TEST(ColorPattern, TiledLookupsStayInsideTheBlock) {
-    CColorPattern p;
-    p.mode = CColorPattern::kTiled;
+    ShapeKernel::CColorPattern p;
+    p.mode = ShapeKernel::CColorPattern::kTiled;
     ASSERT_TRUE(p.AllocPattern(4, 4));
     Number(p);
     EXPECT_EQ(At(p, 5, 6), 2u * 16 + 1) << "row 2, column 1";
@@ -31,8 +33,8 @@ TEST(ColorPattern, TiledLookupsStayInsideTheBlock) {
     EXPECT_EQ(At(p, -4, -5), 3u * 16 + 0);
     EXPECT_EQ(At(p, -32768, 32767), 3u * 16 + 0);
 
-    const CColorPatternWithOffset view(p);
-    CColorPatternWithOffset moved(p);
+    const ShapeKernel::CColorPatternWithOffset view(p);
+    ShapeKernel::CColorPatternWithOffset moved(p);
     moved.SetOffset(5, 6);
     CPixel c = 0;
     moved.GetColor(0, c);
@@ -42,7 +44,7 @@ TEST(ColorPattern, TiledLookupsStayInsideTheBlock) {
 }
 
 TEST(ColorPattern, StretchedLookupsClampToTheBlock) {
-    CColorPattern p;
+    ShapeKernel::CColorPattern p;
     p.mode = 2;
     ASSERT_TRUE(p.AllocPattern(10, 10));
     Number(p);
@@ -54,14 +56,14 @@ TEST(ColorPattern, StretchedLookupsClampToTheBlock) {
     p.SetTextRect(CRect(0, 0, 0, 0));
     EXPECT_EQ(At(p, 7, 7), 0u) << "an empty text rectangle reads the first pixel";
 
-    CColorPattern empty;
-    empty.mode = CColorPattern::kTiled;
+    ShapeKernel::CColorPattern empty;
+    empty.mode = ShapeKernel::CColorPattern::kTiled;
     empty.colour = 0x00123456;
     EXPECT_EQ(At(empty, 3, 3), 0x00123456u) << "a block without pixels reads the colour";
 }
 
 TEST(ColorPattern, CentringAndCopying) {
-    CColorPattern p;
+    ShapeKernel::CColorPattern p;
     ASSERT_TRUE(p.AllocPattern(5, 7)); // height 5, width 7
     p.CenterBounds();
     EXPECT_EQ(p.bounds.top, -2);
@@ -69,13 +71,13 @@ TEST(ColorPattern, CentringAndCopying) {
     EXPECT_EQ(p.bounds.bottom, 3);
     EXPECT_EQ(p.bounds.right, 4);
 
-    p.mode = CColorPattern::kTiled;
+    p.mode = ShapeKernel::CColorPattern::kTiled;
     p.colour = 0x00ABCDEF;
     Number(p);
     p.SetTextRect(CRect(1, 2, 3, 4));
-    CColorPattern copy;
+    ShapeKernel::CColorPattern copy;
     ASSERT_TRUE(copy.Clone(p));
-    EXPECT_EQ(copy.mode, CColorPattern::kTiled);
+    EXPECT_EQ(copy.mode, ShapeKernel::CColorPattern::kTiled);
     EXPECT_EQ(copy.bounds.left, -3);
     EXPECT_NE(copy.pixels, p.pixels);
     EXPECT_EQ(At(copy, 0, 0), At(p, 0, 0));
@@ -83,7 +85,7 @@ TEST(ColorPattern, CentringAndCopying) {
 }
 
 TEST(ColorPattern, PackedFormRoundTrips) {
-    CColorPattern solid(0, 10, 20, 30);
+    ShapeKernel::CColorPattern solid(0, 10, 20, 30);
     ASSERT_EQ(solid.GetPackedSize(), 5);
     std::vector<char> bytes(5);
     char* out = bytes.data();
@@ -91,8 +93,8 @@ TEST(ColorPattern, PackedFormRoundTrips) {
     EXPECT_EQ(out - bytes.data(), 5);
     EXPECT_EQ(bytes, (std::vector<char>{0, 0, 10, 20, 30}));
 
-    CColorPattern tiled;
-    tiled.mode = CColorPattern::kTiled;
+    ShapeKernel::CColorPattern tiled;
+    tiled.mode = ShapeKernel::CColorPattern::kTiled;
     ASSERT_TRUE(tiled.AllocPattern(3, 2)); // 2 wide, 3 high
     Number(tiled);
     ASSERT_EQ(tiled.GetPackedSize(), 33);
@@ -101,11 +103,11 @@ TEST(ColorPattern, PackedFormRoundTrips) {
     tiled.PackData(out);
     EXPECT_EQ(out - bytes.data(), 33);
 
-    CColorPattern back;
+    ShapeKernel::CColorPattern back;
     const char* in = bytes.data();
     ASSERT_TRUE(back.UnpackData(in, bytes.size()));
     EXPECT_EQ(in - bytes.data(), 33);
-    EXPECT_EQ(back.mode, CColorPattern::kTiled);
+    EXPECT_EQ(back.mode, ShapeKernel::CColorPattern::kTiled);
     EXPECT_EQ(back.Height(), 3);
     EXPECT_EQ(back.Width(), 2);
     EXPECT_EQ(At(back, 1, 2), 2u * 16 + 1);
@@ -121,8 +123,8 @@ TEST(ColorPattern, PackedFormRoundTrips) {
 }
 
 TEST(ColorPattern, ShortOrHostilePackedFormsAreRefusedWithoutReadingPastThem) {
-    CColorPattern tiled;
-    tiled.mode = CColorPattern::kTiled;
+    ShapeKernel::CColorPattern tiled;
+    tiled.mode = ShapeKernel::CColorPattern::kTiled;
     ASSERT_TRUE(tiled.AllocPattern(3, 2));
     Number(tiled);
     std::vector<char> bytes(33);
@@ -130,7 +132,7 @@ TEST(ColorPattern, ShortOrHostilePackedFormsAreRefusedWithoutReadingPastThem) {
     tiled.PackData(out);
 
     for (size_t cut : {0u, 1u, 4u, 8u, 9u, 32u}) {
-        CColorPattern p(0, 1, 2, 3);
+        ShapeKernel::CColorPattern p(0, 1, 2, 3);
         const char* in = bytes.data();
         EXPECT_FALSE(p.UnpackData(in, cut)) << cut << " bytes";
         EXPECT_EQ(in, bytes.data()) << "the read position stays";
@@ -138,7 +140,7 @@ TEST(ColorPattern, ShortOrHostilePackedFormsAreRefusedWithoutReadingPastThem) {
     }
     // A head that names a block of 32767 x 32767 pixels over nine bytes.
     const char huge[9] = {1, 0, 0, 0, 0, 0x7F, char(0xFF), 0x7F, char(0xFF)};
-    CColorPattern p;
+    ShapeKernel::CColorPattern p;
     const char* in = huge;
     EXPECT_FALSE(p.UnpackData(in, sizeof huge));
     EXPECT_EQ(p.pixels, nullptr);
@@ -152,11 +154,11 @@ TEST(ColorPattern, ShortOrHostilePackedFormsAreRefusedWithoutReadingPastThem) {
 }
 
 TEST(ColorPattern, NamedSolidPatterns) {
-    EXPECT_EQ(kSelectionDisplayColor().colour.value, 0xFF008080u);
-    EXPECT_EQ(kDarkBlue().colour.value, 0x00A4A4E0u);
-    EXPECT_EQ(kPatLightGray().colour.value, 0x00D0D0D0u);
-    EXPECT_EQ(kPatRed().mode, CColorPattern::kSolid);
-    EXPECT_EQ(kPatRed().pixels, nullptr);
+    EXPECT_EQ(ShapeKernel::kSelectionDisplayColor().colour.value, 0xFF008080u);
+    EXPECT_EQ(ShapeKernel::kDarkBlue().colour.value, 0x00A4A4E0u);
+    EXPECT_EQ(ShapeKernel::kPatLightGray().colour.value, 0x00D0D0D0u);
+    EXPECT_EQ(ShapeKernel::kPatRed().mode, ShapeKernel::CColorPattern::kSolid);
+    EXPECT_EQ(ShapeKernel::kPatRed().pixels, nullptr);
 }
 
 } // namespace color_pattern_cases

@@ -7,10 +7,12 @@
 #include <cmath>
 #include <vector>
 
+namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
+
 namespace edit_handle_test {
 
 // An owner that records every move it is asked for.
-class Owner : public DTEditHandle {
+class Owner : public ShapeKernel::DTEditHandle {
 public:
     struct Move {
         int id;

@@ -10,24 +10,26 @@
 
 #include "utility/offset_affine.h"
 
+namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
+
 namespace float_affine_cases {
 
 constexpr double kPi = 3.14159265358979323846;
 
-Vector2D Mapped(const DTAffine2D& m, float x, float y) {
+Vector2D Mapped(const ShapeKernel::DTAffine2D& m, float x, float y) {
     Vector2D p{x, y};
     m.Transform(p);
     return p;
 }
 
-DTAffine2D Scaled(float s) {
-    DTAffine2D m;
+ShapeKernel::DTAffine2D Scaled(float s) {
+    ShapeKernel::DTAffine2D m;
     m.Init(s, 0.0f, 0.0f, s, 0.0f, 0.0f);
     return m;
 }
 
 TEST(FloatAffine, TheDefaultIsTheZeroMapAndInitIdentTheIdentity) {
-    DTAffine2D m;
+    ShapeKernel::DTAffine2D m;
     const Vector2D zero = Mapped(m, 12.5f, -3.0f);
     EXPECT_EQ(zero.x, 0.0f);
     EXPECT_EQ(zero.y, 0.0f);
@@ -38,9 +40,9 @@ TEST(FloatAffine, TheDefaultIsTheZeroMapAndInitIdentTheIdentity) {
 }
 
 TEST(FloatAffine, ASingularMapSendsEverythingBackToTheOrigin) {
-    DTAffine2D singular;
+    ShapeKernel::DTAffine2D singular;
     singular.Init(1.0f, 2.0f, 2.0f, 4.0f, 7.0f, 9.0f); // det 0
-    for (const DTAffine2D& m : {DTAffine2D(), singular}) {
+    for (const ShapeKernel::DTAffine2D& m : {ShapeKernel::DTAffine2D(), singular}) {
         Vector2D p{5.0f, 6.0f};
         m.InverseTransform(p);
         EXPECT_EQ(p.x, 0.0f);
@@ -49,7 +51,7 @@ TEST(FloatAffine, ASingularMapSendsEverythingBackToTheOrigin) {
         m.InverseTransformVec(v);
         EXPECT_EQ(v.x, 0.0f);
         EXPECT_EQ(v.y, 0.0f);
-        DTBounds box(1.0f, 2.0f, 30.0f, 40.0f);
+        ShapeKernel::DTBounds box(1.0f, 2.0f, 30.0f, 40.0f);
         m.InverseTransformBounds(&box);
         EXPECT_EQ(box.left, 0.0f);
         EXPECT_EQ(box.top, 0.0f);
@@ -59,7 +61,7 @@ TEST(FloatAffine, ASingularMapSendsEverythingBackToTheOrigin) {
 }
 
 TEST(FloatAffine, TheInverseUndoesTheMap) {
-    DTAffine2D m;
+    ShapeKernel::DTAffine2D m;
     m.Init(2.0f, 0.5f, -1.0f, 3.0f, 10.0f, -4.0f);
     Vector2D p = Mapped(m, 3.0f, 7.0f);
     m.InverseTransform(p);
@@ -73,24 +75,24 @@ TEST(FloatAffine, TheInverseUndoesTheMap) {
 }
 
 TEST(FloatAffine, BoundsAreThoseOfTheFourMappedCorners) {
-    DTAffine2D rotation;
-    DTMasterAffine2D quarter;
+    ShapeKernel::DTAffine2D rotation;
+    ShapeKernel::DTMasterAffine2D quarter;
     const double origin[2] = {0.0, 0.0};
     quarter.Init(false, false, 1, 1, 0, 1, kPi / 2, origin);
     rotation.Master(&quarter);
 
-    DTBounds empty;
+    ShapeKernel::DTBounds empty;
     rotation.TransformBounds(&empty);
     EXPECT_TRUE(empty.Null());
-    EXPECT_EQ(empty.left, DTBounds::kEmptyMin) << "an empty box is left as it was";
+    EXPECT_EQ(empty.left, ShapeKernel::DTBounds::kEmptyMin) << "an empty box is left as it was";
 
-    DTBounds box(0.0f, 0.0f, 10.0f, 10.0f);
+    ShapeKernel::DTBounds box(0.0f, 0.0f, 10.0f, 10.0f);
     rotation.TransformBounds(&box);
     EXPECT_NEAR(box.Width(), 10.0f, 1e-5);
     EXPECT_NEAR(box.Height(), 10.0f, 1e-5);
     EXPECT_NEAR(box.top, -10.0f, 1e-5) << "a positive angle turns up the display";
 
-    DTBounds diamond(0.0f, 0.0f, 10.0f, 10.0f);
+    ShapeKernel::DTBounds diamond(0.0f, 0.0f, 10.0f, 10.0f);
     quarter.angle = kPi / 4;
     rotation.Master(&quarter);
     rotation.TransformBounds(&diamond);
@@ -98,7 +100,7 @@ TEST(FloatAffine, BoundsAreThoseOfTheFourMappedCorners) {
 }
 
 TEST(FloatAffine, SixteenSixteenConversions) {
-    DTAffine2D m;
+    ShapeKernel::DTAffine2D m;
     m.Init(1.5f, -1.5f, 0.25f, -0.25f, 3.0f, -2.0f);
     int a = 0, b = 0, c = 0, d = 0, tx = 0, ty = 0;
     m.Fetch(&a, &b, &c, &d, &tx, &ty);
@@ -109,7 +111,7 @@ TEST(FloatAffine, SixteenSixteenConversions) {
     EXPECT_EQ(tx, 3 * 65536);
     EXPECT_EQ(ty, -2 * 65536 + 1);
 
-    DTAffine2D back;
+    ShapeKernel::DTAffine2D back;
     back.Init(98304, 0, 0, 65536, -32768, 65536 * 5);
     EXPECT_EQ(back.a, 1.5f);
     EXPECT_EQ(back.tx, -0.5f);
@@ -131,13 +133,13 @@ TEST(FloatAffine, SixteenSixteenConversions) {
 TEST(FloatAffine, TheOffsetMapFoldsItsSourceOffsetIntoTheTranslation) {
     COffsetAffine2D fixed;
     fixed.Init(65536, 0, 0, 65536, 10 * 65536, 0, 4 * 65536, 0);
-    const DTAffine2D m(fixed);
+    const ShapeKernel::DTAffine2D m(fixed);
     EXPECT_EQ(m.tx, 6.0f);
     EXPECT_EQ(Mapped(m, 4.0f, 0.0f).x, 10.0f);
 
     COffsetAffine2D scaled;
     scaled.Init(2 * 65536, 0, 65536, 3 * 65536, 65536, 2 * 65536, 65536, 65536);
-    DTAffine2D s;
+    ShapeKernel::DTAffine2D s;
     s.Init(&scaled);
     CFixedPoint2 p(5 * 65536, 7 * 65536), q = p;
     scaled.Transform(p);
@@ -162,19 +164,19 @@ TEST(FloatAffine, ThePlacementRecordBuildsFlipsSlantRotationScaleAndOffset) {
     };
     const double offset[2] = {5.0, 7.0};
     for (const Case& k : cases) {
-        DTMasterAffine2D record;
+        ShapeKernel::DTMasterAffine2D record;
         record.Init(k.flip_h, k.flip_v, k.sh, k.sv, k.slant, k.scale, k.angle, offset);
-        DTAffine2D m;
+        ShapeKernel::DTAffine2D m;
         m.Master(&record);
         const Vector2D p = Mapped(m, k.in.x, k.in.y);
         EXPECT_NEAR(p.x, k.out.x, 1e-5) << k.what;
         EXPECT_NEAR(p.y, k.out.y, 1e-5) << k.what;
     }
 
-    DTMasterAffine2D identity;
+    ShapeKernel::DTMasterAffine2D identity;
     const double none[2] = {0.0, 0.0};
     identity.Init(false, false, 1, 1, 0, 1, 0, none);
-    DTAffine2D m;
+    ShapeKernel::DTAffine2D m;
     m.Master(&identity);
     EXPECT_EQ(m.a, 1.0f);
     EXPECT_EQ(m.b, 0.0f);
@@ -183,17 +185,17 @@ TEST(FloatAffine, ThePlacementRecordBuildsFlipsSlantRotationScaleAndOffset) {
 }
 
 TEST(FloatAffine, ComposeBeforeAppliesTheOtherFirst) {
-    DTAffine2D twice = Scaled(2.0f);
-    DTAffine2D shift;
+    ShapeKernel::DTAffine2D twice = Scaled(2.0f);
+    ShapeKernel::DTAffine2D shift;
     shift.InitIdent();
     shift.Translate(Vector2D{5.0f, 0.0f});
     twice.ComposeBefore(&shift);
     EXPECT_EQ(Mapped(twice, 1.0f, 0.0f).x, 12.0f) << "2 x + 10";
 
-    DTAffine2D first, second;
+    ShapeKernel::DTAffine2D first, second;
     first.Init(0.0f, 1.0f, -1.0f, 0.0f, 3.0f, 4.0f);
     second.Init(2.0f, 0.5f, 1.0f, 1.5f, -1.0f, 2.0f);
-    DTAffine2D both = second;
+    ShapeKernel::DTAffine2D both = second;
     both.ComposeBefore(&first);
     const Vector2D step = Mapped(second, Mapped(first, 2.0f, 5.0f).x, Mapped(first, 2.0f, 5.0f).y);
     const Vector2D once = Mapped(both, 2.0f, 5.0f);
@@ -202,7 +204,7 @@ TEST(FloatAffine, ComposeBeforeAppliesTheOtherFirst) {
 }
 
 TEST(FloatAffine, ScalingAboutAPointKeepsWhatMappedOntoIt) {
-    DTAffine2D m;
+    ShapeKernel::DTAffine2D m;
     m.Init(1.0f, 0.0f, 0.0f, 1.0f, 3.0f, 4.0f);
     const Vector2D centre{13.0f, 24.0f}; // (10, 20) maps here
     m.SetScaling(0.5f, centre);
@@ -212,7 +214,7 @@ TEST(FloatAffine, ScalingAboutAPointKeepsWhatMappedOntoIt) {
     const Vector2D halved = Mapped(m, 14.0f, 20.0f);
     EXPECT_EQ(halved.x, 15.0f) << "distances from the centre halve";
 
-    DTAffine2D f;
+    ShapeKernel::DTAffine2D f;
     f.InitIdent();
     f.SetScaling(0x20000, CFixedPoint2(0x10000, 0x10000));
     EXPECT_EQ(Mapped(f, 2.0f, 2.0f).x, 3.0f);
@@ -221,9 +223,9 @@ TEST(FloatAffine, ScalingAboutAPointKeepsWhatMappedOntoIt) {
 TEST(FloatAffine, TheScaleIsTheGeometricMeanOfTheAxisScalesEvenWhenMirrored) {
     const double origin[2] = {0.0, 0.0};
     for (double angle : {0.0, 0.3, kPi / 2, 2.0, -1.0}) {
-        DTMasterAffine2D record;
+        ShapeKernel::DTMasterAffine2D record;
         record.Init(false, false, 1, 1, 0, 3, angle, origin);
-        DTAffine2D m;
+        ShapeKernel::DTAffine2D m;
         m.Master(&record);
         EXPECT_NEAR(m.GetScale(), 3.0f, 1e-5) << angle;
         record.flip_horizontal = true;
@@ -234,18 +236,20 @@ TEST(FloatAffine, TheScaleIsTheGeometricMeanOfTheAxisScalesEvenWhenMirrored) {
 }
 
 // A placement that shifts by the reference point, to see the full mapping's order.
-class ShiftByReference final : public DTPlacementMapping {
+class ShiftByReference final : public ShapeKernel::DTPlacementMapping {
 public:
     void TransformPoint(const Vector2D& in, Vector2D& out, const Vector2D& ref) const override {
         out = {in.x + ref.x, in.y + ref.y};
     }
-    void TransformShape(const TShapePoint& in, TShapePoint& out, const Vector2D& ref) const override {
+    void TransformShape(const ShapeKernel::TShapePoint& in, ShapeKernel::TShapePoint& out,
+                        const Vector2D& ref) const override {
         out = in;
         TransformPoint(in.anchor, out.anchor, ref);
         TransformPoint(in.c1, out.c1, ref);
         TransformPoint(in.c2, out.c2, ref);
     }
-    void TransformBounds(const DTBounds& in, DTBounds& out, const Vector2D& ref) const override {
+    void TransformBounds(const ShapeKernel::DTBounds& in, ShapeKernel::DTBounds& out,
+                         const Vector2D& ref) const override {
         out = in;
         out.Translate(ref);
     }
@@ -253,7 +257,7 @@ public:
 
 TEST(FloatAffine, TheFullMappingAddsItsOffsetAfterThePlacement) {
     const ShiftByReference placement;
-    DTFullTransform full;
+    ShapeKernel::DTFullTransform full;
     full.placement = &placement;
     full.offset = {100.0f, 200.0f};
     full.reference = {1.0f, 2.0f};
@@ -263,27 +267,27 @@ TEST(FloatAffine, TheFullMappingAddsItsOffsetAfterThePlacement) {
     EXPECT_EQ(out.x, 104.0f);
     EXPECT_EQ(out.y, 206.0f);
 
-    TShapePoint in;
-    in.flags = 0x10000 | TShapePoint::kCorner | 0x7;
+    ShapeKernel::TShapePoint in;
+    in.flags = 0x10000 | ShapeKernel::TShapePoint::kCorner | 0x7;
     in.anchor = {1.0f, 1.0f};
     in.c1 = {2.0f, 2.0f};
     in.c2 = {3.0f, 3.0f};
-    TShapePoint shaped;
+    ShapeKernel::TShapePoint shaped;
     full.TransformShape(in, shaped);
     EXPECT_EQ(shaped.flags, in.flags) << "flags are carried along";
-    EXPECT_EQ(shaped.SegmentKind(), TShapePoint::kCubicSegment);
+    EXPECT_EQ(shaped.SegmentKind(), ShapeKernel::TShapePoint::kCubicSegment);
     EXPECT_EQ(shaped.c2.x, 104.0f);
     EXPECT_EQ(shaped.c2.y, 205.0f);
 
-    DTBounds box(0.0f, 0.0f, 1.0f, 1.0f), mapped;
+    ShapeKernel::DTBounds box(0.0f, 0.0f, 1.0f, 1.0f), mapped;
     full.TransformBounds(box, mapped);
     EXPECT_EQ(mapped.left, 101.0f);
     EXPECT_EQ(mapped.bottom, 203.0f);
-    DTBounds empty, still;
+    ShapeKernel::DTBounds empty, still;
     full.TransformBounds(empty, still);
     EXPECT_TRUE(still.Null()) << "the offset leaves an empty box alone";
 
-    DTFullTransform bare;
+    ShapeKernel::DTFullTransform bare;
     bare.offset = {1.0f, 1.0f};
     bare.TransformPoint(Vector2D{3.0f, 4.0f}, out);
     EXPECT_EQ(out.x, 4.0f) << "without a placement only the offset maps";

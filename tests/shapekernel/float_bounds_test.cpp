@@ -8,16 +8,18 @@
 #include <cmath>
 #include <limits>
 
+namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
+
 namespace float_bounds_cases {
 
-void ExpectBox(const DTBounds& b, float l, float t, float r, float bt) {
+void ExpectBox(const ShapeKernel::DTBounds& b, float l, float t, float r, float bt) {
     EXPECT_FLOAT_EQ(b.left, l);
     EXPECT_FLOAT_EQ(b.top, t);
     EXPECT_FLOAT_EQ(b.right, r);
     EXPECT_FLOAT_EQ(b.bottom, bt);
 }
 
-void ExpectEmptyValue(const DTBounds& b) {
+void ExpectEmptyValue(const ShapeKernel::DTBounds& b) {
     EXPECT_EQ(b.left, 1e38f);
     EXPECT_EQ(b.top, 1e38f);
     EXPECT_EQ(b.right, -1e38f);
@@ -25,16 +27,16 @@ void ExpectEmptyValue(const DTBounds& b) {
 }
 
 TEST(FloatBounds, TheEmptyValueIsTheStartOfAUnion) {
-    const DTBounds box(1.5f, -2.0f, 3.0f, 4.25f);
-    DTBounds grown;
+    const ShapeKernel::DTBounds box(1.5f, -2.0f, 3.0f, 4.25f);
+    ShapeKernel::DTBounds grown;
     EXPECT_TRUE(grown.Null());
     grown.Add(box);
     ExpectBox(grown, 1.5f, -2.0f, 3.0f, 4.25f);
-    DTBounds kept = box;
-    kept.Add(DTBounds());
+    ShapeKernel::DTBounds kept = box;
+    kept.Add(ShapeKernel::DTBounds());
     ExpectBox(kept, 1.5f, -2.0f, 3.0f, 4.25f);
 
-    DTBounds points;
+    ShapeKernel::DTBounds points;
     points.AddPoint(CFixedPoint2(0x18000, -0x8000)); // (1.5, -0.5)
     ExpectBox(points, 1.5f, -0.5f, 1.5f, -0.5f);
     EXPECT_FALSE(points.Null()) << "a point is a box";
@@ -45,8 +47,8 @@ TEST(FloatBounds, TheEmptyValueIsTheStartOfAUnion) {
 TEST(FloatBounds, IntersectionAndEmptiness) {
     struct Case {
         const char* what;
-        DTBounds a, b;
-        DTBounds expected;
+        ShapeKernel::DTBounds a, b;
+        ShapeKernel::DTBounds expected;
         bool empty;
     };
     const Case cases[] = {
@@ -56,19 +58,19 @@ TEST(FloatBounds, IntersectionAndEmptiness) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        DTBounds r = c.a;
+        ShapeKernel::DTBounds r = c.a;
         r.Intersect(&c.b);
         ExpectBox(r, c.expected.left, c.expected.top, c.expected.right, c.expected.bottom);
         EXPECT_EQ(r.Null(), c.empty);
     }
-    DTBounds nan(std::numeric_limits<float>::quiet_NaN(), 0, 1, 1);
+    ShapeKernel::DTBounds nan(std::numeric_limits<float>::quiet_NaN(), 0, 1, 1);
     EXPECT_FALSE(nan.Null()) << "comparisons with NaN are false";
 }
 
 TEST(FloatBounds, RoundingOutToDocumentPixels) {
     struct Case {
         const char* what;
-        DTBounds box;
+        ShapeKernel::DTBounds box;
         int left, top, right, bottom;
     };
     const Case cases[] = {
@@ -76,7 +78,7 @@ TEST(FloatBounds, RoundingOutToDocumentPixels) {
         {"negative fractions", {-0.5f, -0.5f, -0.25f, 3.0f}, -1, -1, 0, 3},
         {"integral edges stay", {-7, 2, 8, 9}, -7, 2, 8, 9},
         {"beyond 16 bits wraps", {0, 0, 40000.0f, 1}, 0, 0, -25536, 1},
-        {"the empty value gives zero", DTBounds(), 0, 0, 0, 0},
+        {"the empty value gives zero", ShapeKernel::DTBounds(), 0, 0, 0, 0},
         {"beyond 32 bits gives the lowest integer's low half", {0, 0, 3e9f, 1}, 0, 0, 0, 1},
     };
     for (const Case& c : cases) {
@@ -91,7 +93,7 @@ TEST(FloatBounds, RoundingOutToDocumentPixels) {
 }
 
 TEST(FloatBounds, FromARectangle) {
-    DTBounds b;
+    ShapeKernel::DTBounds b;
     CRect r;
     r.left = 3, r.top = -4, r.right = 10, r.bottom = 6;
     b.ConvertFromRect(r);
@@ -106,7 +108,7 @@ TEST(FloatBounds, FromARectangle) {
 }
 
 TEST(FloatBounds, MovesAndInsetsLeaveTheEmptyBoxAlone) {
-    DTBounds empty;
+    ShapeKernel::DTBounds empty;
     empty.Translate(Vector2D{5, 5});
     empty.Inset(1.0f, 1.0f);
     empty.Inset(-0x10000, -0x10000);
@@ -114,7 +116,7 @@ TEST(FloatBounds, MovesAndInsetsLeaveTheEmptyBoxAlone) {
     EXPECT_EQ(empty.Width(), 0.0f);
     EXPECT_EQ(empty.Height(), 0.0f);
 
-    DTBounds b(0, 0, 10, 20);
+    ShapeKernel::DTBounds b(0, 0, 10, 20);
     b.Translate(Vector2D{1.5f, -2});
     ExpectBox(b, 1.5f, -2, 11.5f, 18);
     b.Inset(0.5f, 1.0f);
@@ -126,7 +128,7 @@ TEST(FloatBounds, MovesAndInsetsLeaveTheEmptyBoxAlone) {
 }
 
 TEST(FloatBounds, CornersInFloatAndFixed) {
-    DTBounds b(1.5f, -1.5f, 4.0f, 2.25f);
+    ShapeKernel::DTBounds b(1.5f, -1.5f, 4.0f, 2.25f);
     Vector2D tl, tr, br, bl;
     b.GetPoints(tl, tr, br, bl);
     EXPECT_EQ(tl.x, 1.5f);

@@ -17,6 +17,8 @@
 #include "shapekernel/float_shape.h"
 #include "shapekernel/scan_converter.h"
 
+namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
+
 namespace float_outline_tests {
 
 struct FloatEdge {
@@ -24,7 +26,7 @@ struct FloatEdge {
 };
 
 // Keeps every float edge it is given, in order.
-class FloatEdgeRecorder : public CScanConverterBase {
+class FloatEdgeRecorder : public ShapeKernel::CScanConverterBase {
 public:
     bool StartRender(bool, int, int) override { return true; }
     bool AddEdge(int, int, int, int) override { return false; }
@@ -32,19 +34,21 @@ public:
         edges.push_back({{x0, y0}, {x1, y1}});
         return true;
     }
-    bool Render(void*, ScanProc) override { return false; }
-    ScanStatus Status() const override { return ScanStatus::kOk; }
+    bool Render(void*, ShapeKernel::ScanProc) override { return false; }
+    ShapeKernel::ScanStatus Status() const override { return ShapeKernel::ScanStatus::kOk; }
     std::vector<FloatEdge> edges;
 };
 
 // A contour of straight cubic segments through the points.
-std::unique_ptr<DTShape> Polyline(const std::vector<Vector2D>& pts, bool closed, float width, uint8_t cap,
-                                  uint8_t join, float miterLimit = 4.0f) {
-    auto s = std::make_unique<DTShape>();
-    std::vector<TShapePoint> records;
+std::unique_ptr<ShapeKernel::DTShape> Polyline(const std::vector<Vector2D>& pts, bool closed,
+                                               float width, uint8_t cap, uint8_t join,
+                                               float miterLimit = 4.0f) {
+    auto s = std::make_unique<ShapeKernel::DTShape>();
+    std::vector<ShapeKernel::TShapePoint> records;
     for (size_t i = 0; i < pts.size(); ++i) {
-        TShapePoint r;
-        r.flags = TShapePoint::kCubicSegment << TShapePoint::kSegmentShift;
+        ShapeKernel::TShapePoint r;
+        r.flags = ShapeKernel::TShapePoint::kCubicSegment
+                  << ShapeKernel::TShapePoint::kSegmentShift;
         r.anchor = pts[i];
         const Vector2D next = pts[(i + 1) % pts.size()];
         r.c1 = pts[i];
@@ -58,16 +62,17 @@ std::unique_ptr<DTShape> Polyline(const std::vector<Vector2D>& pts, bool closed,
     return s;
 }
 
-DTAffine2D Identity() {
-    DTAffine2D m;
+ShapeKernel::DTAffine2D Identity() {
+    ShapeKernel::DTAffine2D m;
     m.InitIdent();
     return m;
 }
 
-std::vector<FloatEdge> Outline(DTShape* shape, const CRect& clip = CRect(0, 0, 64, 64), bool* done = nullptr,
-                               DTOutline* keep = nullptr) {
+std::vector<FloatEdge> Outline(ShapeKernel::DTShape* shape, const CRect& clip = CRect(0, 0, 64, 64),
+                               bool* done = nullptr, ShapeKernel::DTOutline* keep = nullptr) {
     FloatEdgeRecorder recorder;
-    DTOutline outline(&recorder, SharedFloatBezierEvaluator(), shape, Identity(), clip);
+    ShapeKernel::DTOutline outline(&recorder, ShapeKernel::SharedFloatBezierEvaluator(), shape,
+                                   Identity(), clip);
     const bool ok = outline.GenerateSegments();
     if (done) *done = ok;
     if (keep) *keep = outline;
@@ -87,12 +92,14 @@ bool ClosedLoops(const std::vector<FloatEdge>& edges) {
 }
 
 // The covered area of the outline in a width x height grid, in pixels.
-scan_tests::CoverageGrid Coverage(DTShape* shape, int width, int height, double* area = nullptr) {
+scan_tests::CoverageGrid Coverage(ShapeKernel::DTShape* shape, int width, int height,
+                                  double* area = nullptr) {
     scan_tests::CoverageGrid grid(width, height);
-    CScanConverter sc;
+    ShapeKernel::CScanConverter sc;
     std::vector<scan_tests::RenderedRow> rows;
     EXPECT_TRUE(sc.StartRender(true, width, height));
-    DTOutline outline(&sc, SharedFloatBezierEvaluator(), shape, Identity(), CRect(0, 0, height, width));
+    ShapeKernel::DTOutline outline(&sc, ShapeKernel::SharedFloatBezierEvaluator(), shape,
+                                   Identity(), CRect(0, 0, height, width));
     EXPECT_TRUE(outline.GenerateSegments());
     sc.Render(&rows, scan_tests::CollectRow);
     grid.take(rows);
@@ -131,7 +138,7 @@ TEST(FloatStrokeOutline, RoundCapsHaveTheStepsOfTheirHalfTurn) {
     // (6 chords of the radius 2 hold 6 square pixels),
     // so 5 points between the two sides at each end.
     auto s = Polyline({{10, 20}, {30, 20}}, false, 4.0f, 1, 0);
-    DTOutline kept(nullptr, nullptr, s.get(), Identity(), CRect());
+    ShapeKernel::DTOutline kept(nullptr, nullptr, s.get(), Identity(), CRect());
     const std::vector<FloatEdge> edges = Outline(s.get(), CRect(0, 0, 64, 64), nullptr, &kept);
     EXPECT_NEAR(kept.AngleStep(), 2 * M_PI / 12, 1e-12);
     EXPECT_EQ(edges.size(), 2u + 6u + 6u);
@@ -152,7 +159,7 @@ TEST(FloatStrokeOutline, ThePensAngularStepFollowsTheHalfWidth) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.width);
         auto s = Polyline({{10, 20}, {30, 20}}, false, c.width, 1, 1);
-        DTOutline kept(nullptr, nullptr, s.get(), Identity(), CRect());
+        ShapeKernel::DTOutline kept(nullptr, nullptr, s.get(), Identity(), CRect());
         (void)Outline(s.get(), CRect(0, 0, 64, 64), nullptr, &kept);
         EXPECT_DOUBLE_EQ(kept.HalfWidth(), 0.5 * c.width);
         EXPECT_NEAR(kept.AngleStep(), 2 * M_PI / c.steps, 1e-12);
@@ -211,8 +218,8 @@ TEST(FloatStrokeOutline, NothingToStroke) {
     // A single point, a closed contour whose points coincide, an empty shape.
     auto point = Polyline({{10, 20}}, false, 4.0f, 1, 1);
     auto still = Polyline({{10, 20}, {10, 20}, {10, 20}}, true, 4.0f, 0, 0);
-    DTShape empty;
-    for (DTShape* s : {point.get(), still.get(), &empty}) {
+    ShapeKernel::DTShape empty;
+    for (ShapeKernel::DTShape* s : {point.get(), still.get(), &empty}) {
         bool done = false;
         EXPECT_TRUE(Outline(s, CRect(0, 0, 64, 64), &done).empty());
         EXPECT_TRUE(done);
@@ -248,19 +255,21 @@ TEST(FloatStrokeOutline, AStrokeReachingPastTheRowsStillCoversWhatLiesInside) {
 
 TEST(FloatStrokeOutline, AnEdgeThatCannotBeStoredEndsTheOutline) {
     auto s = Polyline({{10, 10}, {30, 10}, {30, 30}, {10, 30}}, true, 4.0f, 0, 1);
-    CScanConverter sc;
+    ShapeKernel::CScanConverter sc;
     sc.SetStorageLimit(1);
     ASSERT_TRUE(sc.StartRender(true, 48, 48));
-    DTOutline outline(&sc, SharedFloatBezierEvaluator(), s.get(), Identity(), CRect(0, 0, 48, 48));
+    ShapeKernel::DTOutline outline(&sc, ShapeKernel::SharedFloatBezierEvaluator(), s.get(),
+                                   Identity(), CRect(0, 0, 48, 48));
     EXPECT_FALSE(outline.GenerateSegments());
-    EXPECT_EQ(sc.Status(), ScanStatus::kOutOfMemory);
+    EXPECT_EQ(sc.Status(), ShapeKernel::ScanStatus::kOutOfMemory);
 }
 
 TEST(FloatStrokeOutline, NonFiniteCoordinatesEndTheOutline) {
     auto s = Polyline({{10, 10}, {NAN, 10}, {30, 30}}, false, 4.0f, 1, 1);
-    CScanConverter sc;
+    ShapeKernel::CScanConverter sc;
     ASSERT_TRUE(sc.StartRender(true, 48, 48));
-    DTOutline outline(&sc, SharedFloatBezierEvaluator(), s.get(), Identity(), CRect(0, 0, 48, 48));
+    ShapeKernel::DTOutline outline(&sc, ShapeKernel::SharedFloatBezierEvaluator(), s.get(),
+                                   Identity(), CRect(0, 0, 48, 48));
     EXPECT_FALSE(outline.GenerateSegments());
 }
 

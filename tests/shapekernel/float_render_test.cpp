@@ -14,24 +14,26 @@
 #include "shapekernel/float_shape.h"
 #include "shapekernel/scan_converter.h"
 
+namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
+
 namespace float_render_cases {
 
 constexpr uint32_t kWhite = 0x00FFFFFF;
 constexpr uint32_t kBlack = 0x00000000;
 
-TShapePoint Straight(Vector2D a, Vector2D b) {
-    TShapePoint r;
-    r.flags = TShapePoint::kCubicSegment << TShapePoint::kSegmentShift;
+ShapeKernel::TShapePoint Straight(Vector2D a, Vector2D b) {
+    ShapeKernel::TShapePoint r;
+    r.flags = ShapeKernel::TShapePoint::kCubicSegment << ShapeKernel::TShapePoint::kSegmentShift;
     r.anchor = a;
     r.c1 = {a.x + (b.x - a.x) / 3, a.y + (b.y - a.y) / 3};
     r.c2 = {a.x + 2 * (b.x - a.x) / 3, a.y + 2 * (b.y - a.y) / 3};
     return r;
 }
 
-std::unique_ptr<DTShape> Polygon(const std::vector<Vector2D>& corners) {
-    std::vector<TShapePoint> records;
+std::unique_ptr<ShapeKernel::DTShape> Polygon(const std::vector<Vector2D>& corners) {
+    std::vector<ShapeKernel::TShapePoint> records;
     for (size_t i = 0; i < corners.size(); ++i) records.push_back(Straight(corners[i], corners[(i + 1) % corners.size()]));
-    auto s = std::make_unique<DTShape>();
+    auto s = std::make_unique<ShapeKernel::DTShape>();
     s->SetPoints(records.data(), int16_t(records.size()), true);
     s->fill_colour = kBlack;
     s->ComputeBounds();
@@ -52,8 +54,8 @@ struct Mask {
     int at(int x, int y) const { return mask.Row(y)[x]; }
 };
 
-DTAffine2D Identity() {
-    DTAffine2D m;
+ShapeKernel::DTAffine2D Identity() {
+    ShapeKernel::DTAffine2D m;
     m.InitIdent();
     return m;
 }
@@ -63,18 +65,20 @@ const CRect kEverything(0, 0, 16, 16);
 TEST(FloatRender, ASquareFillsItsPixelsAndNothingElse) {
     auto square = Polygon({{4, 4}, {12, 4}, {12, 12}, {4, 12}});
     Picture p;
-    ASSERT_TRUE(DTRenderShapeIntoPicture(the_scan_converter(), square.get(), 0, DTFullTransform{}, Identity(),
-                                         &p.picture, kEverything, false, false));
+    ASSERT_TRUE(DTRenderShapeIntoPicture(ShapeKernel::the_scan_converter(), square.get(), 0,
+                                         ShapeKernel::DTFullTransform{}, Identity(), &p.picture,
+                                         kEverything, false, false));
     EXPECT_EQ(p.at(4, 4), kBlack);
     EXPECT_EQ(p.at(11, 11), kBlack);
     EXPECT_EQ(p.at(3, 4), kWhite);
     EXPECT_EQ(p.at(12, 12), kWhite);
 
     Picture moved;
-    DTFullTransform shifted;
+    ShapeKernel::DTFullTransform shifted;
     shifted.offset = {-3, 0};
-    ASSERT_TRUE(DTRenderShapeIntoPicture(the_scan_converter(), square.get(), 0, shifted, Identity(), &moved.picture,
-                                         kEverything, false, false));
+    ASSERT_TRUE(DTRenderShapeIntoPicture(ShapeKernel::the_scan_converter(), square.get(), 0,
+                                         shifted, Identity(), &moved.picture, kEverything, false,
+                                         false));
     EXPECT_EQ(moved.at(1, 4), kBlack) << "the full transform's offset moves the body";
     EXPECT_EQ(moved.at(9, 4), kWhite);
 }
@@ -82,17 +86,18 @@ TEST(FloatRender, ASquareFillsItsPixelsAndNothingElse) {
 TEST(FloatRender, BoxesOutsideTheClipOrWithoutAreaDrawNothing) {
     auto square = Polygon({{4, 4}, {12, 4}, {12, 12}, {4, 12}});
     auto flat = Polygon({{4, 4}, {12, 4}, {12, 4.0001f}});
-    flat->bounds = DTBounds(4, 4, 12, 4); // rounds to no height
+    flat->bounds = ShapeKernel::DTBounds(4, 4, 12, 4); // rounds to no height
     struct Case {
-        DTShape* shape;
+        ShapeKernel::DTShape* shape;
         CRect clip;
     };
     const Case cases[] = {{square.get(), CRect(0, 12, 16, 16)}, {square.get(), CRect(12, 0, 16, 16)},
                           {flat.get(), kEverything}};
     for (const Case& c : cases) {
         Picture p;
-        EXPECT_TRUE(DTRenderShapeIntoPicture(the_scan_converter(), c.shape, 0, DTFullTransform{}, Identity(),
-                                             &p.picture, c.clip, false, false));
+        EXPECT_TRUE(DTRenderShapeIntoPicture(ShapeKernel::the_scan_converter(), c.shape, 0,
+                                             ShapeKernel::DTFullTransform{}, Identity(), &p.picture,
+                                             c.clip, false, false));
         for (int y = 0; y < 16; ++y)
             for (int x = 0; x < 16; ++x) ASSERT_EQ(p.at(x, y), kWhite);
     }
@@ -101,21 +106,24 @@ TEST(FloatRender, BoxesOutsideTheClipOrWithoutAreaDrawNothing) {
 TEST(FloatRender, EvenOddLeavesTheOverlapWhereTheNonzeroMaskCoversIt) {
     // The square traced twice: winding 2 inside.
     auto twice = Polygon({{2, 2}, {10, 2}, {10, 10}, {2, 10}, {2, 2}, {10, 2}, {10, 10}, {2, 10}});
-    twice->flags |= DTShape::kEvenOdd;
+    twice->flags |= ShapeKernel::DTShape::kEvenOdd;
     Picture p;
-    ASSERT_TRUE(DTRenderShapeIntoPicture(the_scan_converter(), twice.get(), 0, DTFullTransform{}, Identity(),
-                                         &p.picture, kEverything, false, false));
+    ASSERT_TRUE(DTRenderShapeIntoPicture(ShapeKernel::the_scan_converter(), twice.get(), 0,
+                                         ShapeKernel::DTFullTransform{}, Identity(), &p.picture,
+                                         kEverything, false, false));
     EXPECT_EQ(p.at(5, 5), kWhite);
-    twice->flags &= ~DTShape::kEvenOdd;
-    ASSERT_TRUE(DTRenderShapeIntoPicture(the_scan_converter(), twice.get(), 0, DTFullTransform{}, Identity(),
-                                         &p.picture, kEverything, false, false));
+    twice->flags &= ~ShapeKernel::DTShape::kEvenOdd;
+    ASSERT_TRUE(DTRenderShapeIntoPicture(ShapeKernel::the_scan_converter(), twice.get(), 0,
+                                         ShapeKernel::DTFullTransform{}, Identity(), &p.picture,
+                                         kEverything, false, false));
     EXPECT_EQ(p.at(5, 5), kBlack) << "the same shape under its nonzero rule";
-    twice->flags |= DTShape::kEvenOdd;
+    twice->flags |= ShapeKernel::DTShape::kEvenOdd;
 
     Mask m;
     CRect rect(0, 0, 16, 16);
-    ASSERT_TRUE(dtrender_shape_into_mask(the_scan_converter(), twice.get(), true, DTFullTransform{}, Identity(),
-                                         rect, &m.mask));
+    ASSERT_TRUE(dtrender_shape_into_mask(ShapeKernel::the_scan_converter(), twice.get(), true,
+                                         ShapeKernel::DTFullTransform{}, Identity(), rect,
+                                         &m.mask));
     EXPECT_EQ(m.at(5, 5), 255);
 }
 
@@ -123,21 +131,23 @@ TEST(FloatRender, SpanProceduresWriteWhatTheirFlagsSay) {
     CRect one(0, 0, 1, 3);
     CPicture row(&one);
     row.Fill(CPixel(0x00123456u));
-    DTShapeRenderer layer(&row, 1.0f, 0, CPixel(kBlack));
+    ShapeKernel::DTShapeRenderer layer(&row, 1.0f, 0, CPixel(kBlack));
     int coverage[3] = {65536, 0, 32768};
-    DTShapeRenderer::layerscanproc(&layer, 0, 0, 3, coverage);
+    ShapeKernel::DTShapeRenderer::layerscanproc(&layer, 0, 0, 3, coverage);
     EXPECT_EQ(row.Row(0)[0].value, 0x00123456u) << "full coverage: mask byte 0, colour untouched";
     EXPECT_EQ(row.Row(0)[1].value, 0xFF123456u);
     EXPECT_EQ(row.Row(0)[2].value, 0x7F123456u);
 
     row.Fill(CPixel(0x40123456u));
     int none[3] = {0, 0, 0};
-    DTShapeRenderer::specialscanproc(&layer, 0, 0, 3, none);
+    ShapeKernel::DTShapeRenderer::specialscanproc(&layer, 0, 0, 3, none);
     EXPECT_EQ(row.Row(0)[0].value, 0x40123456u) << "the special span restores the mask bytes it inverted";
 
-    for (auto proc : {DTShapeRenderer::scanproc, DTShapeRenderer::layerscanproc, DTShapeRenderer::specialscanproc}) {
+    for (auto proc :
+         {ShapeKernel::DTShapeRenderer::scanproc, ShapeKernel::DTShapeRenderer::layerscanproc,
+          ShapeKernel::DTShapeRenderer::specialscanproc}) {
         row.Fill(CPixel(0x40123456u));
-        DTShapeRenderer transparent(&row, 0.0f, 0, CPixel(kBlack));
+        ShapeKernel::DTShapeRenderer transparent(&row, 0.0f, 0, CPixel(kBlack));
         int full[3] = {65536, 65536, 65536};
         proc(&transparent, 0, 0, 3, full);
         EXPECT_EQ(row.Row(0)[1].value, 0x40123456u) << "opacity 0 does nothing";
@@ -149,7 +159,8 @@ TEST(FloatRender, MasksRenderAtFullStrengthAndKeepTheShapesOpacities) {
     square->fill_opacity = 0.25f;
     square->stroke_opacity = 0.0f;
     Mask m;
-    ASSERT_TRUE(DTRenderShapeIntoMask(the_scan_converter(), square.get(), DTFullTransform{}, Identity(), &m.mask,
+    ASSERT_TRUE(DTRenderShapeIntoMask(ShapeKernel::the_scan_converter(), square.get(),
+                                      ShapeKernel::DTFullTransform{}, Identity(), &m.mask,
                                       kEverything));
     EXPECT_EQ(m.at(6, 6), 255);
     EXPECT_EQ(m.at(2, 2), 0);
@@ -176,9 +187,9 @@ TEST(FloatRender, TheInsideShadowTintsWhereTheMaskLeavesIt) {
     };
     for (const Case& c : cases) {
         Picture p;
-        ASSERT_TRUE(DTRenderInsideShadowShapeIntoPicture(the_scan_converter(), square.get(), 0, DTFullTransform{},
-                                                         Identity(), &p.picture, kEverything, c.mask, c.rect, shadow,
-                                                         1.0f, 0));
+        ASSERT_TRUE(DTRenderInsideShadowShapeIntoPicture(
+            ShapeKernel::the_scan_converter(), square.get(), 0, ShapeKernel::DTFullTransform{},
+            Identity(), &p.picture, kEverything, c.mask, c.rect, shadow, 1.0f, 0));
         EXPECT_EQ(p.at(2, 5), c.left);
         EXPECT_EQ(p.at(12, 5), c.right);
     }
@@ -186,8 +197,10 @@ TEST(FloatRender, TheInsideShadowTintsWhereTheMaskLeavesIt) {
 
 TEST(FloatRender, AHollowRectIsFourBarsThatDoNotOverlap) {
     Picture p;
-    DTRenderHollowRectIntoPicture(the_scan_converter(), DTBounds(0, 0, 10, 10), DTFullTransform{}, 1, 2,
-                                  CPixel(kBlack), 0.5f, 0, Identity(), &p.picture, kEverything);
+    DTRenderHollowRectIntoPicture(ShapeKernel::the_scan_converter(),
+                                  ShapeKernel::DTBounds(0, 0, 10, 10),
+                                  ShapeKernel::DTFullTransform{}, 1, 2, CPixel(kBlack), 0.5f, 0,
+                                  Identity(), &p.picture, kEverything);
     const uint32_t half = p.at(0, 5);
     EXPECT_NE(half, kWhite);
     for (int y = 0; y < 10; ++y) {
@@ -201,61 +214,69 @@ TEST(FloatRender, AHollowRectIsFourBarsThatDoNotOverlap) {
 }
 
 // Counts edges; renders nothing.
-struct Edges : CScanConverterBase {
+struct Edges : ShapeKernel::CScanConverterBase {
     int added = 0;
     bool StartRender(bool, int, int) override { return true; }
     bool AddEdge(int, int, int, int) override { return ++added, true; }
     bool AddEdge(float, float, float, float) override { return ++added, true; }
-    bool Render(void*, ScanProc) override { return true; }
-    ScanStatus Status() const override { return ScanStatus::kOk; }
+    bool Render(void*, ShapeKernel::ScanProc) override { return true; }
+    ShapeKernel::ScanStatus Status() const override { return ShapeKernel::ScanStatus::kOk; }
 };
 
-class NoNumber final : public DTPlacementMapping {
+class NoNumber final : public ShapeKernel::DTPlacementMapping {
 public:
     void TransformPoint(const Vector2D&, Vector2D& out, const Vector2D&) const override {
         out = {std::numeric_limits<float>::quiet_NaN(), 0.0f};
     }
-    void TransformShape(const TShapePoint& in, TShapePoint& out, const Vector2D&) const override { out = in; }
-    void TransformBounds(const DTBounds& in, DTBounds& out, const Vector2D&) const override { out = in; }
+    void TransformShape(const ShapeKernel::TShapePoint& in, ShapeKernel::TShapePoint& out,
+                        const Vector2D&) const override {
+        out = in;
+    }
+    void TransformBounds(const ShapeKernel::DTBounds& in, ShapeKernel::DTBounds& out,
+                         const Vector2D&) const override {
+        out = in;
+    }
 };
 
 TEST(FloatRender, TransformedSidesAreOneEdgeWhenStraightAndBoundedWhenNot) {
     Picture p;
     Edges straight;
-    DTRenderTransformedQuadrilateralIntoPicture(&straight, DTBounds(2, 2, 8, 8), {2, 2}, {8, 2}, {8, 8}, {2, 8},
-                                                CPixel(kBlack), 1.0f, 0, DTFullTransform{}, Identity(), &p.picture,
-                                                kEverything);
+    DTRenderTransformedQuadrilateralIntoPicture(&straight, ShapeKernel::DTBounds(2, 2, 8, 8),
+                                                {2, 2}, {8, 2}, {8, 8}, {2, 8}, CPixel(kBlack),
+                                                1.0f, 0, ShapeKernel::DTFullTransform{}, Identity(),
+                                                &p.picture, kEverything);
     EXPECT_EQ(straight.added, 4);
 
     const NoNumber nan_placement;
-    DTFullTransform nan_transform;
+    ShapeKernel::DTFullTransform nan_transform;
     nan_transform.placement = &nan_placement;
     Edges bounded;
-    DTRenderTransformedQuadrilateralIntoPicture(&bounded, DTBounds(2, 2, 8, 8), {2, 2}, {8, 2}, {8, 8}, {2, 8},
-                                                CPixel(kBlack), 1.0f, 0, nan_transform, Identity(), &p.picture,
-                                                kEverything);
+    DTRenderTransformedQuadrilateralIntoPicture(&bounded, ShapeKernel::DTBounds(2, 2, 8, 8), {2, 2},
+                                                {8, 2}, {8, 8}, {2, 8}, CPixel(kBlack), 1.0f, 0,
+                                                nan_transform, Identity(), &p.picture, kEverything);
     EXPECT_GT(bounded.added, 4);
     EXPECT_LE(bounded.added, 4 << 16) << "the split stops at its depth";
 }
 
 // A closed shape of curved pieces: a rounded blob with a hole, as a glyph has.
-std::unique_ptr<DTShape> Blob(float cx, float cy, float r) {
+std::unique_ptr<ShapeKernel::DTShape> Blob(float cx, float cy, float r) {
     const auto ring = [](float x, float y, float radius, bool reverse) {
-        std::vector<TShapePoint> records;
+        std::vector<ShapeKernel::TShapePoint> records;
         const float k = 0.5523f * radius;
         const Vector2D a[4] = {{x + radius, y}, {x, y + radius}, {x - radius, y}, {x, y - radius}};
         const Vector2D t[4] = {{0, k}, {-k, 0}, {0, -k}, {k, 0}};
         for (int i = 0; i < 4; ++i) {
             const int j = reverse ? (4 - i) % 4 : i, n = reverse ? (7 - i) % 4 : (i + 1) % 4;
             const float sgn = reverse ? -1.0f : 1.0f;
-            TShapePoint p;
-            p.flags = TShapePoint::kCubicSegment << TShapePoint::kSegmentShift;
+            ShapeKernel::TShapePoint p;
+            p.flags = ShapeKernel::TShapePoint::kCubicSegment
+                      << ShapeKernel::TShapePoint::kSegmentShift;
             p.anchor = a[j];
             p.c1 = {a[j].x + sgn * t[j].x, a[j].y + sgn * t[j].y};
             p.c2 = {a[n].x - sgn * t[n].x, a[n].y - sgn * t[n].y};
             records.push_back(p);
         }
-        auto s = std::make_unique<DTShape>();
+        auto s = std::make_unique<ShapeKernel::DTShape>();
         s->SetPoints(records.data(), int16_t(records.size()), true);
         s->fill_colour = kBlack;
         s->ComputeBounds();
@@ -267,9 +288,9 @@ std::unique_ptr<DTShape> Blob(float cx, float cy, float r) {
     return outer;
 }
 
-std::unique_ptr<CScanConverterBase> ConverterRemembering(bool remembers) {
-    std::unique_ptr<CScanConverterBase> sc(CScanConverter::Create());
-    if (!remembers) static_cast<CScanConverter*>(sc.get())->SetCoverageMemory(0);
+std::unique_ptr<ShapeKernel::CScanConverterBase> ConverterRemembering(bool remembers) {
+    std::unique_ptr<ShapeKernel::CScanConverterBase> sc(ShapeKernel::CScanConverter::Create());
+    if (!remembers) static_cast<ShapeKernel::CScanConverter*>(sc.get())->SetCoverageMemory(0);
     return sc;
 }
 
@@ -278,27 +299,31 @@ std::unique_ptr<CScanConverterBase> ConverterRemembering(bool remembers) {
 // knows without rendering it afresh each time.
 TEST(FloatRender, AShapeOfTooFewEdgesToCoverAPixelIsKeptAsNothingToDraw) {
     auto point = Polygon({{5.5f, 5.5f}});
-    point->bounds = DTBounds(5.5f, 5.5f, 5.5f, 5.5f);
+    point->bounds = ShapeKernel::DTBounds(5.5f, 5.5f, 5.5f, 5.5f);
     auto square = Polygon({{4, 4}, {12, 4}, {12, 12}, {4, 12}});
     struct Case {
         const char* name;
-        DTShape* shape;
-        DTKeptShapeRender::Kind first, second; // what each of two renders keeps
+        ShapeKernel::DTShape* shape;
+        ShapeKernel::DTKeptShapeRender::Kind first, second; // what each of two renders keeps
     };
     const Case cases[] = {
-        {"a point", point.get(), DTKeptShapeRender::kNothing, DTKeptShapeRender::kNothing},
-        {"a square, kept when met again", square.get(), DTKeptShapeRender::kAfresh, DTKeptShapeRender::kRows},
+        {"a point", point.get(), ShapeKernel::DTKeptShapeRender::kNothing,
+         ShapeKernel::DTKeptShapeRender::kNothing},
+        {"a square, kept when met again", square.get(), ShapeKernel::DTKeptShapeRender::kAfresh,
+         ShapeKernel::DTKeptShapeRender::kRows},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto sc = ConverterRemembering(true);
         Picture fresh, again;
-        DTKeptShapeRender kept;
-        ASSERT_TRUE(DTRenderShapeIntoPicture(sc.get(), c.shape, 0, DTFullTransform{}, Identity(), &fresh.picture,
-                                             kEverything, false, false, &kept));
+        ShapeKernel::DTKeptShapeRender kept;
+        ASSERT_TRUE(DTRenderShapeIntoPicture(sc.get(), c.shape, 0, ShapeKernel::DTFullTransform{},
+                                             Identity(), &fresh.picture, kEverything, false, false,
+                                             &kept));
         EXPECT_EQ(kept.kind, c.first);
-        ASSERT_TRUE(DTRenderShapeIntoPicture(sc.get(), c.shape, 0, DTFullTransform{}, Identity(), &again.picture,
-                                             kEverything, false, false, &kept));
+        ASSERT_TRUE(DTRenderShapeIntoPicture(sc.get(), c.shape, 0, ShapeKernel::DTFullTransform{},
+                                             Identity(), &again.picture, kEverything, false, false,
+                                             &kept));
         EXPECT_EQ(kept.kind, c.second);
         // What was kept draws the pixels of the render.
         Picture replayed;
@@ -324,15 +349,15 @@ TEST(FloatRender, AShapeDrawnAgainGivesThePixelsOfAFreshRenderAndOnlyThenComesFr
     auto blob = Blob(7.5f, 7.5f, 5.0f);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        DTFullTransform first, second;
+        ShapeKernel::DTFullTransform first, second;
         first.offset = c.first;
         second.offset = c.second;
-        DTAffine2D view = Identity();
+        ShapeKernel::DTAffine2D view = Identity();
         view.tx = c.view_x, view.ty = c.view_y;
         for (bool layer : {false, true}) {
             SCOPED_TRACE(layer ? "layer" : "picture");
             auto sc = ConverterRemembering(true);
-            auto* converter = static_cast<CScanConverter*>(sc.get());
+            auto* converter = static_cast<ShapeKernel::CScanConverter*>(sc.get());
             // Drawn twice first: a render met once is only noted, met again it is kept.
             Picture a, b, fresh;
             for (int k = 0; k < 2; ++k)
@@ -359,7 +384,7 @@ TEST(FloatRender, AShapeDrawnAgainGivesThePixelsOfAFreshRenderAndOnlyThenComesFr
             ASSERT_TRUE(DTRenderShapeIntoMask(ConverterRemembering(false).get(), blob.get(), second, view,
                                               &fresh_mask.mask, kEverything));
         }
-        EXPECT_EQ(static_cast<CScanConverter*>(sc.get())->RememberedRenders(), 1u);
+        EXPECT_EQ(static_cast<ShapeKernel::CScanConverter*>(sc.get())->RememberedRenders(), 1u);
         for (int y = 0; y < 16; ++y)
             for (int x = 0; x < 16; ++x) ASSERT_EQ(m.at(x, y), fresh_mask.at(x, y)) << x << "," << y;
     }
@@ -368,17 +393,18 @@ TEST(FloatRender, AShapeDrawnAgainGivesThePixelsOfAFreshRenderAndOnlyThenComesFr
 // A square (2,2)-(8,8) given the kernel's way round whose first corner is
 // joined to a far point by a straight line out and the same line back, as a
 // glyph's contour joined to its origin is; and the square alone.
-std::unique_ptr<DTShape> SquareWithSpike(bool spike) {
+std::unique_ptr<ShapeKernel::DTShape> SquareWithSpike(bool spike) {
     std::vector<Vector2D> corners = {{2, 2}, {8, 2}, {8, 8}, {2, 8}};
     if (spike) corners.insert(corners.end(), {{2, 2}, {13.5f, 14.25f}}); // and closed back to (2, 2)
-    std::vector<TShapePoint> records;
+    std::vector<ShapeKernel::TShapePoint> records;
     for (const Vector2D& c : corners) {
-        TShapePoint p;
-        p.flags = TShapePoint::kCubicSegment << TShapePoint::kSegmentShift;
+        ShapeKernel::TShapePoint p;
+        p.flags = ShapeKernel::TShapePoint::kCubicSegment
+                  << ShapeKernel::TShapePoint::kSegmentShift;
         p.anchor = p.c1 = p.c2 = c; // straight pieces
         records.push_back(p);
     }
-    auto s = std::make_unique<DTShape>();
+    auto s = std::make_unique<ShapeKernel::DTShape>();
     s->SetPoints(records.data(), int16_t(records.size()), true);
     s->fill_colour = kBlack;
     s->ComputeBounds();
@@ -391,7 +417,7 @@ TEST(FloatRender, ALineOutAndBackChangesNoPixelOfAnyRender) {
     // the spike's columns reach as uncovered; a render drawn from memory
     // gives what a fresh one gives whichever form drew it before.
     const auto with = SquareWithSpike(true), without = SquareWithSpike(false);
-    DTFullTransform full;
+    ShapeKernel::DTFullTransform full;
     full.offset = {0.25f, 0.125f};
     for (bool layer : {false, true})
         for (int16_t method : {int16_t(0), int16_t(5)}) {

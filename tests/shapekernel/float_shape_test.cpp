@@ -13,25 +13,29 @@
 
 #include "shapekernel/float_bezier.h"
 
+namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
+
 namespace float_shape_cases {
 
 // A straight segment from a to b: controls at a third and two thirds.
-TShapePoint Line(Vector2D a, Vector2D b, uint32_t extra = 0) {
-    TShapePoint r;
-    r.flags = (TShapePoint::kCubicSegment << TShapePoint::kSegmentShift) | extra;
+ShapeKernel::TShapePoint Line(Vector2D a, Vector2D b, uint32_t extra = 0) {
+    ShapeKernel::TShapePoint r;
+    r.flags = (ShapeKernel::TShapePoint::kCubicSegment << ShapeKernel::TShapePoint::kSegmentShift) |
+              extra;
     r.anchor = a;
     r.c1 = {a.x + (b.x - a.x) / 3, a.y + (b.y - a.y) / 3};
     r.c2 = {a.x + 2 * (b.x - a.x) / 3, a.y + 2 * (b.y - a.y) / 3};
     return r;
 }
 
-std::unique_ptr<DTShape> Polygon(const std::vector<Vector2D>& corners, bool closed = true, uint32_t extra = 0) {
-    std::vector<TShapePoint> records;
+std::unique_ptr<ShapeKernel::DTShape> Polygon(const std::vector<Vector2D>& corners,
+                                              bool closed = true, uint32_t extra = 0) {
+    std::vector<ShapeKernel::TShapePoint> records;
     const size_t n = corners.size();
     for (size_t i = 0; i < n; ++i) {
         const bool last = i + 1 == n;
         if (last && !closed) {
-            TShapePoint end;
+            ShapeKernel::TShapePoint end;
             end.anchor = corners[i];
             end.flags = extra;
             records.push_back(end);
@@ -39,17 +43,17 @@ std::unique_ptr<DTShape> Polygon(const std::vector<Vector2D>& corners, bool clos
             records.push_back(Line(corners[i], corners[(i + 1) % n], extra));
         }
     }
-    auto s = std::make_unique<DTShape>();
+    auto s = std::make_unique<ShapeKernel::DTShape>();
     EXPECT_TRUE(s->SetPoints(records.data(), int16_t(records.size()), closed));
     return s;
 }
 
-std::unique_ptr<DTShape> Square(float left, float top, float size) {
+std::unique_ptr<ShapeKernel::DTShape> Square(float left, float top, float size) {
     return Polygon({{left, top}, {left + size, top}, {left + size, top + size}, {left, top + size}});
 }
 
 TEST(FloatBezier, FlatteningCountsAndTolerance) {
-    DTBezierEvaluator e;
+    ShapeKernel::DTBezierEvaluator e;
     ASSERT_TRUE(e.Init(9));
     int16_t n = 0;
     Vector2D* out = nullptr;
@@ -73,7 +77,7 @@ TEST(FloatBezier, FlatteningCountsAndTolerance) {
         EXPECT_NEAR(r, 100.0f, 0.6f) << "position " << i;
     }
 
-    DTBezierEvaluator refused;
+    ShapeKernel::DTBezierEvaluator refused;
     EXPECT_FALSE(refused.Init(0));
     EXPECT_FALSE(refused.Init(15));
     e.Evaluate({0, 0}, {1, 1}, {1, 1}, {0, 0}, 0.25f); // zero chord: split to the depth, never for ever
@@ -124,7 +128,7 @@ TEST(FloatBezier, FlatteningFollowsTheMidpointRuleBitForBit) {
     };
     for (int k = 0; k < 300; ++k) curves.push_back({{{next(), next()}, {next(), next()}, {next(), next()}, {next(), next()}}});
     for (int16_t depth : {1, 2, 3, 9}) {
-        DTBezierEvaluator e;
+        ShapeKernel::DTBezierEvaluator e;
         ASSERT_TRUE(e.Init(depth));
         for (float tol : {65536.0f, 1.0f, 0.25f, 0.001f, std::nanf("")})
             for (const auto& q : curves) {
@@ -152,12 +156,12 @@ TEST(FloatBezier, FlatteningFollowsTheMidpointRuleBitForBit) {
 TEST(FloatShape, BoundsAndOrientationInOneWalkAnswerAsTheTwoWalksDo) {
     // Both turns, a curve, an open and a stroked contour, one with a hole (its
     // own two walks then); the bounds compared bit for bit.
-    std::vector<std::unique_ptr<DTShape>> shapes;
+    std::vector<std::unique_ptr<ShapeKernel::DTShape>> shapes;
     shapes.push_back(Polygon({{0, 0}, {30, 0}, {30, 20}, {0, 20}}));
     shapes.push_back(Polygon({{0, 0}, {0, 20}, {30, 20}, {30, 0}}));
     shapes.push_back(Polygon({{1.25f, 3.5f}, {17, -2}, {9, 40.75f}}, false));
     auto stroked = Polygon({{0, 0}, {10, 0}, {5, 8}});
-    stroked->flags |= DTShape::kStroked;
+    stroked->flags |= ShapeKernel::DTShape::kStroked;
     stroked->stroke_width = 3.0f;
     shapes.push_back(std::move(stroked));
     auto curved = Polygon({{0, 0}, {40, 0}, {40, 40}});
@@ -168,9 +172,9 @@ TEST(FloatShape, BoundsAndOrientationInOneWalkAnswerAsTheTwoWalksDo) {
     holed->AddSubshape(Polygon({{40, 10}, {50, 10}, {50, 20}}));
     shapes.push_back(std::move(holed));
     for (size_t i = 0; i < shapes.size(); ++i) {
-        DTShape& s = *shapes[i];
+        ShapeKernel::DTShape& s = *shapes[i];
         ASSERT_TRUE(s.ComputeBounds()) << i;
-        const DTBounds two = s.bounds;
+        const ShapeKernel::DTBounds two = s.bounds;
         const int16_t orientation = s.BoundaryOrientation();
         s.bounds.SetEmpty();
         int16_t one = -2;
@@ -184,31 +188,34 @@ TEST(FloatShape, BoundsAndOrientationInOneWalkAnswerAsTheTwoWalksDo) {
         for (int way = 0; way < 2; ++way) {
             auto a = Polygon({{0, 0}, {30, 0}, {30, 20}, {0, 20}});
             auto b = Polygon({{0, 0}, {30, 0}, {30, 20}, {0, 20}});
-            for (DTShape* s : {a.get(), b.get()}) {
+            for (ShapeKernel::DTShape* s : {a.get(), b.get()}) {
                 s->AddSubshape(Polygon({{5, 5}, {10, 5}, {10, 10}}));
                 s->AddSubshape(Polygon({{20, 5}, {20, 10}, {25, 5}}));
             }
             ASSERT_TRUE(a->Orient(direction));
-            const DTShape* hole = b->subshapes[1].get();
+            const ShapeKernel::DTShape* hole = b->subshapes[1].get();
             ASSERT_TRUE(way == 0 ? b->OrientKnowing(direction, b->BoundaryOrientation())
                                  : b->OrientKnowingChild(direction, hole, b->subshapes[1]->BoundaryOrientation()));
             EXPECT_EQ(a->BoundaryOrientation(), b->BoundaryOrientation());
-            EXPECT_EQ(std::memcmp(a->points, b->points, sizeof(TShapePoint) * 5), 0) << direction << way;
+            EXPECT_EQ(std::memcmp(a->points, b->points, sizeof(ShapeKernel::TShapePoint) * 5), 0)
+                << direction << way;
             for (size_t k = 0; k < 2; ++k)
-                EXPECT_EQ(std::memcmp(a->subshapes[k]->points, b->subshapes[k]->points, sizeof(TShapePoint) * 4), 0)
+                EXPECT_EQ(std::memcmp(a->subshapes[k]->points, b->subshapes[k]->points,
+                                      sizeof(ShapeKernel::TShapePoint) * 4),
+                          0)
                     << direction << way << k;
         }
 }
 
 // Every position a standard edge walk hands over, each contour's list apart,
 // through the callback table.
-class RecordingProcs final : public DTShapeProcs {
+class RecordingProcs final : public ShapeKernel::DTShapeProcs {
 public:
-    int16_t fFPProc(Vector2D q, TShapePoint*) override {
+    int16_t fFPProc(Vector2D q, ShapeKernel::TShapePoint*) override {
         walked.push_back({q});
         return 0;
     }
-    int16_t fNPProc(Vector2D q, TShapePoint*) override {
+    int16_t fNPProc(Vector2D q, ShapeKernel::TShapePoint*) override {
         walked.back().push_back(q);
         return 0;
     }
@@ -216,9 +223,9 @@ public:
 };
 
 // The walked positions of one contour as a table walk gives them.
-std::vector<std::vector<Vector2D>> Walked(DTShape& s, uint16_t extra) {
+std::vector<std::vector<Vector2D>> Walked(ShapeKernel::DTShape& s, uint16_t extra) {
     RecordingProcs procs;
-    StandardShapeProcs(&procs, uint16_t(kDTWalkEdges | extra));
+    StandardShapeProcs(&procs, uint16_t(ShapeKernel::kDTWalkEdges | extra));
     EXPECT_NE(s.Process(&procs), -1);
     return procs.walked;
 }
@@ -265,14 +272,15 @@ TEST(FloatShape, BoundsOrientationAndInsideFollowTheFlattenedPositionsBitForBit)
         seed = seed * 1664525u + 1013904223u;
         return float(int32_t(seed >> 8) % 20001 - 10000) / 10000.0f * scale;
     };
-    std::vector<std::unique_ptr<DTShape>> shapes;
+    std::vector<std::unique_ptr<ShapeKernel::DTShape>> shapes;
     for (float scale : {1e-3f, 1.0f, 40.0f, 3000.0f, 1e7f})
         for (int k = 0; k < 40; ++k) {
-            std::vector<TShapePoint> records;
+            std::vector<ShapeKernel::TShapePoint> records;
             const int n = 3 + k % 9;
             for (int i = 0; i < n; ++i) {
-                TShapePoint r;
-                r.flags = TShapePoint::kCubicSegment << TShapePoint::kSegmentShift;
+                ShapeKernel::TShapePoint r;
+                r.flags = ShapeKernel::TShapePoint::kCubicSegment
+                          << ShapeKernel::TShapePoint::kSegmentShift;
                 r.anchor = {next(scale) + 7.3f, next(scale) - 2.1f};
                 switch ((k + i) % 5) {
                 case 0: // a curve
@@ -293,7 +301,7 @@ TEST(FloatShape, BoundsOrientationAndInsideFollowTheFlattenedPositionsBitForBit)
                 records.push_back(r);
             }
             for (int i = 0; i < n; ++i) {
-                TShapePoint& r = records[size_t(i)];
+                ShapeKernel::TShapePoint& r = records[size_t(i)];
                 const Vector2D to = records[size_t((i + 1) % n)].anchor;
                 const int kind = (k + i) % 5;
                 if (kind == 1) r.c2 = to;
@@ -305,9 +313,9 @@ TEST(FloatShape, BoundsOrientationAndInsideFollowTheFlattenedPositionsBitForBit)
             }
             // A record that starts no segment, as a glyph's origin does.
             if (k % 6 == 5) records[size_t(k % n)].flags = 0;
-            auto s = std::make_unique<DTShape>();
+            auto s = std::make_unique<ShapeKernel::DTShape>();
             ASSERT_TRUE(s->SetPoints(records.data(), int16_t(n), k % 7 != 6));
-            if (k % 4 == 3) s->flags |= DTShape::kEvenOdd;
+            if (k % 4 == 3) s->flags |= ShapeKernel::DTShape::kEvenOdd;
             shapes.push_back(std::move(s));
         }
     // A body holding a hole holding an island, for the inside walk's descent.
@@ -318,11 +326,11 @@ TEST(FloatShape, BoundsOrientationAndInsideFollowTheFlattenedPositionsBitForBit)
     shapes.push_back(std::move(body));
 
     for (size_t i = 0; i < shapes.size(); ++i) {
-        DTShape& s = *shapes[i];
+        ShapeKernel::DTShape& s = *shapes[i];
         const float reference = s.points[0].anchor.y;
-        const std::vector<Vector2D> own = Walked(s, kDTWalkThisShapeOnly)[0];
-        DTBounds box;
-        for (const Vector2D& q : own) box.Add(DTBounds(q.x, q.y, q.x, q.y));
+        const std::vector<Vector2D> own = Walked(s, ShapeKernel::kDTWalkThisShapeOnly)[0];
+        ShapeKernel::DTBounds box;
+        for (const Vector2D& q : own) box.Add(ShapeKernel::DTBounds(q.x, q.y, q.x, q.y));
         const int16_t expected = OrientationOf(own, reference);
         EXPECT_EQ(s.BoundaryOrientation(), expected) << i;
         if (s.subshapes.empty()) {
@@ -332,8 +340,9 @@ TEST(FloatShape, BoundsOrientationAndInsideFollowTheFlattenedPositionsBitForBit)
             EXPECT_EQ(std::memcmp(&s.bounds, &box, sizeof box), 0) << i;
         }
         // Points about the contour, on its anchors' rows and columns too.
-        const bool nonzero = (s.flags & DTShape::kEvenOdd) == 0;
-        const std::vector<std::vector<Vector2D>> tree = Walked(s, s.IsOpen() ? kDTWalkCloseOpen : 0);
+        const bool nonzero = (s.flags & ShapeKernel::DTShape::kEvenOdd) == 0;
+        const std::vector<std::vector<Vector2D>> tree =
+            Walked(s, s.IsOpen() ? ShapeKernel::kDTWalkCloseOpen : 0);
         for (int t = 0; t < 24; ++t) {
             const Vector2D& a = s.points[t % s.count].anchor;
             const Vector2D p = t < 8 ? a
@@ -365,13 +374,14 @@ TEST(FloatShape, BoundsOnZeroKeepTheSignOfTheWalksFirstZero) {
     };
     for (int k = 0; k < 400; ++k) {
         const int n = 2 + k % 5;
-        std::vector<TShapePoint> records(static_cast<size_t>(n));
-        for (TShapePoint& r : records) {
-            r.flags = TShapePoint::kCubicSegment << TShapePoint::kSegmentShift;
+        std::vector<ShapeKernel::TShapePoint> records(static_cast<size_t>(n));
+        for (ShapeKernel::TShapePoint& r : records) {
+            r.flags = ShapeKernel::TShapePoint::kCubicSegment
+                      << ShapeKernel::TShapePoint::kSegmentShift;
             r.anchor = {pick(), pick()};
         }
         for (int i = 0; i < n; ++i) {
-            TShapePoint& r = records[size_t(i)];
+            ShapeKernel::TShapePoint& r = records[size_t(i)];
             const Vector2D to = records[size_t((i + 1) % n)].anchor;
             switch ((k + i) % 3) {
             case 0: // a straight segment as glyph lines are stored
@@ -386,11 +396,11 @@ TEST(FloatShape, BoundsOnZeroKeepTheSignOfTheWalksFirstZero) {
                 break;
             }
         }
-        DTShape s;
+        ShapeKernel::DTShape s;
         ASSERT_TRUE(s.SetPoints(records.data(), int16_t(n), true));
-        const std::vector<Vector2D> own = Walked(s, kDTWalkThisShapeOnly)[0];
-        DTBounds box;
-        for (const Vector2D& q : own) box.Add(DTBounds(q.x, q.y, q.x, q.y));
+        const std::vector<Vector2D> own = Walked(s, ShapeKernel::kDTWalkThisShapeOnly)[0];
+        ShapeKernel::DTBounds box;
+        for (const Vector2D& q : own) box.Add(ShapeKernel::DTBounds(q.x, q.y, q.x, q.y));
         int16_t one = -2;
         ASSERT_TRUE(s.ComputeBoundsAndOrientation(one)) << k;
         EXPECT_EQ(one, OrientationOf(own, records[0].anchor.y)) << k;
@@ -407,7 +417,7 @@ TEST(FloatShape, PointsInBodiesHolesAndIslands) {
 
     auto hole = Square(10, 10, 10);
     auto island = Square(13, 13, 4);
-    DTShape* hole_ptr = hole.get();
+    ShapeKernel::DTShape* hole_ptr = hole.get();
     body->AddSubshape(std::move(hole));
     EXPECT_FALSE(body->PtInside({12, 12})) << "in the hole";
     hole_ptr->AddSubshape(std::move(island));
@@ -437,7 +447,7 @@ TEST(FloatShape, EvenOddAndNonzeroDifferOnASelfOverlappingContour) {
     // One contour around the same square twice.
     auto twice = Polygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}, {10, 0}, {10, 10}, {0, 10}});
     EXPECT_TRUE(twice->PtInside({5, 5})) << "winding 2 is inside under the nonzero rule";
-    twice->flags |= DTShape::kEvenOdd;
+    twice->flags |= ShapeKernel::DTShape::kEvenOdd;
     EXPECT_FALSE(twice->PtInside({5, 5})) << "two crossings are outside under even-odd";
 }
 
@@ -448,7 +458,7 @@ TEST(FloatShape, BoundsGrowByTheStrokeCapsAndMiterTips) {
         uint8_t style;
         float width, limit;
         uint32_t extra;
-        DTBounds expected;
+        ShapeKernel::DTBounds expected;
     };
     const Case cases[] = {
         {"projecting cap grows by 1.5 half widths", false, 0x12, 4, 1, 0, {-3, -3, 13, 13}},
@@ -456,7 +466,7 @@ TEST(FloatShape, BoundsGrowByTheStrokeCapsAndMiterTips) {
     };
     for (const Case& k : cases) {
         auto s = Polygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, k.closed, k.extra);
-        s->flags |= DTShape::kStroked;
+        s->flags |= ShapeKernel::DTShape::kStroked;
         s->style = k.style;
         s->stroke_width = k.width;
         s->miter_limit = k.limit;
@@ -470,7 +480,8 @@ TEST(FloatShape, BoundsGrowByTheStrokeCapsAndMiterTips) {
     // The miter tips alone: each right-angle corner of the square puts its
     // tip 2 sqrt 2 out on the outer side, (2, 2) diagonally, when the limit allows.
     for (float limit : {1.5f, 1.0f}) {
-        auto s = Polygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, true, TShapePoint::kCorner);
+        auto s =
+            Polygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, true, ShapeKernel::TShapePoint::kCorner);
         s->stroke_width = 4;
         s->miter_limit = limit;
         s->bounds.SetEmpty();
@@ -485,8 +496,8 @@ TEST(FloatShape, BoundsGrowByTheStrokeCapsAndMiterTips) {
         EXPECT_NEAR(s->bounds.bottom, 12, 1e-4);
     }
     // A sharp corner reaches past the stroke's box: a thin wedge.
-    auto wedge = Polygon({{0, 0}, {20, 5}, {0, 10}}, true, TShapePoint::kCorner);
-    wedge->flags |= DTShape::kStroked;
+    auto wedge = Polygon({{0, 0}, {20, 5}, {0, 10}}, true, ShapeKernel::TShapePoint::kCorner);
+    wedge->flags |= ShapeKernel::DTShape::kStroked;
     wedge->stroke_width = 2;
     wedge->miter_limit = 10;
     ASSERT_TRUE(wedge->ComputeBounds());
@@ -506,7 +517,7 @@ TEST(FloatShape, OrientationAndReversal) {
     EXPECT_EQ(counter->BoundaryOrientation(), 1);
     EXPECT_TRUE(counter->IsReversed());
 
-    const TShapePoint before1 = counter->points[1];
+    const ShapeKernel::TShapePoint before1 = counter->points[1];
     ASSERT_TRUE(counter->Orient(0));
     EXPECT_EQ(counter->BoundaryOrientation(), 0);
     EXPECT_EQ(counter->points[4].anchor.x, counter->points[0].anchor.x) << "the closing copy follows";
@@ -522,7 +533,7 @@ TEST(FloatShape, OrientationAndReversal) {
     EXPECT_EQ(body->subshapes[0]->BoundaryOrientation(), 1) << "holes take the other direction";
 
     auto open = Polygon({{0, 0}, {0, 10}, {10, 10}}, false);
-    const TShapePoint first = open->points[0];
+    const ShapeKernel::TShapePoint first = open->points[0];
     EXPECT_TRUE(open->Orient(0));
     EXPECT_EQ(open->points[0].anchor.y, first.anchor.y) << "an open contour is left alone";
 
@@ -537,34 +548,35 @@ TEST(FloatShape, ATurnIsCertainToFlipTheMeasureOnlyWhereItDoes) {
     // contours, not for clockwise ones (never turned), a contour with no
     // area, a sliver whose sum is within its rounding of zero, a record
     // without a segment, nor one too large to stay flat at the first split.
-    const auto extremes = [](const DTShape& s) {
-        DTBounds b(HUGE_VALF, HUGE_VALF, -HUGE_VALF, -HUGE_VALF);
+    const auto extremes = [](const ShapeKernel::DTShape& s) {
+        ShapeKernel::DTBounds b(HUGE_VALF, HUGE_VALF, -HUGE_VALF, -HUGE_VALF);
         for (int i = 0; i < s.count; ++i)
             for (const Vector2D& p : {s.points[i].anchor, s.points[i].c1, s.points[i].c2})
-                b.Add(DTBounds(p.x, p.y, p.x, p.y));
+                b.Add(ShapeKernel::DTBounds(p.x, p.y, p.x, p.y));
         return b;
     };
     // A round contour of four curved segments about (cx, cy), either way round.
     const auto round = [](float cx, float cy, float r, bool counter) {
         const float k = 0.5523f * r;
-        std::vector<TShapePoint> records(4);
+        std::vector<ShapeKernel::TShapePoint> records(4);
         const Vector2D at[4] = {{cx + r, cy}, {cx, cy + r}, {cx - r, cy}, {cx, cy - r}};
         const Vector2D out[4] = {{0, k}, {-k, 0}, {0, -k}, {k, 0}};
         for (int i = 0; i < 4; ++i) {
             const int j = counter ? (4 - i) % 4 : i, next = counter ? (7 - i) % 4 : (i + 1) % 4;
             const float turn = counter ? -1.0f : 1.0f;
-            records[size_t(i)].flags = TShapePoint::kCubicSegment << TShapePoint::kSegmentShift;
+            records[size_t(i)].flags = ShapeKernel::TShapePoint::kCubicSegment
+                                       << ShapeKernel::TShapePoint::kSegmentShift;
             records[size_t(i)].anchor = at[j];
             records[size_t(i)].c1 = {at[j].x + turn * out[j].x, at[j].y + turn * out[j].y};
             records[size_t(i)].c2 = {at[next].x - turn * out[next].x, at[next].y - turn * out[next].y};
         }
-        auto s = std::make_unique<DTShape>();
+        auto s = std::make_unique<ShapeKernel::DTShape>();
         EXPECT_TRUE(s->SetPoints(records.data(), 4, true));
         return s;
     };
     struct Case {
         const char* name;
-        std::unique_ptr<DTShape> shape;
+        std::unique_ptr<ShapeKernel::DTShape> shape;
         bool flips;
     };
     std::vector<Case> cases;
@@ -582,7 +594,7 @@ TEST(FloatShape, ATurnIsCertainToFlipTheMeasureOnlyWhereItDoes) {
         cases.push_back({"a record without a segment", std::move(gap), false});
     }
     for (Case& c : cases) {
-        DTShape& s = *c.shape;
+        ShapeKernel::DTShape& s = *c.shape;
         int16_t own = -1;
         bool flips = false;
         ASSERT_TRUE(s.ComputeBoundsAndOrientation(own, extremes(s), flips)) << c.name;
@@ -597,8 +609,8 @@ TEST(FloatShape, TranslateMovesEveryHandleOnceAndOnlyTheRootBounds) {
     auto s = Square(0, 0, 10);
     s->AddSubshape(Square(2, 2, 2));
     ASSERT_TRUE(s->ComputeBounds());
-    const DTBounds child_bounds = s->subshapes[0]->bounds;
-    const std::vector<TShapePoint> before(s->points, s->points + 5);
+    const ShapeKernel::DTBounds child_bounds = s->subshapes[0]->bounds;
+    const std::vector<ShapeKernel::TShapePoint> before(s->points, s->points + 5);
     ASSERT_TRUE(s->Translate({5, -1}));
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(s->points[i].anchor.x, before[i].anchor.x + 5);
@@ -612,19 +624,25 @@ TEST(FloatShape, TranslateMovesEveryHandleOnceAndOnlyTheRootBounds) {
     EXPECT_TRUE(s->PtInside({14, 8}));
 }
 
-class Shift final : public DTPlacementMapping {
+class Shift final : public ShapeKernel::DTPlacementMapping {
 public:
     void TransformPoint(const Vector2D& in, Vector2D& out, const Vector2D&) const override {
         out = {in.x + 100, in.y};
     }
-    void TransformShape(const TShapePoint& in, TShapePoint& out, const Vector2D&) const override { out = in; }
-    void TransformBounds(const DTBounds& in, DTBounds& out, const Vector2D&) const override { out = in; }
+    void TransformShape(const ShapeKernel::TShapePoint& in, ShapeKernel::TShapePoint& out,
+                        const Vector2D&) const override {
+        out = in;
+    }
+    void TransformBounds(const ShapeKernel::DTBounds& in, ShapeKernel::DTBounds& out,
+                         const Vector2D&) const override {
+        out = in;
+    }
 };
 
 TEST(FloatShape, TheTransformedTestMapsThePositions) {
     auto s = Square(0, 0, 10);
     const Shift shift;
-    DTFullTransform t;
+    ShapeKernel::DTFullTransform t;
     t.placement = &shift;
     t.offset = {0, 5};
     EXPECT_TRUE(s->PtInsideTransformed({105, 10}, t));
@@ -660,16 +678,17 @@ TEST(FloatShape, SegmentsThatHalveToOnePointMeasureAsTheirWalk) {
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
-        TShapePoint dot;
-        dot.flags = TShapePoint::kCubicSegment << TShapePoint::kSegmentShift;
+        ShapeKernel::TShapePoint dot;
+        dot.flags = ShapeKernel::TShapePoint::kCubicSegment
+                    << ShapeKernel::TShapePoint::kSegmentShift;
         dot.anchor = c.at, dot.c1 = c.c1, dot.c2 = c.c2;
-        std::vector<TShapePoint> records{dot};
+        std::vector<ShapeKernel::TShapePoint> records{dot};
         if (c.inside_square) {
             // A square 40 wide to the left of and below the point, the point its second corner.
             const Vector2D s0{c.at.x - 40, c.at.y}, s2{c.at.x, c.at.y + 40}, s3{c.at.x - 40, c.at.y + 40};
             records = {Line(s0, c.at), dot, Line(c.at, s2), Line(s2, s3), Line(s3, s0)};
         }
-        DTShape s;
+        ShapeKernel::DTShape s;
         ASSERT_TRUE(s.SetPoints(records.data(), int16_t(records.size()), true)) << i;
         // The walk gives the single point's contour that point alone, or not.
         if (!c.inside_square) {
@@ -680,13 +699,14 @@ TEST(FloatShape, SegmentsThatHalveToOnePointMeasureAsTheirWalk) {
             EXPECT_EQ(alone, c.one_point) << i;
         }
         ASSERT_TRUE(s.ComputeBounds()) << i;
-        const DTBounds two = s.bounds;
+        const ShapeKernel::DTBounds two = s.bounds;
         const int16_t orientation = s.BoundaryOrientation();
-        DTBounds extremes(HUGE_VALF, HUGE_VALF, -HUGE_VALF, -HUGE_VALF);
-        for (const TShapePoint& r : records)
+        ShapeKernel::DTBounds extremes(HUGE_VALF, HUGE_VALF, -HUGE_VALF, -HUGE_VALF);
+        for (const ShapeKernel::TShapePoint& r : records)
             for (const Vector2D* q : {&r.anchor, &r.c1, &r.c2})
-                extremes = DTBounds(std::min(extremes.left, q->x), std::min(extremes.top, q->y),
-                                    std::max(extremes.right, q->x), std::max(extremes.bottom, q->y));
+                extremes = ShapeKernel::DTBounds(
+                    std::min(extremes.left, q->x), std::min(extremes.top, q->y),
+                    std::max(extremes.right, q->x), std::max(extremes.bottom, q->y));
         s.bounds.SetEmpty();
         int16_t one = -2;
         bool turn_flips = true;

@@ -16,6 +16,8 @@
 #include "shapekernel/scan_converter.h"
 #include "shapekernel/shape.h"
 
+namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
+
 namespace font_cache_cases {
 
 class FontCache : public ::testing::Test {
@@ -23,7 +25,8 @@ protected:
     void SetUp() override {
         platform = TFontList::GetFontList();
         ASSERT_NE(platform, nullptr);
-        list = std::make_unique<CFontList>(platform, the_scan_converter());
+        list =
+            std::make_unique<ShapeKernel::CFontList>(platform, ShapeKernel::the_scan_converter());
         font = list->LoadFont(TKvoStringUTF8("DejaVu Sans"));
         ASSERT_NE(font, nullptr);
         font->SetTwoLevelForTesting(false);
@@ -33,32 +36,33 @@ protected:
         TFontList::ShutDown();
     }
     TFontList* platform = nullptr;
-    std::unique_ptr<CFontList> list;
-    CFont* font = nullptr;
+    std::unique_ptr<ShapeKernel::CFontList> list;
+    ShapeKernel::CFont* font = nullptr;
 };
 
-int ChildCount(CShape* s) {
+int ChildCount(ShapeKernel::CShape* s) {
     int n = 0;
-    s->ForEachChild([&](CShape*) { ++n; });
+    s->ForEachChild([&](ShapeKernel::CShape*) { ++n; });
     return n;
 }
 
 TEST_F(FontCache, GlyphsAreNestedContoursInEmUnits) {
-    CQueue* o = font->BeginUsingShapes('o');
+    ShapeKernel::CQueue* o = font->BeginUsingShapes('o');
     ASSERT_NE(o, nullptr);
     ASSERT_FALSE(o->IsEmptyQueue());
-    auto* outer = static_cast<CShape*>(o->Next());
+    auto* outer = static_cast<ShapeKernel::CShape*>(o->Next());
     EXPECT_EQ(outer->Next(), o) << "one outer contour";
     EXPECT_EQ(ChildCount(outer), 1) << "with its counter inside";
     EXPECT_EQ(outer->BoundaryOrientation(), 0);
-    outer->ForEachChild([](CShape* hole) { EXPECT_EQ(hole->BoundaryOrientation(), 1); });
+    outer->ForEachChild(
+        [](ShapeKernel::CShape* hole) { EXPECT_EQ(hole->BoundaryOrientation(), 1); });
 
     CBounds b;
     font->GetBounds('o', b);
     ASSERT_FALSE(b.IsEmpty());
     EXPECT_LT(b.Height(), 0x10000) << "smaller than an em";
     EXPECT_LT(b.top, 0) << "y points down: the glyph stands above the baseline";
-    TCharacterMetrics m;
+    ShapeKernel::TCharacterMetrics m;
     font->GetMetrics('o', m);
     EXPECT_GT(m.AdvanceX(), b.Width() / 2);
     EXPECT_EQ(m.values[0], 0);
@@ -92,7 +96,7 @@ TEST_F(FontCache, SmallScalesKeepMoreSubPixelPhases) {
     };
     const Case cases[] = {{0xA0000, 8}, {0xA0001, 4}, {0x100000, 4}, {0x160000, 2}, {0x160001, 1}};
     for (const Case& c : cases) {
-        std::set<CachedGlyphBitmap*> seen;
+        std::set<ShapeKernel::CachedGlyphBitmap*> seen;
         for (int k = 0; k < 16; ++k) {
             CFixedPoint2 pen(k * 0x1000, 0);
             short pixel_x = 0;
@@ -102,7 +106,7 @@ TEST_F(FontCache, SmallScalesKeepMoreSubPixelPhases) {
     }
     CFixedPoint2 pen(0x18000, 0);
     short pixel_x = 0;
-    CachedGlyphBitmap* b = font->GetCharacterBitmap('l', 0x80000, pen, pixel_x);
+    ShapeKernel::CachedGlyphBitmap* b = font->GetCharacterBitmap('l', 0x80000, pen, pixel_x);
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->phase, 4);
     EXPECT_EQ(pixel_x, 1);
@@ -119,9 +123,10 @@ TEST_F(FontCache, EveryGlyphBitmapLiesOnItsObjectsBoundary) {
         for (int k = 0; k < 8; ++k) {
             CFixedPoint2 pen(k * 0x2000, 0);
             short x = 0;
-            CachedGlyphBitmap* b = font->GetCharacterBitmap(c.c, c.scale, pen, x);
+            ShapeKernel::CachedGlyphBitmap* b = font->GetCharacterBitmap(c.c, c.scale, pen, x);
             ASSERT_NE(b, nullptr) << char(c.c) << std::hex << " " << c.scale;
-            EXPECT_EQ(reinterpret_cast<uintptr_t>(b) % alignof(CachedGlyphBitmap), 0u) << char(c.c);
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(b) % alignof(ShapeKernel::CachedGlyphBitmap), 0u)
+                << char(c.c);
         }
 }
 
@@ -130,11 +135,11 @@ TEST_F(FontCache, EachScaleHasItsCacheTheNewestFirst) {
     short x = 0;
     ASSERT_NE(font->GetCharacterBitmap('a', 0x100000, pen, x), nullptr);
     ASSERT_NE(font->GetCharacterBitmap('a', 0x200000, pen, x), nullptr);
-    CCharCacheElement* e = font->CharCacheElementPointer('a');
+    ShapeKernel::CCharCacheElement* e = font->CharCacheElementPointer('a');
     ASSERT_NE(e, nullptr);
-    auto* first = static_cast<CScaledBitmapCache*>(e->scale_caches.Next());
+    auto* first = static_cast<ShapeKernel::CScaledBitmapCache*>(e->scale_caches.Next());
     EXPECT_EQ(first->scale, 0x200000);
-    EXPECT_EQ(static_cast<CScaledBitmapCache*>(first->Next())->scale, 0x100000);
+    EXPECT_EQ(static_cast<ShapeKernel::CScaledBitmapCache*>(first->Next())->scale, 0x100000);
 }
 
 TEST_F(FontCache, AtTheLimitTheOldestTooSmallBitmapMakesRoom) {
@@ -145,15 +150,17 @@ TEST_F(FontCache, AtTheLimitTheOldestTooSmallBitmapMakesRoom) {
             short x = 0;
             ASSERT_NE(font->GetCharacterBitmap('.', 0x20000 + s * 0x400, pen, x), nullptr);
         }
-    ASSERT_EQ(font->BitmapCount(), CFont::kBitmapLimit);
-    CCharCacheElement* dot = font->CharCacheElementPointer('.');
-    auto* oldest_cache = static_cast<CScaledBitmapCache*>(dot->scale_caches.Prev()); // the first scale made
+    ASSERT_EQ(font->BitmapCount(), ShapeKernel::CFont::kBitmapLimit);
+    ShapeKernel::CCharCacheElement* dot = font->CharCacheElementPointer('.');
+    auto* oldest_cache = static_cast<ShapeKernel::CScaledBitmapCache*>(
+        dot->scale_caches.Prev()); // the first scale made
     ASSERT_NE(oldest_cache->phase_slots[0], nullptr);
 
     CFixedPoint2 pen;
     short x = 0;
     ASSERT_NE(font->GetCharacterBitmap('W', 0x400000, pen, x), nullptr);
-    EXPECT_EQ(font->BitmapCount(), CFont::kBitmapLimit) << "the oldest was freed for the new one";
+    EXPECT_EQ(font->BitmapCount(), ShapeKernel::CFont::kBitmapLimit)
+        << "the oldest was freed for the new one";
     EXPECT_EQ(oldest_cache->phase_slots[0], nullptr) << "and its slot is empty";
 }
 
@@ -167,7 +174,7 @@ TEST_F(FontCache, DrawingCompositesTheGlyphAndAlwaysAdvances) {
     for (int y = 0; y < 40; ++y)
         for (int xx = 0; xx < 40; ++xx) inked += picture.Row(y)[xx].value != 0x00FFFFFFu;
     EXPECT_GT(inked, 20);
-    TCharacterMetrics m;
+    ShapeKernel::TCharacterMetrics m;
     font->GetMetrics('H', m);
     EXPECT_EQ(pen.x, (4 << 16) + int32_t(double(m.AdvanceX()) * 0x180000 / 65536.0));
 
@@ -207,24 +214,24 @@ TEST_F(FontCache, ScaleReferencesAndPlainReferencesKeepTheFont) {
 
 TEST_F(FontCache, TheListFindsFontsByNameAndKeepsOnePerPlatformFont) {
     EXPECT_EQ(list->LoadFont(TKvoStringUTF8("dejavu sans")), font) << "letter case ignored, nothing new made";
-    CFont* fallback = list->LoadFont(TKvoStringUTF8("No Such Face 3141"));
+    ShapeKernel::CFont* fallback = list->LoadFont(TKvoStringUTF8("No Such Face 3141"));
     ASSERT_NE(fallback, nullptr) << "the platform's fallback face";
     EXPECT_EQ(list->LoadFont(TKvoStringUTF8("Another Missing Face")), fallback) << "no second font of it";
     EXPECT_EQ(list->GetFont(nullptr), nullptr);
     EXPECT_EQ(list->GetFont(font->PlatformFont()), font);
 
-    CFontList all(platform, the_scan_converter());
+    ShapeKernel::CFontList all(platform, ShapeKernel::the_scan_converter());
     all.AddAllOutlineFonts();
     int n = 0;
-    for (CFont* f = all.First(); f; f = all.Next(f)) {
+    for (ShapeKernel::CFont* f = all.First(); f; f = all.Next(f)) {
         ++n;
-        if (CFont* next = all.Next(f))
+        if (ShapeKernel::CFont* next = all.Next(f))
             EXPECT_FALSE(next->PlatformFont()->DisplayName() < f->PlatformFont()->DisplayName());
     }
     EXPECT_GT(n, 0);
     all.AddAllOutlineFonts();
     int again = 0;
-    for (CFont* f = all.First(); f; f = all.Next(f)) ++again;
+    for (ShapeKernel::CFont* f = all.First(); f; f = all.Next(f)) ++again;
     EXPECT_EQ(again, n) << "a second fill adds only fonts not yet wrapped";
 }
 

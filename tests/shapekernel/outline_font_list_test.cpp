@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
+
 namespace outline_font_list_test {
 
 TKvoFont* PlatformFace(const char* name) {
@@ -17,18 +19,19 @@ TKvoFont* PlatformFace(const char* name) {
 }
 
 TEST(ProcessFontList, AfterAShutDownFontsComeFromTheNewPlatformList) {
-    CFontList* before = the_font_list();
+    ShapeKernel::CFontList* before = ShapeKernel::the_font_list();
     ASSERT_NE(before, nullptr);
-    EXPECT_EQ(the_font_list(), before) << "the same list while its platform list lives";
-    CFont* sans = before->LoadFont(TKvoStringUTF8("DejaVu Sans"));
+    EXPECT_EQ(ShapeKernel::the_font_list(), before)
+        << "the same list while its platform list lives";
+    ShapeKernel::CFont* sans = before->LoadFont(TKvoStringUTF8("DejaVu Sans"));
     ASSERT_NE(sans, nullptr);
     EXPECT_EQ(sans->PlatformFont(), PlatformFace("DejaVu Sans"));
 
     for (int round = 0; round < 2; ++round) {
         TFontList::ShutDown();
-        CFontList* after = the_font_list();
+        ShapeKernel::CFontList* after = ShapeKernel::the_font_list();
         ASSERT_NE(after, nullptr);
-        CFont* again = after->LoadFont(TKvoStringUTF8("DejaVu Sans"));
+        ShapeKernel::CFont* again = after->LoadFont(TKvoStringUTF8("DejaVu Sans"));
         ASSERT_NE(again, nullptr) << "round " << round;
         // The face is the new platform list's, and it can be read.
         EXPECT_EQ(again->PlatformFont(), PlatformFace("DejaVu Sans")) << "round " << round;

@@ -12,15 +12,20 @@
 #include <memory>
 #include <string>
 
+namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
+
 using namespace scan_tests;
 
 namespace {
 
-std::unique_ptr<CScanConverterBase> NewConverter() { return std::unique_ptr<CScanConverterBase>(CScanConverter::Create()); }
+std::unique_ptr<ShapeKernel::CScanConverterBase> NewConverter() {
+    return std::unique_ptr<ShapeKernel::CScanConverterBase>(ShapeKernel::CScanConverter::Create());
+}
 
 const std::vector<Pt> kSquare = {{10, 10}, {20, 10}, {20, 20}, {10, 20}};
 
-std::vector<RenderedRow> RenderRows(CScanConverterBase& sc, const std::vector<std::vector<Pt>>& polys, bool nonzero,
+std::vector<RenderedRow> RenderRows(ShapeKernel::CScanConverterBase& sc,
+                                    const std::vector<std::vector<Pt>>& polys, bool nonzero,
                                     int w = 40, int h = 40) {
     std::vector<RenderedRow> rows;
     sc.StartRender(nonzero, w, h);
@@ -263,7 +268,7 @@ TEST(ScanConverter, EdgesAboveOrBelowTheAreaAreNotStoredAndTheRenderGoesOn) {
     ASSERT_TRUE(sc->StartRender(true, 40, 40));
     EXPECT_FALSE(sc->AddEdge(Fix(0), Fix(-5), Fix(10), Fix(-1)));
     EXPECT_FALSE(sc->AddEdge(Fix(0), Fix(45), Fix(10), Fix(41)));
-    EXPECT_EQ(sc->Status(), ScanStatus::kOk);
+    EXPECT_EQ(sc->Status(), ShapeKernel::ScanStatus::kOk);
     AddPolygon(*sc, kSquare);
     std::vector<RenderedRow> rows;
     EXPECT_TRUE(sc->Render(&rows, CollectRow));
@@ -304,7 +309,7 @@ TEST(ScanConverter, AnAbandonedRenderLeavesNoEdgeBehind) {
     // Edges added and never rendered, then a render stopped after its first row.
     ASSERT_TRUE(sc->StartRender(true, 40, 40));
     AddPolygon(*sc, {{2, 25}, {30, 25}, {30, 35}, {2, 35}});
-    auto* converter = static_cast<CScanConverter*>(sc.get());
+    auto* converter = static_cast<ShapeKernel::CScanConverter*>(sc.get());
     ASSERT_TRUE(sc->StartRender(true, 40, 40));
     AddPolygon(*sc, {{2, 5}, {30, 5}, {30, 35}, {2, 35}});
     int16_t x0, x1;
@@ -328,21 +333,22 @@ TEST(ScanConverter, SameInputGivesTheSamePixelsEveryTime) {
 
 TEST(ScanConverter, AnEdgeThatCannotBeStoredFailsTheRender) {
     auto sc = NewConverter();
-    static_cast<CScanConverter*>(sc.get())->SetStorageLimit(3 * (sizeof(CScanConverter::_ssegment) + 4));
+    static_cast<ShapeKernel::CScanConverter*>(sc.get())->SetStorageLimit(
+        3 * (sizeof(ShapeKernel::CScanConverter::_ssegment) + 4));
     ASSERT_TRUE(sc->StartRender(true, 40, 40));
     EXPECT_TRUE(sc->AddEdge(Fix(10), Fix(10), Fix(20), Fix(10)));
     EXPECT_TRUE(sc->AddEdge(Fix(20), Fix(10), Fix(20), Fix(20)));
     EXPECT_TRUE(sc->AddEdge(Fix(20), Fix(20), Fix(10), Fix(20)));
     // Refused for memory, not for lying outside: the two are told apart.
     EXPECT_FALSE(sc->AddEdge(Fix(10), Fix(20), Fix(10), Fix(10)));
-    EXPECT_EQ(sc->Status(), ScanStatus::kOutOfMemory);
+    EXPECT_EQ(sc->Status(), ShapeKernel::ScanStatus::kOutOfMemory);
     std::vector<RenderedRow> rows;
     EXPECT_FALSE(sc->Render(&rows, CollectRow));
     EXPECT_TRUE(rows.empty());
     // The next render starts afresh.
-    static_cast<CScanConverter*>(sc.get())->SetStorageLimit(0);
+    static_cast<ShapeKernel::CScanConverter*>(sc.get())->SetStorageLimit(0);
     EXPECT_EQ(RenderRows(*sc, {kSquare}, true).size(), 11u);
-    EXPECT_EQ(sc->Status(), ScanStatus::kOk);
+    EXPECT_EQ(sc->Status(), ShapeKernel::ScanStatus::kOk);
 }
 
 TEST(ScanConverter, CoordinatesThatAreNotFiniteNumbersFailTheRender) {
@@ -354,7 +360,7 @@ TEST(ScanConverter, CoordinatesThatAreNotFiniteNumbersFailTheRender) {
         EXPECT_TRUE(sc->AddEdge(10.0f, 10.0f, 20.0f, 10.0f));
         EXPECT_TRUE(sc->AddEdge(20.0f, 10.0f, 20.0f, 20.0f));
         EXPECT_FALSE(sc->AddEdge(20.0f, 20.0f, b, 20.0f));
-        EXPECT_EQ(sc->Status(), ScanStatus::kInvalidEdge);
+        EXPECT_EQ(sc->Status(), ShapeKernel::ScanStatus::kInvalidEdge);
         std::vector<RenderedRow> rows;
         EXPECT_FALSE(sc->Render(&rows, CollectRow));
         EXPECT_TRUE(rows.empty());
@@ -381,7 +387,7 @@ TEST(ScanConverter, FloatEdgesRoundToTheNearestSixtyFourThousandth) {
 }
 
 struct Reenter {
-    CScanConverterBase* sc;
+    ShapeKernel::CScanConverterBase* sc;
     bool started = true;
     int rows = 0;
 };
@@ -399,7 +405,7 @@ TEST(ScanConverter, ARenderStartedFromInsideAScanProcedureIsRefused) {
     EXPECT_FALSE(r.started);
     EXPECT_FALSE(ok);
     EXPECT_EQ(r.rows, 1);
-    EXPECT_EQ(sc->Status(), ScanStatus::kReentered);
+    EXPECT_EQ(sc->Status(), ShapeKernel::ScanStatus::kReentered);
     // The converter is usable again afterwards.
     EXPECT_EQ(RenderRows(*sc, {kSquare}, true).size(), 11u);
 }
@@ -425,16 +431,16 @@ TEST(ScanConverter, EdgesAnywhereInTheFixedRangeRenderWithoutFault) {
         }
         std::vector<RenderedRow> rows;
         sc->Render(&rows, CollectRow);
-        EXPECT_EQ(sc->Status(), ScanStatus::kOk);
+        EXPECT_EQ(sc->Status(), ShapeKernel::ScanStatus::kOk);
     }
 }
 
 TEST(ScanConverter, EachThreadHasItsOwnConverter) {
-    CScanConverterBase* mine = the_scan_converter();
+    ShapeKernel::CScanConverterBase* mine = ShapeKernel::the_scan_converter();
     ASSERT_NE(mine, nullptr);
-    EXPECT_EQ(the_scan_converter(), mine);
-    CScanConverterBase* other = nullptr;
-    std::thread t([&] { other = the_scan_converter(); });
+    EXPECT_EQ(ShapeKernel::the_scan_converter(), mine);
+    ShapeKernel::CScanConverterBase* other = nullptr;
+    std::thread t([&] { other = ShapeKernel::the_scan_converter(); });
     t.join();
     EXPECT_NE(other, mine);
 }
@@ -457,9 +463,11 @@ bool SameRows(const std::vector<RenderedRow>& a, const std::vector<RenderedRow>&
     return true;
 }
 
-CScanConverter& Converter(std::unique_ptr<CScanConverterBase>& sc) { return *static_cast<CScanConverter*>(sc.get()); }
+ShapeKernel::CScanConverter& Converter(std::unique_ptr<ShapeKernel::CScanConverterBase>& sc) {
+    return *static_cast<ShapeKernel::CScanConverter*>(sc.get());
+}
 
-std::unique_ptr<CScanConverterBase> ForgetfulConverter() {
+std::unique_ptr<ShapeKernel::CScanConverterBase> ForgetfulConverter() {
     auto sc = NewConverter();
     Converter(sc).SetCoverageMemory(0);
     return sc;
@@ -514,7 +522,7 @@ TEST(ScanConverter, ARenderGivenTheSameEdgesAgainHandsOutTheSameRowsFromMemory) 
             sc->StartRender(c.nonzero, c.w, c.h);
             for (const auto& p : c.polys) AddPolygon(*sc, p);
             EXPECT_TRUE(sc->Render(rows, CollectRow));
-            EXPECT_EQ(sc->Status(), ScanStatus::kOk);
+            EXPECT_EQ(sc->Status(), ShapeKernel::ScanStatus::kOk);
             EXPECT_EQ(Converter(sc).RememberedRenders(), rows == &third ? 1u : 0u);
         }
         EXPECT_TRUE(SameRows(first, walked));
@@ -605,7 +613,7 @@ TEST(ScanConverter, ARememberedRenderStartedAgainFromInsideItsScanProcedureIsRef
     EXPECT_FALSE(r.started);
     EXPECT_FALSE(ok);
     EXPECT_EQ(r.rows, 1);
-    EXPECT_EQ(sc->Status(), ScanStatus::kReentered);
+    EXPECT_EQ(sc->Status(), ShapeKernel::ScanStatus::kReentered);
     EXPECT_EQ(RenderRows(*sc, {kSquare}, true).size(), 11u);
 }
 
@@ -650,7 +658,7 @@ TEST(ScanConverter, AHoldOnARememberedRenderReplaysItUntilTheMemoryDropsARender)
     auto sc = NewConverter();
     const std::vector<int32_t> name = {1, 40, 40, 7, -3, 12};
     std::vector<RenderedRow> walked;
-    CScanConverterBase::Kept kept;
+    ShapeKernel::CScanConverterBase::Kept kept;
     for (int k = 0; k < 2; ++k) {
         walked.clear();
         ASSERT_TRUE(sc->StartRender(true, 40, 40));
@@ -660,7 +668,8 @@ TEST(ScanConverter, AHoldOnARememberedRenderReplaysItUntilTheMemoryDropsARender)
         // Only a render that was kept gives a hold.
         EXPECT_EQ(sc->KeptLastRender(kept), k == 1);
     }
-    const auto replayed = [&](const CScanConverterBase::Kept& hold, std::vector<RenderedRow>& rows) {
+    const auto replayed = [&](const ShapeKernel::CScanConverterBase::Kept& hold,
+                              std::vector<RenderedRow>& rows) {
         rows.clear();
         EXPECT_TRUE(sc->StartRender(true, 40, 40));
         return sc->ReplayKept(hold, &rows, CollectRow, nullptr);
@@ -674,7 +683,7 @@ TEST(ScanConverter, AHoldOnARememberedRenderReplaysItUntilTheMemoryDropsARender)
     auto other = NewConverter();
     ASSERT_TRUE(other->StartRender(true, 40, 40));
     EXPECT_FALSE(other->ReplayKept(kept, &again, CollectRow, nullptr));
-    EXPECT_FALSE(replayed(CScanConverterBase::Kept{}, again));
+    EXPECT_FALSE(replayed(ShapeKernel::CScanConverterBase::Kept{}, again));
     Converter(sc).SetCoverageMemory(0);
     Converter(sc).SetCoverageMemory(size_t(1) << 20);
     EXPECT_FALSE(replayed(kept, again));
@@ -712,7 +721,7 @@ TEST(ScanConverter, AHoldReplaysAllTheRowsOfARenderKeptInSixteenBitsAtOnceAsThey
         SCOPED_TRACE(c.name);
         auto sc = NewConverter();
         std::vector<RenderedRow> walked;
-        CScanConverterBase::Kept kept;
+        ShapeKernel::CScanConverterBase::Kept kept;
         for (int k = 0; k < 2; ++k) {
             walked = RenderRows(*sc, c.polys, true);
             EXPECT_EQ(sc->KeptLastRender(kept), k == 1);

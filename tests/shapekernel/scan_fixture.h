@@ -31,7 +31,8 @@ inline void CollectRow(void* context, int row, int x, int count, int* coverage) 
 }
 
 // Adds the closed polygon's edges in the order given.
-inline void AddPolygon(CScanConverterBase& sc, const std::vector<Pt>& poly) {
+inline void AddPolygon(Zantiq::Orvella::ShapeKernel::CScanConverterBase& sc,
+                       const std::vector<Pt>& poly) {
     for (size_t i = 0; i < poly.size(); ++i) {
         const Pt& a = poly[i];
         const Pt& b = poly[(i + 1) % poly.size()];
@@ -51,7 +52,8 @@ struct CoverageGrid {
     }
 };
 
-inline CoverageGrid RenderPolygons(CScanConverterBase& sc, const std::vector<std::vector<Pt>>& polys, bool nonzero,
+inline CoverageGrid RenderPolygons(Zantiq::Orvella::ShapeKernel::CScanConverterBase& sc,
+                                   const std::vector<std::vector<Pt>>& polys, bool nonzero,
                                    int width, int height, bool* rendered = nullptr) {
     std::vector<RenderedRow> rows;
     sc.StartRender(nonzero, width, height);

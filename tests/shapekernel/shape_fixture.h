@@ -9,8 +9,9 @@
 
 namespace shape_tests {
 
-inline std::unique_ptr<CShape> LinePath(const std::vector<CFixedPoint2>& pts, bool closed) {
-    auto s = std::make_unique<CShape>();
+inline std::unique_ptr<Zantiq::Orvella::ShapeKernel::CShape>
+LinePath(const std::vector<CFixedPoint2>& pts, bool closed) {
+    auto s = std::make_unique<Zantiq::Orvella::ShapeKernel::CShape>();
     s->AddStart();
     s->AddMoveTo(pts[0]);
     for (size_t i = 1; i < pts.size(); ++i) s->AddLineTo(pts[i]);

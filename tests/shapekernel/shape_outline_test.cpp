@@ -18,6 +18,8 @@
 #include "shapekernel/scan_converter.h"
 #include "shapekernel/shape.h"
 
+namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
+
 namespace outline_tests {
 
 constexpr int kOne = 0x10000;
@@ -29,7 +31,7 @@ struct RecordedEdge {
 };
 
 // Keeps every edge it is given, in order.
-class EdgeRecorder : public CScanConverterBase {
+class EdgeRecorder : public ShapeKernel::CScanConverterBase {
 public:
     bool StartRender(bool, int, int) override { return true; }
     bool AddEdge(int x0, int y0, int x1, int y1) override {
@@ -37,13 +39,14 @@ public:
         return true;
     }
     bool AddEdge(float, float, float, float) override { return false; }
-    bool Render(void*, ScanProc) override { return false; }
-    ScanStatus Status() const override { return ScanStatus::kOk; }
+    bool Render(void*, ShapeKernel::ScanProc) override { return false; }
+    ShapeKernel::ScanStatus Status() const override { return ShapeKernel::ScanStatus::kOk; }
     std::vector<RecordedEdge> edges;
 };
 
-std::unique_ptr<CShape> Path(const std::vector<CFixedPoint2>& pts, bool closed, double width, uint8_t cap,
-                             uint8_t join, double miterLimit = 4.0) {
+std::unique_ptr<ShapeKernel::CShape> Path(const std::vector<CFixedPoint2>& pts, bool closed,
+                                          double width, uint8_t cap, uint8_t join,
+                                          double miterLimit = 4.0) {
     auto s = shape_tests::LinePath(pts, closed);
     s->fStrokeWidth = int(std::lround(width * kOne));
     s->fMiterLimit = int(std::lround(miterLimit * kOne));
@@ -53,24 +56,27 @@ std::unique_ptr<CShape> Path(const std::vector<CFixedPoint2>& pts, bool closed, 
 
 // The coverage of the shape's stroke outline in a width x height grid at the
 // picture's origin.
-scan_tests::CoverageGrid StrokeCoverage(CShape* shape, int width, int height) {
+scan_tests::CoverageGrid StrokeCoverage(ShapeKernel::CShape* shape, int width, int height) {
     scan_tests::CoverageGrid grid(width, height);
-    CScanConverter sc;
+    ShapeKernel::CScanConverter sc;
     std::vector<scan_tests::RenderedRow> rows;
     EXPECT_TRUE(sc.StartRender(true, width, height));
     CAffine2D identity;
     CRect clip(0, 0, height, width);
-    COutline outline(&sc, SharedBezierEvaluator(), shape, &identity, &clip);
+    ShapeKernel::COutline outline(&sc, ShapeKernel::SharedBezierEvaluator(), shape, &identity,
+                                  &clip);
     outline.GenerateSegments();
     EXPECT_TRUE(sc.Render(&rows, scan_tests::CollectRow));
     grid.take(rows);
     return grid;
 }
 
-std::vector<RecordedEdge> Outline(CShape* shape, CAffine2D affine = CAffine2D(), CRect clip = CRect(0, 0, 64, 64),
-                                  COutline* keep = nullptr) {
+std::vector<RecordedEdge> Outline(ShapeKernel::CShape* shape, CAffine2D affine = CAffine2D(),
+                                  CRect clip = CRect(0, 0, 64, 64),
+                                  ShapeKernel::COutline* keep = nullptr) {
     EdgeRecorder recorder;
-    COutline outline(&recorder, SharedBezierEvaluator(), shape, &affine, &clip);
+    ShapeKernel::COutline outline(&recorder, ShapeKernel::SharedBezierEvaluator(), shape, &affine,
+                                  &clip);
     outline.GenerateSegments();
     if (keep) *keep = outline;
     return recorder.edges;
@@ -94,13 +100,13 @@ TEST(StrokeOutline, AStraightSegmentWithEachCap) {
         uint8_t cap;
         std::vector<RecordedEdge> edges;
     } cases[] = {
-        {kCapButt,
+        {ShapeKernel::kCapButt,
          {{At(10, 12), At(10, 8)}, {At(10, 8), At(20, 8)}, {At(20, 8), At(20, 12)}, {At(20, 12), At(10, 12)}}},
-        {kCapSquare,
+        {ShapeKernel::kCapSquare,
          {{At(8, 12), At(8, 8)}, {At(8, 8), At(22, 8)}, {At(22, 8), At(22, 12)}, {At(22, 12), At(8, 12)}}},
     };
     for (const Case& c : cases) {
-        auto s = Path({At(10, 10), At(20, 10)}, false, 4, c.cap, kJoinMiter);
+        auto s = Path({At(10, 10), At(20, 10)}, false, 4, c.cap, ShapeKernel::kJoinMiter);
         EXPECT_EQ(Outline(s.get()), c.edges) << int(c.cap);
     }
 }
@@ -108,7 +114,7 @@ TEST(StrokeOutline, AStraightSegmentWithEachCap) {
 TEST(StrokeOutline, EdgesAreInDestinationPixelsRelativeToTheClip) {
     // The transform doubles the path, the width stays 4 destination pixels,
     // and the clip's corner (5, 3) is the origin.
-    auto s = Path({At(5, 5), At(10, 5)}, false, 4, kCapButt, kJoinMiter);
+    auto s = Path({At(5, 5), At(10, 5)}, false, 4, ShapeKernel::kCapButt, ShapeKernel::kJoinMiter);
     CAffine2D twice;
     twice.Init(2 * kOne, 0, 0, 2 * kOne, 0, 0);
     const std::vector<RecordedEdge> expected = {
@@ -119,7 +125,8 @@ TEST(StrokeOutline, EdgesAreInDestinationPixelsRelativeToTheClip) {
 TEST(StrokeOutline, RoundCapsGetArcsOfThePensStep) {
     // Width 4: hw = 2, eight steps a turn, so a half turn has k = 4 steps and
     // three points between its ends; every arc point lies hw from its end.
-    auto s = Path({At(10, 10), At(20, 10)}, false, 4, kCapRound, kJoinMiter);
+    auto s =
+        Path({At(10, 10), At(20, 10)}, false, 4, ShapeKernel::kCapRound, ShapeKernel::kJoinMiter);
     const std::vector<RecordedEdge> edges = Outline(s.get());
     EXPECT_TRUE(ClosedLoops(edges));
     // Two sides, and k = 4 edges around each end.
@@ -142,8 +149,9 @@ TEST(StrokeOutline, ThePensStepFollowsTheWidth) {
         int steps;
     } cases[] = {{6, 10}, {0.5, 8}, {0, 8}, {1000, 100}, {2, 8}, {40, 28}};
     for (const Case& c : cases) {
-        auto s = Path({At(1, 1), At(2, 1)}, false, c.width, kCapButt, kJoinMiter);
-        COutline kept(nullptr, nullptr, s.get(), nullptr, nullptr);
+        auto s = Path({At(1, 1), At(2, 1)}, false, c.width, ShapeKernel::kCapButt,
+                      ShapeKernel::kJoinMiter);
+        ShapeKernel::COutline kept(nullptr, nullptr, s.get(), nullptr, nullptr);
         Outline(s.get(), CAffine2D(), CRect(0, 0, 64, 64), &kept);
         EXPECT_NEAR(kept.AngleStep(), 2 * M_PI / c.steps, 1e-12) << c.width;
         EXPECT_DOUBLE_EQ(kept.HalfWidth(), std::trunc(c.width * kOne / 2) / kOne) << c.width;
@@ -156,17 +164,19 @@ TEST(StrokeOutline, JoinsOfARightAngle) {
     // always gets one point; the outer one gets 1 (miter tip), 2 (bevel) or
     // k + 1 (arc).
     const auto count = [](uint8_t join, double limit) {
-        auto s = Path({At(10, 10), At(40, 10), At(40, 40)}, false, 20, kCapButt, join, limit);
+        auto s = Path({At(10, 10), At(40, 10), At(40, 40)}, false, 20, ShapeKernel::kCapButt, join,
+                      limit);
         const std::vector<RecordedEdge> edges = Outline(s.get());
         EXPECT_TRUE(ClosedLoops(edges));
         return int(edges.size());
     };
-    const int miter = count(kJoinMiter, 1.5);
-    EXPECT_EQ(count(kJoinMiter, 1.4), miter + 1); // cut to a bevel
-    EXPECT_EQ(count(kJoinBevel, 4), miter + 1);
-    EXPECT_EQ(count(kJoinRound, 4), miter + 5);
+    const int miter = count(ShapeKernel::kJoinMiter, 1.5);
+    EXPECT_EQ(count(ShapeKernel::kJoinMiter, 1.4), miter + 1); // cut to a bevel
+    EXPECT_EQ(count(ShapeKernel::kJoinBevel, 4), miter + 1);
+    EXPECT_EQ(count(ShapeKernel::kJoinRound, 4), miter + 5);
     // The miter tip: the outer offset lines meet at (50, 0), the inner ones at (30, 20).
-    auto s = Path({At(10, 10), At(40, 10), At(40, 40)}, false, 20, kCapButt, kJoinMiter, 1.5);
+    auto s = Path({At(10, 10), At(40, 10), At(40, 40)}, false, 20, ShapeKernel::kCapButt,
+                  ShapeKernel::kJoinMiter, 1.5);
     bool tip = false, inner = false;
     for (const RecordedEdge& e : Outline(s.get())) {
         tip = tip || e.a == At(50, 0);
@@ -182,9 +192,11 @@ TEST(StrokeOutline, SharpCornersBetweenShortSegmentsLayNoInkBeyondThem) {
     // within a half width of the path, whichever way the spike turns, under
     // every join.
     for (bool turnLeft : {false, true}) {
-        for (uint8_t join : {kJoinMiter, kJoinBevel, kJoinRound}) {
+        for (uint8_t join :
+             {ShapeKernel::kJoinMiter, ShapeKernel::kJoinBevel, ShapeKernel::kJoinRound}) {
             const double end = turnLeft ? 10.5 : 11.5;
-            auto s = Path({At(12, turnLeft ? 11.5 : 10.5), At(28, 11), At(12, end)}, false, 2, kCapButt, join, 1.0);
+            auto s = Path({At(12, turnLeft ? 11.5 : 10.5), At(28, 11), At(12, end)}, false, 2,
+                          ShapeKernel::kCapButt, join, 1.0);
             const scan_tests::CoverageGrid grid = StrokeCoverage(s.get(), 40, 24);
             for (int y = 0; y < 24; ++y)
                 for (int x = 0; x < 10; ++x) EXPECT_EQ(grid.at(x, y), 0) << x << "," << y << " join " << int(join);
@@ -194,17 +206,21 @@ TEST(StrokeOutline, SharpCornersBetweenShortSegmentsLayNoInkBeyondThem) {
 }
 
 TEST(StrokeOutline, CollinearSegmentsAddOnePointASide) {
-    auto once = Path({At(10, 10), At(30, 10)}, false, 4, kCapButt, kJoinMiter);
-    auto split = Path({At(10, 10), At(20, 10), At(30, 10)}, false, 4, kCapButt, kJoinMiter);
+    auto once =
+        Path({At(10, 10), At(30, 10)}, false, 4, ShapeKernel::kCapButt, ShapeKernel::kJoinMiter);
+    auto split = Path({At(10, 10), At(20, 10), At(30, 10)}, false, 4, ShapeKernel::kCapButt,
+                      ShapeKernel::kJoinMiter);
     const std::vector<RecordedEdge> a = Outline(once.get()), b = Outline(split.get());
     EXPECT_EQ(b.size(), a.size() + 2);
     EXPECT_TRUE(ClosedLoops(b));
 }
 
 TEST(StrokeOutline, DegenerateContoursEmitNothing) {
-    auto samePoints = Path({At(5, 5), At(5, 5), At(5, 5)}, false, 4, kCapRound, kJoinRound);
-    auto closedSame = Path({At(5, 5), At(5, 5), At(5, 5)}, true, 4, kCapRound, kJoinRound);
-    auto single = Path({At(5, 5)}, false, 4, kCapSquare, kJoinMiter);
+    auto samePoints = Path({At(5, 5), At(5, 5), At(5, 5)}, false, 4, ShapeKernel::kCapRound,
+                           ShapeKernel::kJoinRound);
+    auto closedSame = Path({At(5, 5), At(5, 5), At(5, 5)}, true, 4, ShapeKernel::kCapRound,
+                           ShapeKernel::kJoinRound);
+    auto single = Path({At(5, 5)}, false, 4, ShapeKernel::kCapSquare, ShapeKernel::kJoinMiter);
     EXPECT_TRUE(Outline(samePoints.get()).empty());
     EXPECT_TRUE(Outline(closedSame.get()).empty());
     EXPECT_TRUE(Outline(single.get()).empty());
@@ -213,7 +229,8 @@ TEST(StrokeOutline, DegenerateContoursEmitNothing) {
 // Coverage of the stroke of the square (10, 10)-(30, 30), width 4, against
 // the exact area of the outer figure less the inner square.
 void ExpectSquareStroke(double miterLimit, const std::vector<scan_tests::Pt>& outer) {
-    auto s = Path({At(10, 10), At(30, 10), At(30, 30), At(10, 30)}, true, 4, kCapButt, kJoinMiter, miterLimit);
+    auto s = Path({At(10, 10), At(30, 10), At(30, 30), At(10, 30)}, true, 4, ShapeKernel::kCapButt,
+                  ShapeKernel::kJoinMiter, miterLimit);
     const scan_tests::CoverageGrid grid = StrokeCoverage(s.get(), 40, 40);
     const std::vector<scan_tests::Pt> inner = {{12, 12}, {28, 12}, {28, 28}, {12, 28}};
     for (int y = 0; y < 40; ++y)
@@ -240,36 +257,42 @@ TEST(StrokeOutline, ChildrenTakeTheTopLevelShapesOpenFlagAndCap) {
         bool parentClosed, childClosed;
         uint8_t parentCap, childCap;
     } cases[] = {
-        {true, false, kCapButt, kCapButt},    {true, false, kCapRound, kCapSquare},
-        {false, true, kCapButt, kCapRound},   {false, true, kCapSquare, kCapButt},
-        {false, false, kCapRound, kCapButt},  {true, true, kCapButt, kCapRound},
+        {true, false, ShapeKernel::kCapButt, ShapeKernel::kCapButt},
+        {true, false, ShapeKernel::kCapRound, ShapeKernel::kCapSquare},
+        {false, true, ShapeKernel::kCapButt, ShapeKernel::kCapRound},
+        {false, true, ShapeKernel::kCapSquare, ShapeKernel::kCapButt},
+        {false, false, ShapeKernel::kCapRound, ShapeKernel::kCapButt},
+        {true, true, ShapeKernel::kCapButt, ShapeKernel::kCapRound},
     };
     for (const Case& c : cases) {
-        auto parent = Path(parentPts, c.parentClosed, 3, c.parentCap, kJoinBevel);
-        parent->AppendChild(Path(childPts, c.childClosed, 3, c.childCap, kJoinRound).release());
+        auto parent = Path(parentPts, c.parentClosed, 3, c.parentCap, ShapeKernel::kJoinBevel);
+        parent->AppendChild(
+            Path(childPts, c.childClosed, 3, c.childCap, ShapeKernel::kJoinRound).release());
         const std::vector<RecordedEdge> mixed = Outline(parent.get());
         EXPECT_TRUE(ClosedLoops(mixed)) << c.parentClosed << c.childClosed << int(c.parentCap) << int(c.childCap);
 
-        auto matching = Path(parentPts, c.parentClosed, 3, c.parentCap, kJoinBevel);
+        auto matching = Path(parentPts, c.parentClosed, 3, c.parentCap, ShapeKernel::kJoinBevel);
         // An open child of a closed shape is closed by a straight segment, and a
         // closed child of an open shape runs back to its start.
         std::vector<CFixedPoint2> pts = childPts;
         if (!c.parentClosed && c.childClosed) pts.push_back(childPts[0]);
-        matching->AppendChild(Path(pts, c.parentClosed, 3, c.parentCap, kJoinBevel).release());
+        matching->AppendChild(
+            Path(pts, c.parentClosed, 3, c.parentCap, ShapeKernel::kJoinBevel).release());
         EXPECT_EQ(mixed, Outline(matching.get()))
             << c.parentClosed << c.childClosed << int(c.parentCap) << int(c.childCap);
     }
 }
 
 TEST(StrokeOutline, CurvesAndHugeWidthsStayClosedAndFinite) {
-    auto s = std::make_unique<CShape>();
+    auto s = std::make_unique<ShapeKernel::CShape>();
     s->AddStart();
     s->AddMoveTo(At(10, 40));
     s->AddCurveTo(At(10, 0), At(50, 0), At(50, 40));
     s->AddCurveTo(At(50, 60), At(30, 60), At(10, 40));
     s->AddEnd();
     for (double width : {1.0, 7.5, 30000.0}) {
-        for (uint8_t join : {kJoinMiter, kJoinRound, kJoinBevel}) {
+        for (uint8_t join :
+             {ShapeKernel::kJoinMiter, ShapeKernel::kJoinRound, ShapeKernel::kJoinBevel}) {
             s->fStrokeWidth = int(width * kOne);
             s->fStyle = uint8_t(join << 4);
             const std::vector<RecordedEdge> edges = Outline(s.get());

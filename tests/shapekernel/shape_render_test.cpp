@@ -15,6 +15,8 @@
 #include "shapekernel/shape.h"
 #include "shapekernel/bezier_evaluator.h"
 
+namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
+
 namespace render_tests {
 
 constexpr int kOne = 0x10000;
@@ -25,7 +27,8 @@ CBounds Box(double l, double t, double r, double b) {
     return CBounds(int(t * kOne), int(l * kOne), int(b * kOne), int(r * kOne));
 }
 
-std::unique_ptr<CShape> Polygon(const std::vector<CFixedPoint2>& pts, bool closed = true) {
+std::unique_ptr<ShapeKernel::CShape> Polygon(const std::vector<CFixedPoint2>& pts,
+                                             bool closed = true) {
     auto s = shape_tests::LinePath(pts, closed);
     s->fFillColour = kBlack;
     s->fStrokeColour = kBlack;
@@ -40,13 +43,13 @@ struct Picture {
     int blue(int x, int y) const { return int(at(x, y) & 0xFF); }
 };
 
-struct Edges : CScanConverterBase {
+struct Edges : ShapeKernel::CScanConverterBase {
     int started = 0, added = 0;
     bool StartRender(bool, int, int) override { return ++started, true; }
     bool AddEdge(int, int, int, int) override { return ++added, true; }
     bool AddEdge(float, float, float, float) override { return ++added, true; }
-    bool Render(void*, ScanProc) override { return false; }
-    ScanStatus Status() const override { return ScanStatus::kOk; }
+    bool Render(void*, ShapeKernel::ScanProc) override { return false; }
+    ShapeKernel::ScanStatus Status() const override { return ShapeKernel::ScanStatus::kOk; }
 };
 
 TEST(ShapeRender, MaskSpanArithmetic) {
@@ -61,7 +64,7 @@ TEST(ShapeRender, MaskSpanArithmetic) {
     for (const Case& c : cases) {
         unsigned char m = uint8_t(c.mask);
         int coverage = c.coverage;
-        composite_mask8(c.opacity, &m, &coverage, 1);
+        ShapeKernel::composite_mask8(c.opacity, &m, &coverage, 1);
         EXPECT_EQ(int(m), c.expected) << c.mask << " " << c.coverage << " " << c.opacity;
     }
 }
@@ -85,11 +88,11 @@ TEST(ShapeRender, LongMaskRowsMatchThePixelByPixelResult) {
             SCOPED_TRACE(testing::Message() << "opacity " << opacity << " length " << length);
             std::vector<uint8_t> row(before.begin(), before.begin() + long(length));
             std::vector<int> given(coverage.begin(), coverage.begin() + long(length));
-            composite_mask8(opacity, row.data(), given.data(), short(length));
+            ShapeKernel::composite_mask8(opacity, row.data(), given.data(), short(length));
             for (size_t i = 0; i < length; ++i) {
                 unsigned char one = before[i];
                 int c = coverage[i];
-                composite_mask8(opacity, &one, &c, 1);
+                ShapeKernel::composite_mask8(opacity, &one, &c, 1);
                 ASSERT_EQ(row[i], one) << i;
             }
         }
@@ -100,7 +103,9 @@ TEST(ShapeRender, ColoursReducedToSixteenBits) {
         uint32_t colour;
         Pixel16 expected;
     } cases[] = {{0xFFFF0000, 0xFC00}, {0x7F00FF00, 0x03E0}, {0x80070707, 0x8000}, {0x000000FF, 0x001F}};
-    for (const Case& c : cases) EXPECT_EQ(ShapeColourToPixel16(CPixel(c.colour)), c.expected) << std::hex << c.colour;
+    for (const Case& c : cases)
+        EXPECT_EQ(ShapeKernel::ShapeColourToPixel16(CPixel(c.colour)), c.expected)
+            << std::hex << c.colour;
 }
 
 TEST(ShapeRender, FillCoversTheSquareWithHalfPixelsOnItsEdges) {
@@ -108,7 +113,8 @@ TEST(ShapeRender, FillCoversTheSquareWithHalfPixelsOnItsEdges) {
     auto s = Polygon({P(4.5, 4), P(20, 4), P(20, 20.5), P(4.5, 20.5)});
     CAffine2D identity;
     CRect clip(0, 0, 32, 32);
-    RenderShapeIntoPicture(the_scan_converter(), s.get(), 0, &identity, &pic.picture, &clip, nullptr, 0, false);
+    RenderShapeIntoPicture(ShapeKernel::the_scan_converter(), s.get(), 0, &identity, &pic.picture,
+                           &clip, nullptr, 0, false);
     EXPECT_EQ(pic.at(10, 10), kBlack);
     EXPECT_EQ(pic.at(3, 10), kWhite);
     EXPECT_EQ(pic.at(21, 10), kWhite);
@@ -117,7 +123,8 @@ TEST(ShapeRender, FillCoversTheSquareWithHalfPixelsOnItsEdges) {
     EXPECT_NEAR(pic.blue(10, 20), 128, 1);
     // The same input gives the same pixels.
     Picture again;
-    RenderShapeIntoPicture(the_scan_converter(), s.get(), 0, &identity, &again.picture, &clip, nullptr, 0, false);
+    RenderShapeIntoPicture(ShapeKernel::the_scan_converter(), s.get(), 0, &identity, &again.picture,
+                           &clip, nullptr, 0, false);
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x) ASSERT_EQ(pic.at(x, y), again.at(x, y));
 }
@@ -136,9 +143,11 @@ TEST(ShapeRender, NothingIsDrawnOutsideTheClipOrAtZeroOpacity) {
     // Zero opacity and an empty box leave the picture as it was.
     CRect clip(0, 0, 32, 32);
     s->fFillOpacity = 0;
-    RenderShapeIntoPicture(the_scan_converter(), s.get(), 0, &identity, &pic.picture, &clip, nullptr, 0, false);
+    RenderShapeIntoPicture(ShapeKernel::the_scan_converter(), s.get(), 0, &identity, &pic.picture,
+                           &clip, nullptr, 0, false);
     CBounds empty = Box(10, 10, 5, 5);
-    RenderRectIntoPicture(the_scan_converter(), &empty, CPixel(kBlack), kOne, 0, &identity, &pic.picture, &clip);
+    RenderRectIntoPicture(ShapeKernel::the_scan_converter(), &empty, CPixel(kBlack), kOne, 0,
+                          &identity, &pic.picture, &clip);
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x) ASSERT_EQ(pic.at(x, y), kWhite);
 }
@@ -149,13 +158,15 @@ TEST(ShapeRender, TheClipIsHeldToThePicture) {
     auto s = Polygon({P(-10, -10), P(50, -10), P(50, 50), P(-10, 50)});
     CAffine2D identity;
     CRect clip(-100, -100, 100, 100);
-    RenderShapeIntoPicture(the_scan_converter(), s.get(), 0, &identity, &pic.picture, &clip, nullptr, 0, false);
+    RenderShapeIntoPicture(ShapeKernel::the_scan_converter(), s.get(), 0, &identity, &pic.picture,
+                           &clip, nullptr, 0, false);
     EXPECT_EQ(pic.at(0, 0), kBlack);
     EXPECT_EQ(pic.at(31, 31), kBlack);
     // A clip corner moves the working rectangle, not the figure.
     Picture part;
     CRect corner(8, 8, 16, 16);
-    RenderShapeIntoPicture(the_scan_converter(), s.get(), 0, &identity, &part.picture, &corner, nullptr, 0, false);
+    RenderShapeIntoPicture(ShapeKernel::the_scan_converter(), s.get(), 0, &identity, &part.picture,
+                           &corner, nullptr, 0, false);
     EXPECT_EQ(part.at(8, 8), kBlack);
     EXPECT_EQ(part.at(15, 15), kBlack);
     EXPECT_EQ(part.at(7, 8), kWhite);
@@ -167,17 +178,17 @@ TEST(ShapeRender, EvenOddFillsLeaveOverlapsAndStrokesDoNot) {
     const auto make = [](bool evenOdd) {
         auto s = Polygon({P(2, 2), P(18, 2), P(18, 18), P(2, 18)});
         s->AppendChild(Polygon({P(10, 10), P(26, 10), P(26, 26), P(10, 26)}).release());
-        if (evenOdd) s->fFlags |= kShapeEvenOdd;
+        if (evenOdd) s->fFlags |= ShapeKernel::kShapeEvenOdd;
         s->ComputeBounds();
         return s;
     };
     CAffine2D identity;
     CRect clip(0, 0, 32, 32);
     Picture nonzero, evenOdd;
-    RenderShapeIntoPicture(the_scan_converter(), make(false).get(), 0, &identity, &nonzero.picture, &clip, nullptr,
-                           0, false);
-    RenderShapeIntoPicture(the_scan_converter(), make(true).get(), 0, &identity, &evenOdd.picture, &clip, nullptr,
-                           0, false);
+    RenderShapeIntoPicture(ShapeKernel::the_scan_converter(), make(false).get(), 0, &identity,
+                           &nonzero.picture, &clip, nullptr, 0, false);
+    RenderShapeIntoPicture(ShapeKernel::the_scan_converter(), make(true).get(), 0, &identity,
+                           &evenOdd.picture, &clip, nullptr, 0, false);
     EXPECT_EQ(nonzero.at(14, 14), kBlack);
     EXPECT_EQ(evenOdd.at(14, 14), kWhite);
     EXPECT_EQ(evenOdd.at(5, 5), kBlack);
@@ -185,11 +196,11 @@ TEST(ShapeRender, EvenOddFillsLeaveOverlapsAndStrokesDoNot) {
 
     Picture strokeNonzero, strokeEvenOdd;
     auto a = make(false), b = make(true);
-    for (CShape* s : {a.get(), b.get()}) s->fStrokeWidth = 3 * kOne;
-    RenderStrokedShapeIntoPicture(the_scan_converter(), a.get(), 0, &identity, &strokeNonzero.picture, &clip,
-                                  nullptr, 0, false);
-    RenderStrokedShapeIntoPicture(the_scan_converter(), b.get(), 0, &identity, &strokeEvenOdd.picture, &clip,
-                                  nullptr, 0, false);
+    for (ShapeKernel::CShape* s : {a.get(), b.get()}) s->fStrokeWidth = 3 * kOne;
+    RenderStrokedShapeIntoPicture(ShapeKernel::the_scan_converter(), a.get(), 0, &identity,
+                                  &strokeNonzero.picture, &clip, nullptr, 0, false);
+    RenderStrokedShapeIntoPicture(ShapeKernel::the_scan_converter(), b.get(), 0, &identity,
+                                  &strokeEvenOdd.picture, &clip, nullptr, 0, false);
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x) ASSERT_EQ(strokeNonzero.at(x, y), strokeEvenOdd.at(x, y)) << x << "," << y;
     EXPECT_EQ(strokeEvenOdd.at(10, 14), kBlack); // where the strokes cross the other square
@@ -201,8 +212,10 @@ TEST(ShapeRender, AnOpenContoursFillIsClosedByAStraightEdge) {
     Picture open, closed;
     auto o = Polygon({P(3, 3), P(28, 5), P(9, 27)}, false);
     auto c = Polygon({P(3, 3), P(28, 5), P(9, 27)}, true);
-    RenderShapeIntoPicture(the_scan_converter(), o.get(), 0, &identity, &open.picture, &clip, nullptr, 0, false);
-    RenderShapeIntoPicture(the_scan_converter(), c.get(), 0, &identity, &closed.picture, &clip, nullptr, 0, false);
+    RenderShapeIntoPicture(ShapeKernel::the_scan_converter(), o.get(), 0, &identity, &open.picture,
+                           &clip, nullptr, 0, false);
+    RenderShapeIntoPicture(ShapeKernel::the_scan_converter(), c.get(), 0, &identity,
+                           &closed.picture, &clip, nullptr, 0, false);
     int inked = 0;
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x) {
@@ -219,8 +232,8 @@ TEST(ShapeRender, AStrokeOutsideTheShapesBoundsIsStillDrawn) {
     CAffine2D identity;
     CRect clip(0, 0, 32, 32);
     Picture pic;
-    RenderStrokedShapeIntoPicture(the_scan_converter(), line.get(), 0, &identity, &pic.picture, &clip, nullptr, 0,
-                                  false);
+    RenderStrokedShapeIntoPicture(ShapeKernel::the_scan_converter(), line.get(), 0, &identity,
+                                  &pic.picture, &clip, nullptr, 0, false);
     EXPECT_EQ(pic.at(10, 8), kBlack);
     EXPECT_EQ(pic.at(10, 11), kBlack);
     EXPECT_EQ(pic.at(10, 12), kWhite);
@@ -229,8 +242,8 @@ TEST(ShapeRender, AStrokeOutsideTheShapesBoundsIsStillDrawn) {
     // The stroke colour and opacity are the stroke's: half opacity gives half ink.
     Picture half;
     line->fStrokeOpacity = 0x8000;
-    RenderStrokedShapeIntoPicture(the_scan_converter(), line.get(), 0, &identity, &half.picture, &clip, nullptr, 0,
-                                  false);
+    RenderStrokedShapeIntoPicture(ShapeKernel::the_scan_converter(), line.get(), 0, &identity,
+                                  &half.picture, &clip, nullptr, 0, false);
     EXPECT_NEAR(half.blue(10, 9), 128, 1);
 }
 
@@ -244,17 +257,17 @@ TEST(ShapeRender, MiterTipsAndSquareCornersAreNotCutByTheWorkingRectangle) {
     corner->fStrokeWidth = 4 * kOne;
     corner->fMiterLimit = 4 * kOne;
     Picture pic;
-    RenderStrokedShapeIntoPicture(the_scan_converter(), corner.get(), 0, &identity, &pic.picture, &clip, nullptr, 0,
-                                  false);
+    RenderStrokedShapeIntoPicture(ShapeKernel::the_scan_converter(), corner.get(), 0, &identity,
+                                  &pic.picture, &clip, nullptr, 0, false);
     EXPECT_EQ(pic.at(17, 10), kBlack);
     EXPECT_LT(pic.blue(19, 10), 200); // about half covered
     EXPECT_LT(pic.blue(20, 10), 255); // the tip's last sliver
     EXPECT_EQ(pic.at(21, 10), kWhite);
     // A bevel stays within the half width.
-    corner->fStyle = uint8_t(kJoinBevel << 4);
+    corner->fStyle = uint8_t(ShapeKernel::kJoinBevel << 4);
     Picture bevel;
-    RenderStrokedShapeIntoPicture(the_scan_converter(), corner.get(), 0, &identity, &bevel.picture, &clip, nullptr,
-                                  0, false);
+    RenderStrokedShapeIntoPicture(ShapeKernel::the_scan_converter(), corner.get(), 0, &identity,
+                                  &bevel.picture, &clip, nullptr, 0, false);
     EXPECT_EQ(bevel.at(19, 10), kWhite);
 }
 
@@ -268,10 +281,11 @@ TEST(ShapeRender, SixteenBitPicturesTakeTheReducedColour) {
     s->fStrokeWidth = 2 * kOne;
     CAffine2D identity;
     CRect clip(0, 0, 16, 16);
-    RenderShapeIntoPicture16(the_scan_converter(), s.get(), 0, &identity, &pic, &clip);
+    RenderShapeIntoPicture16(ShapeKernel::the_scan_converter(), s.get(), 0, &identity, &pic, &clip);
     EXPECT_EQ(pic.Row(5)[5], 0xFC00);
     EXPECT_EQ(pic.Row(12)[12], 0);
-    RenderStrokedShapeIntoPicture16(the_scan_converter(), s.get(), 0, &identity, &pic, &clip);
+    RenderStrokedShapeIntoPicture16(ShapeKernel::the_scan_converter(), s.get(), 0, &identity, &pic,
+                                    &clip);
     EXPECT_EQ(pic.Row(2)[5] & 0x7FFF, 0x03E0);
     EXPECT_EQ(pic.Row(5)[5], 0xFC00);
 }
@@ -285,7 +299,7 @@ TEST(ShapeRender, MasksGrowAtFullOpacityWhateverTheShapesOpacity) {
     s->fStrokeOpacity = 0x2000;
     CAffine2D identity;
     CRect clip(0, 0, 16, 16);
-    RenderShapeIntoMask8(the_scan_converter(), s.get(), &identity, &mask, &clip);
+    RenderShapeIntoMask8(ShapeKernel::the_scan_converter(), s.get(), &identity, &mask, &clip);
     EXPECT_EQ(mask.Row(4)[4], 255);
     EXPECT_EQ(mask.Row(8)[4], 178); // half a pixel: 100 + 155 / 2
     EXPECT_EQ(mask.Row(12)[12], 100);
@@ -300,21 +314,22 @@ TEST(ShapeRender, QuadrilateralsIntoMasksAndMaskBytes) {
     CRect rect(0, 0, 16, 16);
     CMask8 mask(&rect);
     mask.Fill(0);
-    RenderQuadrilateralIntoMask8(the_scan_converter(), &bounds, P(2, 2), P(12, 2), P(12, 12), P(2, 12), 0x8000,
-                                 &identity, &mask, &clip);
+    RenderQuadrilateralIntoMask8(ShapeKernel::the_scan_converter(), &bounds, P(2, 2), P(12, 2),
+                                 P(12, 12), P(2, 12), 0x8000, &identity, &mask, &clip);
     EXPECT_EQ(mask.Row(5)[5], 128);
     EXPECT_EQ(mask.Row(13)[5], 0);
     // In a picture's mask byte 0 is a full mask; the colour bytes stay.
     Picture pic(0xFF123456);
-    RenderQuadrilateralIntoMask32(the_scan_converter(), &bounds, P(2, 2), P(12, 2), P(12, 12), P(2, 12), kOne,
-                                  &identity, &pic.picture, &clip);
+    RenderQuadrilateralIntoMask32(ShapeKernel::the_scan_converter(), &bounds, P(2, 2), P(12, 2),
+                                  P(12, 12), P(2, 12), kOne, &identity, &pic.picture, &clip);
     EXPECT_EQ(pic.at(5, 5), 0x00123456u);
     EXPECT_EQ(pic.at(13, 5), 0xFF123456u);
     // A rotated quadrilateral (a diamond) into a picture.
     Picture diamond;
     CBounds dbox = Box(4, 4, 20, 20);
-    RenderQuadrilateralIntoPicture(the_scan_converter(), &dbox, P(12, 4), P(20, 12), P(12, 20), P(4, 12),
-                                   CPixel(kBlack), kOne, 0, &identity, &diamond.picture, &clip);
+    RenderQuadrilateralIntoPicture(ShapeKernel::the_scan_converter(), &dbox, P(12, 4), P(20, 12),
+                                   P(12, 20), P(4, 12), CPixel(kBlack), kOne, 0, &identity,
+                                   &diamond.picture, &clip);
     EXPECT_EQ(diamond.at(12, 12), kBlack);
     EXPECT_EQ(diamond.at(5, 5), kWhite);
 }
@@ -324,7 +339,8 @@ TEST(ShapeRender, RectanglesAndFramesWithoutOverlaps) {
     CRect clip(0, 0, 32, 32);
     Picture rect;
     CBounds box = Box(4, 4, 20.5, 12);
-    RenderRectIntoPicture(the_scan_converter(), &box, CPixel(kBlack), kOne, 0, &identity, &rect.picture, &clip);
+    RenderRectIntoPicture(ShapeKernel::the_scan_converter(), &box, CPixel(kBlack), kOne, 0,
+                          &identity, &rect.picture, &clip);
     EXPECT_EQ(rect.at(10, 6), kBlack);
     EXPECT_NEAR(rect.blue(20, 6), 128, 1);
     EXPECT_EQ(rect.at(10, 12), kWhite);
@@ -333,8 +349,9 @@ TEST(ShapeRender, RectanglesAndFramesWithoutOverlaps) {
     // inside untouched, so the bands meet without overlapping.
     Picture frame;
     CBounds outer = Box(4, 4, 24, 20);
-    RenderHollowRectIntoPicture(the_scan_converter(), &outer, &identity, 2 * kOne, 2 * kOne, CPixel(kBlack), 0x8000,
-                                0, &identity, &frame.picture, &clip);
+    RenderHollowRectIntoPicture(ShapeKernel::the_scan_converter(), &outer, &identity, 2 * kOne,
+                                2 * kOne, CPixel(kBlack), 0x8000, 0, &identity, &frame.picture,
+                                &clip);
     const uint32_t ink = frame.at(4, 4);
     EXPECT_NE(ink, kWhite);
     for (auto [x, y] : std::vector<std::pair<int, int>>{{4, 4}, {5, 5}, {23, 4}, {22, 19}, {4, 19}, {12, 4}, {23, 12}})
@@ -354,7 +371,7 @@ TEST(ShapeRender, OvalsTakeTheirVertexCountFromTheirSize) {
         CBounds b = Box(0, 0, c.width, c.width);
         CAffine2D identity;
         CRect working(0, 0, 20000, 20000);
-        OvalSegments(&edges, &b, &identity, &working);
+        ShapeKernel::OvalSegments(&edges, &b, &identity, &working);
         EXPECT_EQ(edges.added, c.vertices) << c.width;
     }
     // An oval wholly below the working rectangle adds nothing.
@@ -362,13 +379,14 @@ TEST(ShapeRender, OvalsTakeTheirVertexCountFromTheirSize) {
     CBounds b = Box(0, 40, 10, 50);
     CAffine2D identity;
     CRect working(0, 0, 20, 20);
-    OvalSegments(&below, &b, &identity, &working);
+    ShapeKernel::OvalSegments(&below, &b, &identity, &working);
     EXPECT_EQ(below.added, 0);
 
     Picture pic;
     CBounds circle = Box(4, 4, 28, 28);
     CRect clip(0, 0, 32, 32);
-    RenderOvalIntoPicture(the_scan_converter(), &circle, CPixel(kBlack), kOne, 0, &identity, &pic.picture, &clip);
+    RenderOvalIntoPicture(ShapeKernel::the_scan_converter(), &circle, CPixel(kBlack), kOne, 0,
+                          &identity, &pic.picture, &clip);
     EXPECT_EQ(pic.at(16, 16), kBlack);
     EXPECT_EQ(pic.at(16, 5), kBlack);
     EXPECT_EQ(pic.at(5, 5), kWhite);
@@ -378,7 +396,7 @@ TEST(ShapeRender, OvalsTakeTheirVertexCountFromTheirSize) {
 TEST(ShapeRender, FillEdgesSkipCurvesOutsideTheBand) {
     // A contour of curves wholly below the working rectangle adds only its
     // straight edges; one crossing it is flattened.
-    auto s = std::make_unique<CShape>();
+    auto s = std::make_unique<ShapeKernel::CShape>();
     s->AddStart();
     s->AddMoveTo(P(2, 40));
     s->AddCurveTo(P(2, 30), P(20, 30), P(20, 40));
@@ -387,8 +405,8 @@ TEST(ShapeRender, FillEdgesSkipCurvesOutsideTheBand) {
     CAffine2D identity;
     Edges far, near;
     CRect above(0, 0, 20, 32), crossing(0, 0, 36, 32);
-    ShapeSegments(&far, SharedBezierEvaluator(), s.get(), &identity, &above);
-    ShapeSegments(&near, SharedBezierEvaluator(), s.get(), &identity, &crossing);
+    ShapeSegments(&far, ShapeKernel::SharedBezierEvaluator(), s.get(), &identity, &above);
+    ShapeSegments(&near, ShapeKernel::SharedBezierEvaluator(), s.get(), &identity, &crossing);
     EXPECT_EQ(far.added, 1);
     EXPECT_GT(near.added, 4);
     // Without an evaluator a curve gives its chord, keeping the loop closed.
@@ -410,8 +428,9 @@ TEST(ShapeRender, InsideShadowShowsTheFillThroughTheShadowMask) {
     s->fFillColour = 0x00FF0000;
     CAffine2D identity;
     CRect clip(0, 0, 32, 32);
-    RenderInsideShadow8ShapeIntoPicture(the_scan_converter(), s.get(), 0, &identity, &pic.picture, &clip, &shadow,
-                                        &shadowRect, CPixel(0x000000FF), kOne, 0);
+    RenderInsideShadow8ShapeIntoPicture(ShapeKernel::the_scan_converter(), s.get(), 0, &identity,
+                                        &pic.picture, &clip, &shadow, &shadowRect,
+                                        CPixel(0x000000FF), kOne, 0);
     EXPECT_EQ(pic.at(4, 10), 0x00FF0000u);  // under the full shadow mask: the fill
     EXPECT_EQ(pic.at(12, 10), 0x000000FFu); // under the empty one: the shadow colour
     EXPECT_EQ(pic.at(20, 10), 0x000000FFu); // beyond the shadow mask
@@ -419,8 +438,9 @@ TEST(ShapeRender, InsideShadowShowsTheFillThroughTheShadowMask) {
     // A shadow rectangle larger than its mask reads no further than the mask.
     Picture big;
     CRect tooBig(0, 0, 400, 400);
-    RenderInsideShadow8ShapeIntoPicture(the_scan_converter(), s.get(), 0, &identity, &big.picture, &clip, &shadow,
-                                        &tooBig, CPixel(0x000000FF), kOne, 0);
+    RenderInsideShadow8ShapeIntoPicture(ShapeKernel::the_scan_converter(), s.get(), 0, &identity,
+                                        &big.picture, &clip, &shadow, &tooBig, CPixel(0x000000FF),
+                                        kOne, 0);
     EXPECT_EQ(big.at(4, 10), 0x00FF0000u);
     EXPECT_EQ(big.at(20, 10), 0x000000FFu);
 }
@@ -444,7 +464,8 @@ TEST(ShapeRender, BottomUpPicturesAreAddressedByTheirTopRow) {
     auto s = Polygon({P(0, 0), P(16, 0), P(16, 4), P(0, 4)});
     CAffine2D identity;
     CRect clip(0, 0, 16, 16);
-    RenderShapeIntoPicture(the_scan_converter(), s.get(), 0, &identity, &pic, &clip, nullptr, 0, false);
+    RenderShapeIntoPicture(ShapeKernel::the_scan_converter(), s.get(), 0, &identity, &pic, &clip,
+                           nullptr, 0, false);
     EXPECT_EQ(pic.Row(1)[3].value, kBlack);
     EXPECT_EQ(memory[15 * 16 + 3].value, kBlack); // the top row is last in memory
     EXPECT_EQ(memory[0].value, kWhite);

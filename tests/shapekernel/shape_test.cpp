@@ -11,16 +11,19 @@
 
 #include "shape_fixture.h"
 
+namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
+
 namespace {
 
 constexpr int kOne = 0x10000;
 CFixedPoint2 ShapeAt(double x, double y) { return CFixedPoint2(int(x * kOne), int(y * kOne)); }
 
-std::unique_ptr<CShape> Polygon(const std::vector<CFixedPoint2>& pts, bool close = true) {
+std::unique_ptr<ShapeKernel::CShape> Polygon(const std::vector<CFixedPoint2>& pts,
+                                             bool close = true) {
     return shape_tests::LinePath(pts, close);
 }
 
-CShape* Square(double l, double t, double r, double b) {
+ShapeKernel::CShape* Square(double l, double t, double r, double b) {
     return Polygon({ShapeAt(l, t), ShapeAt(r, t), ShapeAt(r, b), ShapeAt(l, b)}).release();
 }
 
@@ -29,7 +32,7 @@ TEST(Shape, ALineClosedIntoATwoPointContour) {
     auto s = Polygon({p, q});
     ASSERT_EQ(s->fCount, 2);
     EXPECT_TRUE(s->IsClosed());
-    const TControlPoint* r = s->fPoints;
+    const ShapeKernel::TControlPoint* r = s->fPoints;
     EXPECT_TRUE(r[0].StartsSegment());
     EXPECT_EQ(r[0].c1, p);
     EXPECT_EQ(r[0].c2, q);
@@ -53,8 +56,8 @@ TEST(Shape, ClosingOnTheFirstAnchorDropsTheDuplicate) {
 }
 
 TEST(Shape, AddStartBeginsAFreshNonzeroContour) {
-    CShape s;
-    s.fFlags |= kShapeEvenOdd | kShapeStroked;
+    ShapeKernel::CShape s;
+    s.fFlags |= ShapeKernel::kShapeEvenOdd | ShapeKernel::kShapeStroked;
     s.AddStart();
     EXPECT_EQ(s.fFlags, 0u);
     for (int i = 0; i < 100; ++i) s.AddLineTo(ShapeAt(i, i % 7));
@@ -69,7 +72,7 @@ TEST(Shape, AddStartBeginsAFreshNonzeroContour) {
 }
 
 TEST(Shape, BuildingStopsWhenThePointArrayCannotGrow) {
-    CShape s;
+    ShapeKernel::CShape s;
     s.AddStart();
     s.AddMoveTo(ShapeAt(0, 0));
     for (int i = 0; i < 40000 && !s.BuildFailed(); ++i) s.AddLineTo(ShapeAt(i % 100, i / 100));
@@ -93,13 +96,13 @@ TEST(Shape, OrientationAndAreaOfASquare) {
 }
 
 TEST(Shape, ReversingTwiceGivesTheSameRecords) {
-    CShape s;
+    ShapeKernel::CShape s;
     s.AddStart();
     s.AddMoveTo(ShapeAt(0, 0));
     s.AddCurveTo(ShapeAt(1, -1), ShapeAt(3, -1), ShapeAt(4, 0));
     s.AddCurveTo(ShapeAt(5, 2), ShapeAt(2, 5), ShapeAt(0, 4));
     s.AddEnd();
-    std::vector<TControlPoint> before(s.fPoints, s.fPoints + s.fCount + 1);
+    std::vector<ShapeKernel::TControlPoint> before(s.fPoints, s.fPoints + s.fCount + 1);
     s.ReverseBoundary();
     EXPECT_NE(s.fPoints[0].anchor, before[0].anchor);
     s.ReverseBoundary();
@@ -112,12 +115,12 @@ TEST(Shape, ReversingTwiceGivesTheSameRecords) {
 
 TEST(Shape, OvalOrderAndOrientation) {
     const CBounds b(0, 0, 6 * kOne, 20 * kOne); // top, left, bottom, right
-    CShape closed;
-    closed.fFlags &= ~kShapeOpen;
+    ShapeKernel::CShape closed;
+    closed.fFlags &= ~ShapeKernel::kShapeOpen;
     closed.UpdateOval(&b);
     EXPECT_EQ(closed.BoundaryOrientation(), 0);
     EXPECT_EQ(closed.fPoints[0].anchor, ShapeAt(0, 3)); // the left point after orienting
-    CShape open;
+    ShapeKernel::CShape open;
     open.UpdateOval(&b);
     EXPECT_EQ(open.BoundaryOrientation(), 1);
     EXPECT_EQ(open.fPoints[0].anchor, ShapeAt(10, 6));
@@ -130,12 +133,14 @@ TEST(Shape, StrokedBoundsGrowByHalfTheWidthAndTheSquareCap) {
     struct Case {
         uint8_t cap;
         double grow;
-    } cases[] = {{kCapSquare, 3.0}, {kCapRound, 2.0}, {kCapButt, 2.0}};
+    } cases[] = {{ShapeKernel::kCapSquare, 3.0},
+                 {ShapeKernel::kCapRound, 2.0},
+                 {ShapeKernel::kCapButt, 2.0}};
     for (const Case& c : cases) {
         auto s = Polygon({ShapeAt(0, 0), ShapeAt(10, 5)}, false);
-        s->fFlags |= kShapeStroked;
+        s->fFlags |= ShapeKernel::kShapeStroked;
         s->fStrokeWidth = 4 * kOne;
-        s->fStyle = uint8_t(c.cap | (kJoinRound << 4));
+        s->fStyle = uint8_t(c.cap | (ShapeKernel::kJoinRound << 4));
         s->ComputeBounds();
         EXPECT_EQ(s->fBounds.left, int(-c.grow * kOne));
         EXPECT_EQ(s->fBounds.bottom, int((5 + c.grow) * kOne));
@@ -144,7 +149,7 @@ TEST(Shape, StrokedBoundsGrowByHalfTheWidthAndTheSquareCap) {
 
 TEST(Shape, MiterTipsOfAStrokedSquare) {
     auto s = Polygon({ShapeAt(0, 0), ShapeAt(10, 0), ShapeAt(10, 10), ShapeAt(0, 10)});
-    s->fFlags |= kShapeStroked;
+    s->fFlags |= ShapeKernel::kShapeStroked;
     s->fStrokeWidth = 2 * kOne;
     s->fMiterLimit = 2 * kOne;
     s->ComputeBounds();
@@ -161,9 +166,9 @@ TEST(Shape, MiterTipsOfAStrokedSquare) {
 }
 
 TEST(Shape, PointsInHolesAndIslands) {
-    std::unique_ptr<CShape> body(Square(0, 0, 30, 30));
-    CShape* hole = Square(5, 5, 25, 25);
-    CShape* island = Square(10, 10, 20, 20);
+    std::unique_ptr<ShapeKernel::CShape> body(Square(0, 0, 30, 30));
+    ShapeKernel::CShape* hole = Square(5, 5, 25, 25);
+    ShapeKernel::CShape* island = Square(10, 10, 20, 20);
     hole->AppendChild(island);
     body->AppendChild(hole);
     body->Orient(0);
@@ -172,10 +177,11 @@ TEST(Shape, PointsInHolesAndIslands) {
         bool inside;
     } cases[] = {{2, 2, true}, {7, 7, false}, {15, 15, true}, {40, 15, false}, {-1, 15, false}};
     for (const Case& c : cases) EXPECT_EQ(body->PtInside(ShapeAt(c.x, c.y)), c.inside) << c.x << "," << c.y;
-    for (const CShape* s : {body.get(), hole}) EXPECT_TRUE(s->IsClosed());
+    for (const ShapeKernel::CShape* s : {body.get(), hole}) EXPECT_TRUE(s->IsClosed());
     EXPECT_EQ(hole->BoundaryOrientation(), 1);
     EXPECT_EQ(island->BoundaryOrientation(), 0);
-    std::unique_ptr<CShape> onIsland(Square(12, 12, 18, 18)), inHole(Square(6, 6, 8, 8));
+    std::unique_ptr<ShapeKernel::CShape> onIsland(Square(12, 12, 18, 18)),
+        inHole(Square(6, 6, 8, 8));
     EXPECT_TRUE(onIsland->Inside(body.get()));
     EXPECT_FALSE(inHole->Inside(body.get()));
 }
@@ -185,17 +191,17 @@ TEST(Shape, InsideTestsOfATriangleAndOfOverlappingContours) {
     EXPECT_TRUE(tri->PtInside(ShapeAt(2, 2)));
     EXPECT_FALSE(tri->PtInside(ShapeAt(8, 8)));
     // Even-odd: two overlapping squares in one tree leave their overlap outside.
-    std::unique_ptr<CShape> a(Square(0, 0, 10, 10));
-    a->fFlags |= kShapeEvenOdd;
-    CShape* b = Square(5, 0, 15, 10);
+    std::unique_ptr<ShapeKernel::CShape> a(Square(0, 0, 10, 10));
+    a->fFlags |= ShapeKernel::kShapeEvenOdd;
+    ShapeKernel::CShape* b = Square(5, 0, 15, 10);
     a->AppendChild(b);
     EXPECT_TRUE(a->PtInside(ShapeAt(2, 5)));
     EXPECT_FALSE(a->PtInside(ShapeAt(7, 5)));
 }
 
 TEST(Shape, TranslateMovesEveryContourAndItsBounds) {
-    std::unique_ptr<CShape> body(Square(0, 0, 10, 10));
-    CShape* child = Square(2, 2, 4, 4);
+    std::unique_ptr<ShapeKernel::CShape> body(Square(0, 0, 10, 10));
+    ShapeKernel::CShape* child = Square(2, 2, 4, 4);
     body->AppendChild(child);
     body->ComputeBounds();
     body->Translate(CFixedVector2(3 * kOne, -kOne));
@@ -206,13 +212,13 @@ TEST(Shape, TranslateMovesEveryContourAndItsBounds) {
     EXPECT_EQ(child->fBounds.left, 5 * kOne);
     EXPECT_EQ(child->fBounds.bottom, 3 * kOne);
     // An empty shape moves nothing and keeps empty bounds.
-    CShape empty;
+    ShapeKernel::CShape empty;
     empty.Translate(CFixedVector2(kOne, kOne));
     EXPECT_TRUE(empty.fBounds.IsEmpty());
 }
 
 TEST(Shape, TransformMapsEveryPointAndRecomputesBounds) {
-    std::unique_ptr<CShape> s(Square(1, 1, 3, 2));
+    std::unique_ptr<ShapeKernel::CShape> s(Square(1, 1, 3, 2));
     s->Transform(nullptr, [](void*, CFixedPoint2& p) { p = CFixedPoint2(p.x * 2, p.y * 3); });
     EXPECT_EQ(s->fBounds.left, 2 * kOne);
     EXPECT_EQ(s->fBounds.bottom, 6 * kOne);
@@ -220,17 +226,17 @@ TEST(Shape, TransformMapsEveryPointAndRecomputesBounds) {
 }
 
 TEST(Shape, CopyingATreeCopiesEveryChildInOrder) {
-    std::unique_ptr<CShape> body(Square(0, 0, 30, 30));
+    std::unique_ptr<ShapeKernel::CShape> body(Square(0, 0, 30, 30));
     body->fStyle = 0x21;
     body->fFillColour = 0x00FF8040;
     for (int i = 0; i < 3; ++i) body->AppendChild(Square(i * 8 + 1, 1, i * 8 + 6, 6));
-    std::unique_ptr<CShape> copy(body->Copy());
+    std::unique_ptr<ShapeKernel::CShape> copy(body->Copy());
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->fStyle, 0x21);
     EXPECT_EQ(uint32_t(copy->fFillColour), 0x00FF8040u);
-    std::vector<CShape*> a, b;
-    body->ForEachChild([&](CShape* c) { a.push_back(c); });
-    copy->ForEachChild([&](CShape* c) { b.push_back(c); });
+    std::vector<ShapeKernel::CShape*> a, b;
+    body->ForEachChild([&](ShapeKernel::CShape* c) { a.push_back(c); });
+    copy->ForEachChild([&](ShapeKernel::CShape* c) { b.push_back(c); });
     ASSERT_EQ(b.size(), 3u);
     for (size_t i = 0; i < 3; ++i) {
         EXPECT_NE(a[i], b[i]);
@@ -240,15 +246,16 @@ TEST(Shape, CopyingATreeCopiesEveryChildInOrder) {
 }
 
 TEST(Shape, TheWalkStopsAtTheFirstAnswerAndSaysWhere) {
-    std::unique_ptr<CShape> body(Square(0, 0, 30, 30));
-    CShape* child = Square(5, 5, 10, 10);
+    std::unique_ptr<ShapeKernel::CShape> body(Square(0, 0, 30, 30));
+    ShapeKernel::CShape* child = Square(5, 5, 10, 10);
     body->AppendChild(child);
     struct Hit {
         CFixedPoint2 target;
     } hit{ShapeAt(10, 5)};
-    TShapeProcs procs;
-    StandardShapeProcs(&procs, kWalkStop | kWalkControlPoints);
-    procs.fCPProc = [](void* c, TControlPoint*, CFixedPoint2*, CFixedPoint2* anchor, CFixedPoint2*) -> int16_t {
+    ShapeKernel::TShapeProcs procs;
+    StandardShapeProcs(&procs, ShapeKernel::kWalkStop | ShapeKernel::kWalkControlPoints);
+    procs.fCPProc = [](void* c, ShapeKernel::TControlPoint*, CFixedPoint2*, CFixedPoint2* anchor,
+                       CFixedPoint2*) -> int16_t {
         return *anchor == static_cast<Hit*>(c)->target ? 7 : 0;
     };
     EXPECT_EQ(body->Process(&procs, &hit), 1);
@@ -257,7 +264,7 @@ TEST(Shape, TheWalkStopsAtTheFirstAnswerAndSaysWhere) {
     // Inverted: a stop in the root's own contour answers 0 and completion 1;
     // a child's completion (1) is a stop for its parent, which then answers 0,
     // and a stop inside a child becomes 0 there and the parent completes.
-    procs.flags |= kWalkInvert;
+    procs.flags |= ShapeKernel::kWalkInvert;
     EXPECT_EQ(body->Process(&procs, &hit), 1);
     hit.target = ShapeAt(30, 0);
     EXPECT_EQ(body->Process(&procs, &hit), 0);
@@ -265,7 +272,8 @@ TEST(Shape, TheWalkStopsAtTheFirstAnswerAndSaysWhere) {
     EXPECT_EQ(body->Process(&procs, &hit), 0);
     // This shape only: the child is not visited.
     hit.target = ShapeAt(10, 5);
-    procs.flags = kWalkStop | kWalkControlPoints | kWalkThisShapeOnly;
+    procs.flags =
+        ShapeKernel::kWalkStop | ShapeKernel::kWalkControlPoints | ShapeKernel::kWalkThisShapeOnly;
     EXPECT_EQ(body->Process(&procs, &hit), 0);
 }
 

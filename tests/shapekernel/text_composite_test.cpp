@@ -9,6 +9,8 @@
 #include "shapekernel/color_pattern.h"
 #include "utility/random.h"
 
+namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
+
 namespace text_composite_cases {
 
 TEST(TextComposite, MethodsMapToKinds) {
@@ -17,22 +19,23 @@ TEST(TextComposite, MethodsMapToKinds) {
     };
     const Case cases[] = {{-1, 0}, {26, 0}, {7, 0}, {0, 0}, {1, 6}, {4, 6}, {11, 6}, {25, 6},
                           {2, 1}, {9, 5}, {12, 7}, {19, 13}, {24, 17}};
-    for (const Case& c : cases) EXPECT_EQ(convert_composite_method(c.method), c.kind) << c.method;
+    for (const Case& c : cases)
+        EXPECT_EQ(ShapeKernel::convert_composite_method(c.method), c.kind) << c.method;
 }
 
 TEST(TextComposite, Mixers) {
     const CPixel a = 0x11203040u, b = 0xFF80A0C0u;
-    EXPECT_EQ(dtmix(a, b, 65536).value, b.value) << "whole word, b's mask byte";
-    EXPECT_EQ(dtmix(a, b, 0).value, a.value);
-    EXPECT_EQ(dtmix(a, b, 1).value, a.value) << "e = 0";
-    const CPixel half = dtmix(a, b, 32768);
+    EXPECT_EQ(ShapeKernel::dtmix(a, b, 65536).value, b.value) << "whole word, b's mask byte";
+    EXPECT_EQ(ShapeKernel::dtmix(a, b, 0).value, a.value);
+    EXPECT_EQ(ShapeKernel::dtmix(a, b, 1).value, a.value) << "e = 0";
+    const CPixel half = ShapeKernel::dtmix(a, b, 32768);
     EXPECT_EQ(half.value >> 24, 0x11u) << "a partial mix keeps a's mask byte";
     EXPECT_EQ((half.value >> 16) & 0xFF, 0x50u);
-    EXPECT_EQ(dtmix(a, b, 0.5f).value, half.value);
+    EXPECT_EQ(ShapeKernel::dtmix(a, b, 0.5f).value, half.value);
 
-    EXPECT_EQ(Blend(a, b, 0.0f).value, a.value);
-    EXPECT_EQ(Blend(a, b, 1.0f).value, b.value);
-    const CPixel quarter = Blend(CPixel(0x00000000u), CPixel(0x00FF0A01u), 0.25f);
+    EXPECT_EQ(ShapeKernel::Blend(a, b, 0.0f).value, a.value);
+    EXPECT_EQ(ShapeKernel::Blend(a, b, 1.0f).value, b.value);
+    const CPixel quarter = ShapeKernel::Blend(CPixel(0x00000000u), CPixel(0x00FF0A01u), 0.25f);
     EXPECT_EQ(quarter.value, 0x00400300u) << "trunc(0.5 + 255/4) = 64, trunc(0.5 + 2.5) = 3, trunc(0.75) = 0";
 }
 
@@ -60,7 +63,7 @@ TEST(TextComposite, ScanRulesAtFullWeight) {
         CPixel dst = c.d;
         const CPixel src = c.s;
         const float full = 1.0f;
-        dtcomposite_scan(c.method, 1.0f, &dst, &src, &full, 1);
+        ShapeKernel::dtcomposite_scan(c.method, 1.0f, &dst, &src, &full, 1);
         EXPECT_EQ(dst.value, c.expected) << c.what;
     }
 }
@@ -72,33 +75,33 @@ TEST(TextComposite, ByteAndMaskScansNeverReachFullWeightButForNormal) {
     // weight keeps the destination's.
     const CPixel marked = 0x80000000u;
     CPixel dst = 0x00FFFFFFu;
-    dtcomposite_scan8(17, 65536, &dst, &marked, &full, 1);
+    ShapeKernel::dtcomposite_scan8(17, 65536, &dst, &marked, &full, 1);
     EXPECT_EQ(dst.value, 0x00000000u) << "darkened all the way, yet not stored whole";
     dst = 0x00FFFFFFu;
     const float whole = 1.0f;
-    dtcomposite_scan(17, 1.0f, &dst, &marked, &whole, 1);
+    ShapeKernel::dtcomposite_scan(17, 1.0f, &dst, &marked, &whole, 1);
     EXPECT_EQ(dst.value, 0x80000000u) << "the float scan reaches full weight";
 
     const CPixel marked_white = 0x80FFFFFFu;
     dst = 0x00000000u;
-    dtcomposite_scan8(0, 65536, &dst, &marked_white, &full, 1);
+    ShapeKernel::dtcomposite_scan8(0, 65536, &dst, &marked_white, &full, 1);
     EXPECT_EQ(dst.value, marked_white.value) << "normal stores the source whole at full coverage and opacity";
     dst = 0x00000000u;
-    dtcomposite_scan8(0, 65535, &dst, &marked_white, &full, 1);
+    ShapeKernel::dtcomposite_scan8(0, 65535, &dst, &marked_white, &full, 1);
     EXPECT_EQ(dst.value, 0x00FFFFFFu) << "only exactly 65536 counts as full";
 
     const CPixel present = 0x00FFFFFFu, absent = 0xFF00FF00u;
     CPixel row[2] = {0x00000000u, 0x00123456u};
     const CPixel srcs[2] = {present, absent};
-    dtcomposite_scan32(0, 65536, row, srcs, 2);
+    ShapeKernel::dtcomposite_scan32(0, 65536, row, srcs, 2);
     EXPECT_EQ(row[0].value, present.value);
     EXPECT_EQ(row[1].value, 0x00123456u) << "an absent source pixel leaves d";
 
     CPixel untouched = 0x00123456u;
     const float coverage = 1.0f;
-    dtcomposite_scan(12, 0.0f, &untouched, &src, &coverage, 1);
-    dtcomposite_scan8(12, 0, &untouched, &src, &full, 1);
-    dtcomposite_scan32(12, 0, &untouched, &src, 1);
+    ShapeKernel::dtcomposite_scan(12, 0.0f, &untouched, &src, &coverage, 1);
+    ShapeKernel::dtcomposite_scan8(12, 0, &untouched, &src, &full, 1);
+    ShapeKernel::dtcomposite_scan32(12, 0, &untouched, &src, 1);
     EXPECT_EQ(untouched.value, 0x00123456u) << "opacity 0 composites nothing";
 }
 
@@ -109,15 +112,15 @@ TEST(TextComposite, DissolveCopiesWhereTheRandomValueIsWithinTheWeight) {
     std::vector<CPixel> dst(1000, CPixel(0u));
     const std::vector<CPixel> src(1000, CPixel(0x00FFFFFFu));
     std::vector<float> coverage(1000, 0.5f);
-    dtcomposite_scan(9, 1.0f, dst.data(), src.data(), coverage.data(), 1000);
+    ShapeKernel::dtcomposite_scan(9, 1.0f, dst.data(), src.data(), coverage.data(), 1000);
     for (const CPixel& p : dst) copied += p.value == 0x00FFFFFFu;
     EXPECT_GT(copied, 400);
     EXPECT_LT(copied, 600);
 }
 
 TEST(TextComposite, PatternFills) {
-    CColorPattern solid(0x40, 200, 100, 50);
-    const CColorPatternWithOffset view(solid);
+    ShapeKernel::CColorPattern solid(0x40, 200, 100, 50);
+    const ShapeKernel::CColorPatternWithOffset view(solid);
     std::vector<CPixel> row(4, CPixel(0x10000000u));
     const unsigned char absent_first[4] = {255, 0, 128, 255};
     CompositePattern(1.0f, row.data(), absent_first, 4, view);

@@ -13,9 +13,11 @@
 #include <limits>
 #include <vector>
 
+namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
+
 namespace text_curve_test {
 
-using Curve = DTCurveTransformation;
+using Curve = ShapeKernel::DTCurveTransformation;
 
 std::vector<char> Packed(const Curve& c) {
     std::vector<char> b(c.GetPackedSize());
@@ -70,7 +72,7 @@ TEST(TextCurve, ANewCurveIsTheDefaultArchInBothCurves) {
     EXPECT_EQ(c.HandleAt(1).id, 1);
     EXPECT_EQ(c.HandleAt(1).position.h, 200);
     EXPECT_EQ(c.HandleAt(1).position.v, 0);
-    const DTCurveSegment& s = c.Sampling();
+    const ShapeKernel::DTCurveSegment& s = c.Sampling();
     EXPECT_GT(s.Count(), 2u);
     EXPECT_EQ(s.lengths[0], 1.0f);
     for (size_t k = 1; k < s.Count(); ++k) EXPECT_GE(s.lengths[k], s.lengths[k - 1]);
@@ -80,7 +82,7 @@ TEST(TextCurve, ANewCurveIsTheDefaultArchInBothCurves) {
 TEST(TextCurve, AStraightPieceSamplesItsEndsAndTextRunsOnPastThem) {
     Curve c;
     Load(c, PackedStraight(100.0f));
-    const DTCurveSegment& s = c.Sampling();
+    const ShapeKernel::DTCurveSegment& s = c.Sampling();
     ASSERT_EQ(s.Count(), 2u);
     EXPECT_EQ(s.lengths[0], 1.0f);
     EXPECT_EQ(s.lengths[1], 101.0f);
@@ -145,21 +147,22 @@ TEST(TextCurve, NonFiniteCoordinatesEndTheSubdivisionAtItsDepthLimit) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     for (float bad : {nan, inf, 1e30f}) {
-        DTCurve curve;
-        curve.pieces.push_back(DTBezier{{bad, 0.0f}, {5.0f, bad}, {10.0f, 0.0f}, 0, 0});
-        DTCurveSegment s(curve, 0.5f);
+        ShapeKernel::DTCurve curve;
+        curve.pieces.push_back(
+            ShapeKernel::DTBezier{{bad, 0.0f}, {5.0f, bad}, {10.0f, 0.0f}, 0, 0});
+        ShapeKernel::DTCurveSegment s(curve, 0.5f);
         EXPECT_GT(s.Count(), 1u) << bad;
-        EXPECT_LE(s.Count(), (size_t(1) << DTCurveSegment::kMaxDepth) + 1) << bad;
+        EXPECT_LE(s.Count(), (size_t(1) << ShapeKernel::DTCurveSegment::kMaxDepth) + 1) << bad;
         EXPECT_EQ(s.points.size(), s.directions.size());
         EXPECT_EQ(s.points.size(), s.lengths.size());
     }
 }
 
 TEST(TextCurve, CoincidentPointsKeepFiniteDirectionsAndPlacement) {
-    DTCurve curve;
-    curve.pieces.push_back(DTBezier{{0, 0}, {0, 0}, {0, 0}, 0, 0});
-    curve.pieces.push_back(DTBezier{{10, 0}, {20, 0}, {30, 0}, 0, 0});
-    DTCurveSegment s(curve, 0.5f);
+    ShapeKernel::DTCurve curve;
+    curve.pieces.push_back(ShapeKernel::DTBezier{{0, 0}, {0, 0}, {0, 0}, 0, 0});
+    curve.pieces.push_back(ShapeKernel::DTBezier{{10, 0}, {20, 0}, {30, 0}, 0, 0});
+    ShapeKernel::DTCurveSegment s(curve, 0.5f);
     for (const Vector2D& d : s.directions) EXPECT_TRUE(std::isfinite(d.x) && std::isfinite(d.y));
 }
 
@@ -236,7 +239,7 @@ TEST(TextCurve, PackingRoundTripsInEitherFloatOrder) {
     EXPECT_EQ(Packed(read), b);
     EXPECT_EQ(read.Angle(), c.Angle());
     EXPECT_EQ(read.Start().x, 7.0f) << "the reader's position stays";
-    EXPECT_EQ(read.BaseCurve().pieces[1].kind, DTCurveTransformation::kSmoothPoint);
+    EXPECT_EQ(read.BaseCurve().pieces[1].kind, ShapeKernel::DTCurveTransformation::kSmoothPoint);
     // Host-order floats: the count and kinds stay big-endian.
     std::vector<char> native = b;
     for (size_t at = 4; at < native.size(); at += 4) {
@@ -306,7 +309,7 @@ TEST(TextCurveEditing, DraggingARotatedPointKeepsTheBaseCurveInStep) {
 TEST(TextCurveEditing, APointCarriesItsControlPointsAndMoveWholeMovesTheCurve) {
     Dragged c;
     ASSERT_GE(c.AddBezierPoint(At(300, 0)), 0);
-    const DTBezier p0 = c.DisplayCurve().pieces[0], p1 = c.DisplayCurve().pieces[1];
+    const ShapeKernel::DTBezier p0 = c.DisplayCurve().pieces[0], p1 = c.DisplayCurve().pieces[1];
     ASSERT_TRUE(c.Drag(1, At(210, 5)));
     EXPECT_EQ(c.DisplayCurve().pieces[0].c2.x, p0.c2.x + 10.0f);
     EXPECT_EQ(c.DisplayCurve().pieces[1].c1.y, p1.c1.y + 5.0f);
@@ -324,13 +327,13 @@ TEST(TextCurveEditing, AddingSplitsThePathOrAppendsAPiece) {
     ASSERT_EQ(c.AddBezierPoint(At(100, -52)), 1);
     ASSERT_EQ(c.DisplayCurve().pieces.size(), 2u);
     EXPECT_EQ(c.BaseCurve().pieces.size(), 2u);
-    EXPECT_EQ(c.DisplayCurve().pieces[0].kind, DTCurveTransformation::kSmoothPoint);
+    EXPECT_EQ(c.DisplayCurve().pieces[0].kind, ShapeKernel::DTCurveTransformation::kSmoothPoint);
     EXPECT_NEAR(c.DisplayCurve().pieces[0].end.x, 100.0f, 1.5f);
     EXPECT_NEAR(c.DisplayCurve().pieces[0].end.y, -52.5f, 1.0f);
     EXPECT_EQ(c.DisplayCurve().pieces[1].end.x, 200.0f);
     Curve far;
     ASSERT_EQ(far.AddBezierPoint(At(300, 40)), 2);
-    const DTBezier& added = far.DisplayCurve().pieces[1];
+    const ShapeKernel::DTBezier& added = far.DisplayCurve().pieces[1];
     EXPECT_EQ(added.end.x, 300.0f);
     EXPECT_EQ(added.c1.x, 270.0f) << "the last control point reflected";
     EXPECT_EQ(added.c1.y, 70.0f);
@@ -368,7 +371,8 @@ TEST(TextCurveEditing, RemovingMergesOrDropsPiecesAndRefusesOutOfRange) {
 
 TEST(TextCurveEditing, KindsChangeOnlyAtInteriorPointsAndLineUpSmoothOnes) {
     Dragged c;
-    EXPECT_FALSE(c.SetSelectedBezierKind(DTCurveTransformation::kSmoothPoint)) << "nothing selected";
+    EXPECT_FALSE(c.SetSelectedBezierKind(ShapeKernel::DTCurveTransformation::kSmoothPoint))
+        << "nothing selected";
     ASSERT_EQ(c.AddBezierPoint(At(300, 40)), 2);
     ASSERT_TRUE(c.SelectBezierPoint(0));
     EXPECT_FALSE(c.SetSelectedBezierKind(2)) << "the start";
@@ -427,7 +431,7 @@ struct Overlay {
 };
 
 TEST(TextCurveDrawing, ThePathAndItsHandlesAreDrawnOnlyOnACurve) {
-    DTAffine2D view;
+    ShapeKernel::DTAffine2D view;
     view.InitIdent();
     Curve c;
     Load(c, PackedStraight(40.0f));
@@ -435,7 +439,7 @@ TEST(TextCurveDrawing, ThePathAndItsHandlesAreDrawnOnlyOnACurve) {
     Overlay straight;
     EXPECT_TRUE(c.RenderBezierIntoPicture(&straight.picture, straight.area, view));
     for (int x = 0; x < 64; ++x) EXPECT_EQ(straight.at(x, 30), 0xFFFFFFu) << "nothing in the straight mode " << x;
-    DTBounds none;
+    ShapeKernel::DTBounds none;
     c.BezierPictureBounds(none, 1.0f);
     EXPECT_TRUE(none.Null());
     c.curve_mode = 3;
@@ -444,12 +448,12 @@ TEST(TextCurveDrawing, ThePathAndItsHandlesAreDrawnOnlyOnACurve) {
     EXPECT_NE(o.at(30, 30), 0xFFFFFFu) << "the path";
     EXPECT_EQ(o.at(11, 31), 0x0000FFu) << "the start's square, pure blue";
     EXPECT_EQ(o.at(30, 10), 0xFFFFFFu) << "away from the curve";
-    DTBounds drawn;
+    ShapeKernel::DTBounds drawn;
     c.BezierPictureBounds(drawn, 1.0f);
     EXPECT_EQ(drawn.left, 18.0f);
     EXPECT_EQ(drawn.right, 62.0f);
     EXPECT_EQ(drawn.top, 48.0f);
-    DTBounds polygon;
+    ShapeKernel::DTBounds polygon;
     c.ComputeBezierBounds(polygon);
     EXPECT_EQ(polygon.left, 10.0f);
     EXPECT_EQ(polygon.bottom, 60.0f);

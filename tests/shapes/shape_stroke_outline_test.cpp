@@ -9,6 +9,8 @@
 #include "polygon_fixture.h"
 #include "shapekernel/scan_converter.h"
 
+namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
+
 namespace {
 
 using shape_tests::StraightPolygon;
@@ -154,7 +156,7 @@ TEST(StrokeOutline, NearlyOppositeSegmentsStillJoin) {
             EXPECT_FALSE(pt_in_outline(At(30, 14), s));
             EXPECT_FALSE(outline_bounds(s).Empty());
             EXPECT_EQ(outline_polygons(s).size(), 1u);
-            CScanConverterBase* sc = the_scan_converter();
+            ShapeKernel::CScanConverterBase* sc = ShapeKernel::the_scan_converter();
             ASSERT_NE(sc, nullptr);
             ASSERT_TRUE(sc->StartRender(true, 64, 64));
             OutlineSegments(sc, s, COffsetAffine2D(), CRect(0, 0, 64, 64));
@@ -230,7 +232,7 @@ TEST(FillTests, CrossingRule) {
 // horizontal stroke covers its full rows under either rule.
 TEST(StrokeOutline, EdgesFillTheStroke) {
     shape* s = Stroked({{1, 4}, {9, 4}}, false, 4, kCapButt, kJoinMiter);
-    CScanConverterBase* sc = the_scan_converter();
+    ShapeKernel::CScanConverterBase* sc = ShapeKernel::the_scan_converter();
     ASSERT_NE(sc, nullptr);
     ASSERT_TRUE(sc->StartRender(true, 10, 10));
     COffsetAffine2D identity;

@@ -21,6 +21,10 @@
 
 #include "placement_fixture.h"
 
+namespace Text = Zantiq::Orvella::Text;
+
+namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
+
 namespace character_cases {
 
 using text_fixture::Placement;
@@ -50,16 +54,16 @@ void Square(const TKvoOutlineCallBacks& cb, void* data, float l, float b, float 
 }
 
 // Font units to placement units one to one, y flipped as glyphs are.
-DTAffine2D OneToOne() {
-    DTAffine2D t;
+ShapeKernel::DTAffine2D OneToOne() {
+    ShapeKernel::DTAffine2D t;
     t.Init(10.0f, 0.0f, 0.0f, 10.0f, 0.0f, 0.0f);
     return t;
 }
 
 struct Fixture {
-    DTCurveTransformation curve;
+    ShapeKernel::DTCurveTransformation curve;
     Placement placement{curve};
-    CCharacter character{&placement};
+    Text::CCharacter character{&placement};
 };
 
 TEST(Character, HolesNestWhicheverContourComesFirst) {
@@ -69,12 +73,12 @@ TEST(Character, HolesNestWhicheverContourComesFirst) {
             Square(cb, data, 3, 3, 4);
             if (!outer_first) Square(cb, data, 0, 0, 10);
         });
-        CFont font(&face, the_scan_converter(), nullptr);
+        ShapeKernel::CFont font(&face, ShapeKernel::the_scan_converter(), nullptr);
         Fixture f;
-        const DTAffine2D t = OneToOne();
+        const ShapeKernel::DTAffine2D t = OneToOne();
         ASSERT_TRUE(f.character.GetCharacter('O', &t, &font));
         ASSERT_EQ(f.character.shapes.size(), 1u) << (outer_first ? "outer first" : "hole first");
-        DTShape* outer = f.character.shapes[0].get();
+        ShapeKernel::DTShape* outer = f.character.shapes[0].get();
         ASSERT_EQ(outer->subshapes.size(), 1u);
         EXPECT_EQ(outer->BoundaryOrientation(), 0);
         EXPECT_EQ(outer->subshapes[0]->BoundaryOrientation(), 1);
@@ -110,13 +114,13 @@ TEST(Character, OutersAndHolesEndOrientedWhicheverWayTheyAreDrawn) {
                 second_way(cb, data, 12, 12, 5);
                 if (!outer_first) outer_way(cb, data, 0, 0, 20);
             });
-            CFont font(&face, the_scan_converter(), nullptr);
+            ShapeKernel::CFont font(&face, ShapeKernel::the_scan_converter(), nullptr);
             Fixture f;
-            const DTAffine2D t = OneToOne();
+            const ShapeKernel::DTAffine2D t = OneToOne();
             const std::string name = "ways " + std::to_string(ways) + (outer_first ? ", outer first" : ", holes first");
             ASSERT_TRUE(f.character.GetCharacter('8', &t, &font)) << name;
             ASSERT_EQ(f.character.shapes.size(), 1u) << name;
-            DTShape& outer = *f.character.shapes[0];
+            ShapeKernel::DTShape& outer = *f.character.shapes[0];
             ASSERT_EQ(outer.subshapes.size(), 2u) << name;
             EXPECT_EQ(outer.BoundaryOrientation(), 0) << name;
             EXPECT_EQ(outer.subshapes[0]->BoundaryOrientation(), 1) << name;
@@ -156,14 +160,14 @@ TEST(Character, AContourIsAHoleOnlyOfTheShapeThatHoldsItsFirstPoint) {
             Square(cb, data, 3, 3, 4);
             Square(cb, data, c.left, c.bottom, c.size);
         });
-        CFont font(&face, the_scan_converter(), nullptr);
+        ShapeKernel::CFont font(&face, ShapeKernel::the_scan_converter(), nullptr);
         Fixture f;
-        const DTAffine2D t = OneToOne();
+        const ShapeKernel::DTAffine2D t = OneToOne();
         ASSERT_TRUE(f.character.GetCharacter('Q', &t, &font)) << c.name;
         ASSERT_EQ(f.character.shapes.size(), c.nested ? 1u : 2u) << c.name;
-        DTShape& ring = *f.character.shapes[0];
+        ShapeKernel::DTShape& ring = *f.character.shapes[0];
         ASSERT_EQ(ring.subshapes.size(), c.nested ? 2u : 1u) << c.name;
-        DTShape& last = c.nested ? *ring.subshapes[1] : *f.character.shapes[1];
+        ShapeKernel::DTShape& last = c.nested ? *ring.subshapes[1] : *f.character.shapes[1];
         EXPECT_EQ(last.points[0].anchor.x, c.left) << c.name;
         EXPECT_EQ(last.BoundaryOrientation(), c.nested ? 1 : 0) << c.name << ": oriented as a hole or an outer";
     }
@@ -171,15 +175,15 @@ TEST(Character, AContourIsAHoleOnlyOfTheShapeThatHoldsItsFirstPoint) {
 
 // The union of every anchor and control of the character's contours as the
 // placement maps them: the bounds the character must give.
-DTBounds EveryMappedPoint(Fixture& f) {
-    DTBounds all;
+ShapeKernel::DTBounds EveryMappedPoint(Fixture& f) {
+    ShapeKernel::DTBounds all;
     const Vector2D middle = f.placement.MappedReference(f.character.GetMiddlePoint());
     for (const auto& s : f.character.shapes)
         for (int i = 0; i < s->count; ++i)
             for (const Vector2D& p : {s->points[i].anchor, s->points[i].c1, s->points[i].c2}) {
                 Vector2D q;
                 f.placement.TransformPointMapped(p, q, middle);
-                all.Add(DTBounds(q.x, q.y, q.x, q.y));
+                all.Add(ShapeKernel::DTBounds(q.x, q.y, q.x, q.y));
             }
     return all;
 }
@@ -196,7 +200,7 @@ TEST(Character, BoundsAfterThePlacementAreTheUnionOfEveryMappedPoint) {
         cb.closePath(data);
         Square(cb, data, 2, 1, 1.5f);
     });
-    CFont font(&face, the_scan_converter(), nullptr);
+    ShapeKernel::CFont font(&face, ShapeKernel::the_scan_converter(), nullptr);
     struct Case {
         const char* name;
         bool flip_h, flip_v;
@@ -230,8 +234,8 @@ TEST(Character, BoundsAfterThePlacementAreTheUnionOfEveryMappedPoint) {
         f.character.code = 'Q';
         f.character.SetCharPoint({4.0f, 0.5f});
         ASSERT_TRUE(f.character.BuildGlyph()) << c.name;
-        const DTBounds expected = EveryMappedPoint(f);
-        const DTBounds& b = f.character.BoundsAfterCurveTransform();
+        const ShapeKernel::DTBounds expected = EveryMappedPoint(f);
+        const ShapeKernel::DTBounds& b = f.character.BoundsAfterCurveTransform();
         const float got[4] = {b.left, b.top, b.right, b.bottom};
         const float want[4] = {expected.left, expected.top, expected.right, expected.bottom};
         for (int k = 0; k < 4; ++k) {
@@ -252,31 +256,37 @@ TEST(Character, BoundsFollowTheGlyphMovedEditedOrBuiltAgain) {
         Square(cb, data, 3, 1, 2);
         Square(cb, data, 20, -5, 3);
     });
-    CFont font(&face, the_scan_converter(), nullptr);
+    ShapeKernel::CFont font(&face, ShapeKernel::the_scan_converter(), nullptr);
     struct Case {
         const char* name;
-        std::function<void(CCharacter&)> change;
+        std::function<void(Text::CCharacter&)> change;
     };
     const Case cases[] = {
-        {"as built", [](CCharacter&) {}},
-        {"moved", [](CCharacter& c) { c.Translate({2.5f, -1.25f}); }},
-        {"moved far and back", [](CCharacter& c) { c.Translate({1e6f, 3e5f}), c.Translate({-1e6f, -3e5f}); }},
+        {"as built", [](Text::CCharacter&) {}},
+        {"moved",
+         [](Text::CCharacter& c) {
+             c.Translate({2.5f, -1.25f});
+         }},
+        {"moved far and back",
+         [](Text::CCharacter& c) {
+             c.Translate({1e6f, 3e5f}), c.Translate({-1e6f, -3e5f});
+         }},
         {"a control point edited in place",
-         [](CCharacter& c) {
+         [](Text::CCharacter& c) {
              c.shapes[0]->points[0].c1.x = 90.0f;
              c.ShapesChanged();
          }},
         {"a second build appended",
-         [&font](CCharacter& c) {
-             DTAffine2D t = OneToOne();
+         [&font](Text::CCharacter& c) {
+             ShapeKernel::DTAffine2D t = OneToOne();
              t.Translate(Vector2D{-40.0f, 7.0f});
              c.GetCharacter('A', &t, &font);
          }},
         {"built again after a move",
-         [&font](CCharacter& c) {
+         [&font](Text::CCharacter& c) {
              c.Translate({5.0f, 5.0f});
              c.Dispose();
-             const DTAffine2D t = OneToOne();
+             const ShapeKernel::DTAffine2D t = OneToOne();
              c.GetCharacter('A', &t, &font);
          }},
     };
@@ -285,15 +295,15 @@ TEST(Character, BoundsFollowTheGlyphMovedEditedOrBuiltAgain) {
         f.placement.master.scale = 1.5;
         f.placement.master.offset[0] = 3.25;
         f.placement.MasterChanged();
-        const DTAffine2D t = OneToOne();
+        const ShapeKernel::DTAffine2D t = OneToOne();
         ASSERT_TRUE(f.character.GetCharacter('A', &t, &font)) << k.name;
         ASSERT_EQ(f.character.shapes.size(), 2u) << k.name;
         ASSERT_EQ(f.character.shapes[0]->subshapes.size(), 1u) << k.name;
         f.character.BoundsAfterCurveTransform();
         k.change(f.character);
         f.character.InvalidateBounds();
-        const DTBounds expected = EveryMappedPoint(f);
-        const DTBounds& b = f.character.BoundsAfterCurveTransform();
+        const ShapeKernel::DTBounds expected = EveryMappedPoint(f);
+        const ShapeKernel::DTBounds& b = f.character.BoundsAfterCurveTransform();
         EXPECT_EQ(b.left, expected.left) << k.name;
         EXPECT_EQ(b.top, expected.top) << k.name;
         EXPECT_EQ(b.right, expected.right) << k.name;
@@ -312,24 +322,25 @@ TEST(Character, ClosingEdgesQuadraticControlsAndAppendedBuilds) {
         cb.lineTo({30, 10}, data); // differs from the first: a straight closing edge
         cb.closePath(data);
     });
-    CFont font(&face, the_scan_converter(), nullptr);
+    ShapeKernel::CFont font(&face, ShapeKernel::the_scan_converter(), nullptr);
     Fixture f;
-    const DTAffine2D t = OneToOne();
+    const ShapeKernel::DTAffine2D t = OneToOne();
     ASSERT_TRUE(f.character.GetCharacter('A', &t, &font));
     ASSERT_EQ(f.character.shapes.size(), 2u);
-    const DTShape& lens = *f.character.shapes[0];
+    const ShapeKernel::DTShape& lens = *f.character.shapes[0];
     ASSERT_EQ(lens.count, 2);
     EXPECT_NEAR(lens.points[0].c1.x, 2.0f, 1e-5);
     EXPECT_NEAR(lens.points[0].c1.y, -4.0f, 1e-5) << "(L + 2Q) / 3, y flipped";
     EXPECT_NEAR(lens.points[0].c2.x, 4.0f, 1e-5);
     EXPECT_EQ(lens.points[2].anchor.x, lens.points[0].anchor.x) << "the closing copy";
-    const DTShape& corner = *f.character.shapes[1];
+    const ShapeKernel::DTShape& corner = *f.character.shapes[1];
     ASSERT_EQ(corner.count, 3);
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(corner.points[i].SegmentKind(), TShapePoint::kCubicSegment) << "a straight closing edge, " << i;
+        EXPECT_EQ(corner.points[i].SegmentKind(), ShapeKernel::TShapePoint::kCubicSegment)
+            << "a straight closing edge, " << i;
     EXPECT_EQ(corner.points[3].anchor.x, corner.points[0].anchor.x);
 
-    DTAffine2D further = t;
+    ShapeKernel::DTAffine2D further = t;
     further.Translate(Vector2D{100.0f, 0.0f});
     ASSERT_TRUE(f.character.GetCharacter('A', &further, &font));
     EXPECT_EQ(f.character.shapes.size(), 4u) << "a second build appends";
@@ -388,7 +399,8 @@ TEST(Character, AGlyphBuiltFromItsKeptBuildIsTheTracedGlyph) {
     for (int k = 0; k < 40; ++k) points.push_back({float(k) * 13.37f - 200.0f + float(k) / 65536, float(k) * 0.77f});
     for (const Glyph& glyph : glyphs) {
         ScriptedFont face(glyph.script);
-        CFont kept(&face, the_scan_converter(), nullptr), traced(&face, the_scan_converter(), nullptr);
+        ShapeKernel::CFont kept(&face, ShapeKernel::the_scan_converter(), nullptr),
+            traced(&face, ShapeKernel::the_scan_converter(), nullptr);
         traced.TextTraces().SetLimit(0);
         for (const Vector2D& at : points) {
             const std::string name = std::string(glyph.name) + " at " + std::to_string(at.x) + ", " +
@@ -404,7 +416,8 @@ TEST(Character, AGlyphBuiltFromItsKeptBuildIsTheTracedGlyph) {
             EXPECT_EQ(a.character.advance.x, b.character.advance.x) << name;
             EXPECT_EQ(a.character.advance.y, b.character.advance.y) << name;
             EXPECT_EQ(a.character.metricOffset.x, b.character.metricOffset.x) << name;
-            const DTBounds ba = a.character.BoundsAfterCurveTransform(), bb = b.character.BoundsAfterCurveTransform();
+            const ShapeKernel::DTBounds ba = a.character.BoundsAfterCurveTransform(),
+                                        bb = b.character.BoundsAfterCurveTransform();
             EXPECT_EQ(std::memcmp(&ba, &bb, sizeof ba), 0) << name;
             ASSERT_EQ(a.character.shapes.size(), b.character.shapes.size()) << name;
             for (size_t k = 0; k < a.character.shapes.size(); ++k)
@@ -416,19 +429,21 @@ TEST(Character, AGlyphBuiltFromItsKeptBuildIsTheTracedGlyph) {
 
 TEST(Character, ACarriageReturnHasNothingAndRendersNothing) {
     Fixture f;
-    f.character.code = CCharacter::kCarriageReturn;
+    f.character.code = Text::CCharacter::kCarriageReturn;
     EXPECT_TRUE(f.character.BuildGlyph());
     EXPECT_TRUE(f.character.BoundsAfterCurveTransform().Null());
     EXPECT_FALSE(f.character.PtInCharacter({0, 0}));
     CRect r(0, 0, 8, 8);
     CPicture picture(&r);
-    EXPECT_TRUE(f.character.RenderIntoPicture(&picture, r, DTAffine2D(), 0, false, false));
+    EXPECT_TRUE(
+        f.character.RenderIntoPicture(&picture, r, ShapeKernel::DTAffine2D(), 0, false, false));
 }
 
 class DejaVu : public ::testing::Test {
 protected:
     void SetUp() override {
-        list = std::make_unique<CFontList>(TFontList::GetFontList(), the_scan_converter());
+        list = std::make_unique<ShapeKernel::CFontList>(TFontList::GetFontList(),
+                                                        ShapeKernel::the_scan_converter());
         font = list->LoadFont(TKvoStringUTF8("DejaVu Sans"));
         ASSERT_NE(font, nullptr);
     }
@@ -436,8 +451,8 @@ protected:
         list.reset();
         TFontList::ShutDown();
     }
-    std::unique_ptr<CFontList> list;
-    CFont* font = nullptr;
+    std::unique_ptr<ShapeKernel::CFontList> list;
+    ShapeKernel::CFont* font = nullptr;
 };
 
 TEST_F(DejaVu, ARealGlyphRendersHitsAndCastsItsShadowBounds) {
@@ -448,7 +463,7 @@ TEST_F(DejaVu, ARealGlyphRendersHitsAndCastsItsShadowBounds) {
     ASSERT_TRUE(f.character.BuildGlyph());
     ASSERT_EQ(f.character.shapes.size(), 1u);
     EXPECT_EQ(f.character.shapes[0]->subshapes.size(), 1u) << "the O's counter";
-    const DTBounds b = f.character.BoundsAfterCurveTransform();
+    const ShapeKernel::DTBounds b = f.character.BoundsAfterCurveTransform();
     EXPECT_GT(b.Width(), 15.0f);
     EXPECT_LT(b.bottom, 41.0f) << "above the baseline";
     EXPECT_GT(f.character.GetWidth(), b.Width() * 0.9f);
@@ -460,7 +475,7 @@ TEST_F(DejaVu, ARealGlyphRendersHitsAndCastsItsShadowBounds) {
     f.placement.SetShadowFocus(36);
     f.placement.SetShadowOffset({5, 7});
     f.placement.shadowRequested = true;
-    DTBounds text, shadow, both;
+    ShapeKernel::DTBounds text, shadow, both;
     f.character.GetCharacterTextBounds(text);
     f.character.GetCharacterShadowBounds(shadow);
     f.character.GetCharacterTextAndShadowBounds(both);
@@ -473,7 +488,7 @@ TEST_F(DejaVu, ARealGlyphRendersHitsAndCastsItsShadowBounds) {
     CPicture picture(&r);
     picture.Fill(CPixel(0x00FFFFFFu));
     f.character.SetColor(CPixel(0u));
-    DTAffine2D view;
+    ShapeKernel::DTAffine2D view;
     view.InitIdent();
     ASSERT_TRUE(f.character.RenderIntoPicture(&picture, r, view, 0, false, false));
     int inked = 0, outside = 0;

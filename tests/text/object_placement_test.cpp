@@ -12,12 +12,14 @@
 #include <limits>
 #include <utility>
 
+namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
+
 namespace object_placement_cases {
 
 using text_fixture::Placement;
 
 TEST(ObjectPlacement, PointsGoThroughTheMasterTransformThenTheCurve) {
-    DTCurveTransformation curve;
+    ShapeKernel::DTCurveTransformation curve;
     Placement p(curve);
     p.master.scale = 2.0;
     p.MasterChanged();
@@ -29,7 +31,7 @@ TEST(ObjectPlacement, PointsGoThroughTheMasterTransformThenTheCurve) {
     EXPECT_FLOAT_EQ(out.x, 116.0f) << "2 x 3 + 10, then the curve's start";
     EXPECT_FLOAT_EQ(out.y, 28.0f);
 
-    TShapePoint in, mapped;
+    ShapeKernel::TShapePoint in, mapped;
     in.flags = 0x12345;
     in.anchor = {1, 1};
     in.c1 = {2, 2};
@@ -38,7 +40,7 @@ TEST(ObjectPlacement, PointsGoThroughTheMasterTransformThenTheCurve) {
     EXPECT_EQ(mapped.flags, 7u) << "the kind word is not written";
     EXPECT_FLOAT_EQ(mapped.c1.x, 114.0f);
 
-    DTBounds box(0, 0, 3, 3), b;
+    ShapeKernel::DTBounds box(0, 0, 3, 3), b;
     p.TransformBounds(box, b, {0, 0});
     EXPECT_FLOAT_EQ(b.left, 110.0f);
     EXPECT_FLOAT_EQ(b.right, 116.0f);
@@ -51,41 +53,41 @@ TEST(ObjectPlacement, PointsGoThroughTheMasterTransformThenTheCurve) {
 }
 
 TEST(ObjectPlacement, BlurMarginsFavourFocusAndLeaveEmptyBoundsAlone) {
-    DTCurveTransformation curve;
+    ShapeKernel::DTCurveTransformation curve;
     Placement p(curve);
     p.SetFocus(18);
     EXPECT_FLOAT_EQ(p.body.focus, 0.5f);
-    DTBounds b(0, 0, 10, 10);
+    ShapeKernel::DTBounds b(0, 0, 10, 10);
     p.DefocusOutsize(&b, false);
     EXPECT_FLOAT_EQ(b.left, -23.0f) << "18 pixels of defocus need 23 on every side";
     EXPECT_FLOAT_EQ(b.bottom, 33.0f);
 
     p.SetMBAmount(72);
     p.SetMBAngle(0.0f);
-    DTBounds both(0, 0, 10, 10);
+    ShapeKernel::DTBounds both(0, 0, 10, 10);
     p.DefocusOutsize(&both, false);
     EXPECT_FLOAT_EQ(both.left, -23.0f) << "focus wins over motion blur";
 
     p.SetFocus(0);
-    DTBounds motion(0, 0, 10, 10);
+    ShapeKernel::DTBounds motion(0, 0, 10, 10);
     p.DefocusOutsize(&motion, false);
     EXPECT_LT(motion.left, -30.0f) << "72 pixels of horizontal motion blur";
     EXPECT_GE(motion.top, -1.0f) << "and hardly any upward";
 
-    DTBounds empty;
+    ShapeKernel::DTBounds empty;
     p.DefocusOutsize(&empty, false);
     EXPECT_TRUE(empty.Null());
 
     p.SetShadowFocus(36);
     p.SetShadowOffset({5, 6});
-    DTBounds s(0, 0, 10, 10);
+    ShapeKernel::DTBounds s(0, 0, 10, 10);
     p.DefocusAndTranslate(s, true);
     EXPECT_GT(s.right, 15.0f);
     EXPECT_FLOAT_EQ(s.left - (-float(CMask8::DefocusSidebearing(36 * 65536))), 5.0f) << "moved by the offset";
 }
 
 TEST(ObjectPlacement, CachedMasksFollowWholePixelMovesUnlessCut) {
-    DTCurveTransformation curve;
+    ShapeKernel::DTCurveTransformation curve;
     Placement p(curve);
     p.SetFocus(9);
     p.bodyMaskRect = CRect(0, 0, 10, 10);
@@ -128,7 +130,7 @@ TEST(ObjectPlacement, CachedMasksFollowWholePixelMovesUnlessCut) {
 // the largest has its margins, and a blur direction of any size points where
 // the same angle within one turn points (no number: along x).
 TEST(ObjectPlacement, MovesAndBlursBeyondTheIntegerFormsStayWithinThem) {
-    DTCurveTransformation curve;
+    ShapeKernel::DTCurveTransformation curve;
     Placement p(curve);
     p.SetFocus(9);
     p.bodyMaskRect = CRect(0, 0, 10, 10);
@@ -149,7 +151,7 @@ TEST(ObjectPlacement, MovesAndBlursBeyondTheIntegerFormsStayWithinThem) {
         p.SetFocus(focus);
         p.SetMBAmount(motion);
         p.SetMBAngle(angle);
-        DTBounds b(0, 0, 10, 10);
+        ShapeKernel::DTBounds b(0, 0, 10, 10);
         p.DefocusOutsize(&b, false);
         return std::make_pair(b.left, b.top);
     };
@@ -164,17 +166,17 @@ TEST(ObjectPlacement, MovesAndBlursBeyondTheIntegerFormsStayWithinThem) {
 }
 
 TEST(ObjectPlacement, TheOriginMarkerIsSixScreenPixelsAtAnyZoom) {
-    DTCurveTransformation curve;
+    ShapeKernel::DTCurveTransformation curve;
     Placement p(curve);
     for (float zoom : {1.0f, 4.0f, 0.25f}) {
         p.zoom = zoom;
-        DTBounds b;
+        ShapeKernel::DTBounds b;
         p.OriginBounds(&b);
         EXPECT_FLOAT_EQ(b.Width() * zoom, 6.0f) << zoom;
         EXPECT_FLOAT_EQ(b.Height() * zoom, 6.0f) << zoom;
         EXPECT_FLOAT_EQ(b.left + b.right, 0.0f);
     }
-    p.text_bounds = DTBounds(0, 0, 10, 5);
+    p.text_bounds = ShapeKernel::DTBounds(0, 0, 10, 5);
     p.TransformUpdate();
     EXPECT_FLOAT_EQ(p.textBounds.right, 10.0f);
 }

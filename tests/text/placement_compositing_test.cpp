@@ -24,6 +24,10 @@
 #include "support/test_support.h"
 #include "utility/queues.h"
 
+namespace Text = Zantiq::Orvella::Text;
+
+namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
+
 namespace placement_compositing_cases {
 
 // Every glyph but the space a filled square of side 5 at size 10 (18 placement
@@ -57,7 +61,7 @@ protected:
     // The text typed and placed with its base point at (x, y) of the document.
     void Type(const std::string& text, float x = 40.0f, float y = 60.0f) {
         for (char ch : text) {
-            auto c = std::make_unique<CCharacter>(&placement);
+            auto c = std::make_unique<Text::CCharacter>(&placement);
             c->code = uint16_t(static_cast<unsigned char>(ch));
             c->SetFont(&font);
             placement.characters.push_back(std::move(c));
@@ -74,8 +78,8 @@ protected:
         placement.SetShadowColor(kShadow);
         placement.SetShadowOffset({dx, dy});
     }
-    static DTAffine2D Identity() {
-        DTAffine2D a;
+    static ShapeKernel::DTAffine2D Identity() {
+        ShapeKernel::DTAffine2D a;
         a.InitIdent();
         return a;
     }
@@ -90,7 +94,7 @@ protected:
             CPicture picture(&r);
             EXPECT_TRUE(picture.valid);
             picture.Fill(kWhite);
-            DTAffine2D map = Identity();
+            ShapeKernel::DTAffine2D map = Identity();
             map.ty = -float(top);
             EXPECT_TRUE(placement.RenderIntoPicture(&picture, r, map, false));
             for (int y = 0; y < rows; ++y)
@@ -100,9 +104,9 @@ protected:
     }
 
     SquareFont face;
-    CFont font{&face, the_scan_converter(), nullptr};
-    DTCurveTransformation curve;
-    CTextPlacement placement;
+    ShapeKernel::CFont font{&face, ShapeKernel::the_scan_converter(), nullptr};
+    ShapeKernel::DTCurveTransformation curve;
+    Text::CTextPlacement placement;
 };
 
 size_t Changed(const std::vector<CPixel>& pixels) {
@@ -120,18 +124,18 @@ size_t Coloured(const std::vector<CPixel>& pixels, CPixel colour) {
 TEST_F(Compositing, BandsGiveThePixelsOfOneWholeRender) {
     struct Case {
         const char* name;
-        void (*set)(CTextPlacement&);
+        void (*set)(Text::CTextPlacement&);
     };
     const Case cases[] = {
-        {"plain", [](CTextPlacement&) {}},
-        {"defocused body", [](CTextPlacement& p) { p.SetFocus(6.0f); }},
+        {"plain", [](Text::CTextPlacement&) {}},
+        {"defocused body", [](Text::CTextPlacement& p) { p.SetFocus(6.0f); }},
         {"motion-blurred body",
-         [](CTextPlacement& p) {
+         [](Text::CTextPlacement& p) {
              p.SetMBAmount(9.0f);
              p.SetMBAngle(0.6f);
          }},
         {"defocused outer shadow",
-         [](CTextPlacement& p) {
+         [](Text::CTextPlacement& p) {
              p.shadowRequested = p.shadowOutside = true;
              p.ResetShadow();
              p.SetShadowFocus(5.0f);
@@ -139,14 +143,14 @@ TEST_F(Compositing, BandsGiveThePixelsOfOneWholeRender) {
              p.SetShadowOffset({9, 7});
          }},
         {"plain outer shadow",
-         [](CTextPlacement& p) {
+         [](Text::CTextPlacement& p) {
              p.shadowRequested = p.shadowOutside = true;
              p.ResetShadow();
              p.SetShadowColor(kShadow);
              p.SetShadowOffset({3, 2});
          }},
         {"plain inner shadow",
-         [](CTextPlacement& p) {
+         [](Text::CTextPlacement& p) {
              p.shadowRequested = true;
              p.shadowOutside = false;
              p.ResetShadow();
@@ -154,7 +158,7 @@ TEST_F(Compositing, BandsGiveThePixelsOfOneWholeRender) {
              p.SetShadowOffset({2, 3});
          }},
         {"motion-blurred outer shadow",
-         [](CTextPlacement& p) {
+         [](Text::CTextPlacement& p) {
              p.shadowRequested = p.shadowOutside = true;
              p.ResetShadow();
              p.SetShadowMBAmount(12.0f);
@@ -163,7 +167,7 @@ TEST_F(Compositing, BandsGiveThePixelsOfOneWholeRender) {
              p.SetShadowOffset({5, 9});
          }},
         {"inner shadow under a defocused body",
-         [](CTextPlacement& p) {
+         [](Text::CTextPlacement& p) {
              p.shadowRequested = true;
              p.shadowOutside = false;
              p.ResetShadow();
@@ -217,14 +221,14 @@ TEST_F(Compositing, ATextOutsideTheTargetMakesNoMaskAndDrawsNothing) {
 TEST_F(Compositing, TheBlurMarginFollowsTheViewScale) {
     Type("AB");
     placement.SetFocus(10.0f);
-    DTAffine2D twice;
+    ShapeKernel::DTAffine2D twice;
     twice.Init(2.0f, 0.0f, 0.0f, 2.0f, 0.0f, 0.0f);
     CRect target(0, 0, 400, 400);
     CPicture picture(&target);
     picture.Fill(kWhite);
     ASSERT_TRUE(placement.RenderIntoPicture(&picture, target, twice, false));
     ASSERT_NE(placement.bodyMask, nullptr);
-    DTBounds mapped = placement.textBounds;
+    ShapeKernel::DTBounds mapped = placement.textBounds;
     twice.TransformBounds(&mapped);
     CRect expected;
     mapped.ConvertToRect(expected);
@@ -250,12 +254,12 @@ struct Coverages {
     std::vector<unsigned char> body, moved;
 };
 
-Coverages Cover(CTextPlacement& p, const CRect& r) {
+Coverages Cover(Text::CTextPlacement& p, const CRect& r) {
     CRect at(0, 0, r.bottom - r.top, r.right - r.left);
     CMask8 body(&at), moved(&at);
     body.Fill(0);
     moved.Fill(0);
-    DTAffine2D a;
+    ShapeKernel::DTAffine2D a;
     a.InitIdent();
     p.RenderBodyMask(&body, at, a);
     p.RenderShadowMask(&moved, at, a);
@@ -347,7 +351,7 @@ TEST_F(Compositing, HugeAndNonFiniteBlursStayBounded) {
     CRect row(50, 0, 51, 120);
     CPicture picture(&row);
     picture.Fill(kWhite);
-    DTAffine2D map = Identity();
+    ShapeKernel::DTAffine2D map = Identity();
     ASSERT_TRUE(placement.RenderIntoPicture(&picture, row, map, false));
     ASSERT_NE(placement.bodyMask, nullptr);
     // 1024 pixels: (r + r / 4) / 65536 + 1 = 1281 each side of the row.
@@ -385,8 +389,8 @@ void DisposeMembers(cruiser_group& group) {
 
 TEST_F(Compositing, EveryGlyphShapeBecomesAShapeLayerNamedWithItsCharacter) {
     Type("Hi");
-    auto cr = std::make_unique<CCharacter>(&placement);
-    cr->code = CCharacter::kCarriageReturn;
+    auto cr = std::make_unique<Text::CCharacter>(&placement);
+    cr->code = Text::CCharacter::kCarriageReturn;
     cr->SetFont(&font);
     placement.characters.push_back(std::move(cr));
     ASSERT_TRUE(placement.UpdateProperties());

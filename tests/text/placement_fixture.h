@@ -11,33 +11,45 @@
 
 namespace text_fixture {
 
-class Placement final : public CObjectPlacement {
+class Placement final : public Zantiq::Orvella::Text::CObjectPlacement {
 public:
-    explicit Placement(DTCurveTransformation& c) : CObjectPlacement(nullptr, CPixel(0u), c) {}
+    explicit Placement(Zantiq::Orvella::ShapeKernel::DTCurveTransformation& c)
+        : CObjectPlacement(nullptr, CPixel(0u), c) {}
     ~Placement() override {
         DeleteBodyMask();
         DeleteShadowMask();
     }
-    bool RenderIntoMask(const Vector2D&, CMask8*, const CRect&, const DTAffine2D&) override { return true; }
-    void RenderShadow(CPicture*, const CRect&, const DTAffine2D&, bool, bool) override {}
-    void RenderShadowMask(CMask8*, const CRect&, const DTAffine2D&) override {}
-    void RenderBody(CPicture*, const CRect&, const DTAffine2D&, bool, bool) override {}
-    void RenderBodyMask(CMask8*, const CRect&, const DTAffine2D&) override {}
+    bool RenderIntoMask(const Vector2D&, CMask8*, const CRect&,
+                        const Zantiq::Orvella::ShapeKernel::DTAffine2D&) override {
+        return true;
+    }
+    void RenderShadow(CPicture*, const CRect&, const Zantiq::Orvella::ShapeKernel::DTAffine2D&,
+                      bool, bool) override {}
+    void RenderShadowMask(CMask8*, const CRect&,
+                          const Zantiq::Orvella::ShapeKernel::DTAffine2D&) override {}
+    void RenderBody(CPicture*, const CRect&, const Zantiq::Orvella::ShapeKernel::DTAffine2D&, bool,
+                    bool) override {}
+    void RenderBodyMask(CMask8*, const CRect&,
+                        const Zantiq::Orvella::ShapeKernel::DTAffine2D&) override {}
     void OneDatabasePixel(float* x, float* y) override { *x = *y = 1.0f; }
-    void GetTextBoundsNoBlur(DTBounds& out) override { out = text_bounds; }
+    void GetTextBoundsNoBlur(Zantiq::Orvella::ShapeKernel::DTBounds& out) override {
+        out = text_bounds;
+    }
     void InvalidateCharacterBounds() override { ++invalidated; }
     float ViewZoom() const override { return zoom; }
     void GiveMasks() {
         bodyMask = new CMask8();
         shadowMask = new CMask8();
     }
-    DTBounds text_bounds;
+    Zantiq::Orvella::ShapeKernel::DTBounds text_bounds;
     int invalidated = 0;
     float zoom = 1.0f;
 };
 
 // Everything a layout leaves in a contour and its holes, bit for bit.
-inline void ExpectSameShape(const DTShape& a, const DTShape& b, const std::string& where) {
+inline void ExpectSameShape(const Zantiq::Orvella::ShapeKernel::DTShape& a,
+                            const Zantiq::Orvella::ShapeKernel::DTShape& b,
+                            const std::string& where) {
     EXPECT_EQ(a.flags, b.flags) << where;
     EXPECT_EQ(a.status, b.status) << where;
     EXPECT_EQ(a.orientation, b.orientation) << where;
@@ -46,7 +58,12 @@ inline void ExpectSameShape(const DTShape& a, const DTShape& b, const std::strin
     EXPECT_EQ(std::memcmp(&a.bounds, &b.bounds, sizeof a.bounds), 0) << where << " bounds";
     ASSERT_EQ(a.count, b.count) << where;
     ASSERT_EQ(a.points == nullptr, b.points == nullptr) << where;
-    if (a.points) EXPECT_EQ(std::memcmp(a.points, b.points, sizeof(TShapePoint) * size_t(a.count + 1)), 0) << where;
+    if (a.points)
+        EXPECT_EQ(
+            std::memcmp(a.points, b.points,
+                        sizeof(Zantiq::Orvella::ShapeKernel::TShapePoint) * size_t(a.count + 1)),
+            0)
+            << where;
     ASSERT_EQ(a.subshapes.size(), b.subshapes.size()) << where;
     for (size_t i = 0; i < a.subshapes.size(); ++i)
         ExpectSameShape(*a.subshapes[i], *b.subshapes[i], where + " hole " + std::to_string(i));

@@ -11,6 +11,10 @@
 #include "text/text_placement.h"
 #include "text_layer_fixture.h"
 
+namespace Text = Zantiq::Orvella::Text;
+
+namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
+
 namespace text_curve_drag_cases {
 
 using text_fixture::Layer;
@@ -26,14 +30,14 @@ struct OnCurve {
         text().SetPosition(P(130, 70));
         text().SetCurveMode(3);
     }
-    CText& text() { return layer.text(); }
+    Text::CText& text() { return layer.text(); }
     Layer layer;
 };
 
 TEST(TextCurveDrag, APointMovesOnlyOnceThePointerHasLeftThreePixels) {
     OnCurve f;
-    CText& t = f.text();
-    CTextCurveDrag drag;
+    Text::CText& t = f.text();
+    Text::CTextCurveDrag drag;
     ASSERT_TRUE(drag.MoveDown(t, P(330, 70), P(330, 70), 1.0f, 0)) << "the arch's end";
     EXPECT_EQ(t.curve.SelectedPoint(), 1);
     EXPECT_FALSE(drag.Move(P(333, 73), P(333, 73), 0));
@@ -47,13 +51,13 @@ TEST(TextCurveDrag, APointMovesOnlyOnceThePointerHasLeftThreePixels) {
 
 TEST(TextCurveDrag, CommandInsideTheTextTakesTheWholeCurve) {
     OnCurve f;
-    CText& t = f.text();
-    DTBounds shown;
+    Text::CText& t = f.text();
+    ShapeKernel::DTBounds shown;
     t.GetDisplayBounds(&shown);
     ASSERT_FALSE(shown.Null());
     const Point inside = P(int((shown.left + shown.right) / 2), int((shown.top + shown.bottom) / 2));
     ASSERT_LT(t.GetCurveEditHandle()->FindHandle(inside), 0) << "no handle there";
-    CTextCurveDrag drag;
+    Text::CTextCurveDrag drag;
     EXPECT_FALSE(drag.MoveDown(t, inside, inside, 1.0f, 0)) << "without command";
     EXPECT_FALSE(drag.MoveDown(t, P(2000, 2000), P(2000, 2000), 1.0f, kCommand)) << "outside the text";
     ASSERT_TRUE(drag.MoveDown(t, inside, inside, 1.0f, kCommand));
@@ -66,8 +70,8 @@ TEST(TextCurveDrag, CommandInsideTheTextTakesTheWholeCurve) {
 
 TEST(TextCurveDrag, AnAddedPointIsSelectedAndDraggedOn) {
     OnCurve f;
-    CText& t = f.text();
-    CTextCurveDrag drag;
+    Text::CText& t = f.text();
+    Text::CTextCurveDrag drag;
     EXPECT_FALSE(drag.AddDown(t, P(330, 70), P(330, 70), 1.0f)) << "on a handle";
     ASSERT_TRUE(drag.AddDown(t, P(230, 18), P(230, 18), 1.0f));
     ASSERT_EQ(t.curve.Pieces().size(), 2u);
@@ -79,10 +83,10 @@ TEST(TextCurveDrag, AnAddedPointIsSelectedAndDraggedOn) {
 
 TEST(TextCurveDrag, RemovingTakesThePointUnderThePress) {
     OnCurve f;
-    CText& t = f.text();
-    EXPECT_FALSE(CTextCurveDrag::RemoveDown(t, P(250, 200), 1.0f));
+    Text::CText& t = f.text();
+    EXPECT_FALSE(Text::CTextCurveDrag::RemoveDown(t, P(250, 200), 1.0f));
     EXPECT_EQ(t.curve.Pieces().size(), 1u);
-    EXPECT_TRUE(CTextCurveDrag::RemoveDown(t, P(332, 68), 1.0f));
+    EXPECT_TRUE(Text::CTextCurveDrag::RemoveDown(t, P(332, 68), 1.0f));
     EXPECT_TRUE(t.curve.Pieces().empty());
 }
 

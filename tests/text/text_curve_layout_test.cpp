@@ -17,6 +17,10 @@
 #include "text/text_placement.h"
 #include "text_layer_fixture.h"
 
+namespace Text = Zantiq::Orvella::Text;
+
+namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
+
 namespace text_curve_layout_cases {
 
 using text_fixture::Layer;
@@ -37,7 +41,7 @@ std::vector<char> StraightCurve(float dx, float dy) {
     return b;
 }
 
-DTBounds Shown(CText& t, uint8_t mode) {
+ShapeKernel::DTBounds Shown(Text::CText& t, uint8_t mode) {
     if (t.curveMode != mode) {
         t.curve.SetCurveMode(mode, t.curveMode);
         t.curveMode = mode;
@@ -45,45 +49,45 @@ DTBounds Shown(CText& t, uint8_t mode) {
     }
     t.placement->InvalidateCharacterBounds();
     t.placement->TransformUpdate();
-    DTBounds b;
+    ShapeKernel::DTBounds b;
     t.GetDisplayBounds(&b);
     return b;
 }
 
 TEST(TextCurveLayout, TextFollowsItsCurveOutsideTheStraightMode) {
     Layer l;
-    CText& t = l.text();
+    Text::CText& t = l.text();
     ASSERT_TRUE(t.ChangeText(TKvoStringUTF8("IIIIIIIIIIII")));
-    const DTBounds straight = Shown(t, 0);
+    const ShapeKernel::DTBounds straight = Shown(t, 0);
     ASSERT_FALSE(straight.Null());
     ASSERT_GT(straight.right - straight.left, straight.bottom - straight.top) << "a line of text";
     // A curve straight down the display from the text's origin.
     const std::vector<char> down = StraightCurve(0.0f, 1000.0f);
     const char* in = down.data();
     ASSERT_TRUE(t.UnpackCurveData(in, down.size(), false));
-    const DTBounds same = Shown(t, 0);
+    const ShapeKernel::DTBounds same = Shown(t, 0);
     EXPECT_EQ(same.left, straight.left) << "the straight mode ignores the pieces";
     EXPECT_EQ(same.top, straight.top);
     EXPECT_EQ(same.right, straight.right);
     EXPECT_EQ(same.bottom, straight.bottom);
     for (uint8_t mode : {1, 2, 3}) {
-        const DTBounds along = Shown(t, mode);
+        const ShapeKernel::DTBounds along = Shown(t, mode);
         ASSERT_FALSE(along.Null()) << int(mode);
         EXPECT_GT(along.bottom - along.top, along.right - along.left) << int(mode) << ": the text runs down";
         EXPECT_GT(along.bottom, straight.bottom + 20.0f) << int(mode);
     }
-    const DTBounds back = Shown(t, 0);
+    const ShapeKernel::DTBounds back = Shown(t, 0);
     EXPECT_EQ(back.left, straight.left);
     EXPECT_EQ(back.bottom, straight.bottom);
 }
 
 TEST(TextCurveLayout, TheTextBoxDrawnIsWhereAClickHitsTheText) {
     Layer l;
-    CText& t = l.text();
+    Text::CText& t = l.text();
     t.SetPointSize(30.0f);
     t.SetPosition(Point{150, 60});
     ASSERT_TRUE(t.ChangeText(TKvoStringUTF8("Over the arch")));
-    CTextPlacement& p = *t.placement;
+    Text::CTextPlacement& p = *t.placement;
     for (const uint8_t mode : {0, 3, 1, 2}) {
         if (mode != t.curveMode) ASSERT_TRUE(t.SetCurveMode(mode));
         p.InvalidateCharacterBounds();
@@ -97,12 +101,13 @@ TEST(TextCurveLayout, TheTextBoxDrawnIsWhereAClickHitsTheText) {
             for (const std::vector<Vector2D>& o : outlines) {
                 int crossings = 0;
                 for (size_t k = 0; k < o.size(); ++k)
-                    crossings += std::abs(CTextPlacement::FindCrossing(q, o[k], o[(k + 1) % o.size()]));
+                    crossings += std::abs(
+                        Text::CTextPlacement::FindCrossing(q, o[k], o[(k + 1) % o.size()]));
                 if (crossings % 2 == 1) return true;
             }
             return false;
         };
-        DTBounds shown;
+        ShapeKernel::DTBounds shown;
         t.GetDisplayBounds(&shown);
         ASSERT_FALSE(shown.Null());
         int inside = 0;
@@ -116,7 +121,7 @@ TEST(TextCurveLayout, TheTextBoxDrawnIsWhereAClickHitsTheText) {
         EXPECT_GT(inside, 40) << int(mode);
         // Every character's baseline point lies in the box drawn.
         for (uint32_t i = 0; i < p.characters.size(); ++i) {
-            const CCharacter& c = *p.characters[i];
+            const Text::CCharacter& c = *p.characters[i];
             Vector2D at;
             const Vector2D middle = c.GetMiddlePoint();
             p.TransformPoint(Vector2D{middle.x, c.charPoint.y - 1.0f}, at, mode == 2 ? middle : p.basePoint);
@@ -127,7 +132,7 @@ TEST(TextCurveLayout, TheTextBoxDrawnIsWhereAClickHitsTheText) {
 
 TEST(TextCurveLayout, ResettingTheCurveKeepsTheTextWhereItStands) {
     Layer l;
-    CText& t = l.text();
+    Text::CText& t = l.text();
     t.SetPosition(Point{70, 130});
     std::vector<char> turned = StraightCurve(0.0f, 1000.0f);
     PutBE(turned, 4, 0.5f);
@@ -146,7 +151,7 @@ TEST(TextCurveLayout, ResettingTheCurveKeepsTheTextWhereItStands) {
 
 TEST(TextCurveLayout, TheCurveModeMovesTheRotationBetweenTransformAndCurve) {
     Layer l;
-    CText& t = l.text();
+    Text::CText& t = l.text();
     t.SetAngle(0.5f);
     EXPECT_FALSE(t.SetCurveMode(0)) << "already straight";
     ASSERT_TRUE(t.SetCurveMode(3));
@@ -160,7 +165,7 @@ TEST(TextCurveLayout, TheCurveModeMovesTheRotationBetweenTransformAndCurve) {
 
 TEST(TextCurveLayout, TurningTheCurveKeepsTheTextWhereItStands) {
     Layer l;
-    CText& t = l.text();
+    Text::CText& t = l.text();
     t.SetPosition(Point{70, 130});
     ASSERT_TRUE(t.SetCurveMode(3));
     Point at;
@@ -182,7 +187,7 @@ TEST(TextCurveLayout, TurningTheCurveKeepsTheTextWhereItStands) {
 
 TEST(TextCurveLayout, PointEditsOnTheTextsCurveFollowItsPlace) {
     Layer l;
-    CText& t = l.text();
+    Text::CText& t = l.text();
     t.SetPosition(Point{70, 130});
     ASSERT_TRUE(t.SetCurveMode(3));
     // The default arch's middle, 52 above the start, 100 to the right.
@@ -191,8 +196,8 @@ TEST(TextCurveLayout, PointEditsOnTheTextsCurveFollowItsPlace) {
     EXPECT_EQ(t.AddBezierPoint(Point{70, 130}), -1) << "on the start's handle";
     EXPECT_TRUE(t.SelectBezierPoint(1));
     EXPECT_FALSE(t.SelectBezierPoint(1));
-    EXPECT_EQ(t.GetSelectedBezierKind(), DTCurveTransformation::kSmoothPoint);
-    EXPECT_TRUE(t.SetSelectedBezierKind(DTCurveTransformation::kFreePoint));
+    EXPECT_EQ(t.GetSelectedBezierKind(), ShapeKernel::DTCurveTransformation::kSmoothPoint);
+    EXPECT_TRUE(t.SetSelectedBezierKind(ShapeKernel::DTCurveTransformation::kFreePoint));
     EXPECT_FALSE(t.RemoveBezierPoint(5));
     EXPECT_TRUE(t.RemoveBezierPoint(1));
     EXPECT_EQ(t.curve.Pieces().size(), 1u);
@@ -203,7 +208,7 @@ TEST(TextCurveLayout, PointEditsOnTheTextsCurveFollowItsPlace) {
 
 TEST(TextCurveLayout, TheTextOffsetRefusesWhatIsNotANumber) {
     Layer l;
-    CText& t = l.text();
+    Text::CText& t = l.text();
     EXPECT_TRUE(t.SetTextOffset(0.25f));
     EXPECT_EQ(t.GetTextOffset(), 0.25f);
     EXPECT_FALSE(t.SetTextOffset(0.25f));
@@ -214,7 +219,7 @@ TEST(TextCurveLayout, TheTextOffsetRefusesWhatIsNotANumber) {
 
 TEST(TextCurveLayout, ADraggedShadowStoresItsOffsetRoundedHalvesAway) {
     Layer l;
-    CText& t = l.text();
+    Text::CText& t = l.text();
     t.MoveShadowOffset(Vector2D{-8.5f, 0.5f}); // from (4, 4)
     EXPECT_EQ(t.shadowOffsetH, -5);
     EXPECT_EQ(t.shadowOffsetV, 5);

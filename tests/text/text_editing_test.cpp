@@ -21,6 +21,10 @@
 #include "text/text_host.h"
 #include "text/text_object.h"
 
+namespace Text = Zantiq::Orvella::Text;
+
+namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
+
 namespace text_editing_cases {
 
 // Every glyph a 4 x 6 box advancing 5 at size 10: 18 placement units.
@@ -41,10 +45,10 @@ public:
 };
 
 // A clock and a clipboard of the test's own.
-class EditHost final : public ITextHost {
+class EditHost final : public Text::ITextHost {
 public:
-    EditHost() : previous_(TextHost::set(this)) {}
-    ~EditHost() override { TextHost::set(previous_); }
+    EditHost() : previous_(Text::TextHost::set(this)) {}
+    ~EditHost() override { Text::TextHost::set(previous_); }
     EditHost(const EditHost&) = delete;
     EditHost& operator=(const EditHost&) = delete;
     uint32_t now_ticks() override { return ticks; }
@@ -59,7 +63,7 @@ public:
     bool hasClip = false;
 
 private:
-    ITextHost* previous_;
+    Text::ITextHost* previous_;
 };
 
 class Editing : public ::testing::Test {
@@ -67,8 +71,9 @@ protected:
     Editing() : placement(nullptr, &font, CPixel(0u), curve) { placement.hJust = 0; }
     void Type(const std::string& s) {
         for (char ch : s) {
-            DTBounds region;
-            const uint16_t code = ch == '\n' ? CCharacter::kCarriageReturn : uint16_t(static_cast<unsigned char>(ch));
+            ShapeKernel::DTBounds region;
+            const uint16_t code = ch == '\n' ? Text::CCharacter::kCarriageReturn
+                                             : uint16_t(static_cast<unsigned char>(ch));
             ASSERT_EQ(placement.AddAnotherCharacter(code, region, false), 1);
         }
     }
@@ -85,9 +90,9 @@ protected:
     float X(size_t i) const { return placement.characters[i]->charPoint.x; }
     EditHost host;
     EditBoxFont face;
-    CFont font{&face, the_scan_converter(), nullptr};
-    DTCurveTransformation curve;
-    CTextPlacement placement;
+    ShapeKernel::CFont font{&face, ShapeKernel::the_scan_converter(), nullptr};
+    ShapeKernel::DTCurveTransformation curve;
+    Text::CTextPlacement placement;
 };
 
 TEST_F(Editing, TypingAppendsAndInsertsWithTheCaretAfterTheNewCharacter) {
@@ -259,7 +264,8 @@ TEST_F(Editing, TheClipboardCarriesLineBreaksAndPastesEveryUnit) {
 
 TEST_F(Editing, APasteTheLayerCannotHoldIsRefusedWhole) {
     Type("keep");
-    for (size_t units : {size_t(CText::kMaxTextUnits) - 3, size_t(CText::kMaxTextUnits) + 1, size_t(1) << 20}) {
+    for (size_t units : {size_t(Text::CText::kMaxTextUnits) - 3,
+                         size_t(Text::CText::kMaxTextUnits) + 1, size_t(1) << 20}) {
         TKvoStringUTF8 pasted;
         pasted.FromUTF8(std::string(units, 'w').c_str());
         placement.SetSelection(4, 4);
@@ -272,7 +278,7 @@ TEST_F(Editing, APasteTheLayerCannotHoldIsRefusedWhole) {
 // line break; a paste over a selection may use the selection's room, and no
 // more.
 TEST_F(Editing, AFullTextTakesNothingMoreButASelectionsRoom) {
-    const size_t most = CText::kMaxTextUnits;
+    const size_t most = Text::CText::kMaxTextUnits;
     Type("keep");
     TKvoStringUTF8 fill;
     fill.FromUTF8(std::string(most - 4, 'w').c_str());
@@ -313,7 +319,7 @@ TEST(TextBoxCrossings, TheLowerEndOfAnEdgeDoesNotCount) {
         {{4, 5}, {0, 0}, {10, 10}, 1},    {{6, 5}, {0, 0}, {10, 10}, 0},   {{0, 11}, {10, 0}, {10, 10}, 0},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(CTextPlacement::FindCrossing(c.p, c.a, c.b), c.crossing)
+        EXPECT_EQ(Text::CTextPlacement::FindCrossing(c.p, c.a, c.b), c.crossing)
             << "(" << c.p.x << ", " << c.p.y << ") against (" << c.a.x << ", " << c.a.y << ")-(" << c.b.x << ", "
             << c.b.y << ")";
 }
@@ -329,7 +335,7 @@ TEST_F(Editing, TheTextBoxOfAnEmptyTextReachesJustPastTheCaret) {
 
 // A mapping that never flattens: not finite everywhere, or jumping by a
 // large amount at every scale; it counts the points it maps.
-class UnflattenedMapping final : public DTPlacementMapping {
+class UnflattenedMapping final : public ShapeKernel::DTPlacementMapping {
 public:
     explicit UnflattenedMapping(bool finite_) : finite(finite_) {}
     void TransformPoint(const Vector2D& in, Vector2D& out, const Vector2D&) const override {
@@ -341,12 +347,16 @@ public:
         const double phase = std::fmod(double(in.x) * 1.0e7, 2.0);
         out = {in.x, in.y + float(phase < 1.0 ? 100.0 : -100.0)};
     }
-    void TransformShape(const TShapePoint& in, TShapePoint& out, const Vector2D& r) const override {
+    void TransformShape(const ShapeKernel::TShapePoint& in, ShapeKernel::TShapePoint& out,
+                        const Vector2D& r) const override {
         TransformPoint(in.anchor, out.anchor, r);
         TransformPoint(in.c1, out.c1, r);
         TransformPoint(in.c2, out.c2, r);
     }
-    void TransformBounds(const DTBounds& in, DTBounds& out, const Vector2D&) const override { out = in; }
+    void TransformBounds(const ShapeKernel::DTBounds& in, ShapeKernel::DTBounds& out,
+                         const Vector2D&) const override {
+        out = in;
+    }
     bool finite;
     mutable long calls = 0;
 };
@@ -354,17 +364,17 @@ public:
 TEST(TextBoxEdges, AMappingThatNeverFlattensEndsTheSplitting) {
     for (bool finite : {false, true}) {
         UnflattenedMapping mapping(finite);
-        DTFullTransform t;
+        ShapeKernel::DTFullTransform t;
         t.placement = &mapping;
         int crossings = 0;
-        CTextPlacement::PITBTransformedLine({0, 0}, crossings, {0, -10}, {100, 10}, t);
-        const long limit = 3L * (2L << CTextPlacement::kMaxEdgeSplits);
+        Text::CTextPlacement::PITBTransformedLine({0, 0}, crossings, {0, -10}, {100, 10}, t);
+        const long limit = 3L * (2L << Text::CTextPlacement::kMaxEdgeSplits);
         EXPECT_LE(mapping.calls, limit) << (finite ? "a jumping mapping" : "a mapping to NaN");
         mapping.calls = 0;
-        DTAffine2D identity;
+        ShapeKernel::DTAffine2D identity;
         identity.InitIdent();
-        DTBounds out;
-        CTextPlacement::TransformedLinePictureBounds({0, -10}, {100, 10}, t, identity, out);
+        ShapeKernel::DTBounds out;
+        Text::CTextPlacement::TransformedLinePictureBounds({0, -10}, {100, 10}, t, identity, out);
         EXPECT_LE(mapping.calls, limit) << (finite ? "a jumping mapping" : "a mapping to NaN");
         EXPECT_FALSE(std::isnan(out.left)) << "only finite points make the bounds";
     }

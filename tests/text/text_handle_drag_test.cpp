@@ -10,10 +10,12 @@
 #include "text/text_placement.h"
 #include "text_layer_fixture.h"
 
+namespace Text = Zantiq::Orvella::Text;
+
 namespace text_handle_drag_cases {
 
 using text_fixture::Layer;
-using Kind = CTextHandleDrag::Kind;
+using Kind = Text::CTextHandleDrag::Kind;
 
 constexpr uint32_t kShift = 0x0200;
 
@@ -24,7 +26,7 @@ struct Fixed {
         text().ratio = 0.5f;
         text().UpdateScaling();
     }
-    CText& text() { return layer.text(); }
+    Text::CText& text() { return layer.text(); }
     Vector2D Centre() {
         Vector2D c;
         text().placement->GetCenter(c);
@@ -35,10 +37,10 @@ struct Fixed {
 
 TEST(TextHandleDrag, ASideHandleScalesOnlyAcross) {
     Fixed f;
-    CText& t = f.text();
+    Text::CText& t = f.text();
     const float size = t.pointSize;
     const Vector2D c = f.Centre();
-    CTextHandleDrag drag;
+    Text::CTextHandleDrag drag;
     ASSERT_TRUE(drag.Press(t, Kind::Adjust, 1, Vector2D{20, 20}, 0));
     EXPECT_EQ(drag.cursor, 118);
     ASSERT_TRUE(drag.Move(Vector2D{0, 20}, 0)); // the factor is 1.5
@@ -64,9 +66,9 @@ TEST(TextHandleDrag, ShiftKeepsACornersProportionsAndTheAnchorLineChangesNothing
     };
     for (const Case& k : cases) {
         Fixed f;
-        CText& t = f.text();
+        Text::CText& t = f.text();
         const float size = t.pointSize;
-        CTextHandleDrag drag;
+        Text::CTextHandleDrag drag;
         ASSERT_TRUE(drag.Press(t, Kind::Adjust, 0, Vector2D{20, 30}, k.modifiers));
         EXPECT_EQ(drag.Move(k.to, k.modifiers), k.changes) << k.modifiers;
         if (k.changes)
@@ -92,8 +94,8 @@ TEST(TextHandleDrag, ADragBeyondTheRangesKeepsTheLastShape) {
     };
     for (const Case& c : cases) {
         Fixed f;
-        CText& t = f.text();
-        CTextHandleDrag drag;
+        Text::CText& t = f.text();
+        Text::CTextHandleDrag drag;
         ASSERT_TRUE(drag.Press(t, c.kind, 1, Vector2D{20, 20}, 0)) << c.what;
         ASSERT_TRUE(drag.Move(Vector2D{10, 20}, 0)) << c.what;
         const float size = t.pointSize, ratio = t.ratio, slant = t.slant;
@@ -110,8 +112,8 @@ TEST(TextHandleDrag, ADragBeyondTheRangesKeepsTheLastShape) {
 
 TEST(TextHandleDrag, TurningSnapsWithShiftAndWrapsIntoOneTurn) {
     Fixed f;
-    CText& t = f.text();
-    CTextHandleDrag drag;
+    Text::CText& t = f.text();
+    Text::CTextHandleDrag drag;
     // From the right of the centre (40, 20) to a little below it: -0.1 rad.
     ASSERT_TRUE(drag.Press(t, Kind::Rotate, 4, Vector2D{50, 20}, 0));
     EXPECT_EQ(drag.cursor, 217);
@@ -125,9 +127,9 @@ TEST(TextHandleDrag, TurningSnapsWithShiftAndWrapsIntoOneTurn) {
 TEST(TextHandleDrag, TurningWithShiftAloneLeavesACurveUnturned) {
     for (uint32_t modifiers : {kShift, 0u}) {
         Fixed f;
-        CText& t = f.text();
+        Text::CText& t = f.text();
         ASSERT_TRUE(t.SetCurveMode(3));
-        CTextHandleDrag drag;
+        Text::CTextHandleDrag drag;
         ASSERT_TRUE(drag.Press(t, Kind::Rotate, 2, Vector2D{50, 20}, modifiers));
         ASSERT_TRUE(drag.Move(Vector2D{40, 10}, modifiers));
         if (modifiers == kShift)
@@ -139,10 +141,10 @@ TEST(TextHandleDrag, TurningWithShiftAloneLeavesACurveUnturned) {
 
 TEST(TextHandleDrag, ASidewaysPullOnTheTopSkewsOnly) {
     Fixed f;
-    CText& t = f.text();
+    Text::CText& t = f.text();
     t.SetSlant(0.125f);
     const float size = t.pointSize, angle = t.angle;
-    CTextHandleDrag drag;
+    Text::CTextHandleDrag drag;
     EXPECT_FALSE(drag.Press(t, Kind::Skew, 2, Vector2D{20, 10}, 0)) << "corners do not skew";
     ASSERT_TRUE(drag.Press(t, Kind::Skew, 3, Vector2D{40, 10}, 0));
     EXPECT_EQ(drag.cursor, 122);

@@ -11,17 +11,20 @@
 
 namespace text_fixture {
 
-class OwnFontList final : public ITextHost {
+class OwnFontList final : public Zantiq::Orvella::Text::ITextHost {
 public:
-    OwnFontList() : previous_(TextHost::set(this)) { install_text_media_state(); }
-    ~OwnFontList() override { TextHost::set(previous_); }
+    OwnFontList() : previous_(Zantiq::Orvella::Text::TextHost::set(this)) {
+        Zantiq::Orvella::Text::install_text_media_state();
+    }
+    ~OwnFontList() override { Zantiq::Orvella::Text::TextHost::set(previous_); }
     OwnFontList(const OwnFontList&) = delete;
     OwnFontList& operator=(const OwnFontList&) = delete;
-    CFontList* font_list() override { return &list_; }
-    CFontList& List() { return list_; }
+    Zantiq::Orvella::ShapeKernel::CFontList* font_list() override { return &list_; }
+    Zantiq::Orvella::ShapeKernel::CFontList& List() { return list_; }
 
 private:
-    CFontList list_{TFontList::GetFontList(), the_scan_converter()};
+    Zantiq::Orvella::ShapeKernel::CFontList list_{
+        TFontList::GetFontList(), Zantiq::Orvella::ShapeKernel::the_scan_converter()};
     ITextHost* previous_;
 };
 
@@ -29,9 +32,9 @@ private:
 struct Layer {
     Layer() {
         layer.bounds = Rect{10, 20, 30, 60};
-        layer.text = new CText(&layer, nullptr, nullptr);
+        layer.text = new Zantiq::Orvella::Text::CText(&layer, nullptr, nullptr);
     }
-    CText& text() { return *layer.text; }
+    Zantiq::Orvella::Text::CText& text() { return *layer.text; }
     OwnFontList fonts;
     text_cruiser layer;
 };

@@ -16,6 +16,10 @@
 #include "text/text_placement.h"
 #include "text_layer_fixture.h"
 
+namespace Text = Zantiq::Orvella::Text;
+
+namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
+
 namespace text_object_cases {
 
 using text_fixture::Layer;
@@ -23,12 +27,12 @@ using text_fixture::OwnFontList;
 
 TEST(TextObject, ANewTextIsCentredOnItsLayerAtTheToolsSize) {
     Layer l;
-    CText& t = l.text();
+    Text::CText& t = l.text();
     ASSERT_FALSE(t.failed);
     EXPECT_NEAR(t.SizeFactor(), 0.68078f, 1e-5f) << "72 pixels per inch";
     EXPECT_EQ(t.pointSize, 24.0f);
     EXPECT_NEAR(t.pixelSize, 16.3387f, 1e-4f);
-    const DTMasterAffine2D& m = t.placement->master;
+    const ShapeKernel::DTMasterAffine2D& m = t.placement->master;
     EXPECT_EQ(m.scale_horizontal, 1.0);
     EXPECT_EQ(m.scale_vertical, 1.0);
     EXPECT_EQ(m.scale, double(t.pixelSize / 24.0f));
@@ -49,11 +53,11 @@ TEST(TextObject, ANewTextIsCentredOnItsLayerAtTheToolsSize) {
 
 TEST(TextObject, ScalingSplitsTheSizeByTheRatio) {
     Layer l;
-    CText& t = l.text();
+    Text::CText& t = l.text();
     t.SetPixelSize(24.0f);
     EXPECT_NEAR(t.pointSize, 24.0f / t.SizeFactor(), 1e-5f);
     t.SetRatio(0.25f); // narrow: W = 24 x 0.75 / 12 = 1.5 > H = 0.5
-    const DTMasterAffine2D& m = t.placement->master;
+    const ShapeKernel::DTMasterAffine2D& m = t.placement->master;
     EXPECT_NEAR(m.scale, 1.5, 1e-6);
     EXPECT_NEAR(m.scale_horizontal, 1.0 / 3.0, 1e-6);
     EXPECT_EQ(m.scale_vertical, 1.0);
@@ -67,19 +71,19 @@ TEST(TextObject, ScalingSplitsTheSizeByTheRatio) {
 
 TEST(TextObject, FloatSettersIgnoreChangesWithinTheTolerance) {
     Layer l;
-    CText& t = l.text();
+    Text::CText& t = l.text();
     struct Case {
-        bool (CText::*set)(float);
-        float CText::*field;
+        bool (Text::CText::*set)(float);
+        float Text::CText::*field;
         float within, beyond;
     };
     const Case cases[] = {
-        {&CText::SetOpacity, &CText::opacity, 1.004f, 0.99f},
-        {&CText::SetBlurAmplitude, &CText::blurAmount, 0.004f, 0.01f},
-        {&CText::SetMotionDirection, &CText::motionDirection, -0.004f, 0.5f},
-        {&CText::SetShadowOpacity, &CText::shadowOpacity, 0.996f, 0.5f},
-        {&CText::SetShadowBlurAmplitude, &CText::shadowBlurAmount, 0.005f, 2.0f},
-        {&CText::SetShadowMotionDirection, &CText::shadowMotionDirection, 0.001f, 1.0f},
+        {&Text::CText::SetOpacity, &Text::CText::opacity, 1.004f, 0.99f},
+        {&Text::CText::SetBlurAmplitude, &Text::CText::blurAmount, 0.004f, 0.01f},
+        {&Text::CText::SetMotionDirection, &Text::CText::motionDirection, -0.004f, 0.5f},
+        {&Text::CText::SetShadowOpacity, &Text::CText::shadowOpacity, 0.996f, 0.5f},
+        {&Text::CText::SetShadowBlurAmplitude, &Text::CText::shadowBlurAmount, 0.005f, 2.0f},
+        {&Text::CText::SetShadowMotionDirection, &Text::CText::shadowMotionDirection, 0.001f, 1.0f},
     };
     for (const Case& c : cases) {
         const float before = t.*c.field;
@@ -103,40 +107,42 @@ TEST(TextObject, FloatSettersIgnoreChangesWithinTheTolerance) {
 TEST(TextObject, SettersKeepEachParameterWithinItsRange) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     struct Case {
-        bool (CText::*set)(float);
-        float CText::*field;
+        bool (Text::CText::*set)(float);
+        float Text::CText::*field;
         float asked, kept;
     };
     const Case cases[] = {
-        {&CText::SetPointSize, &CText::pointSize, 1e30f, 32767.0f},
-        {&CText::SetPointSize, &CText::pointSize, -1e30f, -32767.0f},
-        {&CText::SetPointSize, &CText::pointSize, 0.0f, 1.0f / 65536.0f},
-        {&CText::SetPointSize, &CText::pointSize, -24.0f, -24.0f},
-        {&CText::SetPointSize, &CText::pointSize, nan, 24.0f},
-        {&CText::SetRatio, &CText::ratio, 1e30f, 32767.0f},
-        {&CText::SetAngle, &CText::angle, -1e30f, -32767.0f},
-        {&CText::SetSlant, &CText::slant, std::numeric_limits<float>::infinity(), 32767.0f},
-        {&CText::SetTracking, &CText::tracking, 1e30f, 910.0f},
-        {&CText::SetTracking, &CText::tracking, -2000.0f, -910.0f},
-        {&CText::SetTracking, &CText::tracking, nan, 0.0f},
-        {&CText::SetLeading, &CText::leading, 1e30f, 32767.0f},
-        {&CText::SetOpacity, &CText::opacity, 2.0f, 1.0f},
-        {&CText::SetOpacity, &CText::opacity, -1.0f, 0.0f},
-        {&CText::SetBlurAmplitude, &CText::blurAmount, 1e30f, 16384.0f},
-        {&CText::SetBlurAmplitude, &CText::blurAmount, -3.0f, 0.0f},
-        {&CText::SetMotionDirection, &CText::motionDirection, 1e30f, 32767.0f},
-        {&CText::SetShadowOpacity, &CText::shadowOpacity, nan, 1.0f},
-        {&CText::SetShadowBlurAmplitude, &CText::shadowBlurAmount, 1e30f, 16384.0f},
-        {&CText::SetShadowMotionDirection, &CText::shadowMotionDirection, -1e30f, -32767.0f},
+        {&Text::CText::SetPointSize, &Text::CText::pointSize, 1e30f, 32767.0f},
+        {&Text::CText::SetPointSize, &Text::CText::pointSize, -1e30f, -32767.0f},
+        {&Text::CText::SetPointSize, &Text::CText::pointSize, 0.0f, 1.0f / 65536.0f},
+        {&Text::CText::SetPointSize, &Text::CText::pointSize, -24.0f, -24.0f},
+        {&Text::CText::SetPointSize, &Text::CText::pointSize, nan, 24.0f},
+        {&Text::CText::SetRatio, &Text::CText::ratio, 1e30f, 32767.0f},
+        {&Text::CText::SetAngle, &Text::CText::angle, -1e30f, -32767.0f},
+        {&Text::CText::SetSlant, &Text::CText::slant, std::numeric_limits<float>::infinity(),
+         32767.0f},
+        {&Text::CText::SetTracking, &Text::CText::tracking, 1e30f, 910.0f},
+        {&Text::CText::SetTracking, &Text::CText::tracking, -2000.0f, -910.0f},
+        {&Text::CText::SetTracking, &Text::CText::tracking, nan, 0.0f},
+        {&Text::CText::SetLeading, &Text::CText::leading, 1e30f, 32767.0f},
+        {&Text::CText::SetOpacity, &Text::CText::opacity, 2.0f, 1.0f},
+        {&Text::CText::SetOpacity, &Text::CText::opacity, -1.0f, 0.0f},
+        {&Text::CText::SetBlurAmplitude, &Text::CText::blurAmount, 1e30f, 16384.0f},
+        {&Text::CText::SetBlurAmplitude, &Text::CText::blurAmount, -3.0f, 0.0f},
+        {&Text::CText::SetMotionDirection, &Text::CText::motionDirection, 1e30f, 32767.0f},
+        {&Text::CText::SetShadowOpacity, &Text::CText::shadowOpacity, nan, 1.0f},
+        {&Text::CText::SetShadowBlurAmplitude, &Text::CText::shadowBlurAmount, 1e30f, 16384.0f},
+        {&Text::CText::SetShadowMotionDirection, &Text::CText::shadowMotionDirection, -1e30f,
+         -32767.0f},
     };
     for (const Case& c : cases) {
         Layer l;
-        CText& t = l.text();
+        Text::CText& t = l.text();
         (t.*c.set)(c.asked);
         EXPECT_EQ(t.*c.field, c.kept) << c.asked;
     }
     Layer l;
-    CText& t = l.text();
+    Text::CText& t = l.text();
     t.SetPixelSize(1e30f);
     EXPECT_EQ(t.pointSize, 32767.0f);
     EXPECT_EQ(t.pixelSize, 32767.0f * t.SizeFactor());
@@ -154,7 +160,7 @@ TEST(TextObject, SettersKeepEachParameterWithinItsRange) {
 
 TEST(TextObject, TheAngleGoesToTheCurveOutsideTheStraightMode) {
     Layer l;
-    CText& t = l.text();
+    Text::CText& t = l.text();
     t.SetAngle(0.5f);
     EXPECT_NEAR(t.placement->master.angle, 0.5, 1e-7);
     t.curveMode = 2;
@@ -170,7 +176,7 @@ TEST(TextObject, TheAngleGoesToTheCurveOutsideTheStraightMode) {
 
 TEST(TextObject, ChangingTheTextRebuildsItsCharactersAndTheLayerBounds) {
     Layer l;
-    CText& t = l.text();
+    Text::CText& t = l.text();
     EXPECT_FALSE(t.ChangeText(TKvoStringUTF8())) << "the current text";
     const Rect before = l.layer.bounds;
     t.UpdateFloaterBounds();
@@ -182,7 +188,7 @@ TEST(TextObject, ChangingTheTextRebuildsItsCharactersAndTheLayerBounds) {
     TKvoStringUTF8 placed;
     t.GetText(placed);
     EXPECT_TRUE(placed == TKvoStringUTF8("Hi"));
-    DTBounds shown;
+    ShapeKernel::DTBounds shown;
     t.GetDisplayBounds(&shown);
     ASSERT_FALSE(shown.Null());
     CRect r;
@@ -193,20 +199,20 @@ TEST(TextObject, ChangingTheTextRebuildsItsCharactersAndTheLayerBounds) {
     EXPECT_TRUE(l.layer.cache_dirty);
 
     t.text = TKvoStringUTF8("x");
-    const CCharacter* first = t.placement->characters[0].get();
+    const Text::CCharacter* first = t.placement->characters[0].get();
     EXPECT_TRUE(t.ChangeText(TKvoStringUTF8("Hi"))) << "a new request equal to the placed text";
     EXPECT_EQ(t.placement->characters[0].get(), first) << "is taken without a rebuild";
 }
 
 TEST(TextObject, FontsComeFromTheFontList) {
     Layer l;
-    CText& t = l.text();
-    CFont* start = t.font;
+    Text::CText& t = l.text();
+    ShapeKernel::CFont* start = t.font;
     EXPECT_EQ(t.ChangeFont(nullptr), -1);
     EXPECT_EQ(t.ChangeFont(start), 0);
     EXPECT_EQ(t.TryToChangeFont(TKvoStringUTF8("No Such Face 9d2c")), 0)
         << "the default font, which the text already has";
-    CFont* dejavu = l.fonts.List().LoadFont(TKvoStringUTF8("DejaVu Sans Mono"));
+    ShapeKernel::CFont* dejavu = l.fonts.List().LoadFont(TKvoStringUTF8("DejaVu Sans Mono"));
     ASSERT_NE(dejavu, nullptr);
     if (dejavu == start) GTEST_SKIP() << "the fallback face is the one asked for";
     EXPECT_EQ(t.TryToChangeFont(TKvoStringUTF8("DejaVu Sans Mono")), 1);
@@ -218,7 +224,7 @@ TEST(TextObject, FontsComeFromTheFontList) {
 
 TEST(TextObject, ShadowKindsSetThePlacementsFlags) {
     Layer l;
-    CText& t = l.text();
+    Text::CText& t = l.text();
     EXPECT_FALSE(t.SetShadowMethod(0));
     ASSERT_TRUE(t.SetShadowMethod(1));
     EXPECT_TRUE(t.placement->shadowOn);
@@ -237,14 +243,14 @@ TEST(TextObject, ShadowKindsSetThePlacementsFlags) {
 
 TEST(TextObject, ADetachedCopyTakesEveryFieldButTheCompositeMethods) {
     Layer l;
-    CText& t = l.text();
+    Text::CText& t = l.text();
     t.SetPointSize(40.0f);
     t.SetRatio(0.3f);
     t.SetOpacity(0.5f);
     t.SetShadowMethod(1);
     t.SetCompositeMethod(5);
     t.ChangeText(TKvoStringUTF8("ab"));
-    CText copy(nullptr, nullptr, nullptr);
+    Text::CText copy(nullptr, nullptr, nullptr);
     ASSERT_TRUE(copy.Clone(t));
     EXPECT_EQ(copy.owner, &l.layer);
     EXPECT_EQ(copy.pointSize, 40.0f);

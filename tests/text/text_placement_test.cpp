@@ -18,6 +18,10 @@
 #include "shapekernel/outline_font_list.h"
 #include "shapekernel/scan_converter.h"
 
+namespace Text = Zantiq::Orvella::Text;
+
+namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
+
 namespace text_placement_cases {
 
 // Every glyph a 4 x 6 box advancing 5 units at size 10 (18 placement units);
@@ -40,11 +44,12 @@ public:
 };
 
 struct Layout {
-    explicit Layout(CFont* f) : font(f), placement(nullptr, f, CPixel(0u), curve) {}
+    explicit Layout(ShapeKernel::CFont* f) : font(f), placement(nullptr, f, CPixel(0u), curve) {}
     void Type(const std::string& text) {
         for (char ch : text) {
-            auto c = std::make_unique<CCharacter>(&placement);
-            c->code = ch == '\n' ? CCharacter::kCarriageReturn : uint16_t(static_cast<unsigned char>(ch));
+            auto c = std::make_unique<Text::CCharacter>(&placement);
+            c->code = ch == '\n' ? Text::CCharacter::kCarriageReturn
+                                 : uint16_t(static_cast<unsigned char>(ch));
             c->SetFont(font);
             placement.characters.push_back(std::move(c));
         }
@@ -52,15 +57,15 @@ struct Layout {
     }
     float X(size_t i) const { return placement.characters[i]->charPoint.x; }
     float Y(size_t i) const { return placement.characters[i]->charPoint.y; }
-    CFont* font;
-    DTCurveTransformation curve;
-    CTextPlacement placement;
+    ShapeKernel::CFont* font;
+    ShapeKernel::DTCurveTransformation curve;
+    Text::CTextPlacement placement;
 };
 
 class BoxLayout : public ::testing::Test {
 protected:
     BoxFont face;
-    CFont font{&face, the_scan_converter(), nullptr};
+    ShapeKernel::CFont font{&face, ShapeKernel::the_scan_converter(), nullptr};
 };
 
 TEST_F(BoxLayout, AnEmptyTextSitsAtTheBasePoint) {
@@ -85,7 +90,7 @@ TEST_F(BoxLayout, TrackingAndLeading) {
     EXPECT_EQ(l.placement.caretPoint.x, l.X(4) + 18.0f + 36.0f * 0.1f) << "the caret includes the last tracking";
     ASSERT_TRUE(l.placement.SetLeading(2.0f));
     EXPECT_EQ(l.Y(3), 72.0f);
-    const DTBounds& b = l.placement.characters[0]->BoundsAfterCurveTransform();
+    const ShapeKernel::DTBounds& b = l.placement.characters[0]->BoundsAfterCurveTransform();
     EXPECT_NEAR(b.right - b.left, 4 * 3.6f, 1e-4) << "the glyph at 36 units per em";
     EXPECT_NEAR(b.top, -6 * 3.6f, 1e-4) << "font y up is placement y down";
 }
@@ -133,7 +138,7 @@ TEST_F(BoxLayout, LinesJustifyAboutTheBasePoint) {
     Layout again(&font);
     again.Type("ab");
     ASSERT_TRUE(again.placement.UpdateProperties());
-    DTBounds changed;
+    ShapeKernel::DTBounds changed;
     ASSERT_TRUE(again.placement.SetHJust(1));
     EXPECT_EQ(again.X(0), -18.0f);
     ASSERT_TRUE(again.placement.Rejustify(changed));
@@ -152,8 +157,8 @@ TEST_F(BoxLayout, AGlyphTheFontCannotOutlineHasNoAdvance) {
 }
 
 TEST(DejaVuLayout, KerningBetweenCharactersButNotAtALineStart) {
-    CFontList list(TFontList::GetFontList(), the_scan_converter());
-    CFont* font = list.LoadFont(TKvoStringUTF8("DejaVu Sans"));
+    ShapeKernel::CFontList list(TFontList::GetFontList(), ShapeKernel::the_scan_converter());
+    ShapeKernel::CFont* font = list.LoadFont(TKvoStringUTF8("DejaVu Sans"));
     ASSERT_NE(font, nullptr);
     Layout kerned(font);
     kerned.Type("AV");
@@ -172,21 +177,25 @@ TEST(DejaVuLayout, KerningBetweenCharactersButNotAtALineStart) {
 void ExpectSameLayout(Layout& a, Layout& b, const std::string& name) {
     ASSERT_EQ(a.placement.characters.size(), b.placement.characters.size()) << name;
     for (size_t i = 0; i < a.placement.characters.size(); ++i) {
-        CCharacter& x = *a.placement.characters[i];
-        CCharacter& y = *b.placement.characters[i];
+        Text::CCharacter& x = *a.placement.characters[i];
+        Text::CCharacter& y = *b.placement.characters[i];
         const std::string where = name + ", character " + std::to_string(i);
         EXPECT_EQ(x.code, y.code) << where;
         EXPECT_EQ(std::memcmp(&x.charPoint, &y.charPoint, sizeof x.charPoint), 0) << where;
         EXPECT_EQ(x.advance.x, y.advance.x) << where;
         EXPECT_EQ(x.advance.y, y.advance.y) << where;
         EXPECT_EQ(x.metricOffset.x, y.metricOffset.x) << where;
-        const DTBounds bx = x.BoundsAfterCurveTransform(), by = y.BoundsAfterCurveTransform();
+        const ShapeKernel::DTBounds bx = x.BoundsAfterCurveTransform(),
+                                    by = y.BoundsAfterCurveTransform();
         EXPECT_EQ(std::memcmp(&bx, &by, sizeof bx), 0) << where << " bounds";
         ASSERT_EQ(x.shapes.size(), y.shapes.size()) << where;
         for (size_t k = 0; k < x.shapes.size(); ++k)
             text_fixture::ExpectSameShape(*x.shapes[k], *y.shapes[k], where + " contour " + std::to_string(k));
     }
-    EXPECT_EQ(std::memcmp(&a.placement.textBounds, &b.placement.textBounds, sizeof(DTBounds)), 0) << name;
+    EXPECT_EQ(std::memcmp(&a.placement.textBounds, &b.placement.textBounds,
+                          sizeof(ShapeKernel::DTBounds)),
+              0)
+        << name;
     EXPECT_EQ(std::memcmp(&a.placement.caretPoint, &b.placement.caretPoint, sizeof(Vector2D)), 0) << name;
 }
 
@@ -195,11 +204,11 @@ void ExpectSameLayout(Layout& a, Layout& b, const std::string& name) {
 // glyphs a fresh trace gives, and glyphs that moved, changed code, font or
 // size, or were moved by justification are traced again.
 TEST(DejaVuLayout, ALayoutAgainIsTheFreshLayout) {
-    CFontList list(TFontList::GetFontList(), the_scan_converter());
-    CFont* font = list.LoadFont(TKvoStringUTF8("DejaVu Sans"));
+    ShapeKernel::CFontList list(TFontList::GetFontList(), ShapeKernel::the_scan_converter());
+    ShapeKernel::CFont* font = list.LoadFont(TKvoStringUTF8("DejaVu Sans"));
     ASSERT_NE(font, nullptr);
     BoxFont box_face;
-    CFont box{&box_face, the_scan_converter(), nullptr};
+    ShapeKernel::CFont box{&box_face, ShapeKernel::the_scan_converter(), nullptr};
     struct Case {
         const char* name;
         std::function<void(Layout&)> change; // on both texts before their last layout
@@ -226,7 +235,7 @@ TEST(DejaVuLayout, ALayoutAgainIsTheFreshLayout) {
         c.change(again);
         ASSERT_TRUE(again.placement.UpdateProperties()) << c.name;
         ASSERT_FALSE(again.placement.characters[0]->shapes.empty()) << c.name;
-        DTShape& first = *again.placement.characters[0]->shapes[0];
+        ShapeKernel::DTShape& first = *again.placement.characters[0]->shapes[0];
         EXPECT_EQ(first.status != traced, c.kept) << c.name;
         first.status = traced;
         c.change(once);
@@ -244,7 +253,7 @@ TEST(DejaVuLayout, ALayoutAgainIsTheFreshLayout) {
 // and sizes, turned, slanted and centred, and when the font lets go of its
 // kept glyphs while laying out.
 TEST(DejaVuLayout, KeptGlyphsLayOutAsGlyphsTracedThroughTheFont) {
-    CFontList list(TFontList::GetFontList(), the_scan_converter());
+    ShapeKernel::CFontList list(TFontList::GetFontList(), ShapeKernel::the_scan_converter());
     std::vector<Vector2D> bases = {{10.25f, 3.0f},          {0.0f, 0.0f},           {-0.6f / 65536, 7.3f},
                                    {0.5f / 65536, -0.5f / 65536}, {1.0f / 3, -2.0f / 7}, {1234.567f, 89.0625f},
                                    {-49999.7f, 3333.3333f}};
@@ -256,14 +265,15 @@ TEST(DejaVuLayout, KeptGlyphsLayOutAsGlyphsTracedThroughTheFont) {
     };
     const Placing placings[] = {{"plain", 0, 0, 0}, {"turned", 0.7, 0, 0}, {"slanted and centred", 0, 0.3, 1}};
     for (const char* face : {"DejaVu Sans", "DejaVu Serif", "DejaVu Sans Mono"}) {
-        CFont* loaded = list.LoadFont(TKvoStringUTF8(face));
+        ShapeKernel::CFont* loaded = list.LoadFont(TKvoStringUTF8(face));
         ASSERT_NE(loaded, nullptr) << face;
         for (float size : {loaded->PlatformFont()->GetSize(), 13.5f, 100.0f}) {
             TKvoFont* platform = nullptr;
             TKvoFont::Create(*loaded->PlatformFont(), &platform);
             platform->SetSize(size);
-            CFont kept{platform, the_scan_converter(), nullptr}, traced{platform, the_scan_converter(), nullptr},
-                forgetting{platform, the_scan_converter(), nullptr};
+            ShapeKernel::CFont kept{platform, ShapeKernel::the_scan_converter(), nullptr},
+                traced{platform, ShapeKernel::the_scan_converter(), nullptr},
+                forgetting{platform, ShapeKernel::the_scan_converter(), nullptr};
             traced.TextTraces().SetLimit(0);
             forgetting.TextTraces().SetLimit(3);
             for (const Placing& p : placings) {
@@ -314,7 +324,7 @@ TEST_F(BoxLayout, AFontResizedInPlaceTracesItsGlyphsAgain) {
     ASSERT_TRUE(l.placement.UpdateProperties());
     BoxFont large_face;
     large_face.SetSize(20.0f);
-    CFont large{&large_face, the_scan_converter(), nullptr};
+    ShapeKernel::CFont large{&large_face, ShapeKernel::the_scan_converter(), nullptr};
     Layout fresh(&large);
     fresh.Type("ab");
     ASSERT_TRUE(fresh.placement.UpdateProperties());

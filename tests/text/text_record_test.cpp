@@ -23,6 +23,10 @@
 #include "support/test_support.h"
 #include "text_layer_fixture.h"
 
+namespace Text = Zantiq::Orvella::Text;
+
+namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
+
 namespace text_record_cases {
 
 using text_fixture::Layer;
@@ -59,14 +63,14 @@ TKvoStringUTF8 U8(const char* utf8) {
     return s;
 }
 
-std::string FontName(const CText& t) {
+std::string FontName(const Text::CText& t) {
     TKvoStringUTF8 name;
     t.GetFontName(name);
     return name.GetUTF8();
 }
 
 // A text with every stored parameter away from its default.
-void Dress(CText& t) {
+void Dress(Text::CText& t) {
     t.ChangeText(U8("Caf\xC3\xA9 \xE2\x82\xAC \xE6\x96\x87"));
     t.SetPointSize(36.5f);
     t.SetRatio(0.4f);
@@ -98,7 +102,7 @@ void Dress(CText& t) {
 
 TEST(TextRecord, ItsSizeIsTheFixedPartWithTheTextNameAndCurve) {
     Layer l;
-    CText& t = l.text();
+    Text::CText& t = l.text();
     t.ChangeText(TKvoStringUTF8("Hello"));
     Record r(t.PackData_v11());
     ASSERT_NE(r.h, nullptr);
@@ -119,8 +123,8 @@ TEST(TextRecord, ARoundTripReproducesEveryParameter) {
     Dress(from.text());
     Record r(from.text().PackData_v11());
     Layer to;
-    CText& a = from.text();
-    CText& b = to.text();
+    Text::CText& a = from.text();
+    Text::CText& b = to.text();
     std::string error;
     ASSERT_TRUE(b.UnpackData_v11(r.h, false, &error)) << error;
     EXPECT_TRUE(b.text == a.placedText) << "text beyond ASCII reads back as written";
@@ -129,23 +133,24 @@ TEST(TextRecord, ARoundTripReproducesEveryParameter) {
     EXPECT_EQ(FontName(b), FontName(a));
     EXPECT_EQ(b.pointSize, a.pointSize);
     EXPECT_EQ(b.pixelSize, a.pixelSize);
-    const float CText::*floats[] = {&CText::ratio,
-                                    &CText::angle,
-                                    &CText::slant,
-                                    &CText::tracking,
-                                    &CText::leading,
-                                    &CText::opacity,
-                                    &CText::blurAmount,
-                                    &CText::motionDirection,
-                                    &CText::shadowOpacity,
-                                    &CText::shadowBlurAmount,
-                                    &CText::shadowMotionDirection};
+    const float Text::CText::*floats[] = {&Text::CText::ratio,
+                                    &Text::CText::angle,
+                                    &Text::CText::slant,
+                                    &Text::CText::tracking,
+                                    &Text::CText::leading,
+                                    &Text::CText::opacity,
+                                    &Text::CText::blurAmount,
+                                    &Text::CText::motionDirection,
+                                    &Text::CText::shadowOpacity,
+                                    &Text::CText::shadowBlurAmount,
+                                    &Text::CText::shadowMotionDirection};
     for (auto f : floats)
         EXPECT_EQ(b.*f, a.*f);
-    const uint8_t CText::*bytes[] = {&CText::justification,    &CText::blurMethod,
-                                     &CText::colorMethod,      &CText::shadowMethod,
-                                     &CText::shadowBlurMethod, &CText::shadowColorMethod,
-                                     &CText::curveMode};
+    const uint8_t Text::CText::*bytes[] = {
+        &Text::CText::justification,    &Text::CText::blurMethod,
+        &Text::CText::colorMethod,      &Text::CText::shadowMethod,
+        &Text::CText::shadowBlurMethod, &Text::CText::shadowColorMethod,
+        &Text::CText::curveMode};
     for (auto f : bytes)
         EXPECT_EQ(b.*f, a.*f);
     EXPECT_EQ(b.compositeMethod, 7);
@@ -177,7 +182,7 @@ TEST(TextRecord, TheStoredOriginIsTheCurveCentreTruncatedTowardZero) {
     } cases[] = {{10.75f, 20.5f, 10, 20}, {-3.5f, -7.75f, -3, -7}, {4.25f, 6.0f, 4, 6}};
     for (const auto& k : cases) {
         Layer l;
-        CText& t = l.text();
+        Text::CText& t = l.text();
         t.ChangeText(TKvoStringUTF8("T"));
         t.SetCenter(Vector2D{k.x, k.y});
         Vector2D centre;
@@ -194,7 +199,7 @@ TEST(TextRecord, TheStoredOriginIsTheCurveCentreTruncatedTowardZero) {
 
 TEST(TextRecord, OlderVersionsReadTheirOwnLayouts) {
     Layer from;
-    CText& a = from.text();
+    Text::CText& a = from.text();
     a.SetShadowMethod(1);
     Record r(a.PackData_v11());
     std::vector<char> b = r.Bytes();
@@ -302,14 +307,14 @@ TEST(TextRecord, ARecordCutShortNamesThePartItEndsIn) {
     from.text().ChangeText(TKvoStringUTF8("Cut"));
     Record r(from.text().PackData_v11());
     const std::vector<char> good = r.Bytes();
-    const size_t names = CText::kFixedPart + Get16(good, 4) + Get16(good, 6);
+    const size_t names = Text::CText::kFixedPart + Get16(good, 4) + Get16(good, 6);
     const size_t curveMode = names + 10;
     ASSERT_GT(Get16(good, 6), 0) << "the record names its font";
     const struct {
         size_t bytes;
         const char* says;
     } cases[] = {
-        {CText::kFixedPart, "text runs past its end"},
+        {Text::CText::kFixedPart, "text runs past its end"},
         {names - Get16(good, 6), "text runs past its end"}, // the text whole, no font name
         {names - 1, "text runs past its end"},              // the font name one byte short
         {names, "colours cannot be read"},
@@ -409,7 +414,7 @@ TEST(TextRecord, ADamagedCurveIsRefusedWithItsReasonAndChangesNothing) {
     Record r(from.text().PackData_v11());
     const std::vector<char> good = r.Bytes();
     // The packed default arch inside the record: count 1, angle and position 0.
-    DTCurveTransformation arch;
+    ShapeKernel::DTCurveTransformation arch;
     std::vector<char> packed(arch.GetPackedSize());
     char* out = packed.data();
     arch.PackData(out);
@@ -469,7 +474,7 @@ TEST(TextRecord, AFontNameBeyondASCIIFindsItsFontAgain) {
     from.text().ChangeText(TKvoStringUTF8("ab"));
     Record r(from.text().PackData_v11());
     Layer to;
-    CFont* there = to.fonts.List().GetFont(&face);
+    ShapeKernel::CFont* there = to.fonts.List().GetFont(&face);
     ASSERT_NE(there, nullptr);
     ASSERT_TRUE(to.text().UnpackData_v11(r.h, false));
     EXPECT_EQ(to.text().font, there) << FontName(to.text());
@@ -508,7 +513,7 @@ TEST(TextRecord, TextAndFontNameLengthsBeyondTheLimitsAreRefusedWithTheLength) {
     Record stored(longest.text().PackData_v11());
     EXPECT_EQ(Get16(stored.Bytes(), 6), 63);
     Layer to;
-    CFont* there = to.fonts.List().GetFont(&face);
+    ShapeKernel::CFont* there = to.fonts.List().GetFont(&face);
     std::string error;
     ASSERT_TRUE(to.text().UnpackData_v11(stored.h, false, &error)) << error;
     EXPECT_EQ(to.text().font, there);
@@ -516,7 +521,7 @@ TEST(TextRecord, TextAndFontNameLengthsBeyondTheLimitsAreRefusedWithTheLength) {
 
 TEST(TextRecord, AMissingFontGetsTheDefaultFont) {
     Layer from;
-    CText& a = from.text();
+    Text::CText& a = from.text();
     a.ChangeText(TKvoStringUTF8("x"));
     Record r(a.PackData_v11());
     std::vector<char> b = r.Bytes();
@@ -524,7 +529,7 @@ TEST(TextRecord, AMissingFontGetsTheDefaultFont) {
     ASSERT_GT(lf, 3);
     std::memcpy(&b[76 + 1], "Zq\xC3\xA9", 4); // a name no face has, beyond ASCII
     Layer to;
-    CFont* dejavu = to.fonts.List().LoadFont(TKvoStringUTF8("DejaVu Sans Mono"));
+    ShapeKernel::CFont* dejavu = to.fonts.List().LoadFont(TKvoStringUTF8("DejaVu Sans Mono"));
     ASSERT_EQ(to.text().ChangeFont(dejavu) >= 0, true);
     Record missing(b);
     ASSERT_TRUE(to.text().UnpackData_v11(missing.h, false));
@@ -631,7 +636,7 @@ TEST(TextRecord, ALongTextKeepsTheWholeCharactersThatFit) {
 }
 
 TEST(TextRecord, TheCurveBlockCarriesItsPiecesInEitherByteOrder) {
-    DTCurveTransformation curve;
+    ShapeKernel::DTCurveTransformation curve;
     ASSERT_EQ(curve.GetPackedSize(), 40u) << "the default arch";
     std::vector<char> b(curve.GetPackedSize());
     char* out = b.data();
@@ -639,7 +644,7 @@ TEST(TextRecord, TheCurveBlockCarriesItsPiecesInEitherByteOrder) {
     EXPECT_EQ(size_t(out - b.data()), b.size());
     EXPECT_EQ(b[3], 1);
     const char* in = b.data();
-    DTCurveTransformation read;
+    ShapeKernel::DTCurveTransformation read;
     ASSERT_TRUE(read.UnpackData(in, b.size(), false));
     ASSERT_EQ(read.Pieces().size(), 1u);
     EXPECT_EQ(read.Pieces()[0].c1.y, -70.0f);
@@ -661,7 +666,7 @@ TEST(TextRecord, TheCurveBlockCarriesItsPiecesInEitherByteOrder) {
 TEST(TextLayers, NewTextRoundsItsPointToWholePixels) {
     OwnFontList fonts;
     const int point[2] = {int(10.5 * 65536), int(3.49 * 65536)};
-    text_cruiser* layer = new_text(point, nullptr, nullptr);
+    text_cruiser* layer = Text::new_text(point, nullptr, nullptr);
     ASSERT_NE(layer, nullptr);
     EXPECT_EQ(layer->kind, kCruiserText);
     EXPECT_EQ(layer->h, 11);
@@ -679,13 +684,13 @@ TEST(TextLayers, NewTextRoundsItsPointToWholePixels) {
 
 TEST(TextLayers, TranslateMovesByWholePixelsAndAlwaysUpdatesTheBounds) {
     Layer l;
-    CText& t = l.text();
+    Text::CText& t = l.text();
     t.ChangeText(TKvoStringUTF8("T"));
     Point before;
     t.GetCenter(before);
     l.layer.bounds = Rect{0, 0, 1, 1};
     const int small[2] = {0x7FFF, -0x8000 + 1};
-    translate_text(&l.layer, small);
+    Text::translate_text(&l.layer, small);
     Point after;
     t.GetCenter(after);
     EXPECT_EQ(after.h, before.h);
@@ -693,7 +698,7 @@ TEST(TextLayers, TranslateMovesByWholePixelsAndAlwaysUpdatesTheBounds) {
     EXPECT_NE(l.layer.bounds.right, 1) << "the bounds follow the text";
     const Rect rest = l.layer.bounds;
     const int move[2] = {5 << 16, -(2 << 16)};
-    translate_text(&l.layer, move);
+    Text::translate_text(&l.layer, move);
     t.GetCenter(after);
     EXPECT_EQ(after.h, before.h + 5);
     EXPECT_EQ(after.v, before.v - 2);
@@ -705,8 +710,8 @@ TEST(TextLayers, ACopyHoldsTheSameTextAndParameters) {
     Layer from;
     Dress(from.text());
     from.layer.name = TKvoStringUTF8("Title");
-    EXPECT_EQ(copytext(nullptr), nullptr);
-    text_cruiser* copy = copytext(&from.layer);
+    EXPECT_EQ(Text::copytext(nullptr), nullptr);
+    text_cruiser* copy = Text::copytext(&from.layer);
     ASSERT_NE(copy, nullptr);
     EXPECT_TRUE(copy->name == TKvoStringUTF8("Title"));
     EXPECT_TRUE(copy->cache_dirty);

@@ -19,6 +19,10 @@
 #include "text/text_placement.h"
 #include "text_layer_fixture.h"
 
+namespace Text = Zantiq::Orvella::Text;
+
+namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
+
 namespace text_render_cases {
 
 using text_fixture::Layer;
@@ -26,21 +30,21 @@ using text_fixture::Layer;
 constexpr uint32_t kPaper = 0x00FFFFFFu;
 constexpr int kSide = 200;
 
-void Type(CText& t, const char* utf8) {
+void Type(Text::CText& t, const char* utf8) {
     TKvoStringUTF8 s;
     s.FromUTF8(utf8);
     t.ChangeText(s);
 }
 
-DTAffine2D Identity() {
-    DTAffine2D m;
+ShapeKernel::DTAffine2D Identity() {
+    ShapeKernel::DTAffine2D m;
     m.InitIdent();
     return m;
 }
 
 // The map that brings picture pixel (x, y) to (0, 0).
-DTAffine2D At(int x, int y) {
-    DTAffine2D m = Identity();
+ShapeKernel::DTAffine2D At(int x, int y) {
+    ShapeKernel::DTAffine2D m = Identity();
     m.Translate(Vector2D{float(-x), float(-y)});
     return m;
 }
@@ -193,7 +197,7 @@ struct Scene {
     Rect area{0, 0, 200, 320};
     int rows = 200, columns = 320;
 
-    void Apply(CText& t) const {
+    void Apply(Text::CText& t) const {
         ASSERT_EQ(t.TryToChangeFont(TKvoStringUTF8(font)), 1) << font;
         t.SetPointSize(size);
         t.SetOpacity(opacity);
@@ -205,9 +209,9 @@ struct Scene {
         Type(t, typed);
         t.UpdateFloaterBounds();
     }
-    std::vector<uint32_t> Draw(CText& t) const {
+    std::vector<uint32_t> Draw(Text::CText& t) const {
         std::vector<uint32_t> px(size_t(rows) * size_t(columns), kPaper);
-        DTAffine2D view = Identity();
+        ShapeKernel::DTAffine2D view = Identity();
         view.Translate(Vector2D{dx, dy});
         t.Render(view, px.data(), rows, columns, &area, false);
         return px;
@@ -251,10 +255,10 @@ TEST(TextRender, ATextDrawnAgainAfterAChangeGetsThePixelsOfAFreshRender) {
         {"area", [](Scene& s) { s.area = Rect{20, 40, 60, 170}; }},
         {"block size", [](Scene& s) { s.rows = 120, s.columns = 150, s.area = Rect{0, 0, 120, 150}; }},
     };
-    auto* converter = dynamic_cast<CScanConverter*>(the_scan_converter());
+    auto* converter = dynamic_cast<ShapeKernel::CScanConverter*>(ShapeKernel::the_scan_converter());
     ASSERT_NE(converter, nullptr);
     struct RestoreMemory {
-        CScanConverter* c;
+        ShapeKernel::CScanConverter* c;
         ~RestoreMemory() { c->SetCoverageMemory(size_t(16) << 20); }
     } restore{converter};
     for (const Change& c : changes) {

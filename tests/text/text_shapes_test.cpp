@@ -14,6 +14,10 @@
 #include "shapes/shape_create.h"
 #include "shapes/shape_walk.h"
 
+namespace Text = Zantiq::Orvella::Text;
+
+namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
+
 namespace Shapes = Zantiq::Orvella::Shapes;
 
 namespace text_shapes_cases {
@@ -22,17 +26,18 @@ using Shapes::control_point;
 using Shapes::kShapeFromText;
 using Shapes::shape_points;
 
-std::unique_ptr<DTShape> Square(float l, float t, float size) {
+std::unique_ptr<ShapeKernel::DTShape> Square(float l, float t, float size) {
     const Vector2D c[4] = {{l, t}, {l + size, t}, {l + size, t + size}, {l, t + size}};
-    std::vector<TShapePoint> r(4);
+    std::vector<ShapeKernel::TShapePoint> r(4);
     for (int i = 0; i < 4; ++i) {
         const Vector2D a = c[i], b = c[(i + 1) % 4];
-        r[i].flags = TShapePoint::kCubicSegment << TShapePoint::kSegmentShift;
+        r[i].flags = ShapeKernel::TShapePoint::kCubicSegment
+                     << ShapeKernel::TShapePoint::kSegmentShift;
         r[i].anchor = a;
         r[i].c1 = {a.x + (b.x - a.x) / 3, a.y + (b.y - a.y) / 3};
         r[i].c2 = {a.x + 2 * (b.x - a.x) / 3, a.y + 2 * (b.y - a.y) / 3};
     }
-    auto s = std::make_unique<DTShape>();
+    auto s = std::make_unique<ShapeKernel::DTShape>();
     s->SetPoints(r.data(), 4, true);
     return s;
 }
@@ -45,9 +50,9 @@ TEST(TextShapes, AnOutlineBecomesAShapeWithItsHolesAsSubShapes) {
     body->stroke_opacity = 0.5f;
     body->stroke_width = 2.5f;
     body->style = 0x12;
-    DTFullTransform full;
+    ShapeKernel::DTFullTransform full;
     full.offset = {10, 20};
-    shape* s = ConvertToShape(*body, nullptr, full);
+    shape* s = Text::ConvertToShape(*body, nullptr, full);
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->kind, kCruiserShape);
     EXPECT_EQ(s->shape_kind, kShapeFromText);
