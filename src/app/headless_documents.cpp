@@ -41,6 +41,7 @@
 #include "picture/picture_create.h"
 #include "picture/tile_store.h"
 #include "platform/linux/lnx_fd_io.h"
+#include "platform/strings/kvo_string_bytes.h"
 #include "platform/strings/string_conversions.h"
 #include "platform/strings/string_table.h"
 #include "platform/timer/run_loop.h"
@@ -1069,18 +1070,12 @@ static bool IsWorkspaceArchiveName(const std::string& path) {
     return ending == ".pws";
 }
 
-static TKvoStringUTF8 Utf8Text(const std::string& bytes) {
-    TKvoStringUTF8 text;
-    text.FromUTF8(bytes.c_str());
-    return text;
-}
-
 OpenedAs OpenFileByContent(const std::string& path, const std::function<void(const std::string&)>& tell,
                            PathsQuestion paths) {
     const FileKind kind = KindOfFile(path);
     // A workspace archive is imported as a new workspace, after asking.
     if (kind != FileKind::Missing && kind != FileKind::Unreadable && IsWorkspaceArchiveName(path))
-        return CWorkspaceManager::GetInstance()->OpenWorkspaceArchive(Utf8Text(path))
+        return CWorkspaceManager::GetInstance()->OpenWorkspaceArchive(Platform::KvoStringFromUtf8(path))
                    ? OpenedAs::Library
                    : OpenedAs::Nothing;
     // A brush exchange file is imported into the brush libraries.
