@@ -115,6 +115,7 @@ protected:
         StructuredCloneParams clone;
         const double centre[2] = {c->width / 2.0, c->height / 2.0};
         const double angles[1] = {0.0};
+        stroke_context& stroke = ActiveBrushOwner::get().start_stroke();
         for (int i = 0; i < 24; ++i) {
             const double t = i / 23.0;
             BrushSavePnt p;
@@ -123,11 +124,11 @@ protected:
             p.pressure = int32_t(0x10000 * (0.5 + 0.5 * t));
             p.time = i;
             if (i == 0)
-                BrushEngine_brush_first_point(&p, params, clone, false, 0, angles, 0.0, centre);
+                BrushEngine_brush_first_point(stroke, &p, params, clone, false, 0, angles, 0.0, centre);
             else
-                BrushEngine_brush_next_point(&p, params, clone, false, 0, angles, 0.0, centre);
+                BrushEngine_brush_next_point(stroke, &p, params, clone, false, 0, angles, 0.0, centre);
         }
-        BrushEngine_brush_draw_end(0);
+        BrushEngine_brush_draw_end(stroke, 0);
         dispose_store_contexts();
         if (c->get_latest_active_undo()) done_with_undo();
     }
