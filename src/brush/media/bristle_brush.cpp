@@ -329,7 +329,7 @@ void CBristleBrush::SetUpToolStroke(picture* t, canvas* c, mask_entry* m) {
     m_doColour = stroke().do_color || !m_doDepth;
     m_cloneColours = brush().clone_sample && BrushDynamicsHost::get().has_clone_source();
     {
-        canvas* const whole = c ? c : *engine_context().main_drawing_buffer;
+        canvas* const whole = c ? c : *stroke().host.main_drawing_buffer;
         m_onLayer = t != nullptr && whole != nullptr && t != static_cast<picture*>(whole);
     }
     ink_layer = nullptr;
@@ -490,7 +490,7 @@ void CBristleBrush::PaintBristle(unsigned i, BrushTrackingState* cur, const Samp
         const bool underlying = m_onLayer && f.pick_up_underlying;
         uint32_t picked = alpha && !underlying ? PickedAveragedAlpha(px, py) : Picked(px, py);
         if (underlying && (picked >> 24) != 0)
-            picked = pick_up_over_underlying(target, target_canvas, px, py, picked);
+            picked = pick_up_over_underlying(stroke().host, target, target_canvas, px, py, picked);
         auto mix = alpha ? mix_colors_float_alpha : mix_colors_float;
         uint32_t old_carried = p.carriedColour;
         const float resat = f.resat;

@@ -49,8 +49,8 @@ int32_t fixed(float v) { return int32_t(v * 65536 + 0.5f); }
 
 int teeth_count() { return std::clamp<int>(rake_bdef.teeth, 1, kRakeMaxTeeth); }
 
-uint32_t sample_color(const BrushSavePnt& p) {
-    picture* pic = *engine_context().main_drawing_picture;
+uint32_t sample_color(const stroke_context& stroke, const BrushSavePnt& p) {
+    picture* pic = *stroke.host.main_drawing_picture;
     return bristle_read_pixel(pic, p.x >> 16, p.y >> 16) & 0x00FFFFFFu;
 }
 
@@ -99,7 +99,7 @@ void rake_bristle_first_point(stroke_context& stroke, int copy, rake_bristle& t)
     if (b.resat > 0.9999f) {
         t.cur.wellColour = t.ownColour;
     } else {
-        const uint32_t s = sample_color(t.cur.pnt);
+        const uint32_t s = sample_color(stroke, t.cur.pnt);
         t.cur.wellColour = b.resat < 0.0001f ? s : mix_colors_float(s, t.ownColour, b.resat);
         state.cur_color = t.cur.wellColour;
     }
@@ -223,9 +223,9 @@ void rake_brush_first_point(stroke_context& stroke, int copy, BrushSavePnt* p, S
         k = well_init_clone(stroke.brush(), p, k, true);
         base = RGBToHSV(CPixel(k)).value;
     } else if (b.resat > 0.9999f) {
-        base = *engine_context().current_hsv;
+        base = *stroke.host.current_hsv;
     } else {
-        k = well_init_resat_mix(stroke.brush(), sample_color(*p), k);
+        k = well_init_resat_mix(stroke.brush(), sample_color(stroke, *p), k);
         base = RGBToHSV(CPixel(k)).value;
     }
     for (int n = 0; n < r.count; ++n) {
@@ -255,7 +255,7 @@ void rake_brush_next_point(stroke_context& stroke, int copy, BrushSavePnt* p, St
     rake_copy& r = g_rakes[copy];
     const brush_def_record& b = stroke.brush();
     const int moved = FixedVectorLength(r.last.x - p->x, r.last.y - p->y);
-    int32_t dir = *engine_context().stroke_direc;
+    int32_t dir = *stroke.host.stroke_direc;
     if (rake_bdef.turn != 0) {
         int64_t d = dir;
         if (d - r.last_dir > kPi16) d -= kTwoPi16;
