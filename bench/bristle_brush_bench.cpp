@@ -60,7 +60,7 @@ void RunStroke(benchmark::State& state, int kind, float feature) {
     active_brush().bdef.resat = 1.0f;
     active_brush().BSR.span_mode = 1;
     *engine_context().current_rgb = 0x00A04020u;
-    use_reference_bristle_line();
+    use_reference_bristle_line(ActiveBrushOwner::get().engine());
     CBrushGlobals globals;
     globals.random->Reset(99);
     std::unique_ptr<CBristleBrush> brush(Make(kind, &globals));

@@ -106,7 +106,7 @@ void BM_RakeStroke(benchmark::State& state) {
         pBSR = mixes_before;
         return;
     }
-    install_rake_brush();
+    install_rake_brush(ActiveBrushOwner::get().engine());
     BrushSavePnt points[kRakePoints];
     for (int i = 0; i < kRakePoints; ++i) {
         points[i].x = int32_t((40.0 + i * 3.9) * 65536);

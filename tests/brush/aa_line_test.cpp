@@ -136,7 +136,7 @@ TEST_F(WcLineOpsTest, LatticeOperationsMixPigmentIntoTheWater) {
 }
 
 TEST_F(WcLineOpsTest, TheMethodTableFindsTheOperationsByName) {
-    register_wc_line_ops();
+    register_wc_line_ops(ActiveBrushOwner::get().engine());
     EXPECT_EQ(find_line_proc("WCGrainyWetBuildup"), &WCGrainyWetBuildup);
     EXPECT_EQ(find_line_proc("WCGrainyWetAbrasive"), &WCGrainyWetAbrasive);
     EXPECT_EQ(find_line_proc("WCRealWetBuildup"), &WCRealWetBuildup);

@@ -121,8 +121,8 @@ TEST_F(AirbrushTest, CreateServesOnlyTheAirbrushKindAndTheRegistryMakesIt) {
             EXPECT_EQ(spatter->type, k);
         }
     }
-    register_airbrush();
-    register_spatter_brushes();
+    register_airbrush(ActiveBrushOwner::get().engine());
+    register_spatter_brushes(ActiveBrushOwner::get().engine());
     ASSERT_TRUE(CBrushInit());
     EXPECT_NE(dynamic_cast<CPureAirbrush*>(pfBrushes[0][4]), nullptr);
     EXPECT_NE(dynamic_cast<CSpatterBrush*>(pfBrushes[kBrushThreadSlots - 1][13]), nullptr);

@@ -56,7 +56,7 @@ TEST_F(BrushMediaTest, StartingTheCollectedMediaFillsTheEngineRegistries) {
     std::set<std::string> names;
     for (const auto& m : media.media()) EXPECT_TRUE(names.insert(m.name).second) << m.name;
 
-    ASSERT_TRUE(register_brush_media());
+    ASSERT_TRUE(register_brush_media(ActiveBrushOwner::get().engine()));
     // Kinds 22 to 33 are the particle brushes; those not built yet serve none.
     // Of the particle kinds 22 to 33 the flow brush's are built.
     std::set<int> served;
@@ -77,7 +77,7 @@ TEST_F(BrushMediaTest, EachToolKindIsClaimedByOneMediumWhateverTheOrder) {
     for (const auto& m : collected_brush_media().media()) {
         SCOPED_TRACE(m.name);
         Reset();
-        ASSERT_TRUE(m.run());
+        ASSERT_TRUE(m.run(ActiveBrushOwner::get().engine()));
         for (int kind : KindsWithFactories()) EXPECT_TRUE(claimed.insert(kind).second) << kind;
     }
 }
@@ -89,24 +89,24 @@ std::vector<std::string>& Started() {
 
 TEST_F(BrushMediaTest, AMediumThatCannotStartStopsTheOnesAfterIt) {
     brush_media_registry media;
-    media.add("first", [] {
+    media.add("first", [](brush_engine&) {
         Started().push_back("first");
         return true;
     });
-    media.add("without memory", [] {
+    media.add("without memory", [](brush_engine&) {
         Started().push_back("without memory");
         return false;
     });
-    media.add("last", [] {
+    media.add("last", [](brush_engine&) {
         Started().push_back("last");
         return true;
     });
-    media.add(nullptr, [] { return true; }); // not a medium: ignored
+    media.add(nullptr, [](brush_engine&) { return true; }); // not a medium: ignored
     media.add("no start", brush_media_registry::start_function{});
     media.add("no install", brush_media_registry::install_function{});
     EXPECT_EQ(media.media().size(), 3u);
     Started().clear();
-    EXPECT_FALSE(start_brush_media(media));
+    EXPECT_FALSE(start_brush_media(media, ActiveBrushOwner::get().engine()));
     EXPECT_EQ(Started(), (std::vector<std::string>{"first", "without memory"}));
 }
 

@@ -57,12 +57,12 @@ protected:
         SpatterMedia::set(nullptr);
         for (int i = 0; i < 256; ++i) absorption[size_t(i)] = int16_t((255 - i) * 64);
         active_brush().BSR.atab = absorption.data();
-        register_airbrush();
-        register_spatter_brushes();
-        register_bristle_brushes();
+        register_airbrush(ActiveBrushOwner::get().engine());
+        register_spatter_brushes(ActiveBrushOwner::get().engine());
+        register_bristle_brushes(ActiveBrushOwner::get().engine());
         // The tools draw through the line rasteriser, as the engine wires
         // them at start-up.
-        install_media_services();
+        install_media_services(ActiveBrushOwner::get().engine());
         BrushToolHost::set(&tools);
     }
     void TearDown() override {

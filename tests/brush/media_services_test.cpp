@@ -24,7 +24,7 @@ protected:
         saved_spatter = SpatterMedia::set(nullptr);
         saved_state = active_brush().BSR;
         active_brush().BSR.span_mode = 1;
-        install_media_services();
+        install_media_services(ActiveBrushOwner::get().engine());
         BrushHost::set(&host);
         doc = Document(200, 200, 0x00FFFFFFu);
         main_drawing_buffer = doc;

@@ -271,7 +271,7 @@ TEST_F(ParticleBaseTest, KindsAndFactoriesByBrushType) {
     // Each kind's four types serve the dab types of its column.
     const CBrushFactory saved[3] = {brush_factory(22), brush_factory(23), brush_factory(24)};
     const CBrushFactory test = [](CBrushType k, CBrushGlobals* g) -> CBrush* { return new TestParticlesBrush(k, g); };
-    register_particle_brush(ParticleKind::Flow, test);
+    register_particle_brush(ActiveBrushOwner::get().engine(), ParticleKind::Flow, test);
     for (int dab : {37, 41, 45, 49}) {
         const int type = brush_type_for_dab_type(dab);
         EXPECT_EQ(brush_factory(CBrushType(type)), test) << dab;
@@ -289,7 +289,7 @@ TEST_F(ParticleBaseTest, ParticleDabTypesSelectTheirBrushes) {
     for (int k = 0; k < 12; ++k) saved[k] = brush_factory(CBrushType(22 + k));
     const CBrushFactory test = [](CBrushType k, CBrushGlobals* g) -> CBrush* { return new TestParticlesBrush(k, g); };
     for (ParticleKind kind : {ParticleKind::Orbit, ParticleKind::Flow, ParticleKind::Spring})
-        register_particle_brush(kind, test);
+        register_particle_brush(ActiveBrushOwner::get().engine(), kind, test);
     ASSERT_TRUE(CBrushInit());
     struct Case {
         int dab, type;

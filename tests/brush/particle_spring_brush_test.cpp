@@ -257,7 +257,7 @@ TEST_F(SpringBrushTest, HostileVariantFileKeepsEveryNetFinite) {
 // The engine's registry makes the spring brush for the four spring brush
 // types once the particle media have started.
 TEST_F(SpringBrushTest, RegisteredForItsFourBrushTypes) {
-    register_spring_particles_brush();
+    register_spring_particles_brush(ActiveBrushOwner::get().engine());
     for (CBrushType t : {24, 27, 30, 33}) {
         CBrushFactory f = brush_factory(t);
         ASSERT_NE(f, nullptr) << int(t);

@@ -78,7 +78,7 @@ protected:
         tileproc() = regular_tile;
         rake_bdef = rake_def_extras{};
         ASSERT_TRUE(init_rake_bristles());
-        install_rake_brush();
+        install_rake_brush(ActiveBrushOwner::get().engine());
         ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
     }
     void TearDown() override {

@@ -122,8 +122,8 @@ protected:
         EngineStrokeHost::set(&undo_host);
         g_document = c;
         BEInit(context, start);
-        register_rendered_brush();
-        install_media_services();
+        register_rendered_brush(ActiveBrushOwner::get().engine());
+        install_media_services(ActiveBrushOwner::get().engine());
         ASSERT_TRUE(CBrushInit());
         Seed(seed);
         pfBrushGlobals->random->Reset(seed);

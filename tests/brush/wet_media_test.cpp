@@ -66,7 +66,7 @@ protected:
         Registered<IMediaState>::set(&media);
         ColorConverter::Initialize();
         ASSERT_TRUE(install_colormix_tables(active_brush().BSR));
-        install_digital_wet_services();
+        install_digital_wet_services(ActiveBrushOwner::get().engine());
         saved_fringe = global_wet_fringe;
     }
     void TearDown() override {
@@ -266,8 +266,8 @@ TEST_F(WetMediaTest, TheDisplayShowsWetPaintUntilItDries) {
     Registered<ICanvasDisplay>::set(nullptr);
     EXPECT_EQ(Displayed(c), paper);
     // Installed, it shows the wet paint composed over them.
-    install_wet_paint_display();
-    install_wet_paint_display(); // a second start-up changes nothing
+    install_wet_paint_display(ActiveBrushOwner::get().engine());
+    install_wet_paint_display(ActiveBrushOwner::get().engine()); // a second start-up changes nothing
     EXPECT_EQ(Displayed(c), wet);
     // Dried, the paint is in the pixels and nothing is laid over them twice.
     c->digital_wet->DryAll(c, global_wet_fringe);
@@ -280,14 +280,14 @@ TEST_F(WetMediaTest, TheDisplayShowsWetPaintUntilItDries) {
 // stand behind itself and pass every call round the chain for ever.
 TEST_F(WetMediaTest, ASecondStartUpBehindAnotherDisplayKeepsTheChain) {
     Registered<ICanvasDisplay>::set(nullptr);
-    install_wet_paint_display();
+    install_wet_paint_display(ActiveBrushOwner::get().engine());
     ICanvasDisplay* wet = &Registered<ICanvasDisplay>::get();
     struct Front : ForwardingCanvasDisplay {
         Point drag_delta() override { return Point{1, 2}; }
     } front;
     front.behind = wet;
     Registered<ICanvasDisplay>::set(&front);
-    install_wet_paint_display();
+    install_wet_paint_display(ActiveBrushOwner::get().engine());
     ASSERT_EQ(&Registered<ICanvasDisplay>::get(), &front);
     EXPECT_EQ(front.behind, wet);
     EXPECT_FALSE(Registered<ICanvasDisplay>::get().autopainting_running())
@@ -304,7 +304,7 @@ TEST_F(WetMediaTest, TheWetPaintDisplayPassesEverythingElseOn) {
         int global_wet_fringe() override { return 7; }
     } behind;
     Registered<ICanvasDisplay>::set(&behind);
-    install_wet_paint_display();
+    install_wet_paint_display(ActiveBrushOwner::get().engine());
     ICanvasDisplay& shown = Registered<ICanvasDisplay>::get();
     EXPECT_NE(&shown, &behind);
     EXPECT_TRUE(shown.autopainting_running());

@@ -89,7 +89,7 @@ bool BrushEngine_brush_init(IRIP& store) {
     // Every medium puts its tools, procedures and service slots into the
     // engine's registries; then the tools' instances are made. Without memory
     // for them the engine can't start.
-    if (!register_brush_media()) return false;
+    if (!register_brush_media(ActiveBrushOwner::get().engine())) return false;
     if (!CBrushInit()) return false;
     // The owner's current variant starts as a plain circular colour dab.
     ActiveBrush& brush = active_brush();

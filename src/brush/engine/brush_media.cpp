@@ -1,9 +1,9 @@
 // The engine's list of media and their start at engine start-up.
 #include "brush/engine/brush_media.h"
 
-bool brush_media_registry::medium::run() const {
-    if (start) return start();
-    install();
+bool brush_media_registry::medium::run(brush_engine& engine) const {
+    if (start) return start(engine);
+    install(engine);
     return true;
 }
 
@@ -21,10 +21,10 @@ brush_media_registry collected_brush_media() {
     return media;
 }
 
-bool start_brush_media(const brush_media_registry& media) {
+bool start_brush_media(const brush_media_registry& media, brush_engine& engine) {
     for (const brush_media_registry::medium& m : media.media())
-        if (!m.run()) return false;
+        if (!m.run(engine)) return false;
     return true;
 }
 
-bool register_brush_media() { return start_brush_media(collected_brush_media()); }
+bool register_brush_media(brush_engine& engine) { return start_brush_media(collected_brush_media(), engine); }

@@ -13,6 +13,8 @@ using CBrushFactory = CBrush* (*)(CBrushType type, CBrushGlobals* globals);
 // Sets (null: clears) the factory of one kind; takes effect at the next
 // CBrushInit.
 void register_brush_factory(CBrushType type, CBrushFactory factory);
+// The same for the tools of `engine`.
+void register_brush_factory(brush_engine& engine, CBrushType type, CBrushFactory factory);
 CBrushFactory brush_factory(CBrushType type);
 
 // The kind serving a media dab type, or -1 for dab types no tool serves.

@@ -25,6 +25,9 @@ vector_proc find_span_proc(std::string_view name) { return span_registry().find(
 void register_store_proc(std::string_view name, store_proc proc) { store_registry().put(name, proc); }
 store_proc find_store_proc(std::string_view name) { return store_registry().find(name); }
 void register_line_proc(std::string_view name, wc_line_proc proc) { line_registry().put(name, proc); }
+void register_line_proc(brush_engine& e, std::string_view name, wc_line_proc proc) {
+    e.procedure_names.lines.put(name, proc);
+}
 wc_line_proc find_line_proc(std::string_view name) { return line_registry().find(name); }
 void register_depth_smoothing_proc(std::string_view name, depth_smoothing_proc proc) {
     smoothing_registry().put(name, proc);

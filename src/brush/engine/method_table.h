@@ -19,6 +19,8 @@
 #include "brush/engine/engine_context.h"
 #include "brush/engine/store_procs.h"
 
+struct brush_engine;
+
 // The watercolour compositing of the anti-aliased line of wet methods.
 using wc_line_proc = void (*)(uint32_t color, uint32_t* dst, uint32_t* wet, int count);
 // Smears a depth well along the dab's movement.
@@ -30,6 +32,7 @@ vector_proc find_span_proc(std::string_view name);
 void register_store_proc(std::string_view name, store_proc proc);
 store_proc find_store_proc(std::string_view name);
 void register_line_proc(std::string_view name, wc_line_proc proc);
+void register_line_proc(brush_engine& engine, std::string_view name, wc_line_proc proc);
 wc_line_proc find_line_proc(std::string_view name);
 void register_depth_smoothing_proc(std::string_view name, depth_smoothing_proc proc);
 depth_smoothing_proc find_depth_smoothing_proc(std::string_view name);

@@ -63,4 +63,4 @@ public:
 };
 
 // Registers the airbrush's factory for its kind.
-void register_airbrush();
+void register_airbrush(brush_engine& engine);

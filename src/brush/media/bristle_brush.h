@@ -284,4 +284,4 @@ template <class Body> inline void CBristleBrush::ForBristles(Body body) {
 }
 
 // Registers the factories of the bristle family's kinds.
-void register_bristle_brushes();
+void register_bristle_brushes(brush_engine& engine);

@@ -175,8 +175,8 @@ public:
 
 } // namespace
 
-void use_reference_bristle_line() {
-    BristleLines::set(&engine().services.held<ReferenceBristleLines>());
+void use_reference_bristle_line(brush_engine& engine) {
+    BristleLines::set(&engine.services.held<ReferenceBristleLines>());
 }
 
 uint32_t bristle_read_pixel(picture* target, int x, int y) {

@@ -79,7 +79,7 @@ using BristleInk = Registered<IBristleInk>;
 // line, keeps the largest weight per pixel and mixes the colour once per
 // pixel with NewBrushMix (so the selection mode of the brush state holds).
 // With `depth` the segment's values are depths and go to the depth plane.
-void use_reference_bristle_line();
+void use_reference_bristle_line(brush_engine& engine);
 
 // The target's pixel at (x, y), 0 outside it. Safe from several threads.
 uint32_t bristle_read_pixel(picture* target, int x, int y);

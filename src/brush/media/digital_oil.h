@@ -215,4 +215,4 @@ private:
 };
 
 // Installs the digital oil tool's factory in the registry.
-void register_digital_oil_tool();
+void register_digital_oil_tool(brush_engine& engine);

@@ -372,8 +372,8 @@ public:
 
 } // namespace
 
-void install_digital_wet_services() {
-    ForwardingMediaState::install_base(engine().services.held<DigitalWetOwnership>());
-    WetStrokes::set(&engine().services.held<DigitalWetStrokes>());
-    install_wet_paint_display();
+void install_digital_wet_services(brush_engine& engine) {
+    ForwardingMediaState::install_base(engine.services.held<DigitalWetOwnership>());
+    WetStrokes::set(&engine.services.held<DigitalWetStrokes>());
+    install_wet_paint_display(engine);
 }

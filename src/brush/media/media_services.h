@@ -3,4 +3,7 @@
 // the real drawers here, once, at engine start-up.
 #pragma once
 
-void install_media_services();
+struct brush_engine;
+
+// The services are kept by `engine`.
+void install_media_services(brush_engine& engine);

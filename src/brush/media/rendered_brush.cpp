@@ -196,8 +196,8 @@ void CRenderedBrush::EndStroke(CRect& changed) {
     CBitmapBrush::EndStroke(changed);
 }
 
-void register_rendered_brush() {
-    register_brush_factory(kRenderedBrushType, [](CBrushType k, CBrushGlobals* g) -> CBrush* {
+void register_rendered_brush(brush_engine& engine) {
+    register_brush_factory(engine, kRenderedBrushType, [](CBrushType k, CBrushGlobals* g) -> CBrush* {
         return CRenderedBrush::Create(k, g);
     });
 }

@@ -54,4 +54,4 @@ private:
 };
 
 // Registers the rendered brush's factory with the tool registry.
-void register_rendered_brush();
+void register_rendered_brush(brush_engine& engine);

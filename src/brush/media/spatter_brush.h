@@ -59,4 +59,4 @@ public:
 };
 
 // Registers the spatter brushes' factory for their kinds.
-void register_spatter_brushes();
+void register_spatter_brushes(brush_engine& engine);

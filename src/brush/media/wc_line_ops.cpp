@@ -127,9 +127,9 @@ void WCRealWetCover(uint32_t color, uint32_t* density, uint32_t* water, int cove
     *density = wc_pack(d);
 }
 
-void register_wc_line_ops() {
-    register_line_proc("WCGrainyWetBuildup", WCGrainyWetBuildup);
-    register_line_proc("WCGrainyWetAbrasive", WCGrainyWetAbrasive);
-    register_line_proc("WCRealWetBuildup", WCRealWetBuildup);
-    register_line_proc("WCRealWetCover", WCRealWetCover);
+void register_wc_line_ops(brush_engine& engine) {
+    register_line_proc(engine, "WCGrainyWetBuildup", WCGrainyWetBuildup);
+    register_line_proc(engine, "WCGrainyWetAbrasive", WCGrainyWetAbrasive);
+    register_line_proc(engine, "WCRealWetBuildup", WCRealWetBuildup);
+    register_line_proc(engine, "WCRealWetCover", WCRealWetCover);
 }

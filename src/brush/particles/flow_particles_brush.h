@@ -108,4 +108,4 @@ private:
 };
 
 // Registers the flow particle brush for its four brush types.
-void register_flow_particles_brush();
+void register_flow_particles_brush(brush_engine& engine);

@@ -53,8 +53,8 @@ CBrush* OrbitParticlesBrush::Create(CBrushType type, CBrushGlobals* globals) {
     return new OrbitParticlesBrush(type, globals);
 }
 
-bool register_orbit_particles_brush() {
-    register_particle_brush(ParticleKind::Orbit, &OrbitParticlesBrush::Create);
+bool register_orbit_particles_brush(brush_engine& engine) {
+    register_particle_brush(engine, ParticleKind::Orbit, &OrbitParticlesBrush::Create);
     return true;
 }
 

@@ -67,4 +67,4 @@ private:
 };
 
 // Registers the orbit brush for its four brush types (the engine's start-up).
-bool register_orbit_particles_brush();
+bool register_orbit_particles_brush(brush_engine& engine);

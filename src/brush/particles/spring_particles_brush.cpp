@@ -458,8 +458,8 @@ void SpringParticlesBrush::ReportNet() {
                   ghostPairs.data());
 }
 
-void register_spring_particles_brush() {
-    register_particle_brush(ParticleKind::Spring, [](CBrushType t, CBrushGlobals* g) -> CBrush* {
+void register_spring_particles_brush(brush_engine& engine) {
+    register_particle_brush(engine, ParticleKind::Spring, [](CBrushType t, CBrushGlobals* g) -> CBrush* {
         return SpringParticlesBrush::Create(t, g);
     });
 }

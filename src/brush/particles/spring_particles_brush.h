@@ -61,4 +61,4 @@ private:
 };
 
 // Registers the spring brush for its four brush types (start-up).
-void register_spring_particles_brush();
+void register_spring_particles_brush(brush_engine& engine);
