@@ -204,7 +204,7 @@ TEST_F(WetMediaTest, StrokesDiffuseAndDryToTheirGoldenImagesOnAnyThreadCount) {
         const Image wet = Shown(c), layered = OverLayer(c);
         EXPECT_NE(wet, paper);
         // The stroke-end diffusion over the whole picture, then drying.
-        w->ApplyEffects(c, c, Rect{0, 0, c->height, c->width}, true, true);
+        w->ApplyEffects(active_brush().bdef, c, c, Rect{0, 0, c->height, c->width}, true, true);
         const Image diffused = Shown(c);
         EXPECT_NE(diffused, wet);
         w->DryAll(c, global_wet_fringe);
@@ -315,7 +315,7 @@ TEST_F(WetMediaTest, TheWetPaintDisplayPassesEverythingElseOn) {
     canvas* c = Document(40, 40);
     Rect r{};
     EXPECT_FALSE(shown.wet_rect(c, r));
-    c->digital_wet = new DigitalWet(c, Zantiq::Orvella::Brush::wet_paint::kUndoCode, false);
+    c->digital_wet = new DigitalWet(c, Zantiq::Orvella::Brush::wet_paint::kUndoCode, false, active_brush().bdef.pen_type);
     uint32_t word = 0x00204080u;
     ASSERT_TRUE(tile_store::put_row(c->wet_db.get(), 5, 9, 1, &word));
     c->digital_wet->SetWetRect(c);
