@@ -65,7 +65,7 @@ void RunStroke(benchmark::State& state, int kind, float feature) {
     globals.random->Reset(99);
     std::unique_ptr<CBristleBrush> brush(Make(kind, &globals));
     canvas* doc = make_picture(512, 512, "", 0x00FFFFFFu, false, false);
-    brush->SetUp(active_brush());
+    brush->SetUp(ActiveBrushOwner::get().engine(), active_brush());
     const int bristles = brush->bristle_count();
     constexpr int kPoints = 500;
     for (auto _ : state) {

@@ -80,7 +80,7 @@ int CBrushInterface::SetUpAllBrushes(ActiveBrush& brush) {
     if (pfBrushGlobals == nullptr) return 0;
     for (CBrush* b : pfBrushGlobals->brushes) {
         if (b == nullptr) continue;
-        if (const int r = b->SetUp(brush); r != 0) return r;
+        if (const int r = b->SetUp(*engine_, brush); r != 0) return r;
     }
     return 0;
 }
@@ -89,7 +89,7 @@ int CBrushInterface::SetUpAllBrushes(ActiveBrush& brush) {
 int CBrushInterface::SetUpAllBrushes() { return SetUpAllBrushes(active_brush()); }
 
 void CBrushInterface::SetUpFirstBrush(ActiveBrush& brush) {
-    if (pfBrushGlobals && pfBrushGlobals->brushes[0]) pfBrushGlobals->brushes[0]->SetUp(brush);
+    if (pfBrushGlobals && pfBrushGlobals->brushes[0]) pfBrushGlobals->brushes[0]->SetUp(*engine_, brush);
 }
 
 // The previews' entry: they paint with the active brush.
@@ -124,7 +124,7 @@ void CBrushInterface::rendered_brush_update(ActiveBrush& brush, int dab_type, un
         else if (selected == nullptr && tools)
             selected = tools[0];
         pfBrushGlobals->color = color;
-        if (selected && selected->SetUp(brush) != 0) return;
+        if (selected && selected->SetUp(*engine_, brush) != 0) return;
     }
 }
 

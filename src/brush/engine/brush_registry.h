@@ -39,6 +39,8 @@ void CBrushDispose();
 // active brush and have no other: they set the tools up with it.
 class CBrushInterface {
 public:
+    // The tools of `engine`, which holds the interface.
+    explicit CBrushInterface(brush_engine& engine) : engine_(&engine) {}
     virtual ~CBrushInterface() = default;
     static CBrushInterface& instance();
     // SetUp with `brush` on the tool selected for each copy, skipping empty
@@ -63,4 +65,7 @@ public:
     // whose set-up fails.
     void rendered_brush_update(ActiveBrush& brush, int dab_type, unsigned color);
     void rendered_brush_update(int dab_type, unsigned color);
+
+private:
+    brush_engine* engine_;
 };

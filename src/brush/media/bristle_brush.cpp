@@ -14,6 +14,7 @@
 #include "brush/engine/dab_output.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_host.h"
+#include "brush/engine/engine_state.h"
 #include "brush/engine/mixer_brush_wells.h"
 #include "brush/engine/paint_well.h"
 #include "brush/engine/pixel_wells.h"
@@ -254,7 +255,7 @@ void CBristleBrush::DoSetUp() {
         }
         p.centreDistance = d;
         p.opacity = std::max(0.0f, o - float(rnd.Random() / 2147483647.0) * 0.5f);
-        p.colour = p.carriedColour = GetRandomRGBColor(*engine_context().current_rgb, painting());
+        p.colour = p.carriedColour = GetRandomRGBColor(*tool_engine().context.current_rgb, painting());
         const float rv = bristle_bdef.bristle_random_volume, rs = bristle_bdef.bristle_random_size;
         p.volume = 1 - rv + float(urand()) * rv;
         p.size = std::max(0.1f, 1 - rs + float(urand()) * rs);
@@ -717,7 +718,7 @@ void CBristleBrush::SetColor(CPixel) {
     const ActiveBrush& b = painting();
     for (int i = 0; i < m_bristleCount; ++i)
         m_bristles[i].colour = m_bristles[i].carriedColour =
-            GetRandomRGBColor(*engine_context().current_rgb, b);
+            GetRandomRGBColor(*tool_engine().context.current_rgb, b);
 }
 
 // ---- the dynamic dab --------------------------------------------------------

@@ -127,9 +127,10 @@ void rake_bristle_next_point(stroke_context& stroke, int copy, rake_bristle& t) 
     const double sg = (z.grain - a.grain) / L, so = (z.opacity - a.opacity) / L;
     const double swid = (z.width - a.width) / L;
     const int32_t ux = int32_t(sx * 65536), uy = int32_t(sy * 65536);
+    const int32_t* const backwards = stroke.engine.backwards;
     auto spacing = [&](int32_t width) {
-        const int32_t bx = int32_t((int64_t(dab_backwards()[0]) * ux + int64_t(dab_backwards()[1]) * uy) >> 16);
-        const int32_t by = int32_t((int64_t(dab_backwards()[2]) * ux + int64_t(dab_backwards()[3]) * uy) >> 16);
+        const int32_t bx = int32_t((int64_t(backwards[0]) * ux + int64_t(backwards[1]) * uy) >> 16);
+        const int32_t by = int32_t((int64_t(backwards[2]) * ux + int64_t(backwards[3]) * uy) >> 16);
         const double s0 = FixedVectorLength(bx, by) / 65536.0 * b.advance;
         return std::max(int32_t(width * s0), fixed(b.min_advance));
     };
@@ -247,7 +248,7 @@ void rake_brush_first_point(stroke_context& stroke, int copy, BrushSavePnt* p, S
         t.prev = t.cur;
     }
     r.last = *p;
-    std::copy(pdef_backwards(), pdef_backwards() + 4, dab_backwards());
+    std::copy(stroke.engine.pdef_backwards, stroke.engine.pdef_backwards + 4, stroke.engine.backwards);
 }
 
 void rake_brush_next_point(stroke_context& stroke, int copy, BrushSavePnt* p, StrokeParams&) {

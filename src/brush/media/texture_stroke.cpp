@@ -257,7 +257,7 @@ void CMappedStroke::RenderLineEnd(CRect& changed, bool depth) {
 void CMappedStroke::TakePaintInputs() {
     const stroke_context& stroke = *stroke_;
     paint_.state = stroke.state();
-    paint_.span = vectorproc();
+    paint_.span = stroke.binding.span;
     paint_.target = current_span_target();
     paint_.do_color = stroke.do_color;
     paint_.do_depth = stroke.do_depth;
