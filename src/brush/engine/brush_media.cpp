@@ -27,4 +27,6 @@ bool start_brush_media(const brush_media_registry& media, brush_engine& engine) 
     return true;
 }
 
-bool register_brush_media(brush_engine& engine) { return start_brush_media(collected_brush_media(), engine); }
+bool register_brush_media(brush_engine& engine) {
+    return start_brush_media(collected_brush_media(), engine);
+}

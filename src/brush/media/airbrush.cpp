@@ -70,7 +70,9 @@ CBrush* CPureAirbrush::Create(CBrushType t, CBrushGlobals* g) {
     return new CPureAirbrush(t, g);
 }
 
-void register_airbrush(brush_engine& engine) { register_brush_factory(engine, kAirbrushKind, &CPureAirbrush::Create); }
+void register_airbrush(brush_engine& engine) {
+    register_brush_factory(engine, kAirbrushKind, &CPureAirbrush::Create);
+}
 
 void CPureAirbrush::SetUpToolStroke(picture* t, canvas* c, mask_entry* m) {
     target = t;

@@ -114,8 +114,8 @@ void spray_target_origin(picture* target, canvas* stroke_canvas, int& x, int& y)
 // Clone colour at picture position (x, y) of the target when variant
 // `brush` samples its colour from the clone source of `context` (the engine
 // context of the stroke) and that source exists; else `fallback`.
-CPixel spray_clone_color(const EngineContext& context, const brush_def_record& brush, float x, float y,
-                         CPixel fallback);
+CPixel spray_clone_color(const EngineContext& context, const brush_def_record& brush, float x,
+                         float y, CPixel fallback);
 
 // A 16.16 value of a float, capped at 2^31 - 1.
 int spray_fixed_cap(double v);

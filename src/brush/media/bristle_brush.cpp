@@ -255,7 +255,8 @@ void CBristleBrush::DoSetUp() {
         }
         p.centreDistance = d;
         p.opacity = std::max(0.0f, o - float(rnd.Random() / 2147483647.0) * 0.5f);
-        p.colour = p.carriedColour = GetRandomRGBColor(*tool_engine().context.current_rgb, painting());
+        p.colour = p.carriedColour =
+            GetRandomRGBColor(*tool_engine().context.current_rgb, painting());
         const float rv = bristle_bdef.bristle_random_volume, rs = bristle_bdef.bristle_random_size;
         p.volume = 1 - rv + float(urand()) * rv;
         p.size = std::max(0.1f, 1 - rs + float(urand()) * rs);

@@ -92,8 +92,8 @@ uint32_t bristle_read_depth(picture* target, int x, int y);
 // the pixel over it. `whole` is the document (when null, the main drawing
 // buffer of `context`, the engine context of the stroke). Reads through the
 // host: call from one thread only.
-uint32_t pick_up_over_underlying(const EngineContext& context, picture* target, canvas* whole, int x, int y,
-                                 uint32_t own);
+uint32_t pick_up_over_underlying(const EngineContext& context, picture* target, canvas* whole,
+                                 int x, int y, uint32_t own);
 // `count` pixels of row y from column x, all inside the target; false (and
 // zeros) when the row cannot be read.
 bool bristle_read_row(picture* target, int y, int x, int count, uint32_t* dst);

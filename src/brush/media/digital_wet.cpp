@@ -200,7 +200,6 @@ void read_span(picture* p, picture_database& db, int row, int column, int count,
 
 } // namespace
 
-
 DigitalWet::DigitalWet(picture* p, int16_t code, bool force_wet, int method) : undo_code(code) {
     if (p == nullptr) return;
     const bool wet = force_wet || !marker_method(method);
@@ -211,7 +210,6 @@ DigitalWet::DigitalWet(picture* p, int16_t code, bool force_wet, int method) : u
     }
     if (wet) SetWetRect(p);
 }
-
 
 int DigitalWet::CreateWetDB(picture* p, bool force_wet, int method) {
     if (p == nullptr) return 0;

@@ -124,8 +124,8 @@ public:
     // Stroke-end diffusion over the stroke's rectangle (or the whole picture
     // without `use_rect`), as many passes as variant `brush` diffuses after
     // a stroke, then the touched tiles settled.
-    void ApplyEffects(const BrushDefinition& brush, picture* p, canvas* c, const Rect& r, bool diffuse,
-                      bool use_rect);
+    void ApplyEffects(const BrushDefinition& brush, picture* p, canvas* c, const Rect& r,
+                      bool diffuse, bool use_rect);
     // The diffuse command with variant `brush`: the whole picture unsettled,
     // diffused as one undo step, and settled again.
     void PostDiffuse(const BrushDefinition& brush, picture* p, canvas* c);

@@ -162,7 +162,6 @@ bool open_undo(picture* p, canvas* c, Rect* r, int16_t code) { return WetDiffusi
 
 void close_undo() { WetDiffusionHost::get().done(); }
 
-
 // Redraws a rectangle of the picture `p` (its own coordinates) on the canvas.
 void redraw_on_canvas(picture* p, canvas* c, const Rect& area) {
     Rect r = area;
@@ -226,8 +225,8 @@ bool DigitalWet::wet_diffuse(picture* p, canvas* c, Rect* r, int16_t passes, boo
     return ok && written;
 }
 
-void DigitalWet::ApplyEffects(const BrushDefinition& brush, picture* p, canvas* c, const Rect& r, bool diffuse,
-                              bool use_rect) {
+void DigitalWet::ApplyEffects(const BrushDefinition& brush, picture* p, canvas* c, const Rect& r,
+                              bool diffuse, bool use_rect) {
     if (p == nullptr || c == nullptr) return;
     Rect work = use_rect ? r : Rect{0, 0, p->height, p->width};
     const int passes = int(brush.post_diffuse);

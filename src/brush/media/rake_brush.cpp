@@ -248,7 +248,8 @@ void rake_brush_first_point(stroke_context& stroke, int copy, BrushSavePnt* p, S
         t.prev = t.cur;
     }
     r.last = *p;
-    std::copy(stroke.engine.pdef_backwards, stroke.engine.pdef_backwards + 4, stroke.engine.backwards);
+    std::copy(stroke.engine.pdef_backwards, stroke.engine.pdef_backwards + 4,
+              stroke.engine.backwards);
 }
 
 void rake_brush_next_point(stroke_context& stroke, int copy, BrushSavePnt* p, StrokeParams&) {

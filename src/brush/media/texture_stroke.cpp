@@ -41,7 +41,8 @@ CMappedStroke* CMappedStroke::Create(stroke_context& painting, picture* target, 
     stroke->warp_ = std::make_unique<CBilinearWarpRenderer>();
     stroke->warp_->SetContext(target, c, entry, stroke->tolerance_);
     stroke->warp_->SetBrush(&painting.brush());
-    stroke->warp_->SetMulticore(painting.host.multicore_enabled != nullptr && *painting.host.multicore_enabled);
+    stroke->warp_->SetMulticore(painting.host.multicore_enabled != nullptr &&
+                                *painting.host.multicore_enabled);
     stroke->warp_->SetPixelProc(stroke, WritePixel, WritePixel8);
     return stroke;
 }

@@ -435,7 +435,8 @@ bool ParticlesBrush::UsesAlphaWells() const {
 void ParticlesBrush::PickUp(BrushTrackingState* at, CAntiAliasedLine* line, float x0, float y0, float x1,
                             float y1, ParticleColor& color, float opacity) {
     brush_state_record& s = brush_state();
-    const bool over_canvas = s.pick_up_underlying && painting_on_layer(stroke().host, target, target_canvas);
+    const bool over_canvas =
+        s.pick_up_underlying && painting_on_layer(stroke().host, target, target_canvas);
     IParticleSampling& sampling = ParticleSampling::get();
     const int32_t fx = at->point->x, fy = at->point->y;
     if (UsesAlphaWells() && !over_canvas) {
@@ -453,7 +454,8 @@ void ParticlesBrush::PickUp(BrushTrackingState* at, CAntiAliasedLine* line, floa
             color.sampled = sampling.cubic_pixel_alpha(target, fx, fy);
             if (over_canvas) {
                 if ((color.sampled >> 24) != 0) {
-                    canvas* const whole = target_canvas ? target_canvas : *stroke().host.main_drawing_buffer;
+                    canvas* const whole =
+                        target_canvas ? target_canvas : *stroke().host.main_drawing_buffer;
                     const int64_t ox = int64_t(glbDynamics.layer_origin_h) * 65536;
                     const int64_t oy = int64_t(glbDynamics.layer_origin_v) * 65536;
                     uint32_t below = sampling.composited_below_floater(
