@@ -351,8 +351,8 @@ void draw_end() {
         DigitalWet* wet = main_drawing_picture->digital_wet;
         if (wet != nullptr && wet->diffuse_pending && main_drawing_buffer != nullptr &&
             !g_stroke.global_extents_virgin)
-            wet->ApplyEffects(ActiveBrushOwner::get().brush().bdef, main_drawing_picture, main_drawing_buffer,
-                              g_stroke.global_extents, true, true);
+            wet->ApplyEffects(ActiveBrushOwner::get().brush().bdef, main_drawing_picture,
+                              main_drawing_buffer, g_stroke.global_extents, true, true);
     }
     mTemporalBuddy.FinalizeBuddy();
     g_stroke.global_extents_virgin = true;

@@ -27,7 +27,9 @@ void CBrushGlobals::Init() {
     for (CBrush*& b : brushes) b = nullptr;
 }
 
-void register_brush_factory(CBrushType type, CBrushFactory factory) { register_brush_factory(engine(), type, factory); }
+void register_brush_factory(CBrushType type, CBrushFactory factory) {
+    register_brush_factory(engine(), type, factory);
+}
 
 void register_brush_factory(brush_engine& e, CBrushType type, CBrushFactory factory) {
     if (valid_kind(type)) e.factories[type] = factory;
