@@ -7,6 +7,7 @@
 #include "autopaint/autopainting.h"
 #include "brush/engine/clone_mapping.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_state.h"
 #include "brush/engine/method_table.h"
 #include "brush/media/digital_wet.h"
 #include "brushlib/brush_methods.h"
@@ -65,7 +66,7 @@ void ProgramAutoPlaybackHost::SetMenuCheck(short category, bool checked) {
 
 Script::auto_brush ProgramAutoPlaybackHost::CurrentBrush() {
     const Tools::BrushDefinition* b = Tools::BrushSubstitution::instance()->getCurrentBrush();
-    if (b == nullptr) b = &active_brush().bdef;
+    if (b == nullptr) b = &ActiveBrushOwner::get().brush().bdef;
     return Script::auto_brush{int(b->dab_type), int(b->stroke_type), int(b->pen_type), int(b->z_drawing_mask)};
 }
 
@@ -165,16 +166,18 @@ void ProgramAutoPlaybackHost::SetDocumentChanged() {
 }
 
 bool ProgramAutoPlaybackHost::NowCloning() {
-    return BrushLib::get_methods_category() == BrushLib::kClonerMethodCategory || active_brush().bdef.clone_sample;
+    return BrushLib::get_methods_category() == BrushLib::kClonerMethodCategory ||
+           ActiveBrushOwner::get().brush().bdef.clone_sample;
 }
 
 // Every copy starts from the clone source's own place.
 void ProgramAutoPlaybackHost::ResetCloneOffsets() {
-    clone_control_state* cs = g_clone_control();
+    brush_engine& engine = ActiveBrushOwner::get().engine();
+    clone_control_state* cs = engine.clone_control;
     if (cs == nullptr) return;
     cs->clone_delta_h = cs->clone_delta_v = cs->master_clone_delta_h = cs->master_clone_delta_v = 0;
     cs->clone_awaiting = 0;
-    *engine_context().clone_awaiting = false;
+    *engine.context.clone_awaiting = false;
 }
 
 bool ProgramAutoPlaybackHost::NozzleLoaded() { return Content::NozzleHose().current() != nullptr; }

@@ -121,7 +121,7 @@ void InitBrushEngine(int16_t main_rsrcid) {
     context.pick_up_underlying = &prefs[kPrefsPickUpUnderlying];
     // Grain-sensitive dabs sample the installed paper.
     BindPaperGrain(context);
-    install_brush_sampling();
+    install_brush_sampling(context);
     // The particle brushes report their particles to the brush ghost.
     Document::install_particle_ghost();
     // The engine's redraws of a canvas and its busy cursor reach the windows.

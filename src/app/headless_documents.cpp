@@ -233,11 +233,12 @@ void setUpDefaultBrush() {
         BrushLib::build_current_variant(false, true, true);
         return;
     }
-    active_brush().bdef.profile = 2;
-    active_brush().bdef.radius = 4.0f;
-    active_brush().bdef.advance = 0.25f;
-    active_brush().bdef.min_advance = 1.0f;
-    active_brush().bdef.pen_type = 2;
+    BrushDefinition& brush = ActiveBrushOwner::get().brush().bdef;
+    brush.profile = 2;
+    brush.radius = 4.0f;
+    brush.advance = 0.25f;
+    brush.min_advance = 1.0f;
+    brush.pen_type = 2;
     set_pen_type();
     build_brush(nullptr, nullptr);
 }

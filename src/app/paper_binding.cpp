@@ -73,15 +73,27 @@ using Content::WeaveLibrary;
 // what paints between strokes sees it too.
 class EngineGrainHost : public Content::IGrainHost {
 public:
+    // The grain offsets and the drawing picture are the variables the
+    // engine's context names.
+    void bind(const EngineContext& context) {
+        mOffsetX = context.grain_x_offset;
+        mOffsetY = context.grain_y_offset;
+        mDrawing = context.main_drawing_picture;
+    }
     void sampleOffset(int32_t& x, int32_t& y) override {
-        x = *engine_context().grain_x_offset;
-        y = *engine_context().grain_y_offset;
-        if (picture* drawing = *engine_context().main_drawing_picture) {
+        x = *mOffsetX;
+        y = *mOffsetY;
+        if (picture* drawing = *mDrawing) {
             x += drawing->h;
             y += drawing->v;
         }
     }
     void grainRebuilt() override { capture_engine_grain(); }
+
+private:
+    const int32_t* mOffsetX = &g_host_standins.grain_x_offset;
+    const int32_t* mOffsetY = &g_host_standins.grain_y_offset;
+    picture* const* mDrawing = &::main_drawing_picture;
 };
 
 EngineGrainHost& engineGrainHost() {
@@ -239,6 +251,7 @@ void BindPaperGrain(EngineContext& context) {
     EnginePaperHost::set(&TheShellParts().held<PaperEngineHost>());
     Zantiq::Orvella::Brush::wet_paint::WetDiffusionHost::set(&TheShellParts().held<PaperDiffusionHost>());
     GrainSource::set(&TheShellParts().held<PaperGrainSource>());
+    engineGrainHost().bind(context);
     Registered<Content::IGrainHost>::set(&engineGrainHost());
     capture_engine_grain();
 }

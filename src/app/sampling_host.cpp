@@ -30,6 +30,9 @@ namespace {
 // average; everything else keeps the engine's headless answer.
 class SamplingDynamicsHost final : public IBrushDynamicsHost {
 public:
+    // The preference byte the engine was handed: strokes on a layer keep its
+    // transparency while it is set.
+    void bind(const EngineContext& context) { mPreserveTransparency = context.preserve_transparency; }
     // The clone source the clone markers chose: a document reads composited,
     // any other picture plain. A point the mapping cannot carry reads where
     // it is.
@@ -73,23 +76,29 @@ public:
         return ::load_averaged_pixel_alpha_pickup_min_alpha(p, h, v, radius, min_alpha);
     }
     // The running stroke as the dye sample reads it. The selection drawing
-    // mode follows the brush state's (2 inside the selection, 3 outside);
-    // painting into masks does not exist yet, so no mask reader is given.
-    uint32_t load_median_dye_pixel(picture* p, int plane, short h, short v, int32_t radius) override {
+    // mode is the stroke's brush state's (2 inside the selection, 3
+    // outside); painting into masks does not exist yet, so no mask reader is
+    // given.
+    uint32_t load_median_dye_pixel(picture* p, int plane, short h, short v, int32_t radius,
+                                   int draw_mode) override {
         Resample::DyeSampleStroke stroke;
         stroke.target = glbDynamics.main_drawing_picture;
         stroke.document = dynamic_cast<canvas*>(glbDynamics.main_drawing_buffer);
         const bool on_layer = stroke.target != nullptr && stroke.target != glbDynamics.main_drawing_buffer;
-        stroke.over_white = on_layer && *engine_context().preserve_transparency == 0;
+        stroke.over_white = on_layer && *mPreserveTransparency == 0;
         stroke.under = glbDynamics.pick_up_underlying;
-        const int draw_mode = active_brush().BSR.draw_mode;
         stroke.selection_mode = draw_mode == 2 || draw_mode == 3 ? draw_mode - 1 : 0;
         return Resample::load_median_dye_pixel(p, plane, h, v, radius, stroke);
     }
+
+private:
+    const uint8_t* mPreserveTransparency = &g_host_standins.preserve_transparency;
 };
 
 class SamplingBrushHost final : public IBrushHost {
 public:
+    // Where the stroke driver keeps the entry strokes paint into.
+    void bind(const EngineContext& context) { mDrawingMask = context.main_drawing_mask; }
     // Strokes paint into the channel or layer mask that is current when
     // they start; the composite leaves them on the picture. The entry kept
     // from the stroke's start counts only while it is still the current
@@ -98,7 +107,7 @@ public:
     // Strokes obey the selection's drawing mode.
     int selection_draw_mode() override { return selection_draw_mode_for_strokes(); }
     drawing_mask main_drawing_mask() override {
-        const mask_entry* entry = *engine_context().main_drawing_mask;
+        const mask_entry* entry = *mDrawingMask;
         if (entry == nullptr || main_drawing_buffer == nullptr || main_drawing_buffer->current_mask != entry)
             return {};
         if (entry->type < mask_channel || entry->mask == nullptr) return {};
@@ -111,7 +120,7 @@ public:
     // own area, a layer's channel's over the layer, a channel's over the
     // canvas.
     Rect main_drawing_mask_area() override {
-        const mask_entry* entry = *engine_context().main_drawing_mask;
+        const mask_entry* entry = *mDrawingMask;
         if (!main_drawing_mask().present) return {0, 0, 0, 0};
         if (entry->type == mask_layer_mask) return static_cast<const layer_mask*>(entry->mask)->GetFullRect();
         if (const picture* owner = entry->mask->database.owner; entry->type == mask_layer_channel && owner != nullptr)
@@ -149,6 +158,9 @@ public:
             done += n;
         }
     }
+
+private:
+    mask_entry* const* mDrawingMask = &g_host_standins.main_drawing_mask;
 };
 
 // The particle brushes' pick-up reads and the installed flow map.
@@ -182,9 +194,11 @@ public:
 
 } // namespace
 
-void install_brush_sampling() {
+void install_brush_sampling(const EngineContext& context) {
     SamplingDynamicsHost& dynamics = TheShellParts().held<SamplingDynamicsHost>();
     SamplingBrushHost& host = TheShellParts().held<SamplingBrushHost>();
+    dynamics.bind(context);
+    host.bind(context);
     SamplingParticleHost& particles = TheShellParts().held<SamplingParticleHost>();
     BrushDynamicsHost::set(&dynamics);
     BrushHost::set(&host);

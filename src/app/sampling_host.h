@@ -2,9 +2,13 @@
 // the engine's host interfaces.
 #pragma once
 
+struct EngineContext;
+
 namespace Zantiq::Orvella::App {
 
-// Registers the sampling side of the engine's host interfaces (once).
-void install_brush_sampling();
+// Registers the sampling side of the engine's host interfaces (once); their
+// answers read the program's variables `context` names, the context the
+// engine is handed.
+void install_brush_sampling(const EngineContext& context);
 
 } // namespace Zantiq::Orvella::App

@@ -73,21 +73,21 @@ const Script::TokenDescriptor<AutoCloneLine> kAutoCloneLine{
       Script::LongValue(kAutoCloneCountLabel, 1, kMostAutoCloneDabs)}}};
 
 // Dab type 8 ("CamelHair") and above are media dabs, which stamp no single dab.
-bool AutoCloneDabBrush() { return active_brush().bdef.dab_type < 8; }
+bool AutoCloneDabBrush(const brush_def_record& brush) { return brush.dab_type < 8; }
 
 bool CMDAutoCloneUpdate(CMDUpdateParams& p) {
     if (!CMDGenericUpdate(p)) return false;
     canvas* c = canvas::GetCanvasMainBuffer();
     if (c == nullptr || IsCloneReferenceCanvas(*c)) return false;
     return Commands::categories_pass({.need = {3, 72}, .exclude = {16, 75, 178}, .clear = {32, 24}}) &&
-           AutoCloneBrushPasses();
+           AutoCloneBrushPasses(ActiveBrushOwner::get().brush().bdef);
 }
 
 // The area grown by the largest dab, and whether its tiles (and those of the
 // clone source it reads) fit the tile memory. Selects the drawing target.
-bool AutoCloneFits(const Rect& area, Rect& bounds) {
+bool AutoCloneFits(const brush_def_record& brush, const Rect& area, Rect& bounds) {
     Rect dab{0, 0, 0, 0};
-    dab_max_rect(active_brush().bdef, &dab, 0, 0);
+    dab_max_rect(brush, &dab, 0, 0);
     bounds = Rect{AutoCloneShort(long(area.top) + dab.top - 1), AutoCloneShort(long(area.left) + dab.left - 1),
                   AutoCloneShort(long(area.bottom) + dab.bottom + 1),
                   AutoCloneShort(long(area.right) + dab.right + 1)};
@@ -95,7 +95,7 @@ bool AutoCloneFits(const Rect& area, Rect& bounds) {
     const picture* target = main_drawing_picture;
     long long tiles =
         AutoCloneTiles(AutoCloneMoved(bounds, -target->v, -target->h), target->height, target->width);
-    if (now_cloning()) {
+    if (now_cloning(brush)) {
         const clone_control_state* cs = g_clone_control();
         const Rect moved = AutoCloneMoved(bounds, cs ? cs->master_clone_delta_v : 0, cs ? cs->master_clone_delta_h : 0);
         tiles += AutoCloneTiles(moved, ::clone_source->height, ::clone_source->width);
@@ -104,9 +104,9 @@ bool AutoCloneFits(const Rect& area, Rect& bounds) {
 }
 
 // The layer the run paints on is usable, or made usable; false stops the run.
-bool AutoCloneLayerReady(canvas* c, bool playback) {
+bool AutoCloneLayerReady(const brush_def_record& brush, canvas* c, bool playback) {
     picture* target = get_drawing_buffer();
-    const bool wet = active_brush().bdef.wet != 0;
+    const bool wet = brush.wet != 0;
     cruiser* item = c->selected_cruiser;
     const bool onLayer = target != nullptr && target != c && item != nullptr;
     if (!onLayer) {
@@ -167,21 +167,23 @@ void AutoCloneCloseUndo(canvas* c, int painted, bool changedBefore) {
 int AutoCloneRaindrops(canvas* c, const Rect& area, Rect& dirty, bool playback, int count) {
     dirty = area;
     (void)Registered<ISelections>::get().is_selection_effect(c);
-    if (!AutoCloneLayerReady(c, playback)) return 0;
+    // The run paints with the current brush.
+    const brush_def_record& brush = ActiveBrushOwner::get().brush().bdef;
+    if (!AutoCloneLayerReady(brush, c, playback)) return 0;
     if (!set_drawing_buffer() || main_drawing_picture == nullptr) {
         alert_layer_locked();
         return 0;
     }
-    if (now_cloning()) {
+    if (now_cloning(brush)) {
         clone_control_state* cs = g_clone_control();
-        if (cs != nullptr && active_brush().bdef.clone_type == 0) {
+        if (cs != nullptr && brush.clone_type == 0) {
             cs->clone_delta_h = cs->clone_delta_v = cs->master_clone_delta_h = cs->master_clone_delta_v = 0;
             cs->clone_awaiting = 0;
         } else if (cs != nullptr && cs->clone_awaiting != 0) {
             return 0;
         }
     }
-    if (active_brush().bdef.stroke_type == 3 && Content::NozzleHose().current() == nullptr) {
+    if (brush.stroke_type == 3 && Content::NozzleHose().current() == nullptr) {
         if (caution_alert(kNozzleAlertList, kNozzleAlert, TKvoStringUTF8(), kNozzleAlertKind) != 1) return 0;
         if (!Content::NozzleHose().open() || Content::NozzleHose().current() == nullptr) return 0;
         if (!set_drawing_buffer()) return 0;
@@ -194,7 +196,7 @@ int AutoCloneRaindrops(canvas* c, const Rect& area, Rect& dirty, bool playback, 
     picture* target = main_drawing_picture;
     const int16_t h = target->h, v = target->v;
     const Rect local = AutoCloneMoved(area, -v, -h);
-    const bool fits = AutoCloneFits(area, dirty);
+    const bool fits = AutoCloneFits(brush, area, dirty);
 
     AutoCloneRun run;
     StructuredCloneParams clone;
@@ -214,9 +216,9 @@ int AutoCloneRaindrops(canvas* c, const Rect& area, Rect& dirty, bool playback, 
         events.DrawPicture(c);
         events.DispatchEvents();
     };
-    run.cellFits = [h, v](const Rect& cell) {
+    run.cellFits = [&brush, h, v](const Rect& cell) {
         Rect grown;
-        return AutoCloneFits(AutoCloneMoved(cell, v, h), grown);
+        return AutoCloneFits(brush, AutoCloneMoved(cell, v, h), grown);
     };
 
     int painted = 0;
@@ -269,10 +271,10 @@ bool AutoCloneStopRequested() {
     return events.CancelKeysHeld() || CheckEventQueueForUserCancel();
 }
 
-bool AutoCloneBrushPasses() {
-    const int d = active_brush().bdef.dab_type;
+bool AutoCloneBrushPasses(const brush_def_record& brush) {
+    const int d = brush.dab_type;
     const bool plain = d < 6 || d == 48 || d == 49 || d == 50 || d == 52;
-    return !plain || active_brush().bdef.pen_type != 30;
+    return !plain || brush.pen_type != 30;
 }
 
 Rect AutoCloneEffectArea(canvas* c) {
@@ -283,9 +285,8 @@ Rect AutoCloneEffectArea(canvas* c) {
                 std::min(e.right, whole.right)};
 }
 
-bool now_cloning() {
+bool now_cloning(const brush_def_record& b) {
     if (::clone_source == nullptr) return false;
-    const auto& b = active_brush().bdef;
     return b.clone_sample != 0 || (b.pen_type >= 11 && b.pen_type <= 14);
 }
 
@@ -399,7 +400,7 @@ int AutoCloneRun::PaintGrid(const Rect& area, const AutoCloneGrid& grid, bool pl
 void do_auto_clone() {
     ORVELLA_ASSERT_MAIN_THREAD();
     canvas* c = canvas::GetCanvasMainBuffer();
-    if (c == nullptr || !AutoCloneDabBrush()) return;
+    if (c == nullptr || !AutoCloneDabBrush(ActiveBrushOwner::get().brush().bdef)) return;
     Rect area = AutoCloneEffectArea(c);
     // Under a selection's drawing mode the dabs fall anywhere on the canvas
     // and the mode decides where they show.

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "brush/engine/active_brush.h"
 #include "platform/classic/mac_types.h"
 
 class canvas;
@@ -19,16 +20,16 @@ namespace Zantiq::Orvella::AutoPaint {
 // The tile memory one 240 x 240 tile of four bytes takes.
 constexpr long long kAutoCloneTileBytes = 240LL * 240LL * 4LL;
 
-// True when a clone source exists and the current brush clones: clone
-// colour is on, or its method is one of the four clone methods.
-bool now_cloning();
+// True when a clone source exists and `brush` clones: clone colour is on,
+// or its method is one of the four clone methods.
+bool now_cloning(const brush_def_record& brush);
 
 // A mouse press in the program (its waiting mouse events are swallowed),
 // Escape, or the event clock's cancel.
 bool AutoCloneStopRequested();
-// False for the plain dabs of the wet oil method, whose thick dabs cannot
-// be stamped one by one.
-bool AutoCloneBrushPasses();
+// False for `brush`'s plain dabs of the wet oil method, whose thick dabs
+// cannot be stamped one by one.
+bool AutoCloneBrushPasses(const brush_def_record& brush);
 // The whole canvas, or its effect rectangle cut to it when something is
 // selected.
 Rect AutoCloneEffectArea(canvas* c);

@@ -56,7 +56,7 @@ bool CMDAutoQuorrinUpdate(CMDUpdateParams& p) {
     canvas* c = canvas::GetCanvasMainBuffer();
     if (c == nullptr || IsCloneReferenceCanvas(*c)) return false;
     return Commands::categories_pass({.need = {3, 72}, .exclude = {31, 75, 178}, .clear = {24}}) &&
-           AutoCloneBrushPasses();
+           AutoCloneBrushPasses(ActiveBrushOwner::get().brush().bdef);
 }
 
 // The dabs paint with the area saved as a whole, so the strokes' own tile
@@ -96,7 +96,9 @@ enum class QuorrinOutcome { kNothing, kCancelled, kRendered };
 QuorrinOutcome QuorrinRender(canvas* c, const Rect& area, Rect& painted) {
     painted = Rect{0, 0, 0, 0};
     if (::clone_source == nullptr) return QuorrinOutcome::kNothing;
-    if (active_brush().bdef.wet != 0) {
+    // The run paints with the current brush.
+    const brush_def_record& b = ActiveBrushOwner::get().brush().bdef;
+    if (b.wet != 0) {
         (void)stop_alert(kQuorrinWetAlert);
         return QuorrinOutcome::kNothing;
     }
@@ -136,7 +138,6 @@ QuorrinOutcome QuorrinRender(canvas* c, const Rect& area, Rect& painted) {
 
     const QuorrinUndoFlag flag;
     set_pen_type();
-    const auto& b = active_brush().bdef;
     AutoQuorrinRun run(luminance, positions);
     StructuredCloneParams clone;
     bool any = false;

@@ -77,7 +77,7 @@ void enableCategory(short category, bool on) { enable_disable_objects_in_updt_ca
 const BrushDefinition& currentBrush() {
     if (BrushSubstitution* s = BrushSubstitution::instance())
         if (const BrushDefinition* b = s->getCurrentBrush()) return *b;
-    return active_brush().bdef;
+    return ActiveBrushOwner::get().brush().bdef;
 }
 
 
@@ -279,13 +279,15 @@ void AutoPainting::play() {
         // the block ends, whichever way it ends.
         BrushLib::CurrentBrushScope brushBefore;
         const float R0 = brushBefore.radiusBefore();
-        bool C = active_brush().bdef.clone_sample != 0;
+        // A chosen variant replaces the owner's current brush in place.
+        const BrushDefinition& current = ActiveBrushOwner::get().brush().bdef;
+        bool C = current.clone_sample != 0;
         bool S = false;
         const std::wstring category = utf8_to_w(textOf(settings().brushCategory));
         const std::wstring variant = utf8_to_w(textOf(settings().brushVariant));
         if (!category.empty() && !variant.empty()) {
             S = brushBefore.switchVariant(category, variant);
-            C = active_brush().bdef.clone_sample != 0;
+            C = current.clone_sample != 0;
         }
         SetCloneMode();
         brushBefore.atEnd([this, C] {

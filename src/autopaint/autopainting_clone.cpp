@@ -286,10 +286,10 @@ void AutoPaintingCloneBehavior::FinalizeUnderPainting() {
     m_PaperSaved = false;
 }
 
-void AutoPaintingCloneBehavior::SetCloneMode() { active_brush().bdef.clone_sample = 1; }
+void AutoPaintingCloneBehavior::SetCloneMode() { ActiveBrushOwner::get().brush().bdef.clone_sample = 1; }
 
 void AutoPaintingCloneBehavior::RestoreCloneMode(bool useCloneColor) {
-    active_brush().bdef.clone_sample = useCloneColor ? 1 : 0;
+    ActiveBrushOwner::get().brush().bdef.clone_sample = useCloneColor ? 1 : 0;
 }
 
 int AutoPaintingCloneBehavior::ApplyAutoPainting() {

@@ -34,7 +34,9 @@ bool AutoPaintingDefaultBehavior::ValidateCanvas() {
     return false;
 }
 
-void AutoPaintingDefaultBehavior::RestoreBrushRadius(float radius) { active_brush().bdef.radius = radius; }
+void AutoPaintingDefaultBehavior::RestoreBrushRadius(float radius) {
+    ActiveBrushOwner::get().brush().bdef.radius = radius;
+}
 
 int AutoPaintingDefaultBehavior::ApplyAutoPainting() {
     m_bAutoPlayback = true;

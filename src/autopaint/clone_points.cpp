@@ -7,6 +7,7 @@
 #include "autopaint/clone_tokens.h"
 #include "brush/engine/clone_mapping.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_state.h"
 #include "brush/engine/engine_host.h"
 #include "brushlib/brush_library_state.h"
 #include "brushlib/current_variant.h"
@@ -37,7 +38,10 @@ clone_control_state& State() { return *g_clone_control(); }
 bool Previewing() { return BrushLib::IsDoingStrokePreview(); }
 
 // The engine reads whether a destination is awaited through its own flag.
-void PublishAwaiting() { *engine_context().clone_awaiting = State().clone_awaiting != 0; }
+void PublishAwaiting(brush_engine& engine) {
+    *engine.context.clone_awaiting = engine.clone_control->clone_awaiting != 0;
+}
+void PublishAwaiting() { PublishAwaiting(ActiveBrushOwner::get().engine()); }
 
 void SetSource(int i, double h, double v) {
     clone_control_state& cs = State();
@@ -127,18 +131,19 @@ void CornerReset() {
 
 void RefreshControls() {
     const clone_control_state& cs = State();
-    const uint8_t flags = active_brush().bdef.clone_flags;
+    const BrushDefinition& brush = ActiveBrushOwner::get().brush().bdef;
+    const uint8_t flags = brush.clone_flags;
     update_short_dispatcher(kCloneTypeCategory, cs.clone_type, false);
     update_bool_dispatcher(kObeySourceSelectionCategory, (flags & 1) != 0, false);
     update_bool_dispatcher(kCopySourceSelectionCategory, (flags & 2) != 0, false);
     update_bool_dispatcher(kFourPointTilingCategory, (flags & 4) != 0, false);
     const bool cloning = BrushLib::get_methods_category() == BrushLib::kClonerMethodCategory ||
-                         active_brush().bdef.clone_sample != 0;
+                         brush.clone_sample != 0;
     enable_disable_objects_in_updt_cat(cloning && cs.clone_max == 4, kFourPointTilingCategory, false);
 }
 
 void StoreType(int type) {
-    active_brush().bdef.clone_type = uint8_t(type);
+    ActiveBrushOwner::get().brush().bdef.clone_type = uint8_t(type);
     State().clone_type = int16_t(type);
 }
 
@@ -149,7 +154,7 @@ void PutPoint(short token, int16_t h, int16_t v) {
 }
 
 void SetOption(uint8_t bit, short parameter, short category, bool on) {
-    uint8_t& flags = active_brush().bdef.clone_flags;
+    uint8_t& flags = ActiveBrushOwner::get().brush().bdef.clone_flags;
     flags = on ? uint8_t(flags | bit) : uint8_t(flags & ~bit);
     State().clone_flags = flags;
     rec_short_parameter_change(parameter, on ? 1 : 0);
@@ -243,7 +248,7 @@ void set_clone_type(int type, bool quiet, bool force) {
     if (Previewing()) return;
     if (type < 0 || type > 8) type = 0;
     clone_control_state& cs = State();
-    const bool changed = type != active_brush().bdef.clone_type;
+    const bool changed = type != ActiveBrushOwner::get().brush().bdef.clone_type;
     if (!changed && !force) {
         StoreType(type);
         update_void_dispatcher(kClonePointsCategory, false);
@@ -412,9 +417,10 @@ void AttachClonePoints() {
     ORVELLA_ASSERT_MAIN_THREAD();
     // The engine's one-point clone reads the point counts where the mapping
     // keeps them.
-    engine_context().clone_cnt = &State().clone_cnt;
-    engine_context().clone_max = &State().clone_max;
-    PublishAwaiting();
+    brush_engine& engine = ActiveBrushOwner::get().engine();
+    engine.context.clone_cnt = &engine.clone_control->clone_cnt;
+    engine.context.clone_max = &engine.clone_control->clone_max;
+    PublishAwaiting(engine);
     Tools::CloningServices::set(&Services());
     EngineCloneHost::set(&EngineHost());
     Registered<ICloneMapping>::set(&Corners());

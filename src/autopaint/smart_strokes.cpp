@@ -340,8 +340,11 @@ int ProgramSmartStrokes::DoSmartStrokes(bool smartSettings, int) {
         return total;
     }
 
+    // The passes switch the owner's current brush in place: `current` is
+    // that brush throughout.
+    ActiveBrush& current = ActiveBrushOwner::get().brush();
     const double s0 =
-        SmartStrokeBaseSize(run.cols(), run.rows(), sampleCount, active_brush().bdef.thinness);
+        SmartStrokeBaseSize(run.cols(), run.rows(), sampleCount, current.bdef.thinness);
     double automatic = 0;
     int automaticPasses = 0;
     const int passCount = std::clamp<int>(style.passCount, 0, kMaxSmartStrokePasses);
@@ -351,8 +354,8 @@ int ProgramSmartStrokes::DoSmartStrokes(bool smartSettings, int) {
         // The clone option and the deformable brush's state come back after
         // the pass's brush and size, whichever way the pass ends.
         BrushLib::CurrentBrushScope passState;
-        (void)passState.keep(active_brush().bdef.clone_sample);
-        const bool deformableBefore = active_brush().bdef.is_deformable_brush();
+        (void)passState.keep(current.bdef.clone_sample);
+        const bool deformableBefore = current.bdef.is_deformable_brush();
         passState.atEnd([deformableBefore] {
             if (deformableBefore) deformable_brush_changeproc(0, true);
         });
@@ -366,7 +369,7 @@ int ProgramSmartStrokes::DoSmartStrokes(bool smartSettings, int) {
             bool switched = false;
             if (!category.empty() && !variant.empty())
                 switched = passBrush.switchVariant(category, variant);
-            const bool deformableNow = switched && active_brush().bdef.is_deformable_brush();
+            const bool deformableNow = switched && current.bdef.is_deformable_brush();
             if (deformableBefore || deformableNow) deformable_brush_changeproc(0, false);
             passBrush.atEnd([deformableNow] {
                 if (deformableNow) deformable_brush_changeproc(0, true);
@@ -376,12 +379,12 @@ int ProgramSmartStrokes::DoSmartStrokes(bool smartSettings, int) {
             const bool fixedColour = rule.fromClone == 0;
             if (rule.fromClone == 1) {
                 if (rule.value == 1)
-                    active_brush().bdef.clone_sample = 1;
+                    current.bdef.clone_sample = 1;
                 else if (rule.value == 0)
-                    active_brush().bdef.clone_sample = 0;
+                    current.bdef.clone_sample = 0;
             } else if (fixedColour) {
                 colour.SetRGB(rule.value & 0x00FFFFFFu, 0);
-                active_brush().bdef.clone_sample = 0;
+                current.bdef.clone_sample = 0;
             }
             passBrush.atEnd([fixedColour, &colour, colourBefore] {
                 if (fixedColour) colour.SetRGB(colourBefore, 0);

@@ -1,6 +1,7 @@
 #include "color/color_controls.h"
 
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_state.h"
 #include "brush/engine/engine_host.h"
 #include "color/color_neighbours.h"
 #include "color/current_color.h"
@@ -14,22 +15,20 @@
 
 using Zantiq::Orvella::Color::CurrentColor;
 using Zantiq::Orvella::Color::ColorNeighbours;
+using Zantiq::Orvella::Color::standard_variability;
 
 namespace {
 
 bool strokePreviewDrawn() { return EngineVariantHost::get().doing_stroke_preview(); }
 
-color_modify_proc variabilityProc() {
-    return engine_context().standard_colormodifyproc ? *engine_context().standard_colormodifyproc : nullptr;
-}
-
 int roundedByte(int fixed) { return (fixed + 0x8000) >> 16; }
 
 // The main or background colour of the brush state, as its square shows it.
 uint32_t squareColor(bool main) {
-    uint32_t c = main ? active_brush().BSR.cur_color : active_brush().BSR.bkg_color;
+    const ActiveBrush& brush = ActiveBrushOwner::get().brush();
+    uint32_t c = main ? brush.BSR.cur_color : brush.BSR.bkg_color;
     if (is_grayscale_color_mode()) c = compute_gray_color(c);
-    if (active_brush().bdef.clone_sample) c = rgb2gray(c);
+    if (brush.bdef.clone_sample) c = rgb2gray(c);
     return c;
 }
 
@@ -64,7 +63,8 @@ uint32_t compute_gray_color(uint32_t rgb) { return (rgb & 0xFFu) * 0x010101u; }
 
 uint32_t compute_variable_pixel() {
     uint32_t c = CurrentColor::instance().foreRGB;
-    if (const color_modify_proc proc = variabilityProc(); proc && proc(kCMPIsActive, nullptr, nullptr)) {
+    const color_modify_proc proc = standard_variability(ActiveBrushOwner::get().engine().context);
+    if (proc && proc(kCMPIsActive, nullptr, nullptr)) {
         if (proc(kCMPWorksInHSV, nullptr, nullptr)) {
             uint32_t hsv = rgb2hsv(c);
             if (proc(kCMPModify, nullptr, &hsv)) c = hsv2rgb(hsv);
@@ -73,7 +73,7 @@ uint32_t compute_variable_pixel() {
             if (proc(kCMPModify, nullptr, &varied)) c = varied;
         }
     }
-    if (active_brush().bdef.clone_sample) c = rgb2gray(c);
+    if (ActiveBrushOwner::get().brush().bdef.clone_sample) c = rgb2gray(c);
     if (is_grayscale_color_mode()) c = compute_gray_color(c);
     return c;
 }
@@ -214,8 +214,9 @@ void preinit_color_picker() {
     if (colors.activeRGB == nullptr) colors.activateForeColor(false);
     colors.setRGB(0, Zantiq::Orvella::Color::kNoColor);
     colors.setHSV(0);
-    active_brush().BSR.cur_color = 0;
-    active_brush().BSR.bkg_color = 0xFFFFFF;
+    brush_state_record& state = ActiveBrushOwner::get().brush().BSR;
+    state.cur_color = 0;
+    state.bkg_color = 0xFFFFFF;
 }
 
 void init_color_picker() {

@@ -1,6 +1,7 @@
 #include "color/color_indicators.h"
 
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_state.h"
 #include "color/color_controls.h"
 #include "color/current_color.h"
 #include "platform/classic/fix_math.h"
@@ -12,6 +13,7 @@
 #include <cstring>
 
 using Zantiq::Orvella::Color::CurrentColor;
+using Zantiq::Orvella::Color::standard_variability;
 
 namespace {
 
@@ -38,12 +40,8 @@ bool blockOf(Handle handle, PixelBlock& block) {
     return true;
 }
 
-color_modify_proc indicatorVariability() {
-    return engine_context().standard_colormodifyproc ? *engine_context().standard_colormodifyproc : nullptr;
-}
-
 bool variabilityOn() {
-    const color_modify_proc proc = indicatorVariability();
+    const color_modify_proc proc = standard_variability(ActiveBrushOwner::get().engine().context);
     return proc && proc(kCMPIsActive, nullptr, nullptr);
 }
 
@@ -61,7 +59,7 @@ private:
 };
 
 uint32_t flatColour() {
-    const uint32_t c = active_brush().BSR.cur_color;
+    const uint32_t c = ActiveBrushOwner::get().brush().BSR.cur_color;
     return is_grayscale_color_mode() ? compute_gray_color(c) : c;
 }
 
@@ -72,9 +70,10 @@ int16_t drawSquare(bool main, Handle handle, int16_t status, bool* redraw) {
         CurrentColor& colors = CurrentColor::instance();
         const bool active =
             main ? colors.activeHSV == &colors.foreHSV : colors.activeHSV != &colors.foreHSV;
-        uint32_t colour = main ? active_brush().BSR.cur_color : active_brush().BSR.bkg_color;
+        const ActiveBrush& brush = ActiveBrushOwner::get().brush();
+        uint32_t colour = main ? brush.BSR.cur_color : brush.BSR.bkg_color;
         if (is_grayscale_color_mode()) colour = compute_gray_color(colour);
-        if (active_brush().bdef.clone_sample) colour = rgb2gray(colour);
+        if (brush.bdef.clone_sample) colour = rgb2gray(colour);
         const bool varied = main && variabilityOn();
         KeptRandomSequence kept;
         const int last = block.columns - 1;

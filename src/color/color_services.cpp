@@ -1,6 +1,7 @@
 #include "color/color_services.h"
 
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_state.h"
 #include "color/color_controls.h"
 #include "color/current_color.h"
 #include "utility/pixel.h"
@@ -23,8 +24,7 @@ bool ColorServices::chooseColorDialog(uint32_t& colour) {
 }
 
 void ColorServices::process_by_standard_modifying_proc(uint32_t* words, int count) {
-    const color_modify_proc proc =
-        engine_context().standard_colormodifyproc ? *engine_context().standard_colormodifyproc : nullptr;
+    const color_modify_proc proc = Color::standard_variability(ActiveBrushOwner::get().engine().context);
     if (proc == nullptr || words == nullptr || !proc(kCMPIsActive, nullptr, nullptr)) return;
     for (int i = 0; i < count; ++i) {
         if (proc(kCMPWorksInHSV, nullptr, nullptr)) {

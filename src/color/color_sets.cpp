@@ -39,6 +39,13 @@ constexpr int kQuantizeBits = 5;
 
 int32_t varianceOf(float v) { return int32_t(std::trunc(double(v) * 65536.0 + 0.5)); }
 
+// An entry keeps the brush's hue, saturation and value jitter as its variances.
+void takeVariances(ColorSetEntry& entry, const BrushDefinition& brush) {
+    entry.hv = varianceOf(brush.h_jitter);
+    entry.sv = varianceOf(brush.s_jitter);
+    entry.vv = varianceOf(brush.v_jitter);
+}
+
 std::wstring generalText(const wchar_t* key, const wchar_t* fallback) {
     bool found = false;
     std::wstring text = Utility::String::Table::instance()->getString(L"General", key, found);
@@ -369,7 +376,7 @@ void GetColorSetColors(uint32_t colours[256]) {
     for (std::size_t i = 0; i < set.entries.size() && i < 256; ++i) colours[i] = set.entries[i].colour;
 }
 
-void add_color_to_color_set() { add_color_to_color_set(active_brush().BSR.cur_color); }
+void add_color_to_color_set() { add_color_to_color_set(ActiveBrushOwner::get().brush().BSR.cur_color); }
 
 void add_color_to_color_set(uint32_t colour) {
     if (lockedRefuses()) return;
@@ -380,9 +387,7 @@ void add_color_to_color_set(uint32_t colour) {
         return;
     ColorSetEntry entry;
     entry.colour = c;
-    entry.hv = varianceOf(active_brush().bdef.h_jitter);
-    entry.sv = varianceOf(active_brush().bdef.s_jitter);
-    entry.vv = varianceOf(active_brush().bdef.v_jitter);
+    takeVariances(entry, ActiveBrushOwner::get().brush().bdef);
     appendEntry(set, entry);
     rec_token(kTokenAddColor);
 }
@@ -401,10 +406,9 @@ void add_color_to_color_set_index(int16_t index) {
     ColorSet& set = s.currentSet();
     if (index < 0 || std::size_t(index) >= set.entries.size()) return;
     ColorSetEntry& entry = set.entries[std::size_t(index)];
-    entry.colour = active_brush().BSR.cur_color;
-    entry.hv = varianceOf(active_brush().bdef.h_jitter);
-    entry.sv = varianceOf(active_brush().bdef.s_jitter);
-    entry.vv = varianceOf(active_brush().bdef.v_jitter);
+    const ActiveBrush& brush = ActiveBrushOwner::get().brush();
+    entry.colour = brush.BSR.cur_color;
+    takeVariances(entry, brush.bdef);
     s.publish();
     const token_header h{uint16_t(kTokenSquareStore), 0, 10};
     token_put(reinterpret_cast<const char*>(&h), 8, 6);

@@ -2,6 +2,7 @@
 
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_state.h"
 #include "brush/engine/engine_host.h"
 #include "color/color_controls.h"
 #include "color/color_neighbours.h"
@@ -37,7 +38,7 @@ void giveBrushState(bool main, uint32_t rgb) {
         set_brush_state_cur_color(rgb);
     else
         set_brush_state_bkg_color(rgb);
-    EngineColourHost::get().printable_color_check(&active_brush().BSR);
+    EngineColourHost::get().printable_color_check(&ActiveBrushOwner::get().brush().BSR);
 }
 
 // A caption of the "Colors" category; the key's first letter when the
@@ -272,7 +273,8 @@ void CurrentColor::syncDataSources() {
 }
 
 void CurrentColor::swapForeBack(bool updateUI) {
-    std::swap(active_brush().BSR.cur_color, active_brush().BSR.bkg_color);
+    brush_state_record& state = ActiveBrushOwner::get().brush().BSR;
+    std::swap(state.cur_color, state.bkg_color);
     const uint32_t oldHSV = foreHSV, oldRGB = foreRGB;
     _setForeHSV(backHSV);
     _setForeRGB(backRGB);
@@ -332,10 +334,13 @@ void CurrentColor::SetClonesourceColorMode(bool on) {
     mNotClonesourceMode.setValue(!on, nullptr);
 }
 
+color_modify_proc standard_variability(const EngineContext& context) {
+    return context.standard_colormodifyproc ? *context.standard_colormodifyproc : nullptr;
+}
+
 void CurrentColor::onColorVarialityChanged() {
     CurrentColor& self = instance();
-    const color_modify_proc proc =
-        engine_context().standard_colormodifyproc ? *engine_context().standard_colormodifyproc : nullptr;
+    const color_modify_proc proc = standard_variability(ActiveBrushOwner::get().engine().context);
     const bool on = proc != nullptr && proc(kCMPIsActive, nullptr, nullptr);
     if (on != self.mVariabilityMode.getValue())
         self.mVariabilityMode.setValue(on, nullptr);

@@ -6,6 +6,7 @@
 // addresses, which stay put for the life of the process.
 #pragma once
 
+#include "brush/engine/engine_context.h"
 #include "databinding/data_source.h"
 #include "databinding/reflect_binding.h"
 #include "platform/binding/data_binding_events.h"
@@ -23,6 +24,10 @@ enum e_color_selector : int {
     kBackgroundColor = 2,
     kNoColor = 3, // propagation skipped
 };
+
+// The colour variability the standard strokes of the engine `context` was
+// handed vary their colour with; null when there is none.
+color_modify_proc standard_variability(const EngineContext& context);
 
 class CurrentColor {
 public:

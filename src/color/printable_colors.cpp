@@ -34,15 +34,16 @@ void PrintableColors::set(bool on) {
             ColorNeighbours::get().separationTerminate();
             mOn = false;
             // The brush paints with the unconverted colours again.
-            active_brush().BSR.cur_color = colors.activeRGB ? *colors.activeRGB : colors.foreRGB;
-            active_brush().BSR.bkg_color = colors.backRGB;
+            brush_state_record& state = ActiveBrushOwner::get().brush().BSR;
+            state.cur_color = colors.activeRGB ? *colors.activeRGB : colors.foreRGB;
+            state.bkg_color = colors.backRGB;
         } else {
             if (!ColorNeighbours::get().separationSetup()) {
                 stop_alert(kStopNoSeparation);
                 return;
             }
             mOn = true;
-            printable_color_check(&active_brush().BSR);
+            printable_color_check(&ActiveBrushOwner::get().brush().BSR);
         }
     }
     color_squares_update(colors.activeHSV == &colors.foreHSV || colors.activeHSV == nullptr, false);

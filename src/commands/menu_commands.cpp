@@ -207,8 +207,9 @@ bool oneOf(int value, std::initializer_list<int> set) {
 // The current brush paints lattice watercolour: its wet paint dries by
 // finalising the lattice, not by drying the watercolour layer.
 bool latticeWatercolourBrush() {
-    const int d = active_brush().bdef.dab_type;
-    const int p = active_brush().bdef.pen_type;
+    const BrushDefinition& brush = ActiveBrushOwner::get().brush().bdef;
+    const int d = brush.dab_type;
+    const int p = brush.pen_type;
     if ((d < 6 || oneOf(d, {26, 27, 28, 29, 44, 45, 46, 48, 49, 50, 52})) && p >= 25 && p <= 29) return true;
     return (d < 6 || oneOf(d, {48, 49, 50, 52})) && p == 30;
 }

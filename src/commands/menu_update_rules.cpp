@@ -249,7 +249,7 @@ bool CMDCommitPluginFloaterUpdate(CMDUpdateParams& p) { return generic_with(p, {
 
 bool CMDWetWaterColorLayerUpdate(CMDUpdateParams& p) {
     if (!generic_with(p, {.need = {2, 3, 78}, .exclude = {16}})) return false;
-    const int penType = active_brush().bdef.pen_type;
+    const int penType = ActiveBrushOwner::get().brush().bdef.pen_type;
     return penType < 25 || penType > 30;
 }
 

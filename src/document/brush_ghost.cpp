@@ -39,7 +39,7 @@ short dab_extent(int dabType, int size, int displayScale) {
 
 void CBrushGhost::getDabSize(int size, short& width, short& height) const {
     const int scale = editArea ? editArea->displayScale() : 1;
-    width = height = dab_extent(active_brush().bdef.dab_type, size, scale);
+    width = height = dab_extent(ghostBrush().dab_type, size, scale);
 }
 
 } // namespace Zantiq::Orvella::Document

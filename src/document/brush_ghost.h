@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "brush/engine/active_brush.h"
 #include "document/doc_event.h"
 
 namespace Zantiq::Orvella::Document {
@@ -74,6 +75,10 @@ public:
     EditArea* getEditArea() const { return editArea; }
 
 protected:
+    // The brush the ghost shows: the owner's current brush (a tool's own
+    // brush while it is swapped in).
+    static const brush_def_record& ghostBrush() { return ActiveBrushOwner::get().brush().bdef; }
+
     bool visible = false;
     bool windowValid = false;
     int32_t lastX = 0;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_state.h"
 #include "brush/engine/engine_host.h"
 #include "brush/media/rake_brush.h"
 #include "brush/particles/particle_ghost.h"
@@ -14,8 +15,6 @@
 namespace Zantiq::Orvella::Document {
 
 namespace {
-
-const brush_def_record& ghost_brush() { return active_brush().bdef; }
 
 double mapped_tilt(double tilt) {
     return EngineToolHost::get().mapped_tilt(tilt);
@@ -52,8 +51,7 @@ bool is_deformable_capable_dab(int t) {
     }
 }
 
-bool ghost_squeeze_active() {
-    const brush_def_record& b = ghost_brush();
+bool ghost_squeeze_active(const brush_def_record& b) {
     const bool squeezed = b.max_x_squeeze < 1.0f || b.max_y_squeeze < 1.0f ||
                           b.min_x_squeeze < 1.0f || b.min_y_squeeze < 1.0f;
     const bool squeezable = b.dab_type == 0 || b.dab_type == 4 || b.dab_type == 6;
@@ -61,7 +59,7 @@ bool ghost_squeeze_active() {
 }
 
 CEnhancedBrushGhost::UpdateRadiusParams CEnhancedBrushGhost::UpdateRadiusParams::fromCurrentBrush() {
-    const brush_def_record& b = ghost_brush();
+    const brush_def_record& b = ghostBrush();
     UpdateRadiusParams p;
     p.radius = b.radius;
     p.baseAngle = b.base_angle;
@@ -139,19 +137,19 @@ void CEnhancedBrushGhost::SetSpringParticles(const std::vector<SpringParticle*>*
 }
 
 bool CEnhancedBrushGhost::shouldDisplayFlowParticles() const {
-    return is_flow_dab(ghost_brush().dab_type) && flowParticles != nullptr;
+    return is_flow_dab(ghostBrush().dab_type) && flowParticles != nullptr;
 }
 bool CEnhancedBrushGhost::shouldDisplayOrbitParticles() const {
-    return is_orbit_dab(ghost_brush().dab_type) && orbitParticles != nullptr;
+    return is_orbit_dab(ghostBrush().dab_type) && orbitParticles != nullptr;
 }
 bool CEnhancedBrushGhost::shouldDisplaySpringParticles() const {
-    return is_spring_dab(ghost_brush().dab_type) && springParticles != nullptr;
+    return is_spring_dab(ghostBrush().dab_type) && springParticles != nullptr;
 }
 bool CEnhancedBrushGhost::shouldDisplayParticles() const {
     return shouldDisplayFlowParticles() || shouldDisplayOrbitParticles() ||
            shouldDisplaySpringParticles();
 }
-bool CEnhancedBrushGhost::shouldDisplayRake() const { return ghost_brush().stroke_type == 2; }
+bool CEnhancedBrushGhost::shouldDisplayRake() const { return ghostBrush().stroke_type == 2; }
 
 void CEnhancedBrushGhost::setBrushMetrics(const GhostMetrics& m) {
     // A rake and a particle brush with its particles redraw on every update.
@@ -173,9 +171,9 @@ void CEnhancedBrushGhost::setBrushMetrics(const GhostMetrics& m) {
     }
     if (!changed)
         return;
-    if (ghost_squeeze_active())
+    if (ghost_squeeze_active(ghostBrush()))
         updateRadius(UpdateRadiusParams::fromCurrentBrush());
-    updateBristleOffsets(ghost_brush());
+    updateBristleOffsets(ghostBrush());
     if (shouldDisplayFlowParticles()) {
         particleCenterX = static_cast<float>(lastX);
         particleCenterY = static_cast<float>(lastY);
@@ -186,7 +184,7 @@ void CEnhancedBrushGhost::setBrushMetrics(const GhostMetrics& m) {
 }
 
 void CEnhancedBrushGhost::updateRadius(const UpdateRadiusParams& p) {
-    const brush_def_record& b = ghost_brush();
+    const brush_def_record& b = ghostBrush();
     const int type = b.dab_type;
     float size = p.radius;
     float scale = current_view_scale();
@@ -210,7 +208,7 @@ void CEnhancedBrushGhost::updateRadius(const UpdateRadiusParams& p) {
     } else if (is_palette_knife_dab(type)) {
         ey = at_least_one(ey * 0.05);
         baseRotation = 0.0f;
-    } else if (ghost_squeeze_active()) {
+    } else if (ghost_squeeze_active(ghostBrush())) {
         const double m = mapped_tilt(tiltDegrees / 90.0);
         ey = at_least_one(ey * (p.maxYSqueeze + (p.minYSqueeze - p.maxYSqueeze) * m));
         ex = at_least_one(ex * (p.maxXSqueeze + (p.minXSqueeze - p.maxXSqueeze) * m));
@@ -278,13 +276,15 @@ void CEnhancedBrushGhost::updateBristleOffsets(const brush_def_record& b) {
     float angles[kMaxBristles];
     for (int i = 0; i < n; ++i)
         angles[i] = teeth[i].angle;
-    const int32_t direction = engine_context().stroke_direc ? *engine_context().stroke_direc : 0;
+    // The rake turns with the direction of the current brush's stroke.
+    const EngineContext& context = ActiveBrushOwner::get().engine().context;
+    const int32_t direction = context.stroke_direc ? *context.stroke_direc : 0;
     rake_offsets(angles, n, GetCurrentDirection(), direction, b, bristleOffsets);
     rake_ends(bristleOffsets, n, firstBristle, lastBristle);
 }
 
 float CEnhancedBrushGhost::getNibRotation() const {
-    const brush_def_record& b = ghost_brush();
+    const brush_def_record& b = ghostBrush();
     if (is_flat_dab(b.dab_type)) {
         if (b.angle_animator == 7)
             return std::fmod(bearingDegrees, 360.0f);
@@ -296,7 +296,7 @@ float CEnhancedBrushGhost::getNibRotation() const {
 }
 
 bool CEnhancedBrushGhost::shouldRotateNib(float degrees) const {
-    const brush_def_record& b = ghost_brush();
+    const brush_def_record& b = ghostBrush();
     if (is_palette_knife_dab(b.dab_type) || b.stroke_type == 2 || is_particle_dab(b.dab_type))
         return false;
     return degrees > 0.0f && degrees < 360.0f;
@@ -442,7 +442,7 @@ void CEnhancedBrushGhost::estimateWindowSize(int& width, int& height) {
     const bool ring = shouldDrawAudioExpressionRing();
     if (shouldDisplayRake()) {
         // The rake reaches as far as its outermost teeth.
-        updateBristleOffsets(ghost_brush());
+        updateBristleOffsets(ghostBrush());
         float far_x = 0.0f, far_y = 0.0f;
         for (int i = 0; i < bristleCount; ++i) {
             far_x = std::max(far_x, std::fabs(bristleOffsets[i][0]));
@@ -457,15 +457,15 @@ void CEnhancedBrushGhost::estimateWindowSize(int& width, int& height) {
     } else if (ring) {
         size += audioRingRadiusIncrement();
     }
-    if (ghost_squeeze_active()) {
-        const brush_def_record& b = ghost_brush();
+    if (ghost_squeeze_active(ghostBrush())) {
+        const brush_def_record& b = ghostBrush();
         const double m = mapped_tilt(1.0);
         size = std::max(size, static_cast<float>(size * (b.max_y_squeeze + (b.min_y_squeeze - b.max_y_squeeze) * m)));
         size = std::max(size, static_cast<float>(size * (b.max_x_squeeze + (b.min_x_squeeze - b.max_x_squeeze) * m)));
     }
     width = height = static_cast<int>(2.0f * getMarkerDiameter() +
                                       2.0f * std::max(getMaxIndicatorLength(), size));
-    const float radius = ghost_brush().radius;
+    const float radius = ghostBrush().radius;
     float limit = 0.0f, factor = 3.0f;
     if (shouldDisplayFlowParticles())
         limit = maxFlowWindow;

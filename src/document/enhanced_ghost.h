@@ -58,7 +58,7 @@ bool is_palette_knife_dab(int dabType);
 bool is_deformable_capable_dab(int dabType);
 // Squeeze shapes the dab: a squeezable dab type, a squeeze below 1 and a
 // stroke type other than the image hose.
-bool ghost_squeeze_active();
+bool ghost_squeeze_active(const brush_def_record& b);
 
 // A rake's teeth around the ghost centre in view pixels, from their ring
 // angles and the ring's turn (16.16 radians) and the stroke direction; and

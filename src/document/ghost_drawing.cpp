@@ -230,7 +230,7 @@ void COverlayBrushGhost::drawGhost(IOverlayContext& context, float cx, float cy)
     const bool ring = shouldDrawAudioExpressionRing();
     const float m = audioRingRadiusIncrement();
     const uint32_t audioColor = ring ? GhostServices::get().audioRingColor() : 0xffffffffu;
-    if (is_particle_dab(active_brush().bdef.dab_type) && !adjustmentMode) {
+    if (is_particle_dab(ghostBrush().dab_type) && !adjustmentMode) {
         drawEllipse(context, cx, cy, centerDotRadius, centerDotRadius, 0.0f, 0, 0, kParticleColor);
         if (indicator)
             drawOrientationIndicator(context, cx, cy);

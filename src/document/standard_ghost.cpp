@@ -98,9 +98,10 @@ void CStandardBrushGhost::setOpacity(std::vector<uint32_t>& o) {
 int CStandardBrushGhost::ghostSize() const {
     const canvas* c = editArea ? editArea->GetCanvas() : nullptr;
     const int64_t scale = c ? c->zoom : 0x10000;
-    const int64_t radius = int64_t(active_brush().bdef.radius * 65536.0f + 0.5f);
+    const brush_def_record& brush = ghostBrush();
+    const int64_t radius = int64_t(brush.radius * 65536.0f + 0.5f);
     int s = int(scale * radius / 65536);
-    if (is_flat_dab(active_brush().bdef.dab_type)) s = int(s * 0.9); // flat dabs look larger than they paint
+    if (is_flat_dab(brush.dab_type)) s = int(s * 0.9); // flat dabs look larger than they paint
     return s;
 }
 
@@ -118,9 +119,11 @@ bool CStandardBrushGhost::computeDab() {
     }
     side_ = w;
     picture_.assign(size_t(side_) * size_t(side_), 0x00FFFFFFu);
-    const int32_t angle = int32_t(active_brush().bdef.base_angle * 65536.0f + 0.5f);
-    display_brush_dab(active_brush().bdef, nullptr, s, angle, picture_.data(), int16_t(side_), int16_t(side_), int16_t(side_ * 4), true);
-    if (active_brush().bdef.dab_type == 3 || side_ <= 6) {
+    // The tool's brush is swapped in by now.
+    const brush_def_record& brush = ghostBrush();
+    const int32_t angle = int32_t(brush.base_angle * 65536.0f + 0.5f);
+    display_brush_dab(brush, nullptr, s, angle, picture_.data(), int16_t(side_), int16_t(side_), int16_t(side_ * 4), true);
+    if (brush.dab_type == 3 || side_ <= 6) {
         // The dab itself: its coverage becomes its opacity.
         for (uint32_t& p : picture_) p = ((255 - (p >> 24)) << 24) | (p & 0x00FFFFFFu);
     } else {
@@ -148,8 +151,8 @@ void CStandardBrushGhost::draw(IOverlayContext& context) {
     }
     const int w = side_, h = side_;
     int dx = 0, dy = 0;
-    if (is_palette_knife_dab(active_brush().bdef.dab_type)) {
-        const float theta = float(active_brush().bdef.mouse_bearing * 2.0 * std::numbers::pi);
+    if (const brush_def_record& brush = ghostBrush(); is_palette_knife_dab(brush.dab_type)) {
+        const float theta = float(brush.mouse_bearing * 2.0 * std::numbers::pi);
         dx = (int32_t(float(-(w / 2)) * 65536.0f * std::cos(theta)) + 32768) >> 16;
         dy = (int32_t(float(h / 2) * 65536.0f * std::sin(theta)) + 32768) >> 16;
     }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "brush/engine/brush_engine.h"
+#include "brush/engine/engine_state.h"
 #include "brush/engine/pen_set.h"
 #include "brushparams/substitution_values.h"
 
@@ -12,15 +13,15 @@ namespace {
 
 BrushSubstitutionHooks g_hooks;
 
-// Builds the dab of the brush now in the program-wide definition unless the
-// pen at hand was built from it (the main brush's pen given back).
-void buildCurrent() {
+// Builds the dab of the brush now in the owner's definition unless the pen
+// at hand was built from it (the main brush's pen given back).
+void buildCurrent(IActiveBrushOwner& owner) {
     if (g_hooks.build_current_variant) {
         g_hooks.build_current_variant();
         return;
     }
-    const brush_def_record &b = active_brush().bdef, &built = active_brush().built_bdef;
-    if (pen_set().pen_vector != nullptr && b.radius == built.radius && b.dab_type == built.dab_type &&
+    const brush_def_record &b = owner.brush().bdef, &built = owner.brush().built_bdef;
+    if (owner.engine().pens.pen_vector != nullptr && b.radius == built.radius && b.dab_type == built.dab_type &&
         b.profile == built.profile && b.min_radius_fraction == built.min_radius_fraction)
         return;
     build_brush(nullptr, nullptr);
@@ -87,17 +88,23 @@ void BrushSubstitution::finalize() {
 
 BrushSubstitution::~BrushSubstitution() { delete mainCopy_; }
 
-BrushDefinition* BrushSubstitution::getSubstitution() const { return active_ ? &active_brush().bdef : substitution_; }
+BrushDefinition* BrushSubstitution::getSubstitution() const {
+    return active_ ? &ActiveBrushOwner::get().brush().bdef : substitution_;
+}
 
 BrushDefinition* BrushSubstitution::getCurrentBrush() const {
     if (!active_ && substitution_ != nullptr) return substitution_;
-    return &active_brush().bdef;
+    return &ActiveBrushOwner::get().brush().bdef;
 }
 
-BrushDefinition* BrushSubstitution::getMainBrush() const { return active_ ? mainCopy_ : &active_brush().bdef; }
+BrushDefinition* BrushSubstitution::getMainBrush() const {
+    return active_ ? mainCopy_ : &ActiveBrushOwner::get().brush().bdef;
+}
 
-void BrushSubstitution::StoreMainPen() {
-    built_pen_set& pens = pen_set();
+void BrushSubstitution::StoreMainPen() { storeMainPen(ActiveBrushOwner::get()); }
+
+void BrushSubstitution::storeMainPen(IActiveBrushOwner& owner) {
+    built_pen_set& pens = owner.engine().pens;
     savedPen_ = pens;
     // The buffer sizes stay until the tool's brush is built.
     pens.pen_vector = nullptr;
@@ -105,11 +112,13 @@ void BrushSubstitution::StoreMainPen() {
     pens.n_rad_steps = 0;
     pens.n_ang_steps = 0;
     pens.n_squeeze_steps = 0;
-    active_brush().built_bdef.radius = 0;
+    owner.brush().built_bdef.radius = 0;
 }
 
-bool BrushSubstitution::SwitchPenToMain() {
-    built_pen_set& pens = pen_set();
+bool BrushSubstitution::SwitchPenToMain() { return switchPenToMain(ActiveBrushOwner::get()); }
+
+bool BrushSubstitution::switchPenToMain(IActiveBrushOwner& owner) {
+    built_pen_set& pens = owner.engine().pens;
     if (pens.pen_vector != nullptr) dispose_brush();
     pens = savedPen_;
     savedPen_ = built_pen_set{};
@@ -119,22 +128,25 @@ bool BrushSubstitution::SwitchPenToMain() {
 void BrushSubstitution::switchToSubstitution() {
     if (active_ || substitution_ == nullptr || !allowed_) return;
     if (mainCopy_ == nullptr) mainCopy_ = new BrushDefinition();
-    copyBrush(*mainCopy_, active_brush().bdef);
-    copyBrush(active_brush().bdef, *substitution_);
-    StoreMainPen();
+    IActiveBrushOwner& owner = ActiveBrushOwner::get();
+    copyBrush(*mainCopy_, owner.brush().bdef);
+    copyBrush(owner.brush().bdef, *substitution_);
+    storeMainPen(owner);
     active_ = true;
-    buildCurrent();
+    buildCurrent(owner);
 }
 
 // Steps shared by every switch back: the tool's brush keeps what changed
 // while it was in, the main brush and its built dab return.
 void BrushSubstitution::swapOut() {
-    if (substitution_ != nullptr) copyBrush(*substitution_, active_brush().bdef);
-    copyBrush(active_brush().bdef, *mainCopy_);
-    SwitchPenToMain();
+    IActiveBrushOwner& owner = ActiveBrushOwner::get();
+    ActiveBrush& current = owner.brush();
+    if (substitution_ != nullptr) copyBrush(*substitution_, current.bdef);
+    copyBrush(current.bdef, *mainCopy_);
+    switchPenToMain(owner);
     active_ = false;
-    active_brush().built_bdef = active_brush().bdef;
-    buildCurrent();
+    current.built_bdef = current.bdef;
+    buildCurrent(owner);
     allocate_brush_buffers();
 }
 
@@ -158,7 +170,7 @@ void BrushSubstitution::stopSubstitution() {
     if (active_ && allowed_) swapOut();
     substitution_ = nullptr;
     invalidateGhost();
-    showSize(brush_size_log(active_brush().bdef.radius));
+    showSize(brush_size_log(ActiveBrushOwner::get().brush().bdef.radius));
 }
 
 } // namespace Zantiq::Orvella::Tools

@@ -48,6 +48,9 @@ private:
     BrushSubstitution() = default;
     ~BrushSubstitution();
     void swapOut();
+    // The pen swaps on the engine of the owner of the current brush.
+    void storeMainPen(IActiveBrushOwner& owner);
+    bool switchPenToMain(IActiveBrushOwner& owner);
 
     BrushDefinition* substitution_ = nullptr;
     BrushDefinition* mainCopy_ = nullptr;

@@ -63,7 +63,7 @@ constexpr double kPi = 3.14159265358979323846;
 StrokeTrackingSettings g_settings;
 // A multi stroke records its path before painting: its samples are shown.
 void showMultiStrokePoint(EditArea* area, const BrushSavePnt& windowSample, bool restart) {
-    if (active_brush().bdef.stroke_type != 1) return;
+    if (ActiveBrushOwner::get().brush().bdef.stroke_type != 1) return;
     CMultiStrokeBuddy& buddy = CMultiStrokeBuddy::instance();
     if (restart) buddy.strokeArea() = Rect{0, 0, 0, 0};
     const Point p{int16_t((windowSample.y + 0x8000) >> 16), int16_t((windowSample.x + 0x8000) >> 16)};
@@ -293,7 +293,7 @@ void CBrushTool::BeginTool(short) { CClonerTool::SwitchOut(); }
 
 CBrushTool::Mode CBrushTool::ModeFor(uint32_t modifiers) const {
     const uint32_t m = modifiers & kModifierMask;
-    const bool cloning = active_brush().bdef.clone_sample;
+    const bool cloning = ActiveBrushOwner::get().brush().bdef.clone_sample;
     if (m == (kControlKey | kOptionKey) && ToolEnvironment::get().FeatureEnabled("FlurrinPlugin_shortcuts"))
         return Mode::BrushAdjustment;
     if (m == (kCommandKey | kOptionKey)) return Mode::BrushAdjustment;
@@ -305,7 +305,8 @@ CBrushTool::Mode CBrushTool::ModeFor(uint32_t modifiers) const {
 }
 
 bool CBrushTool::clonesFromSource() const {
-    return active_brush().bdef.clone_sample || method_category(active_brush().bdef.pen_type) == kCategoryCloning;
+    const brush_def_record& brush = ActiveBrushOwner::get().brush().bdef;
+    return brush.clone_sample || method_category(brush.pen_type) == kCategoryCloning;
 }
 
 void CBrushTool::refuse(short alert, short list, short index) {
@@ -330,19 +331,20 @@ bool CBrushTool::paintingChecks(const DocEvent& event) {
     // A watercolour brush paints into a watercolour layer, made for it when
     // the current layer is of another kind; wet oil paints into a temporary
     // layer over the current picture.
-    if (active_brush().bdef.is_wet_brush() && layer.LayerKind() != 1 && !layer.PrepareWatercolourLayer()) {
+    const brush_def_record& brush = ActiveBrushOwner::get().brush().bdef;
+    if (brush.is_wet_brush() && layer.LayerKind() != 1 && !layer.PrepareWatercolourLayer()) {
         refuse(kAlertNoNewLayer);
         return false;
     }
     // A liquid-ink brush paints into a liquid-ink layer, made the same way.
-    if (active_brush().bdef.is_liquid_ink_brush() && layer.LayerKind() != 1 && layer.LayerKind() != 5 &&
+    if (brush.is_liquid_ink_brush() && layer.LayerKind() != 1 && layer.LayerKind() != 5 &&
         !layer.PrepareLiquidInkLayer()) {
         refuse(kAlertNoNewLayer);
         return false;
     }
     // Any other brush paints on image layers: a liquid-ink layer is committed
     // to one first if the user agrees, else nothing is painted.
-    if (layer.LayerKind() == 5 && !active_brush().bdef.is_liquid_ink_brush() && !layer.CommitLiquidInkLayer()) {
+    if (layer.LayerKind() == 5 && !brush.is_liquid_ink_brush() && !layer.CommitLiquidInkLayer()) {
         refuse(kAlertInkLayerTakesInkBrushes);
         return false;
     }
@@ -471,7 +473,7 @@ void CBrushTool::LostFocus(EditArea*) { CBrushTool::EndTool(0); }
 
 void CBrushTool::OnKeyDown(const KeyEvent& key) {
     const uint32_t m = key.modifiers & kModifierMask;
-    const bool cloning = active_brush().bdef.clone_sample;
+    const bool cloning = ActiveBrushOwner::get().brush().bdef.clone_sample;
     if (busy) return;
     if (m == (kShiftKey | kOptionKey) && cloning) {
         if (clone_markers().mode != CloneEditMode::Destinations) switchCloneEditMode(CloneEditMode::Destinations);
@@ -601,7 +603,7 @@ void CBrushTool::track_move(const DocEvent& event) {
             catchUpAtRest(area);
             DrawPointProcessor::Instance().DrawRemaining();
             rested = true;
-            if (!active_brush().bdef.continuous_time_deposition) continue;
+            if (!ActiveBrushOwner::get().brush().bdef.continuous_time_deposition) continue;
         }
         last_fx = s.x;
         last_fy = s.y;

@@ -190,7 +190,7 @@ float currentSize() { return BrushSubstitution::instance()->getCurrentBrush()->r
 
 int setSize(float size) {
     set_max_radius(int32_t(double(size) * 65536.0 + 0.5));
-    rec_long_parameter_change(kMaxRadiusParameter, int32_t(double(active_brush().bdef.radius) * 65536.0 + 0.5));
+    rec_long_parameter_change(kMaxRadiusParameter, int32_t(double(ActiveBrushOwner::get().brush().bdef.radius) * 65536.0 + 0.5));
     return standard_build_test(true, false);
 }
 

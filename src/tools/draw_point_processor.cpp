@@ -68,7 +68,9 @@ void DrawPointProcessor::QueueNext(BrushSavePnt* point) {
 
 void DrawPointProcessor::ProcessNextPoint(BrushSavePnt& point) {
     if (pending_) {
-        if (CheckLine(anchor_, previous_, point) && CheckLine(anchor_, held_, point) &&
+        // Points are thinned for the current brush, which the stroke paints with.
+        const brush_def_record& brush = ActiveBrushOwner::get().brush().bdef;
+        if (CheckLine(brush, anchor_, previous_, point) && CheckLine(brush, anchor_, held_, point) &&
             CheckTabletParams(anchor_, point)) {
             held_ = point;
             return;
@@ -103,10 +105,11 @@ void DrawPointProcessor::Clear() {
     cleared_ = true;
 }
 
-bool DrawPointProcessor::CheckLine(const BrushSavePnt& a, const BrushSavePnt& b, const BrushSavePnt& c) const {
-    const double tol = active_brush().bdef.boost;
+bool DrawPointProcessor::CheckLine(const brush_def_record& brush, const BrushSavePnt& a, const BrushSavePnt& b,
+                                   const BrushSavePnt& c) const {
+    const double tol = brush.boost;
     if (!(tol > 0)) return false;
-    const double r = std::clamp(double(active_brush().bdef.radius), 25.0, 100.0);
+    const double r = std::clamp(double(brush.radius), 25.0, 100.0);
     const double ux = (double(b.x) - a.x) / 65536.0, uy = (double(b.y) - a.y) / 65536.0;
     const double wx = (double(c.x) - b.x) / 65536.0, wy = (double(c.y) - b.y) / 65536.0;
     const double turn = std::atan2(ux * wy - uy * wx, ux * wx + uy * wy);

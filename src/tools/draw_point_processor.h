@@ -5,6 +5,7 @@
 // the merge tolerance; with boost 0 nothing is merged away.
 #pragma once
 
+#include "brush/engine/active_brush.h"
 #include "utility/stroke_point.h"
 
 namespace Zantiq::Orvella::Tools {
@@ -28,8 +29,9 @@ public:
     // Drops the held point: neither DrawRemaining nor the next first point draws it.
     void Clear();
     // The run a -> b -> c turns by at most about 1.8 degrees and its last
-    // step is within radius * sqrt(boost) pixels.
-    bool CheckLine(const BrushSavePnt& a, const BrushSavePnt& b, const BrushSavePnt& c) const;
+    // step is within radius * sqrt(boost) pixels of `brush`.
+    bool CheckLine(const brush_def_record& brush, const BrushSavePnt& a, const BrushSavePnt& b,
+                   const BrushSavePnt& c) const;
     // Every pen value of `b` lies within 2 percent of `a`'s.
     bool CheckTabletParams(const BrushSavePnt& a, const BrushSavePnt& b) const;
     void CheckBrush() { started_ = true; }

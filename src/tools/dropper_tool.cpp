@@ -19,7 +19,9 @@ Point windowPointOf(const DocEvent& event) { return event.windowPoint.toPoint();
 // colour there is.
 void IDropperColors::SetRGB(uint32_t color, int) { set_brush_state_cur_color(color); }
 
-uint32_t IDropperColors::ActiveColorValue() { return active_brush().BSR.cur_color; }
+uint32_t IDropperColors::ActiveColorValue() {
+    return ActiveBrushOwner::get().brush().BSR.cur_color;
+}
 
 bool IDropperColors::SampleComposite(canvas& c, int h, int v, uint32_t& color) {
     if (h < 0 || v < 0 || h >= c.width || v >= c.height || !c.pixel_db) return false;

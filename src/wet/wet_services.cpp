@@ -45,27 +45,27 @@ constexpr uint32_t kDelayedDiffuseTicks = 30;
 
 class LatticeEngine final : public ILatticeWatercolor {
 public:
-    bool IsNewOilLayer() override { return engine().IsNewOilLayer(); }
-    void Finalize(bool select, bool dispose) override { engine().Finalize(select, dispose); }
-    bool DatabasesAreCreated() override { return engine().DatabasesAreCreated(); }
-    bool IsReady(int width, int height, bool clear) override { return engine().IsReady(width, height, clear); }
+    bool IsNewOilLayer() override { return lattice().IsNewOilLayer(); }
+    void Finalize(bool select, bool dispose) override { lattice().Finalize(select, dispose); }
+    bool DatabasesAreCreated() override { return lattice().DatabasesAreCreated(); }
+    bool IsReady(int width, int height, bool clear) override { return lattice().IsReady(width, height, clear); }
     picture_database* water_database(int index) override {
-        if (!engine().DatabasesAreCreated() || index < 0 || index > 2) return nullptr;
-        return &engine().m_Water->m_Planes[index];
+        if (!lattice().DatabasesAreCreated() || index < 0 || index > 2) return nullptr;
+        return &lattice().m_Water->m_Planes[index];
     }
     picture_database* pigment_database(int index) override {
-        if (!engine().DatabasesAreCreated() || index < 0 || index > 3) return nullptr;
-        LBM_Pigment* holder = index < 2 ? engine().m_Pigment : engine().m_PigmentDeposit;
+        if (!lattice().DatabasesAreCreated() || index < 0 || index > 3) return nullptr;
+        LBM_Pigment* holder = index < 2 ? lattice().m_Pigment : lattice().m_PigmentDeposit;
         return &holder->m_Planes[index & 1];
     }
     picture_database* oil_database(int index) override {
-        if (!engine().DatabasesAreCreated() || index < 0 || index > 3) return nullptr;
-        LBM_Oil* holder = index < 2 ? engine().m_Oil : engine().m_OilColor;
+        if (!lattice().DatabasesAreCreated() || index < 0 || index > 3) return nullptr;
+        LBM_Oil* holder = index < 2 ? lattice().m_Oil : lattice().m_OilColor;
         return &holder->m_Planes[index & 1];
     }
-    void UndoWCReset() override { engine().UndoWCReset(); }
-    void UndoOilReset() override { engine().UndoOilReset(); }
-    void UndoTempWCLayer() override { engine().UndoTempWCLayer(); }
+    void UndoWCReset() override { lattice().UndoWCReset(); }
+    void UndoOilReset() override { lattice().UndoOilReset(); }
+    void UndoTempWCLayer() override { lattice().UndoTempWCLayer(); }
     void UndoWetState(layer* l) override {
         water_color_layer* w = as_water_color_layer(l);
         // Lattice paint lives in the engine's databases, not in the planes.
@@ -74,13 +74,13 @@ public:
             return;
         w->TakeWetStateFromWater();
     }
-    picture* wet_oil_layer() override { return engine().m_IsOil ? engine().m_OilOwner : nullptr; }
+    picture* wet_oil_layer() override { return lattice().m_IsOil ? lattice().m_OilOwner : nullptr; }
     layer* create_water_color_layer(canvas* c, bool in_order, bool oil, picture* model) override {
         return water_color_layer::Create(c, in_order, oil, model);
     }
 
 private:
-    static LBM_Watercolor& engine() { return *LBM_Watercolor::instance(); }
+    static LBM_Watercolor& lattice() { return *LBM_Watercolor::instance(); }
 };
 
 class LatticeBrush final : public ILatticeBrush {

@@ -180,8 +180,9 @@ TEST_F(EngineBinding, DyePickUpReadsTheDocumentThroughTheSampler) {
     glbDynamics.main_drawing_picture = doc;
     glbDynamics.main_drawing_buffer = doc;
     IBrushDynamicsHost& host = BrushDynamicsHost::get();
-    EXPECT_EQ(host.load_median_dye_pixel(doc, 0, 3, 3, 0x10000) & 0x00FFFFFFu, kBlank);
-    EXPECT_EQ(host.load_median_dye_pixel(doc, 0, 3, 3, 0x40000), kBlank);
+    const int draw_mode = ActiveBrushOwner::get().brush().BSR.draw_mode;
+    EXPECT_EQ(host.load_median_dye_pixel(doc, 0, 3, 3, 0x10000, draw_mode) & 0x00FFFFFFu, kBlank);
+    EXPECT_EQ(host.load_median_dye_pixel(doc, 0, 3, 3, 0x40000, draw_mode), kBlank);
     glbDynamics = BrushDynamicsContext{};
 }
 

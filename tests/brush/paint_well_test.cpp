@@ -39,6 +39,7 @@ public:
     short below_h = 0, below_v = 0;
     int median_plane = -1;
     int32_t median_radius = -1;
+    int median_draw_mode = -1;
     uint32_t median = 0;
     uint32_t alpha_average = 0;
     float alpha_min = 0.0f;
@@ -74,9 +75,10 @@ public:
         min_alpha = alpha_min;
         return alpha_average;
     }
-    uint32_t load_median_dye_pixel(picture*, int plane, short, short, int32_t radius) override {
+    uint32_t load_median_dye_pixel(picture*, int plane, short, short, int32_t radius, int draw_mode) override {
         median_plane = plane;
         median_radius = radius;
+        median_draw_mode = draw_mode;
         return median;
     }
     bool has_clone_source() override { return clone; }
@@ -400,6 +402,34 @@ TEST_F(PaintWellTest, BleedPicksUpFromThePlaneOfTheMethod) {
     set_brush_state_cur_color(0x00FF0000);
     float alpha = 1.0f;
     EXPECT_EQ(well_postproc(active_brush(), &s, alpha), mix_colors_float(0x00FF0000, 0x000000FF, 0.25f));
+}
+
+// The dye sample under a bleeding dab heeds the selection the way the brush
+// painting the stroke does, also when that is not the owner's current brush.
+TEST_F(PaintWellTest, BleedSampleFollowsThePaintingBrushsSelectionMode) {
+    ActiveBrush handed;
+    handed.bdef = active_brush().bdef;
+    struct Case {
+        bool owners;
+        int owner_mode, handed_mode, asked;
+    } cases[] = {
+        {true, 2, 1, 2},
+        {true, 3, 2, 3},
+        {false, 1, 3, 3},
+        {false, 3, 2, 2},
+    };
+    for (const Case& c : cases) {
+        active_brush().bdef.bleed = 1.0f;
+        handed.bdef.bleed = 1.0f;
+        active_brush().BSR.draw_mode = uint8_t(c.owner_mode);
+        handed.BSR.draw_mode = uint8_t(c.handed_mode);
+        canvas.median_draw_mode = -1;
+        ActiveBrush& painting = c.owners ? active_brush() : handed;
+        OwnedTrackingState s;
+        well_preproc(painting, Point{2, 3}, 0x30000, 0x00FF0000, 1.0f, 1.0f, &s);
+        EXPECT_EQ(canvas.median_draw_mode, c.asked) << "owner's " << c.owners << " modes " << c.owner_mode << "/"
+                                                    << c.handed_mode;
+    }
 }
 
 TEST_F(PaintWellTest, AlphaWellsCarryTransparencyIntoTheDabOpacity) {

@@ -264,7 +264,7 @@ TEST_F(GhostTest, SqueezeShapesTheDabByTheMappedTilt) {
     bdef().max_y_squeeze = 0.5f;
     bdef().min_y_squeeze = 1.0f;
     bdef().min_x_squeeze = 0.25f;
-    ASSERT_TRUE(ghost_squeeze_active());
+    ASSERT_TRUE(ghost_squeeze_active(bdef()));
     CEnhancedBrushGhost::UpdateRadiusParams p = CEnhancedBrushGhost::UpdateRadiusParams::fromCurrentBrush();
     p.radius = 10;
     TestGhost ghost(nullptr);
@@ -281,10 +281,10 @@ TEST_F(GhostTest, SqueezeShapesTheDabByTheMappedTilt) {
 
     // Not for the image hose, nor a dab type that cannot be squeezed.
     bdef().stroke_type = 3;
-    EXPECT_FALSE(ghost_squeeze_active());
+    EXPECT_FALSE(ghost_squeeze_active(bdef()));
     bdef().stroke_type = 0;
     bdef().dab_type = 8;
-    EXPECT_FALSE(ghost_squeeze_active());
+    EXPECT_FALSE(ghost_squeeze_active(bdef()));
 }
 
 TEST_F(GhostTest, NibRotation) {

@@ -158,9 +158,11 @@ public:
                                                                 float& /*min_alpha*/) {
         return 0;
     }
-    // The dye-median colour of a plane under a dab.
+    // The dye-median colour of a plane under a dab of a stroke whose brush
+    // state has the selection drawing mode `draw_mode` (2 inside the
+    // selection, 3 outside it, else the selection is not heeded).
     virtual uint32_t load_median_dye_pixel(picture*, int /*plane*/, short /*h*/, short /*v*/,
-                                           int32_t /*radius*/) {
+                                           int32_t /*radius*/, int /*draw_mode*/) {
         return 0;
     }
 

@@ -144,9 +144,9 @@ uint32_t sample_resat_color(const ActiveBrush& brush, picture*, int, short h, sh
 
 // ---- each dab ---------------------------------------------------------------
 
-uint32_t sample_bleed_color(const brush_def_record& brush, picture* pic, short h, short v,
-                            int radius) {
+uint32_t sample_bleed_color(const ActiveBrush& painting, picture* pic, short h, short v, int radius) {
     IBrushDynamicsHost& host = BrushDynamicsHost::get();
+    const brush_def_record& brush = painting.bdef;
     if (alpha_wells_active(brush) && !glbDynamics.pick_up_underlying)
         return host.load_averaged_pixel_alpha_pickup_min_alpha(pic, h, v, radius,
                                                                pickup_min_alpha());
@@ -155,7 +155,7 @@ uint32_t sample_bleed_color(const brush_def_record& brush, picture* pic, short h
         plane = 1;
     else if (digital_wet_method(brush) && host.layer_database_valid(pic, 3))
         plane = 3;
-    return host.load_median_dye_pixel(pic, plane, h, v, radius);
+    return host.load_median_dye_pixel(pic, plane, h, v, radius, painting.BSR.draw_mode);
 }
 
 void well_preproc_resat_mix(ActiveBrush& brush, uint32_t well, float resat, float well_alpha,
@@ -178,7 +178,7 @@ long well_preproc(ActiveBrush& brush, Point pt, int radius, uint32_t well, float
                   float well_alpha, BrushTrackingState* state) {
     if (brush.bdef.bleed > 0.0001f)
         pickup_color() =
-            sample_bleed_color(brush.bdef, glbDynamics.main_drawing_picture, pt.h, pt.v, radius);
+            sample_bleed_color(brush, glbDynamics.main_drawing_picture, pt.h, pt.v, radius);
     if (resat < 0.9999f) well_preproc_resat_mix(brush, well, resat, well_alpha, state);
     return 0;
 }

@@ -54,9 +54,9 @@ void well_preproc_resat_mix(ActiveBrush& brush, uint32_t well, float resat, floa
                             BrushTrackingState* state);
 void well_postproc_bleed_mix(ActiveBrush& brush, BrushTrackingState* state, float& well_alpha);
 
-// The bleed sample under a dab of `radius` (16.16) at (h, v) of `pic`.
-uint32_t sample_bleed_color(const brush_def_record& brush, picture* pic, short h, short v,
-                            int radius);
+// The bleed sample under a dab of `radius` (16.16) at (h, v) of `pic`,
+// painted with `brush` (its variant and its state's selection drawing mode).
+uint32_t sample_bleed_color(const ActiveBrush& brush, picture* pic, short h, short v, int radius);
 // The canvas colour that fills the well; always read from the drawing
 // picture (the arguments `pic` and `type` are kept for callers).
 uint32_t sample_resat_color(const ActiveBrush& brush, picture* pic, int type, short h, short v);

@@ -9,6 +9,7 @@
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/brush_suite.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_state.h"
 #include "brush/engine/method_table.h"
 #include "brush/engine/store_procs.h"
 #include "brushparams/brush_parameters.h"
@@ -49,17 +50,19 @@ void counted_plugin_store(stroke_context& stroke, pen_header* pen, Point at, int
     const store_proc store = gPluginStore;
     if (store == nullptr) return;
     store(stroke, pen, at, position, target, state);
-    ++g_store_report().stored;
+    ++stroke.engine.report.stored;
 }
 
+// A plug-in sets and reads the store of the current brush's strokes.
 int32_t set_plugin_store(store_proc proc) {
     gPluginStore = proc;
-    storeproc() = proc ? counted_plugin_store : nullptr;
+    ActiveBrushOwner::get().engine().stroke.binding.store = proc ? counted_plugin_store : nullptr;
     return 0;
 }
 
 int32_t get_plugin_store(store_proc* out) {
-    if (out) *out = storeproc() == counted_plugin_store ? gPluginStore : storeproc();
+    const store_proc store = ActiveBrushOwner::get().engine().stroke.binding.store;
+    if (out) *out = store == counted_plugin_store ? gPluginStore : store;
     return 0;
 }
 
@@ -88,8 +91,9 @@ int16_t rounded(int32_t fixed) { return int16_t((int64_t(fixed) + 0x8000) >> 16)
 int32_t quarter_sum(int32_t a, int32_t b, int32_t c) { return int32_t((int64_t(a) + 2 * int64_t(b) + c) >> 2); }
 
 // A refusal before the stroke: the alert, and 'STOP'.
-int32_t refused_by_precheck() {
-    const BrushDefinition& b = active_brush().bdef;
+int32_t refused_by_precheck(IActiveBrushOwner& owner) {
+    const BrushDefinition& b = owner.brush().bdef;
+    brush_engine& engine = owner.engine();
     if (pdef_modified()) {
         // The dab needs rebuilding: build it when asked; either way no stroke.
         if (caution_alert(222, 3, TKvoStringUTF8(""), 4) == 1) (void)standard_build_test(true, true);
@@ -97,11 +101,11 @@ int32_t refused_by_precheck() {
     }
     const bool clones = b.pen_type == 11 || b.pen_type == 12 || b.pen_type == 13 || b.pen_type == 14 ||
                         b.pen_type == 18 || b.clone_sample != 0;
-    if (clones && *engine_context().clone_source == nullptr) {
+    if (clones && *engine.context.clone_source == nullptr) {
         (void)stop_alert(111, 30, TKvoStringUTF8(""), 0);
         return kXqzUserCancelled;
     }
-    if (storeproc() == wet_store) {
+    if (engine.stroke.binding.store == wet_store) {
         (void)stop_alert(111, 130, TKvoStringUTF8(""), 0);
         return kXqzUserCancelled;
     }
@@ -239,7 +243,8 @@ int32_t track(const XqzEventRecord* event, XqzPicture handle, XqzTrackFirstProc 
     if (handle == nullptr || handle != c || c->GetEditArea() == nullptr) return kXqzNoDocument;
     if (event == nullptr) return kXqzBadParameter;
     if (first == nullptr) {
-        const int32_t refused = refused_by_precheck();
+        // A plug-in's stroke paints with the owner's current brush.
+        const int32_t refused = refused_by_precheck(ActiveBrushOwner::get());
         if (refused != kXqzNoError) return refused;
     }
     Script::ISpoolerHost& host = Script::SpoolerHost();
