@@ -1453,7 +1453,7 @@ std::vector<uint32_t> tool_loads(Medium medium, ActiveBrush& handed, uint32_t co
     if (medium == Medium::kRendered) {
         CRenderedBrush tool(kRenderedBrushType, &globals);
         for (int k = 0; k < 4; ++k) {
-            tool.SetUp(handed);
+            tool.SetUp(ActiveBrushOwner::get().engine(), handed);
             taken.push_back(tool.base_color().value);
         }
     } else {
@@ -1461,7 +1461,7 @@ std::vector<uint32_t> tool_loads(Medium medium, ActiveBrush& handed, uint32_t co
                                                                       : CBristleBrush::Create(0, &globals));
         EXPECT_NE(tool, nullptr);
         if (tool) {
-            tool->SetUp(handed);
+            tool->SetUp(ActiveBrushOwner::get().engine(), handed);
             if (medium == Medium::kBristleReload) tool->SetColor(CPixel(colour));
             for (int i = 0; i < tool->bristle_count(); ++i) taken.push_back(tool->bristles()[i].colour);
         }
