@@ -121,12 +121,13 @@ void BM_RakeStroke(benchmark::State& state) {
     for (auto _ : state) {
         reset_store_report();
         BrushSavePnt p = points[0];
-        BrushEngine_brush_first_point(&p, params, clone, false, 0, nullptr, 0, centre);
+        stroke_context& stroke = ActiveBrushOwner::get().start_stroke();
+        BrushEngine_brush_first_point(stroke, &p, params, clone, false, 0, nullptr, 0, centre);
         for (int i = 1; i < kRakePoints; ++i) {
             p = points[i];
-            BrushEngine_brush_next_point(&p, params, clone, false, 0, nullptr, 0, centre);
+            BrushEngine_brush_next_point(stroke, &p, params, clone, false, 0, nullptr, 0, centre);
         }
-        BrushEngine_brush_draw_end(0);
+        BrushEngine_brush_draw_end(stroke, 0);
         dabs += g_store_report().stored;
         state.PauseTiming();
         done_with_undo();

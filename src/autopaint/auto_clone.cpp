@@ -92,7 +92,7 @@ bool AutoCloneFits(const brush_def_record& brush, const Rect& area, Rect& bounds
     bounds = Rect{AutoCloneShort(long(area.top) + dab.top - 1), AutoCloneShort(long(area.left) + dab.left - 1),
                   AutoCloneShort(long(area.bottom) + dab.bottom + 1),
                   AutoCloneShort(long(area.right) + dab.right + 1)};
-    if (!set_drawing_buffer() || main_drawing_picture == nullptr) return false;
+    if (!set_drawing_buffer(ActiveBrushOwner::get().start_stroke()) || main_drawing_picture == nullptr) return false;
     const picture* target = main_drawing_picture;
     long long tiles =
         AutoCloneTiles(AutoCloneMoved(bounds, -target->v, -target->h), target->height, target->width);
@@ -171,7 +171,7 @@ int AutoCloneRaindrops(canvas* c, const Rect& area, Rect& dirty, bool playback, 
     // The run paints with the current brush.
     const brush_def_record& brush = ActiveBrushOwner::get().brush().bdef;
     if (!AutoCloneLayerReady(brush, c, playback)) return 0;
-    if (!set_drawing_buffer() || main_drawing_picture == nullptr) {
+    if (!set_drawing_buffer(ActiveBrushOwner::get().start_stroke()) || main_drawing_picture == nullptr) {
         alert_layer_locked();
         return 0;
     }
@@ -187,7 +187,7 @@ int AutoCloneRaindrops(canvas* c, const Rect& area, Rect& dirty, bool playback, 
     if (brush.stroke_type == 3 && Content::NozzleHose().current() == nullptr) {
         if (caution_alert(kNozzleAlertList, kNozzleAlert, TKvoStringUTF8(), kNozzleAlertKind) != 1) return 0;
         if (!Content::NozzleHose().open() || Content::NozzleHose().current() == nullptr) return 0;
-        if (!set_drawing_buffer()) return 0;
+        if (!set_drawing_buffer(ActiveBrushOwner::get().start_stroke())) return 0;
     }
 
     const AutoCloneBusy busy;

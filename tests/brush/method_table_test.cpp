@@ -517,8 +517,9 @@ TEST_F(MethodTableTest, StrokeIntoAChannelWithAMethodWithoutMaskFormPaintsTheCha
         StructuredCloneParams clone;
         const double centre[2] = {0, 0};
         c->undo_suspended = true;
-        BrushEngine_brush_first_point(&p, params, clone, false, 0, nullptr, 0, centre);
-        BrushEngine_brush_draw_end(0);
+        stroke_context& stroke = ActiveBrushOwner::get().start_stroke();
+        BrushEngine_brush_first_point(stroke, &p, params, clone, false, 0, nullptr, 0, centre);
+        BrushEngine_brush_draw_end(stroke, 0);
         c->undo_suspended = false;
         unsigned int word = 0;
         ASSERT_TRUE(tile_store::get_row(channel, 100, x / 4, 1, &word));

@@ -445,9 +445,10 @@ TEST_F(PixelWellTest, AStrokeSmearsTheColourItWasLoadedWith) {
     const double centre[2] = {0, 0};
     // The host loads the wells at the first point, then strokes.
     StrokeDynamics::get().pixel_well_init(g_engine_stroke(), Point{50, 50}, 0, 0);
-    BrushEngine_brush_first_point(&a, params, clone, false, 0, nullptr, 0, centre);
-    BrushEngine_brush_next_point(&b, params, clone, false, 0, nullptr, 0, centre);
-    BrushEngine_brush_draw_end(0);
+    stroke_context& stroke = ActiveBrushOwner::get().start_stroke();
+    BrushEngine_brush_first_point(stroke, &a, params, clone, false, 0, nullptr, 0, centre);
+    BrushEngine_brush_next_point(stroke, &b, params, clone, false, 0, nullptr, 0, centre);
+    BrushEngine_brush_draw_end(stroke, 0);
     EXPECT_GT(g_store_report().stored, 10u);
     // Blue paint carried along the whole stroke into the white part.
     for (int x = 62; x <= 88; x += 2) EXPECT_EQ(PixelAt(doc, x, 50), 0x000000FFu) << x;
@@ -459,9 +460,9 @@ TEST_F(PixelWellTest, AStrokeSmearsTheColourItWasLoadedWith) {
     Fill(Rect{0, 60, 300, 300}, 0x00FFFFFFu);
     active_brush().bdef.bleed = 0.5f;
     StrokeDynamics::get().pixel_well_init(g_engine_stroke(), Point{50, 50}, 0, 0);
-    BrushEngine_brush_first_point(&a, params, clone, false, 0, nullptr, 0, centre);
-    BrushEngine_brush_next_point(&b, params, clone, false, 0, nullptr, 0, centre);
-    BrushEngine_brush_draw_end(0);
+    BrushEngine_brush_first_point(stroke, &a, params, clone, false, 0, nullptr, 0, centre);
+    BrushEngine_brush_next_point(stroke, &b, params, clone, false, 0, nullptr, 0, centre);
+    BrushEngine_brush_draw_end(stroke, 0);
     EXPECT_NE(PixelAt(doc, 88, 50), 0x000000FFu);
     EXPECT_GT(PixelAt(doc, 88, 50) & 0xFF00u, 0x8000u);
 }
@@ -629,9 +630,10 @@ TEST_F(DepthWellTest, AStrokeCarriesItsDepthWellFromDabToDab) {
     b.y = 50 << 16;
     const double centre[2] = {0, 0};
     StrokeDynamics::get().pixel_well_depth_init(g_engine_stroke(), Point{50, 50}, 0, 0);
-    BrushEngine_brush_first_point(&a, params, clone, false, 0, nullptr, 0, centre);
-    BrushEngine_brush_next_point(&b, params, clone, false, 0, nullptr, 0, centre);
-    BrushEngine_brush_draw_end(0);
+    stroke_context& stroke = ActiveBrushOwner::get().start_stroke();
+    BrushEngine_brush_first_point(stroke, &a, params, clone, false, 0, nullptr, 0, centre);
+    BrushEngine_brush_next_point(stroke, &b, params, clone, false, 0, nullptr, 0, centre);
+    BrushEngine_brush_draw_end(stroke, 0);
     ASSERT_GT(s.size(), 3u);
     // Every dab reads its depth from the well; all but the first are smoothed
     // by their movement.
@@ -670,9 +672,10 @@ TEST_F(PixelWellTest, EachMirrorCopyPaintsFromItsOwnWell) {
     b.x = 90 << 16;
     b.y = 50 << 16;
     StrokeDynamics::get().pixel_well_init(g_engine_stroke(), Point{50, 50}, 0, 0);
-    BrushEngine_brush_first_point(&a, params, clone, false, 1, angles, 0, centre);
-    BrushEngine_brush_next_point(&b, params, clone, false, 1, angles, 0, centre);
-    BrushEngine_brush_draw_end(1);
+    stroke_context& stroke = ActiveBrushOwner::get().start_stroke();
+    BrushEngine_brush_first_point(stroke, &a, params, clone, false, 1, angles, 0, centre);
+    BrushEngine_brush_next_point(stroke, &b, params, clone, false, 1, angles, 0, centre);
+    BrushEngine_brush_draw_end(stroke, 1);
     for (int x = 62; x <= 88; x += 2) {
         EXPECT_EQ(PixelAt(doc, x, 50), 0x000000FFu) << x;
         EXPECT_EQ(PixelAt(doc, 300 - x, 50), 0x0000FF00u) << 300 - x;

@@ -107,6 +107,7 @@ CBrush::CBrush(CBrushType t, CBrushGlobals* g) : type(t), globals(g) {}
 
 void CBrush::SetUpStroke(stroke_context& stroke, picture* t, canvas* c, mask_entry* m) {
     tool_stroke_ = &stroke;
+    tool_engine_ = &stroke.engine;
     tool_brush_ = stroke.painting;
     SetUpToolStroke(t, c, m);
 }

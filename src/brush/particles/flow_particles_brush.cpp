@@ -204,7 +204,7 @@ void FlowParticlesBrush::GetInitialPos(float x, float y, float& px, float& py, f
 
 template <class Step>
 void FlowParticlesBrush::ForParticles(unsigned n, bool pure, Step body) {
-    const bool threads = pure && brush().use_multicore && *engine_context().multicore_enabled;
+    const bool threads = pure && brush().use_multicore && *stroke().host.multicore_enabled;
     if (threads) {
         ForEachParticle(n, body);
     } else {

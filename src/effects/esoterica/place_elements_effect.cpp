@@ -103,7 +103,7 @@ bool PlaceElementsEffect::execute(IEffectArguments* args, Rect*, bool, bool, boo
     if (!acceptsArguments(a) || a->isMask || a->targetPicture == nullptr) return false;
     picture* target = a->targetPicture;
     set_pen_type(ActiveBrushOwner::get());
-    if (!set_drawing_buffer()) {
+    if (!set_drawing_buffer(ActiveBrushOwner::get().start_stroke())) {
         alert_layer_locked();
         return false;
     }
