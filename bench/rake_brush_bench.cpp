@@ -102,7 +102,7 @@ void BM_RakeStroke(benchmark::State& state) {
     rake_bdef = rake_def_extras{};
     rake_bdef.teeth = 8;
     rake_bdef.bristle_scale = 3.0f;
-    if (!init_rake_bristles() || build_brush(nullptr, nullptr) != kBuildDone) {
+    if (!init_rake_bristles() || build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), nullptr, nullptr) != kBuildDone) {
         state.SkipWithError("rake or pen set not built");
         pBSR = mixes_before;
         return;
@@ -121,12 +121,13 @@ void BM_RakeStroke(benchmark::State& state) {
     for (auto _ : state) {
         reset_store_report();
         BrushSavePnt p = points[0];
-        BrushEngine_brush_first_point(&p, params, clone, false, 0, nullptr, 0, centre);
+        stroke_context& stroke = ActiveBrushOwner::get().start_stroke();
+        BrushEngine_brush_first_point(stroke, &p, params, clone, false, 0, nullptr, 0, centre);
         for (int i = 1; i < kRakePoints; ++i) {
             p = points[i];
-            BrushEngine_brush_next_point(&p, params, clone, false, 0, nullptr, 0, centre);
+            BrushEngine_brush_next_point(stroke, &p, params, clone, false, 0, nullptr, 0, centre);
         }
-        BrushEngine_brush_draw_end(0);
+        BrushEngine_brush_draw_end(stroke, 0);
         dabs += g_store_report().stored;
         state.PauseTiming();
         done_with_undo();

@@ -241,7 +241,7 @@ void setUpDefaultBrush() {
     brush.min_advance = 1.0f;
     brush.pen_type = 2;
     set_pen_type(ActiveBrushOwner::get());
-    build_brush(nullptr, nullptr);
+    build_brush(ActiveBrushOwner::get().engine(), active_brush(), nullptr, nullptr);
 }
 
 // A step of the window's script each time the run loop comes round, so
@@ -571,7 +571,7 @@ bool playSession(std::vector<unsigned char> bytes, const std::string& path) {
     // Painting leaves undo steps; a painted document has changes to keep.
     canvas* document = canvas::GetCanvasMainBuffer();
     const int history = HistoryLength(document);
-    const uint32_t lossy_before = g_stroke.strokes_with_losses;
+    const uint32_t lossy_before = script_state().driver.state.strokes_with_losses;
     bool played = false;
     {
         ReportedPlaybackAlerts alerts;
@@ -586,7 +586,7 @@ bool playSession(std::vector<unsigned char> bytes, const std::string& path) {
     }
     // A stroke that lost paint leaves a picture other than the script asks
     // for: the playback fails, naming how many strokes lost paint.
-    if (const uint32_t lossy = g_stroke.strokes_with_losses - lossy_before; lossy > 0) {
+    if (const uint32_t lossy = script_state().driver.state.strokes_with_losses - lossy_before; lossy > 0) {
         report("the script " + path + " was played, but " + std::to_string(lossy) +
                (lossy == 1 ? " stroke" : " strokes") +
                " could not be painted fully: picture tiles could not be read, written or saved for undo");

@@ -274,9 +274,11 @@ bool BrushVariantPreview::paintSampleStroke(bool lookInCache, bool store) {
             StrokePreview preview(0xFFFFFF, 0xCCCCCC, 8, kStrokePreviewWidth, kStrokePreviewHeight, 72.0f,
                                   0xFFFFFFFFu);
             {
-                BrushEngineSetDoingStrokePreview(true);
+                // The owner's stroke paints the preview until the scope ends.
+                stroke_context& previewed = ActiveBrushOwner::get().engine().stroke;
+                previewed.preview = true;
                 BrushLib::BrushChangeScope previewing;
-                previewing.atEnd([] { BrushEngineSetDoingStrokePreview(false); });
+                previewing.atEnd([&previewed] { previewed.preview = false; });
                 preview.playback_stroke(true, kStrokePreviewWidth, kStrokePreviewHeight);
             }
             preview.output_preview(mImage);

@@ -44,7 +44,8 @@ bool StrokeTokenPlayer::StrokeStart(playback_state*) {
             return false;
         }
     }
-    if (!set_drawing_buffer()) {
+    // The stroke about to play is a stroke of the owner's current brush.
+    if (!set_drawing_buffer(ActiveBrushOwner::get().start_stroke())) {
         // Playback stops: the strokes after this one have nowhere to go either.
         phase_ = Phase::Idle;
         if (canvas::GetCanvasMainBuffer() == nullptr)

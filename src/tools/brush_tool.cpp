@@ -509,7 +509,7 @@ bool CBrushTool::track_down(const DocEvent& event) {
     bJitterDone = false;
     EditArea* area = areaOf(event);
     BrushSubstitution::instance()->switchToSubstitution();
-    set_drawing_buffer();
+    set_drawing_buffer(ActiveBrushOwner::get().start_stroke());
     IStrokeSamples& samples = StrokeSamples::get();
     const bool segmented = segmented_strokes().on;
     if (!segmented && !recorded_stroke().stroke_playback) samples.Press(event);

@@ -20,6 +20,7 @@
 #include "script/script_out.h"
 #include "script/script_parsers.h"
 #include "script/session.h"
+#include "script/script_state.h"
 #include "script/stroke_driver.h"
 #include "script/token_descriptor.h"
 #include "script/vocabulary.h"
@@ -237,7 +238,7 @@ void CBrushTool::DrawOverlay(Document::IOverlayContext& context, EditArea& area)
     draw_clone_markers(context, area);
     draw_clone_sampling_marker(context, area);
     // The points a multi stroke gathers before it paints its copies.
-    if (g_stroke.recording_for_multi) CMultiStrokeBuddy::instance().DrawOverlay(context, area);
+    if (script_state().driver.state.recording_for_multi) CMultiStrokeBuddy::instance().DrawOverlay(context, area);
     const SegmentedStrokeState& s = segmented_strokes();
     if (!s.on && !s.originShown) return;
     if (s.originShown) {

@@ -106,6 +106,7 @@ protected:
         // A vertical axis through the picture's middle.
         const double centre[2] = {c->width / 2.0, c->height / 2.0};
         const double angles[1] = {0.0};
+        stroke_context& stroke = ActiveBrushOwner::get().start_stroke();
         for (int i = 0; i < 20; ++i) {
             const double t = i / 19.0;
             BrushSavePnt p;
@@ -116,11 +117,11 @@ protected:
             p.bearing = 0x4000;
             p.time = i;
             if (i == 0)
-                BrushEngine_brush_first_point(&p, params, clone, false, axes, angles, 0.0, centre);
+                BrushEngine_brush_first_point(stroke, &p, params, clone, false, axes, angles, 0.0, centre);
             else
-                BrushEngine_brush_next_point(&p, params, clone, false, axes, angles, 0.0, centre);
+                BrushEngine_brush_next_point(stroke, &p, params, clone, false, axes, angles, 0.0, centre);
         }
-        BrushEngine_brush_draw_end(axes);
+        BrushEngine_brush_draw_end(stroke, axes);
         if (c->get_latest_active_undo()) done_with_undo();
     }
 

@@ -120,14 +120,15 @@ protected:
     void Stroke(const std::vector<BrushSavePnt>& points, int axes = 0, const std::vector<double>& angles = {},
                 bool option = false) {
         const double centre[2] = {32.0, 32.0};
+        stroke_context& stroke = ActiveBrushOwner::get().start_stroke();
         for (size_t i = 0; i < points.size(); ++i) {
             BrushSavePnt p = points[i];
             if (i == 0)
-                BrushEngine_brush_first_point(&p, params, clone, option, axes, angles.data(), 0.0, centre);
+                BrushEngine_brush_first_point(stroke, &p, params, clone, option, axes, angles.data(), 0.0, centre);
             else
-                BrushEngine_brush_next_point(&p, params, clone, option, axes, angles.data(), 0.0, centre);
+                BrushEngine_brush_next_point(stroke, &p, params, clone, option, axes, angles.data(), 0.0, centre);
         }
-        BrushEngine_brush_draw_end(axes);
+        BrushEngine_brush_draw_end(stroke, axes);
     }
 
     canvas* doc = nullptr;

@@ -91,7 +91,9 @@ bool table_use_depth_well() { return g_table_depth_well; }
 class TableWells : public IStrokeDynamics {
 public:
     bool use_pixel_well(const brush_def_record&) override { return table_use_well(); }
-    bool use_pixel_well_depth(const brush_def_record&) override { return table_use_depth_well(); }
+    bool use_pixel_well_depth(const EngineContext&, const brush_def_record&) override {
+        return table_use_depth_well();
+    }
 };
 
 class MethodTableTest : public UndoTest {
@@ -492,7 +494,7 @@ TEST_F(MethodTableTest, StrokeIntoAChannelWithAMethodWithoutMaskFormPaintsTheCha
     register_span_proc(ActiveBrushOwner::get().engine(), "pen_opacity", table_colour_kernel);
     active_brush().bdef.radius = 6.0f;
     active_brush().bdef.profile = 2;
-    ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
+    ASSERT_EQ(build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), nullptr, nullptr), kBuildDone);
     IPictureDatabase* channel = tile_store::create(120, 240, 0, tile_data_pixels, 0, 0);
     const auto before = Rows(c);
     const int methods[] = {44, 45, 46, 100};
@@ -515,8 +517,9 @@ TEST_F(MethodTableTest, StrokeIntoAChannelWithAMethodWithoutMaskFormPaintsTheCha
         StructuredCloneParams clone;
         const double centre[2] = {0, 0};
         c->undo_suspended = true;
-        BrushEngine_brush_first_point(&p, params, clone, false, 0, nullptr, 0, centre);
-        BrushEngine_brush_draw_end(0);
+        stroke_context& stroke = ActiveBrushOwner::get().start_stroke();
+        BrushEngine_brush_first_point(stroke, &p, params, clone, false, 0, nullptr, 0, centre);
+        BrushEngine_brush_draw_end(stroke, 0);
         c->undo_suspended = false;
         unsigned int word = 0;
         ASSERT_TRUE(tile_store::get_row(channel, 100, x / 4, 1, &word));

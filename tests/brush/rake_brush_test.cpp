@@ -80,7 +80,7 @@ protected:
         rake_bdef = rake_def_extras{};
         ASSERT_TRUE(init_rake_bristles());
         install_rake_brush(ActiveBrushOwner::get().engine());
-        ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
+        ASSERT_EQ(build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), nullptr, nullptr), kBuildDone);
     }
     void TearDown() override {
         if (doc->get_latest_active_undo()) done_with_undo();
@@ -99,14 +99,15 @@ protected:
     }
     void Stroke(const std::vector<BrushSavePnt>& points) {
         const double centre[2] = {100, 80};
+        stroke_context& stroke = ActiveBrushOwner::get().start_stroke();
         for (size_t i = 0; i < points.size(); ++i) {
             BrushSavePnt p = points[i];
             if (i == 0)
-                BrushEngine_brush_first_point(&p, params, clone, false, 0, nullptr, 0, centre);
+                BrushEngine_brush_first_point(stroke, &p, params, clone, false, 0, nullptr, 0, centre);
             else
-                BrushEngine_brush_next_point(&p, params, clone, false, 0, nullptr, 0, centre);
+                BrushEngine_brush_next_point(stroke, &p, params, clone, false, 0, nullptr, 0, centre);
         }
-        BrushEngine_brush_draw_end(0);
+        BrushEngine_brush_draw_end(stroke, 0);
     }
     // Rows of column x that the stroke painted, as runs (first, last).
     std::vector<std::pair<int, int>> Runs(int x) {
@@ -198,14 +199,15 @@ TEST_F(RakeTest, TurnStaysWithinHalfATurnAndZeroPressureIsSafe) {
     }
     BrushSavePnt first = circle[0];
     const double centre[2] = {100, 80};
-    BrushEngine_brush_first_point(&first, params, clone, false, 0, nullptr, 0, centre);
+    stroke_context& stroke = ActiveBrushOwner::get().start_stroke();
+    BrushEngine_brush_first_point(stroke, &first, params, clone, false, 0, nullptr, 0, centre);
     for (size_t i = 1; i < circle.size(); ++i) {
         BrushSavePnt p = circle[i];
-        BrushEngine_brush_next_point(&p, params, clone, false, 0, nullptr, 0, centre);
+        BrushEngine_brush_next_point(stroke, &p, params, clone, false, 0, nullptr, 0, centre);
         EXPECT_GE(GetCurrentDirection(), -205888);
         EXPECT_LE(GetCurrentDirection(), 205888);
     }
-    BrushEngine_brush_draw_end(0);
+    BrushEngine_brush_draw_end(stroke, 0);
     done_with_undo();
 }
 

@@ -136,6 +136,7 @@ protected:
         StructuredCloneParams clone;
         const double centre[2] = {c->width / 2.0, c->height / 2.0};
         const double angles[1] = {0.0};
+        stroke_context& stroke = ActiveBrushOwner::get().start_stroke();
         for (int i = 0; i < count; ++i) {
             const double t = i / double(count - 1);
             BrushSavePnt p;
@@ -144,11 +145,11 @@ protected:
             p.pressure = 0x10000;
             p.time = i;
             if (i == 0)
-                BrushEngine_brush_first_point(&p, params, clone, false, 0, angles, 0.0, centre);
+                BrushEngine_brush_first_point(stroke, &p, params, clone, false, 0, angles, 0.0, centre);
             else
-                BrushEngine_brush_next_point(&p, params, clone, false, 0, angles, 0.0, centre);
+                BrushEngine_brush_next_point(stroke, &p, params, clone, false, 0, angles, 0.0, centre);
         }
-        BrushEngine_brush_draw_end(0);
+        BrushEngine_brush_draw_end(stroke, 0);
         if (c->get_latest_active_undo()) done_with_undo();
     }
 
