@@ -70,7 +70,7 @@ Script::auto_brush ProgramAutoPlaybackHost::CurrentBrush() {
     return Script::auto_brush{int(b->dab_type), int(b->stroke_type), int(b->pen_type), int(b->z_drawing_mask)};
 }
 
-void ProgramAutoPlaybackHost::SetPenType() { set_pen_type(); }
+void ProgramAutoPlaybackHost::SetPenType() { set_pen_type(ActiveBrushOwner::get()); }
 
 void ProgramAutoPlaybackHost::FinishLatticeWatercolor() { Wet::finish_wet_paint(); }
 
@@ -198,7 +198,8 @@ bool ProgramAutoPlaybackHost::TargetHasDigitalWet(target t) {
 void ProgramAutoPlaybackHost::CreateDigitalWet(target t) {
     picture* p = pictureOf(t);
     if (p != nullptr && p->digital_wet == nullptr)
-        p->digital_wet = new (std::nothrow) DigitalWet(p, kDigitalWetUndoCode, false);
+        p->digital_wet = new (std::nothrow) DigitalWet(
+            p, kDigitalWetUndoCode, false, ActiveBrushOwner::get().brush().bdef.pen_type);
 }
 
 bool ProgramAutoPlaybackHost::EnsureImpasto(target t) {

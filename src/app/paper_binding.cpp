@@ -88,7 +88,7 @@ public:
             y += drawing->v;
         }
     }
-    void grainRebuilt() override { capture_engine_grain(); }
+    void grainRebuilt() override { capture_engine_grain(ActiveBrushOwner::get().engine()); }
 
 private:
     const int32_t* mOffsetX = &g_host_standins.grain_x_offset;
@@ -134,12 +134,7 @@ template <class Library, int Mode> bool DisplayModeUpdate(CMDUpdateParams& param
     return true;
 }
 
-struct DisplayModeCommand {
-    const char* key;
-    CMDHandler handler;
-    CMDUpdate update;
-};
-const DisplayModeCommand kDisplayModeCommands[] = {
+const CommandRow kDisplayModeCommands[] = {
     {"MenuPapersPal|Small", SetDisplayModeCommand<PaperLibrary, 1>, DisplayModeUpdate<PaperLibrary, 1>},
     {"MenuPapersPal|Medium", SetDisplayModeCommand<PaperLibrary, 2>, DisplayModeUpdate<PaperLibrary, 2>},
     {"MenuPapersPal|Large", SetDisplayModeCommand<PaperLibrary, 3>, DisplayModeUpdate<PaperLibrary, 3>},
@@ -253,7 +248,7 @@ void BindPaperGrain(EngineContext& context) {
     GrainSource::set(&TheShellParts().held<PaperGrainSource>());
     engineGrainHost().bind(context);
     Registered<Content::IGrainHost>::set(&engineGrainHost());
-    capture_engine_grain();
+    capture_engine_grain(ActiveBrushOwner::get().engine());
 }
 
 namespace {
@@ -343,8 +338,7 @@ bool CaptureIconOfPicture(Utility::ImageBuffer& icon) {
 }
 
 int InitializeContentLibraries(bool reset) {
-    for (const DisplayModeCommand& command : kDisplayModeCommands)
-        attach_command(command.key, command.handler, command.update);
+    attach_commands(kDisplayModeCommands);
     AttachPaperCommands();
     AttachNozzleCommands();
     AttachContentLibraryCommands();

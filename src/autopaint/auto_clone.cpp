@@ -10,6 +10,7 @@
 #include "brush/engine/clone_mapping.h"
 #include "brush/engine/dab_output.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_state.h"
 #include "brush/engine/method_table.h"
 #include "brush/engine/structured_clone.h"
 #include "canvasedit/edit_shared.h"
@@ -87,11 +88,11 @@ bool CMDAutoCloneUpdate(CMDUpdateParams& p) {
 // clone source it reads) fit the tile memory. Selects the drawing target.
 bool AutoCloneFits(const brush_def_record& brush, const Rect& area, Rect& bounds) {
     Rect dab{0, 0, 0, 0};
-    dab_max_rect(brush, &dab, 0, 0);
+    dab_max_rect(ActiveBrushOwner::get().engine().pens, brush, &dab, 0, 0);
     bounds = Rect{AutoCloneShort(long(area.top) + dab.top - 1), AutoCloneShort(long(area.left) + dab.left - 1),
                   AutoCloneShort(long(area.bottom) + dab.bottom + 1),
                   AutoCloneShort(long(area.right) + dab.right + 1)};
-    if (!set_drawing_buffer() || main_drawing_picture == nullptr) return false;
+    if (!set_drawing_buffer(ActiveBrushOwner::get().start_stroke()) || main_drawing_picture == nullptr) return false;
     const picture* target = main_drawing_picture;
     long long tiles =
         AutoCloneTiles(AutoCloneMoved(bounds, -target->v, -target->h), target->height, target->width);
@@ -170,7 +171,7 @@ int AutoCloneRaindrops(canvas* c, const Rect& area, Rect& dirty, bool playback, 
     // The run paints with the current brush.
     const brush_def_record& brush = ActiveBrushOwner::get().brush().bdef;
     if (!AutoCloneLayerReady(brush, c, playback)) return 0;
-    if (!set_drawing_buffer() || main_drawing_picture == nullptr) {
+    if (!set_drawing_buffer(ActiveBrushOwner::get().start_stroke()) || main_drawing_picture == nullptr) {
         alert_layer_locked();
         return 0;
     }
@@ -186,12 +187,12 @@ int AutoCloneRaindrops(canvas* c, const Rect& area, Rect& dirty, bool playback, 
     if (brush.stroke_type == 3 && Content::NozzleHose().current() == nullptr) {
         if (caution_alert(kNozzleAlertList, kNozzleAlert, TKvoStringUTF8(), kNozzleAlertKind) != 1) return 0;
         if (!Content::NozzleHose().open() || Content::NozzleHose().current() == nullptr) return 0;
-        if (!set_drawing_buffer()) return 0;
+        if (!set_drawing_buffer(ActiveBrushOwner::get().start_stroke())) return 0;
     }
 
     const AutoCloneBusy busy;
     const bool changedBefore = bool(c->changes);
-    set_pen_type();
+    set_pen_type(ActiveBrushOwner::get());
     start_undo_for_painting(kAutoCloneUndo);
     picture* target = main_drawing_picture;
     const int16_t h = target->h, v = target->v;
@@ -203,7 +204,7 @@ int AutoCloneRaindrops(canvas* c, const Rect& area, Rect& dirty, bool playback, 
     run.paintDab = [&clone](int32_t x, int32_t y, const int (&r)[5]) {
         int32_t at[2] = {x, y};
         Rect touched;
-        dab_of_paint(at, &touched, r[0], r[1], 0x10000, 0x10000, r[2], r[3], r[4], false, clone);
+        dab_of_paint(ActiveBrushOwner::get().start_stroke(), at, &touched, r[0], r[1], 0x10000, 0x10000, r[2], r[3], r[4], false, clone);
     };
     run.stopRequested = AutoCloneStopRequested;
     run.ticks = [] { return uint32_t(EventClock::get().ticks()); };

@@ -27,6 +27,7 @@
 #include "resources/string_lists.h"
 #include "script/builtin_vocabulary.h"
 #include "script/session.h"
+#include "script/script_state.h"
 #include "script/stroke_driver.h"
 #include "script/stroke_target.h"
 #include "script/token_descriptor.h"
@@ -102,7 +103,7 @@ QuorrinOutcome QuorrinRender(canvas* c, const Rect& area, Rect& painted) {
         (void)stop_alert(kQuorrinWetAlert);
         return QuorrinOutcome::kNothing;
     }
-    if (!set_drawing_buffer() || main_drawing_picture == nullptr) {
+    if (!set_drawing_buffer(ActiveBrushOwner::get().start_stroke()) || main_drawing_picture == nullptr) {
         alert_layer_locked();
         return QuorrinOutcome::kNothing;
     }
@@ -137,7 +138,7 @@ QuorrinOutcome QuorrinRender(canvas* c, const Rect& area, Rect& painted) {
     if (!luminance.LowPass(kQuorrinBlurRadius)) return takeBack();
 
     const QuorrinUndoFlag flag;
-    set_pen_type();
+    set_pen_type(ActiveBrushOwner::get());
     AutoQuorrinRun run(luminance, positions);
     StructuredCloneParams clone;
     bool any = false;
@@ -145,8 +146,9 @@ QuorrinOutcome QuorrinRender(canvas* c, const Rect& area, Rect& painted) {
         int32_t at[2] = {int32_t(int64_t(x) + int64_t(area.left) * 65536),
                          int32_t(int64_t(y) + int64_t(area.top) * 65536)};
         Rect touched;
-        dab_of_paint(at, &touched, 0, angle, 0x10000, 0x10000, Utility::FixRand(),
-                     Utility::FixRand(), Utility::FixRand(), true, clone);
+        dab_of_paint(ActiveBrushOwner::get().start_stroke(), at, &touched, 0, angle, 0x10000,
+                     0x10000, Utility::FixRand(), Utility::FixRand(), Utility::FixRand(), true,
+                     clone);
         if (touched.bottom <= touched.top || touched.right <= touched.left) return;
         painted = any ? Rect{std::min(painted.top, touched.top), std::min(painted.left, touched.left),
                              std::max(painted.bottom, touched.bottom), std::max(painted.right, touched.right)}
@@ -165,7 +167,7 @@ QuorrinOutcome QuorrinRender(canvas* c, const Rect& area, Rect& painted) {
     wk_start(title);
     const int dabs = run.Paint(AutoQuorrinDabArea(b.radius, b.profile, b.thinness));
     wk_done();
-    g_stroke.replaying_stroke = false;
+    script_state().driver.state.replaying_stroke = false;
     if (dabs < 0) return takeBack();
     done_with_undo();
     return QuorrinOutcome::kRendered;

@@ -534,8 +534,8 @@ TEST_F(OnScreenShell, AnOptionClickSetsTheCloneSourceAndTheNextStrokeClonesFromI
     active_brush().bdef.clone_sample = 1;
     active_brush().bdef.clone_type = 0;
     active_brush().bdef.opacity = 1.0f;
-    set_pen_type();
-    ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
+    set_pen_type(ActiveBrushOwner::get());
+    ASSERT_EQ(build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), nullptr, nullptr), kBuildDone);
 
     QTest::mouseClick(view, Qt::LeftButton, Qt::AltModifier, source);
     EXPECT_EQ(clone_source, document);

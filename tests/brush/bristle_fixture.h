@@ -77,7 +77,7 @@ protected:
         Zantiq::Orvella::Utility::random_going = true;
         Zantiq::Orvella::Utility::eng_seed = 555;
         Zantiq::Orvella::Utility::eng_random_going = true;
-        use_reference_bristle_line();
+        use_reference_bristle_line(ActiveBrushOwner::get().engine());
     }
     void TearDown() override {
         BristleLines::set(nullptr);

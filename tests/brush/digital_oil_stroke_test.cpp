@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "brush/engine/be_stroke.h"
+#include "brush/engine/engine_state.h"
 #include "brush/engine/brush_dynamics.h"
 #include "brush/engine/brush_tool_host.h"
 #include "brush/engine/mixer_brush_wells.h"
@@ -78,7 +79,7 @@ protected:
     CDigitalOilTool& Tool(int seed = 4242) {
         tool.reset(static_cast<CDigitalOilTool*>(CDigitalOilTool::Create(kDigitalOilBrushType, &globals)));
         tool->Reset(seed);
-        tool->SetUp(active_brush());
+        tool->SetUp(ActiveBrushOwner::get().engine(), active_brush());
         return *tool;
     }
     // Runs a stroke through the engine's calls; the union of everything the
@@ -475,10 +476,10 @@ TEST_F(DigitalOilStrokeTest, TheMixerLoadsTheBrushSpreadOverTheWellAndTakesDirty
     EXPECT_EQ(mixer.hand_overs, 2);
 
     // A preview stroke neither keeps its paint nor gives it to the mixer.
-    BrushEngineSetDoingStrokePreview(true);
+    ActiveBrushOwner::get().engine().stroke.preview = true;
     t.m_dirtySaved = 0;
     t.SaveDirtyPaint();
-    BrushEngineSetDoingStrokePreview(false);
+    ActiveBrushOwner::get().engine().stroke.preview = false;
     EXPECT_EQ(mixer.hand_overs, 2);
     EXPECT_EQ(t.m_dirtySaved, 0);
     t.SaveDirtyPaint();

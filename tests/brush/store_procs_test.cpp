@@ -53,7 +53,7 @@ protected:
         pen_set() = built_pen_set{};
         active_brush().bdef.profile = 3;
         active_brush().bdef.radius = 20.0f;
-        ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
+        ASSERT_EQ(build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), nullptr, nullptr), kBuildDone);
         dab = dab_header(pen_set().pen_vector[0]->dab[0]);
         state.cur_color = 0x00123456;
         vectorproc() = coverage_kernel;
@@ -151,7 +151,7 @@ TEST_F(StoreProcsTest, ALargeDabPaintsTheSameOnOneThreadAndOnSeveral) {
     // threads: the pixels are the pen's coverage whatever the thread count.
     dispose_brush();
     active_brush().bdef.radius = 110.0f;
-    ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
+    ASSERT_EQ(build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), nullptr, nullptr), kBuildDone);
     dab = dab_header(pen_set().pen_vector[0]->dab[0]);
     ASSERT_GE(int64_t(dab->height) * dab->width, 32768);
     const Point at = {120, 120}; // inside the first tile
@@ -1311,7 +1311,7 @@ TEST_F(StoreProcsTest, DabsPaintedAsOneBlockPaintWhatTheirRowsPaintOneByOne) {
     canvas* c = Document(300, 300, 0x00FFFFFFu);
     main_drawing_buffer = c;
     main_drawing_picture = c;
-    set_brush_state_opacity(0xA000);
+    set_brush_state_opacity(ActiveBrushOwner::get().brush(), 0xA000);
     brush_state_record painted = active_brush().BSR;
     painted.cur_color = 0x00305070;
     std::vector<vector_proc> forms = {pen_opacity, pen_opacity_SSE};

@@ -69,9 +69,9 @@ protected:
         active_brush().bdef.advance = 0.25f;
         active_brush().bdef.min_advance = 1.0f;
         active_brush().bdef.pen_type = 2;
-        set_brush_state_cur_color(tools_test::kPaint);
-        set_pen_type();
-        ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
+        set_brush_state_cur_color(ActiveBrushOwner::get().brush(), tools_test::kPaint);
+        set_pen_type(ActiveBrushOwner::get());
+        ASSERT_EQ(build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), nullptr, nullptr), kBuildDone);
         window = nullptr;
     }
     QtUi::EditArea* area() const { return static_cast<QtUi::EditArea*>(qwin->GetEditArea()); }

@@ -70,7 +70,7 @@ CBrush* CPureAirbrush::Create(CBrushType t, CBrushGlobals* g) {
     return new CPureAirbrush(t, g);
 }
 
-void register_airbrush() { register_brush_factory(kAirbrushKind, &CPureAirbrush::Create); }
+void register_airbrush(brush_engine& e) { register_brush_factory(e, kAirbrushKind, &CPureAirbrush::Create); }
 
 void CPureAirbrush::SetUpToolStroke(picture* t, canvas* c, mask_entry* m) {
     target = t;
@@ -233,7 +233,7 @@ void CPureAirbrush::PaintVector(int, BrushTrackingState* previous, BrushTracking
         radius = (m + (1.0f - m) * q) * def.radius;
     }
     const CPoint3D nozzle = {prev.x, prev.y, radius};
-    dab_color = spray_clone_color(brush(), nozzle.x, nozzle.y, GetColor());
+    dab_color = spray_clone_color(stroke().host, brush(), nozzle.x, nozzle.y, GetColor());
     if (spray_def.draw_color) PictureRenderDab(target, nozzle, axis, spray_def.spread, opacity, changed, false);
     if (spray_def.draw_depth) PictureRenderDab(target, nozzle, axis, spray_def.spread, opacity, changed, true);
     if (!changed.IsEmpty()) Update(changed, false);

@@ -20,11 +20,14 @@
 
 #include <omp.h>
 
+#include "brush/engine/be_stroke.h"
 #include "brush/engine/cbrush.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/dynamic_stamps.h"
 #include "brush/media/bristle_services.h"
 #include "brush/particles/deformable_brush.h"
+
+struct brush_engine;
 
 // Settings of the bristle family beyond the brush variant's record; the
 // brush definition code fills them beside it.
@@ -272,7 +275,7 @@ template <class Body> inline void CBristleBrush::ForBristles(Body body) {
     // A region costs more than it saves below a few hundred bristles.
     // The clone source and the composite beneath a layer are read through
     // the host, which is not safe to share between threads.
-    const bool parallel = bristle_bdef.use_multicore && *engine_context().multicore_enabled &&
+    const bool parallel = bristle_bdef.use_multicore && *stroke().host.multicore_enabled &&
                           n >= kParallelBristles && !m_cloneColours &&
                           !(m_onLayer && brush_state().pick_up_underlying);
     // Each bristle reads and writes its own record and reads the sample's
@@ -283,4 +286,4 @@ template <class Body> inline void CBristleBrush::ForBristles(Body body) {
 }
 
 // Registers the factories of the bristle family's kinds.
-void register_bristle_brushes();
+void register_bristle_brushes(brush_engine& e);

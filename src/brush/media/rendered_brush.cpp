@@ -134,7 +134,7 @@ void CRenderedBrush::PaintNextPoint(BrushTrackingState* previous, BrushTrackingS
     }
 
     // The clone source's colour at the sample, or the stroke's base colour.
-    const CPixel source = spray_clone_color(b, to.x, to.y, base_);
+    const CPixel source = spray_clone_color(stroke().host, b, to.x, to.y, base_);
     current_ = CPixel(Zantiq::Orvella::Brush::Wells::Preprocess(b, source, well_, b.resat, current));
 
     CRect line;
@@ -196,8 +196,8 @@ void CRenderedBrush::EndStroke(CRect& changed) {
     CBitmapBrush::EndStroke(changed);
 }
 
-void register_rendered_brush() {
-    register_brush_factory(kRenderedBrushType, [](CBrushType k, CBrushGlobals* g) -> CBrush* {
+void register_rendered_brush(brush_engine& e) {
+    register_brush_factory(e, kRenderedBrushType, [](CBrushType k, CBrushGlobals* g) -> CBrush* {
         return CRenderedBrush::Create(k, g);
     });
 }

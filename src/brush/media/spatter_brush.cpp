@@ -81,10 +81,10 @@ CBrush* CSpatterBrush::Create(CBrushType t, CBrushGlobals* g) {
     return new CSpatterBrush(t, g);
 }
 
-void register_spatter_brushes() {
+void register_spatter_brushes(brush_engine& e) {
     for (CBrushType t : {CSpatterBrush::kParticles, CSpatterBrush::kPixels, CSpatterBrush::kStreaks,
                          CSpatterBrush::kLiquidInk, CSpatterBrush::kParticlesOnce})
-        register_brush_factory(t, &CSpatterBrush::Create);
+        register_brush_factory(e, t, &CSpatterBrush::Create);
 }
 
 void CSpatterBrush::SetUpToolStroke(picture* t, canvas* c, mask_entry* m) {
@@ -217,8 +217,10 @@ void CSpatterBrush::RenderAirbrushLine(BrushTrackingState* previous, BrushTracki
         }
         if (!std::isfinite(hx) || !std::isfinite(hy)) continue;
         CPixel colour = GetColor();
-        if (type == kStreaks) colour = spray_clone_color(def, hx + 0.5f * p, hy + 0.5f * q, colour);
-        else colour = spray_clone_color(def, hx, hy, colour);
+        if (type == kStreaks)
+            colour = spray_clone_color(stroke().host, def, hx + 0.5f * p, hy + 0.5f * q, colour);
+        else
+            colour = spray_clone_color(stroke().host, def, hx, hy, colour);
         colour = GetRandomRGBColor(colour, current);
         if (type == kStreaks && sp.bleed != 0.0f) {
             const float cx = std::clamp(hx, 0.0f, float(std::max(0, target->width - 1)));

@@ -53,8 +53,8 @@ CBrush* OrbitParticlesBrush::Create(CBrushType type, CBrushGlobals* globals) {
     return new OrbitParticlesBrush(type, globals);
 }
 
-bool register_orbit_particles_brush() {
-    register_particle_brush(ParticleKind::Orbit, &OrbitParticlesBrush::Create);
+bool register_orbit_particles_brush(brush_engine& e) {
+    register_particle_brush(e, ParticleKind::Orbit, &OrbitParticlesBrush::Create);
     return true;
 }
 
@@ -174,7 +174,7 @@ void OrbitParticlesBrush::UpdateParticles(BrushTrackingState* current, float dx,
 
 CRect OrbitParticlesBrush::DrawSubStep(BrushTrackingState* previous, BrushTrackingState* current, float opacity,
                                        float grain) {
-    const grain_sampler paper = grain > 0.001f ? current_grain() : grain_sampler{};
+    const grain_sampler paper = grain > 0.001f ? current_grain(stroke().engine) : grain_sampler{};
     OrbitParticle* p = orbitParticles->particles();
     DrawEachParticle(orbitParticles->count, [&](unsigned j) {
         OrbitParticle& q = p[j];

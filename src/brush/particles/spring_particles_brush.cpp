@@ -394,7 +394,7 @@ void SpringParticlesBrush::RenderParticle(unsigned i, unsigned firstDrawn, float
     SpringParticle& p = *physics.particles[i];
     const ParticleColor& c = particleColors[i];
     const float w = p.weight.weight;
-    const grain_sampler paper = current_grain();
+    const grain_sampler paper = current_grain(stroke().engine);
     const auto factor = [&](float x, float y) {
         return spring_grain_at(paper, x, y) * grain / 255.0f + (1.0f - grain);
     };
@@ -461,8 +461,8 @@ void SpringParticlesBrush::ReportNet() {
                   ghostPairs.data());
 }
 
-void register_spring_particles_brush() {
-    register_particle_brush(ParticleKind::Spring, [](CBrushType t, CBrushGlobals* g) -> CBrush* {
+void register_spring_particles_brush(brush_engine& e) {
+    register_particle_brush(e, ParticleKind::Spring, [](CBrushType t, CBrushGlobals* g) -> CBrush* {
         return SpringParticlesBrush::Create(t, g);
     });
 }

@@ -3,21 +3,9 @@
 
 namespace Zantiq::Orvella::Effects {
 
-namespace {
-
-constexpr SketchSettings kSketchStart = SketchDialog::kDefaults;
-// A kept value the effect refuses is not clamped: the effect then changes nothing.
-constexpr FloatSliderFamily<SketchSettings, 5>::Rows kSketchSliders{{
-    {SketchDialog::kSensitivityName, &SketchSettings::sensitivity, kSketchStart.sensitivity, kAnyKeptValue},
-    {SketchDialog::kSmoothingName, &SketchSettings::smoothing, kSketchStart.smoothing, kAnyKeptValue},
-    {SketchDialog::kGrainName, &SketchSettings::grain, kSketchStart.grain, kAnyKeptValue},
-    {SketchDialog::kThresholdHighName, &SketchSettings::thresholdHigh, kSketchStart.thresholdHigh, kAnyKeptValue},
-    {SketchDialog::kThresholdLowName, &SketchSettings::thresholdLow, kSketchStart.thresholdLow, kAnyKeptValue},
-}};
-
-} // namespace
-
-SketchDialog::SketchDialog() : ArgumentsDialog(kPreviewName, false), sliders(kSketchSliders) {}
+SketchDialog::SketchDialog()
+    : ArgumentsDialog(kPreviewName, false),
+      sliders(declaration<SketchArguments>().line, declaration<SketchArguments>().dialog) {}
 
 SketchDialog::~SketchDialog() {
     sliders.disconnect();

@@ -5,7 +5,7 @@
 // the dialog's preview off.
 #pragma once
 
-#include "effects/float_slider_family.h"
+#include "effects/declared_controls.h"
 #include "effects/surface/sketch_effect.h"
 #include "effects/switched_preview_dialog.h"
 
@@ -34,7 +34,7 @@ public:
 
 private:
     // A slider's change goes into its field, then one preview.
-    FloatSliderFamily<SketchSettings, 5> sliders;
+    DeclaredControls<SketchSettings> sliders;
 };
 
 } // namespace Zantiq::Orvella::Effects

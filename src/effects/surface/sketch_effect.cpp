@@ -1,5 +1,5 @@
 // Sketch through the effects framework: the staged run over working
-// databases and the "sketch" line.
+// databases.
 #include "effects/surface/sketch_effect.h"
 
 #include <algorithm>
@@ -21,37 +21,11 @@ namespace Zantiq::Orvella::Effects {
 
 namespace {
 
-using Script::SliderFloat;
-using Script::TokenDescriptor;
-
 // The progress title, in string list 400.
 constexpr short kSketchTitleList = 400, kSketchTitle = 159;
 constexpr int kSketchStages = 8;
 // Values from this up are the white paper, which the grain leaves alone.
 constexpr float kSketchPaperWhite = 0.9f;
-
-bool SketchInRange(float v, float least, float most) { return v >= least && v <= most; } // NaN fails
-
-const TokenDescriptor<SketchSettings>& SketchLine() {
-    using S = SketchSettings;
-    static const TokenDescriptor<SketchSettings> line{
-        kSketchToken,
-        "sketch",
-        {{"sensitivity", &S::sensitivity, {1, 4}, {1, 4}, "%8.5f", SliderFloat(476, 1, 4, double(0.004f), 3)},
-         {"smoothing", &S::smoothing, {1, 6}, {1, 6}, "%8.5f", SliderFloat(477, 1, 6, double(0.004f), 3)},
-         {"grain", &S::grain, {0, 2}, {0, 2}, "%8.5f", SliderFloat(461, 0, 2, double(0.004f), 3)},
-         {"threshold_high", &S::thresholdHigh, {0, 1}, {0, 1}, "%8.5f", SliderFloat(462, 0, 1, double(0.004f), 0)},
-         {"threshold_low", &S::thresholdLow, {0, 1}, {0, 1}, "%8.5f", SliderFloat(463, 0, 1, double(0.004f), 0)}},
-        false,
-        nullptr,
-        Script::LengthCheck::kExact};
-    return line;
-}
-
-bool SketchSettingsAccepted(const SketchSettings& s) {
-    return SketchInRange(s.sensitivity, 1, 4) && SketchInRange(s.smoothing, 1, 6) && SketchInRange(s.grain, 0, 2) &&
-           SketchInRange(s.thresholdHigh, 0, 1) && SketchInRange(s.thresholdLow, 0, 1);
-}
 
 // The paper grain laid over the line values below the paper's white.
 bool SketchGrain(IPictureDatabase* image, const IEffectArguments& a, const Rect& r, float grain,
@@ -107,24 +81,6 @@ bool sketch_rect(SketchArguments& a, const Rect& r, bool maskBySelection) {
     return write_line_art_rows(image, a, rect, maskBySelection, stages);
 }
 
-namespace {
-
-bool PlaySketch(const SketchSettings& settings) {
-    SketchArguments args;
-    args.settings = settings;
-    // Without a document, or with values the effect refuses, nothing changes
-    // and the playback goes on.
-    if (EffectsManager::getInstance()->scriptEffect(kSketchName, &args, kSketchToken)) rec_sketch(settings);
-    return true;
-}
-
-} // namespace
-
-bool SketchEffect::acceptsArguments(const IEffectArguments* args) {
-    const auto* a = SketchArguments::of(args);
-    return a != nullptr && !a->isMask && SketchSettingsAccepted(a->settings);
-}
-
 bool SketchEffect::execute(IEffectArguments* args, Rect* rect, bool, bool maskBySelection, bool) {
     SketchArguments* a = SketchArguments::of(args);
     if (rect == nullptr || !acceptsArguments(a) || a->database == nullptr) return false;
@@ -134,20 +90,7 @@ bool SketchEffect::execute(IEffectArguments* args, Rect* rect, bool, bool maskBy
 }
 
 bool SketchEffect::record(IEffectArguments* args) {
-    const auto* a = SketchArguments::of(args);
-    if (!acceptsArguments(a)) return false;
-    rec_sketch(a->settings);
-    return true;
-}
-
-void rec_sketch(const SketchSettings& settings) { Script::PutToken(SketchLine(), nullptr, settings); }
-
-bool proc_sketch(short request, session_channel* channel, token_header* header, char** text, bool) {
-    return Script::HandleToken(SketchLine(), PlaySketch, request, channel, header, text);
-}
-
-void attach_sketch_effect() {
-    attach_script_handler("proc_sketch", proc_sketch);
+    return acceptsArguments(args) && DeclaredEffectKind::record(args);
 }
 
 } // namespace Zantiq::Orvella::Effects

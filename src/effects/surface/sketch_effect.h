@@ -2,10 +2,12 @@
 // inside the effect's rectangle becomes a pencil drawing, grey lines on white
 // where the softened luminance has edges, optionally textured by the paper
 // grain, with faint isolated responses cleaned to white. Its script line
-// is "sketch" (token 326); the menu item opens its dialog.
+// is "sketch" (token 326); the menu item opens its dialog. Its declaration
+// (sketch_declaration.cpp) makes the line, its range check, its recorder, its
+// registration, its menu item and its dialog's sliders.
 #pragma once
 
-#include "effects/effects_manager.h"
+#include "effects/effect_declaration.h"
 
 struct session_channel;
 struct token_header;
@@ -24,20 +26,23 @@ struct SketchSettings {
     float thresholdLow = 0.1f;   // 0 to 1: ... when its neighbours are above 1 - this
 };
 
+// The line is written over the settings.
 struct SketchArguments : TypedEffectArguments<SketchArguments> {
     SketchSettings settings;
+    static constexpr SketchSettings SketchArguments::*kDeclaredLine = &SketchArguments::settings;
 };
 
-class SketchEffect : public Effect {
+template <> const EffectDeclaration<SketchArguments>& declaration<SketchArguments>();
+
+// Every value in its range (not a number is outside) on a picture or layer,
+// not a channel.
+class SketchEffect : public DeclaredEffectKind<SketchArguments> {
 public:
     // The drawing over `rect`; false (the manager puts the target back) when
     // memory runs out, a row cannot be read or written, or the user stops.
     bool execute(IEffectArguments* args, Rect* rect, bool plainArea, bool maskBySelection, bool dialogFlag) override;
-    // Records "sketch".
+    // Records "sketch"; a channel target is not recorded.
     bool record(IEffectArguments* args) override;
-    // Every value in its range (not a number is outside); a picture or
-    // layer, not a channel.
-    bool acceptsArguments(const IEffectArguments* args) override;
 
     // The values of the last run that began.
     SketchSettings last;
@@ -49,11 +54,11 @@ public:
 bool sketch_rect(SketchArguments& args, const Rect& r, bool maskBySelection);
 
 // Writes the token of the settings into every running recording.
-void rec_sketch(const SketchSettings& settings);
+inline void rec_sketch(const SketchSettings& settings) { declaration<SketchArguments>().record(settings); }
 
 bool proc_sketch(short request, session_channel* channel, token_header* header, char** text, bool alternate);
 
 // The script line attached.
-void attach_sketch_effect();
+inline void attach_sketch_effect() { declaration<SketchArguments>().attachScript(); }
 
 } // namespace Zantiq::Orvella::Effects

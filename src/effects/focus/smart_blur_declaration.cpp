@@ -1,0 +1,42 @@
+// Smart Blur declared: the effect "SmartBlur" (undo code 340), its line
+// "smart_blur" (token 362) with the amount written so that it reads back
+// exactly, Effects > Focus > Smart Blur opening its dialog modally, and the
+// dialog's amount slider.
+#include "effects/effect_declaration.h"
+#include "effects/focus/smart_blur_dialog.h"
+#include "effects/focus/smart_blur_effect.h"
+
+namespace Zantiq::Orvella::Effects {
+
+namespace {
+
+Script::TokenDescriptor<SmartBlurValues> SmartBlurLine() {
+    Script::TokenDescriptor<SmartBlurValues> d{kSmartBlurToken, "smart_blur", {}};
+    d.length_check = Script::LengthCheck::kExact;
+    return d;
+}
+
+// A mask or channel target is refused.
+bool SmartBlurOnAPicture(const SmartBlurArguments& a) { return !a.isMask; }
+
+const EffectDeclaration<SmartBlurArguments> kSmartBlur{{
+    .name = kSmartBlurName,
+    .handler = "proc_smart_blur",
+    .line = SmartBlurLine(),
+    // A kept amount is not checked: the effect refuses one outside 0 to 1.
+    .parameters = {DeclaredParameter<SmartBlurValues>("amount", &SmartBlurValues::amount, {0, 1}, "%.9g")
+                       .taken()
+                       .slider(SmartBlurDialog::kAmountName, 0.0f)},
+    .menu = DialogMenuEntry<SmartBlurDialog>(
+        "MenuEffects|Focus", "MenuFocus|Smart_Blur", "Smart Blur",
+        "SmartBlurDialog", kSmartBlurLayout, EffectDialogForm::modal, false),
+    .undoCode = kSmartBlurUndoCode,
+    .alsoTakes = &SmartBlurOnAPicture,
+    .make = &MakeEffect<SmartBlurEffect>,
+}};
+
+} // namespace
+
+template <> const EffectDeclaration<SmartBlurArguments>& declaration<SmartBlurArguments>() { return kSmartBlur; }
+
+} // namespace Zantiq::Orvella::Effects

@@ -1,0 +1,66 @@
+// Sketch declared: the effect "Sketch", its line "sketch" (token 326) with
+// the sensitivity, smoothing, grain and the high and low thresholds,
+// Effects > Surface Control > Sketch opening its dialog modally, and the
+// dialog's five sliders.
+#include "effects/effect_declaration.h"
+#include "effects/surface/sketch_dialog.h"
+#include "effects/surface/sketch_effect.h"
+
+namespace Zantiq::Orvella::Effects {
+
+namespace {
+
+using Script::SliderFloat;
+using SK = SketchSettings;
+using SketchParameter = DeclaredParameter<SK>;
+
+Script::TokenDescriptor<SK> SketchLine() {
+    return {kSketchToken, "sketch", {}, false, nullptr, Script::LengthCheck::kExact};
+}
+
+constexpr SketchSettings kSketchStart = SketchDialog::kDefaults;
+
+// A channel target is refused.
+bool SketchOnAPicture(const SketchArguments& a) { return !a.isMask; }
+
+const EffectDeclaration<SketchArguments> kSketch{{
+    .name = kSketchName,
+    .handler = "proc_sketch",
+    .line = SketchLine(),
+    // The effect takes the values a line gives (not a number is outside); a
+    // kept value it refuses is not clamped: the effect then changes nothing.
+    .parameters = {SketchParameter("sensitivity", &SK::sensitivity, {1, 4}, "%8.5f",
+                                   SliderFloat(476, 1, 4, double(0.004f), 3))
+                       .taken()
+                       .slider(SketchDialog::kSensitivityName, kSketchStart.sensitivity),
+                   SketchParameter("smoothing", &SK::smoothing, {1, 6}, "%8.5f",
+                                   SliderFloat(477, 1, 6, double(0.004f), 3))
+                       .taken()
+                       .slider(SketchDialog::kSmoothingName, kSketchStart.smoothing),
+                   SketchParameter("grain", &SK::grain, {0, 2}, "%8.5f", SliderFloat(461, 0, 2, double(0.004f), 3))
+                       .taken()
+                       .slider(SketchDialog::kGrainName, kSketchStart.grain),
+                   SketchParameter("threshold_high", &SK::thresholdHigh, {0, 1}, "%8.5f",
+                                   SliderFloat(462, 0, 1, double(0.004f), 0))
+                       .taken()
+                       .slider(SketchDialog::kThresholdHighName, kSketchStart.thresholdHigh),
+                   SketchParameter("threshold_low", &SK::thresholdLow, {0, 1}, "%8.5f",
+                                   SliderFloat(463, 0, 1, double(0.004f), 0))
+                       .taken()
+                       .slider(SketchDialog::kThresholdLowName, kSketchStart.thresholdLow)},
+    .menu = DialogMenuEntry<SketchDialog>(
+        "MenuEffects|Surface_Control", "MenuSurfaceControl|Sketch", "Sketch",
+        "SketchDialog", kSketchLayout, EffectDialogForm::modal, false),
+    .alsoTakes = &SketchOnAPicture,
+    .make = &MakeEffect<SketchEffect>,
+}};
+
+} // namespace
+
+template <> const EffectDeclaration<SketchArguments>& declaration<SketchArguments>() { return kSketch; }
+
+bool proc_sketch(short request, session_channel* channel, token_header* header, char** text, bool alternate) {
+    return EffectDeclaration<SketchArguments>::Handle(request, channel, header, text, alternate);
+}
+
+} // namespace Zantiq::Orvella::Effects
