@@ -26,6 +26,8 @@
 #include "support/engine_reset.h"
 #include "utility/color_mix.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace {
 
 constexpr short kStrokeDocSide = 2048;
@@ -93,7 +95,7 @@ private:
 
 void run_stroke(benchmark::State& state, bool well) {
     const KeepProgramEngine keep;
-    ITileManager::instance()->SetPhysicalMemoryUsage(75);
+    RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
     canvas* doc = make_picture(kStrokeDocSide, kStrokeDocSide, "", 0x00FFFFFFu, false, false);
     if (doc == nullptr) {
         state.SkipWithError("document not made");

@@ -11,13 +11,15 @@
 #include "script/playback.h"
 #include "script/script_controls.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace Zantiq::Orvella::App {
 namespace {
 
 // One idle step; the script step is left out for tablet events.
 void idleStep(bool scriptStep) {
     if (scriptStep && handleScriptStepEvent()) return;
-    if (ITileManager* tiles = IRIP::GetTileManager(); tiles && tiles->GetDiskError()) {
+    if (RIP::ITileManager* tiles = RIP::IRIP::GetTileManager(); tiles && tiles->GetDiskError()) {
         stop_alert(kDiskErrorAlert);
         tiles->SetDiskError(false);
     }

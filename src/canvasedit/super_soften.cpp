@@ -30,6 +30,8 @@
 #include "script/vocabulary.h"
 #include "utility/tile_memory.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace Zantiq::Orvella::CanvasEdit {
@@ -121,7 +123,7 @@ private:
     }
 
     picture* mTarget;
-    IPictureDatabase* mDb;
+    RIP::IPictureDatabase* mDb;
     int mWidth, mHeight;
     bool mWraps;
 };

@@ -18,6 +18,8 @@
 #include "rip/picture_database.h"
 #include "utility/pixel.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace Zantiq::Orvella::Imaging {
@@ -152,15 +154,15 @@ int DiscHeight(const Rect& r) { return r.bottom - r.top; }
 
 // The words of one run: whole pixels, or a channel's values in bits 0..7
 // over whatever the words held.
-bool DiscGetRun(IPictureDatabase* db, bool values, int row, int column, int count, uint32_t* run) {
+bool DiscGetRun(RIP::IPictureDatabase* db, bool values, int row, int column, int count, uint32_t* run) {
     if (count <= 0) return true;
-    return values ? db->pb_get_mask(short(row), short(column), short(count), run, 0, false) == PixelStatus::done
+    return values ? db->pb_get_mask(short(row), short(column), short(count), run, 0, false) == RIP::PixelStatus::done
                   : tile_store::get_row(db, row, column, count, run);
 }
 
-bool DiscPutRun(IPictureDatabase* db, bool values, int row, int column, int count, const uint32_t* run) {
+bool DiscPutRun(RIP::IPictureDatabase* db, bool values, int row, int column, int count, const uint32_t* run) {
     if (count <= 0) return true;
-    return values ? db->pb_put_mask(short(row), short(column), short(count), run, 0, false) == PixelStatus::done
+    return values ? db->pb_put_mask(short(row), short(column), short(count), run, 0, false) == RIP::PixelStatus::done
                   : tile_store::put_row(db, row, column, count, run);
 }
 

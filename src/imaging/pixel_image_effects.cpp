@@ -17,6 +17,8 @@
 #include "resources/string_lists.h"
 #include "rip/picture_database.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace Zantiq::Orvella::Imaging {
@@ -34,29 +36,29 @@ int Height(const Rect& r) { return r.bottom - r.top; }
 class WorkCopy {
 public:
     WorkCopy(int width, int height, uint32_t fill)
-        : mDb(tile_store::create(short(width), short(height), fill, tile_data_pixels, 0, 0)) {}
+        : mDb(tile_store::create(short(width), short(height), fill, RIP::tile_data_pixels, 0, 0)) {}
     ~WorkCopy() {
         if (mDb != nullptr) tile_store::dispose(mDb);
     }
     WorkCopy(const WorkCopy&) = delete;
     WorkCopy& operator=(const WorkCopy&) = delete;
     bool live() const { return mDb != nullptr && tile_store::live(mDb); }
-    IPictureDatabase* get() const { return mDb; }
+    RIP::IPictureDatabase* get() const { return mDb; }
 
 private:
-    IPictureDatabase* mDb;
+    RIP::IPictureDatabase* mDb;
 };
 
 // One row of whole pixels, or of mask values in byte 0 of each word.
-bool GetRow(IPictureDatabase* db, bool values, int row, int column, int count, uint32_t* run) {
+bool GetRow(RIP::IPictureDatabase* db, bool values, int row, int column, int count, uint32_t* run) {
     if (count <= 0) return true;
-    return values ? db->pb_get_mask(short(row), short(column), short(count), run, 0, false) == PixelStatus::done
+    return values ? db->pb_get_mask(short(row), short(column), short(count), run, 0, false) == RIP::PixelStatus::done
                   : tile_store::get_row(db, row, column, count, run);
 }
 
-bool PutRow(IPictureDatabase* db, bool values, int row, int column, int count, const uint32_t* run) {
+bool PutRow(RIP::IPictureDatabase* db, bool values, int row, int column, int count, const uint32_t* run) {
     if (count <= 0) return true;
-    return values ? db->pb_put_mask(short(row), short(column), short(count), run, 0, false) == PixelStatus::done
+    return values ? db->pb_put_mask(short(row), short(column), short(count), run, 0, false) == RIP::PixelStatus::done
                   : tile_store::put_row(db, row, column, count, run);
 }
 
@@ -64,7 +66,7 @@ bool PutRow(IPictureDatabase* db, bool values, int row, int column, int count, c
 // Copies the part of `rect` outside `inner` (which lies inside it) row by
 // row, with progress per row of `rect`.
 template <class Progress>
-bool CopyMargin(IPictureDatabase* from, IPictureDatabase* to, const Rect& rect, const Rect& inner, bool values,
+bool CopyMargin(RIP::IPictureDatabase* from, RIP::IPictureDatabase* to, const Rect& rect, const Rect& inner, bool values,
                 uint32_t* buffer, Progress&& progress) {
     const auto copy = [&](int y, int left, int right) {
         return right <= left ||
@@ -82,7 +84,7 @@ bool CopyMargin(IPictureDatabase* from, IPictureDatabase* to, const Rect& rect, 
 }
 
 template <class Progress>
-bool CopyRect(IPictureDatabase* from, IPictureDatabase* to, const Rect& rect, bool values, uint32_t* buffer,
+bool CopyRect(RIP::IPictureDatabase* from, RIP::IPictureDatabase* to, const Rect& rect, bool values, uint32_t* buffer,
               Progress&& progress) {
     const int w = Width(rect), h = Height(rect);
     for (int y = rect.top; y < rect.bottom; ++y) {
@@ -136,8 +138,8 @@ struct CPixelDatabase::Combination {
 };
 
 FilterStatus CPixelDatabase::Difference(const Combination& how, const FilterPicture& picture,
-                                        IPictureDatabase* target, IPictureDatabase* scratch,
-                                        IPictureDatabase* saved, const Rect& rect, float radius,
+                                        RIP::IPictureDatabase* target, RIP::IPictureDatabase* scratch,
+                                        RIP::IPictureDatabase* saved, const Rect& rect, float radius,
                                         FilterProgress progress) {
     Bind(picture, target, scratch, rect);
     if (!AssureBuffers(std::max(Width(fRect), Height(fRect)) + 200)) {
@@ -215,8 +217,8 @@ FilterStatus CPixelDatabase::Difference(const Combination& how, const FilterPict
     return FilterStatus::done;
 }
 
-FilterStatus CPixelDatabase::Sharpen(const FilterPicture& picture, IPictureDatabase* target,
-                                     IPictureDatabase* scratch, IPictureDatabase* saved, const Rect& rect,
+FilterStatus CPixelDatabase::Sharpen(const FilterPicture& picture, RIP::IPictureDatabase* target,
+                                     RIP::IPictureDatabase* scratch, RIP::IPictureDatabase* saved, const Rect& rect,
                                      float radius, float highlight, float shadow, bool red, bool green, bool blue,
                                      FilterProgress progress, bool mask) {
     Combination how;
@@ -229,8 +231,8 @@ FilterStatus CPixelDatabase::Sharpen(const FilterPicture& picture, IPictureDatab
     return Difference(how, picture, target, scratch, saved, rect, radius, std::move(progress));
 }
 
-FilterStatus CPixelDatabase::SharpenAlpha(const FilterPicture& picture, IPictureDatabase* target,
-                                          IPictureDatabase* scratch, IPictureDatabase* saved, const Rect& rect,
+FilterStatus CPixelDatabase::SharpenAlpha(const FilterPicture& picture, RIP::IPictureDatabase* target,
+                                          RIP::IPictureDatabase* scratch, RIP::IPictureDatabase* saved, const Rect& rect,
                                           float radius, float highlight, float shadow, FilterProgress progress) {
     Combination how;
     how.sharpen = true;
@@ -242,8 +244,8 @@ FilterStatus CPixelDatabase::SharpenAlpha(const FilterPicture& picture, IPicture
     return Difference(how, picture, target, scratch, saved, rect, radius, std::move(progress));
 }
 
-FilterStatus CPixelDatabase::SharpenUserMask(const FilterPicture& picture, IPictureDatabase* target,
-                                             IPictureDatabase* scratch, IPictureDatabase* saved, const Rect& rect,
+FilterStatus CPixelDatabase::SharpenUserMask(const FilterPicture& picture, RIP::IPictureDatabase* target,
+                                             RIP::IPictureDatabase* scratch, RIP::IPictureDatabase* saved, const Rect& rect,
                                              float radius, float highlight, float shadow, FilterProgress progress) {
     Combination how;
     how.sharpen = true;
@@ -254,8 +256,8 @@ FilterStatus CPixelDatabase::SharpenUserMask(const FilterPicture& picture, IPict
     return Difference(how, picture, target, scratch, saved, rect, radius, std::move(progress));
 }
 
-FilterStatus CPixelDatabase::Highpass(const FilterPicture& picture, IPictureDatabase* target,
-                                      IPictureDatabase* scratch, IPictureDatabase* saved, const Rect& rect,
+FilterStatus CPixelDatabase::Highpass(const FilterPicture& picture, RIP::IPictureDatabase* target,
+                                      RIP::IPictureDatabase* scratch, RIP::IPictureDatabase* saved, const Rect& rect,
                                       float radius, FilterProgress progress, bool mask) {
     Combination how;
     how.form = SoftenForm::plain;
@@ -264,8 +266,8 @@ FilterStatus CPixelDatabase::Highpass(const FilterPicture& picture, IPictureData
     return Difference(how, picture, target, scratch, saved, rect, radius, std::move(progress));
 }
 
-FilterStatus CPixelDatabase::HighpassAlpha(const FilterPicture& picture, IPictureDatabase* target,
-                                           IPictureDatabase* scratch, IPictureDatabase* saved, const Rect& rect,
+FilterStatus CPixelDatabase::HighpassAlpha(const FilterPicture& picture, RIP::IPictureDatabase* target,
+                                           RIP::IPictureDatabase* scratch, RIP::IPictureDatabase* saved, const Rect& rect,
                                            float radius, FilterProgress progress) {
     Combination how;
     how.form = SoftenForm::alpha;
@@ -274,8 +276,8 @@ FilterStatus CPixelDatabase::HighpassAlpha(const FilterPicture& picture, IPictur
     return Difference(how, picture, target, scratch, saved, rect, radius, std::move(progress));
 }
 
-FilterStatus CPixelDatabase::HighpassUserMask(const FilterPicture& picture, IPictureDatabase* target,
-                                              IPictureDatabase* scratch, IPictureDatabase* saved, const Rect& rect,
+FilterStatus CPixelDatabase::HighpassUserMask(const FilterPicture& picture, RIP::IPictureDatabase* target,
+                                              RIP::IPictureDatabase* scratch, RIP::IPictureDatabase* saved, const Rect& rect,
                                               float radius, FilterProgress progress) {
     Combination how;
     how.form = SoftenForm::user_mask;
@@ -404,7 +406,7 @@ FilterStatus CPixelDatabase::imageEffectProcessor(int16_t operation, const BaseI
     const Rect rows = soften ? R : er;
     const bool blend = soften ? args.canvas_has_selection : obey_selection;
     const int n = Width(rows);
-    const auto read = [&](IPictureDatabase* db, int y, uint32_t* run) {
+    const auto read = [&](RIP::IPictureDatabase* db, int y, uint32_t* run) {
         if (!u) return tile_store::get_row(db, y, rows.left, n, run);
         // A user mask's values sit in byte 0 over the canvas's pixels, whose
         // mask byte the blend weighs by.

@@ -11,6 +11,8 @@
 #include "picture/undo_entry.h"
 #include "rip/tile_manager.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace Zantiq::Orvella::Wet {
@@ -24,8 +26,8 @@ bool make_layer_planes(picture& layer, int width, int height, std::initializer_l
         made = made && p.db->valid();
     }
     if (made) {
-        layer.height = int16_t(tile_store::tiles_down(layer.pixel_db.get()) * kTileSize);
-        layer.width = int16_t(tile_store::tiles_across(layer.pixel_db.get()) * kTileSize);
+        layer.height = int16_t(tile_store::tiles_down(layer.pixel_db.get()) * RIP::kTileSize);
+        layer.width = int16_t(tile_store::tiles_across(layer.pixel_db.get()) * RIP::kTileSize);
     }
     return made;
 }

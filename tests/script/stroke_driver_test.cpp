@@ -42,6 +42,8 @@
 #include "support/engine_reset.h"
 #include "support/golden_image.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace script_test {
@@ -67,8 +69,8 @@ class StrokeDriver : public ScriptText {
 protected:
     void SetUp() override {
         ScriptText::SetUp();
-        ITileManager::finalize();
-        ITileManager::instance()->SetPhysicalMemoryUsage(75);
+        RIP::ITileManager::finalize();
+        RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
         saved_pbsr = pBSR;
         g_clock = DriverClock{};
         orvella_test::SetStrokeDisplay({[](canvas*, const Rect& r) { g_clock.redraws.push_back(r); },
@@ -79,7 +81,7 @@ protected:
         fill_stroke_host(context);
         context.main_rsrcid = rsrc;
         BEInit(context);
-        ASSERT_TRUE(BrushEngine_brush_init(*RIP_instance()));
+        ASSERT_TRUE(BrushEngine_brush_init(*RIP::RIP_instance()));
         Zantiq::Orvella::Script::StrokePlayback::set(&player);
         Zantiq::Orvella::Script::PlaybackHostSlot::set(&host);
     }
@@ -101,7 +103,7 @@ protected:
         pBSR = saved_pbsr;
         orvella_test::SetStrokeDisplay({});
         CloseResFile(rsrc);
-        ITileManager::finalize();
+        RIP::ITileManager::finalize();
         ScriptText::TearDown();
     }
 
@@ -359,7 +361,7 @@ TEST_F(StrokeDriver, AStrokeThatLosesDabsSaysSoAndItsUndoRestoresThePicture) {
     const std::vector<uint32_t> before = Pixels();
     const uint32_t lossy_before = g_stroke.strokes_with_losses;
 
-    TileStoreProbe tiles = ITileManager::instance();
+    RIP::TileStoreProbe tiles = RIP::ITileManager::instance();
     const unsigned budget = tiles->GetMaxTiles();
     tiles->SetMaxTiles(unsigned(tiles->BudgetedTiles())); // the budget full
     tiles->SetDiskError(true);

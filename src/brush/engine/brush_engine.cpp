@@ -24,7 +24,9 @@
 #include "platform/classic/memory.h"
 #include "utility/memory_blocks.h"
 
-IRIP* rip = nullptr;
+namespace RIP = Zantiq::Orvella::RIP;
+
+RIP::IRIP* rip = nullptr;
 
 namespace {
 
@@ -83,7 +85,7 @@ uint16_t scaled(double factor, int value) {
 
 } // namespace
 
-bool BrushEngine_brush_init(IRIP& store) {
+bool BrushEngine_brush_init(RIP::IRIP& store) {
     rip = &store;
     if (!install_speckle_fpu()) return false;
     // Every medium puts its tools, procedures and service slots into the

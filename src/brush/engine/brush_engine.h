@@ -8,13 +8,15 @@
 #include "brush/engine/engine_context.h"
 #include "platform/classic/mac_types.h"
 
+namespace Zantiq::Orvella::RIP {
 class IRIP;
+}
 
 // Number of well slots of the pixel wells.
 constexpr int kWellSlots = 24;
 
 // The raster store the engine was started with.
-extern IRIP* rip;
+extern Zantiq::Orvella::RIP::IRIP* rip;
 
 // The engine's scratch buffers: engine-wide blocks, null until the first
 // allocate_brush_buffers, and per-thread buffers, one entry per OpenMP
@@ -39,7 +41,7 @@ brush_buffers& g_brush_buffers();
 // (engine_context().main_rsrcid), every collected medium must start
 // (brush/engine/brush_media.h), and the media tools' registry must be made.
 // The registry is not released at shut-down.
-bool BrushEngine_brush_init(IRIP& store);
+bool BrushEngine_brush_init(Zantiq::Orvella::RIP::IRIP& store);
 void BrushEngine_brush_terminate();
 
 // Bytes the engine-wide buffers take at the current dimensions (the

@@ -22,6 +22,8 @@
 #include "script/token_descriptor.h"
 #include "script/vocabulary.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace Zantiq::Orvella::Effects {
 
 namespace {
@@ -72,7 +74,7 @@ bool DyeConcentrationEffect::acceptsArguments(const IEffectArguments* args) {
 bool DyeConcentrationEffect::execute(IEffectArguments* args, Rect* rect, bool, bool maskBySelection, bool) {
     auto* a = DyeConcentrationArgument::of(args);
     if (rect == nullptr || !acceptsArguments(a)) return false;
-    IPictureDatabase* db = a->targetDatabase();
+    RIP::IPictureDatabase* db = a->targetDatabase();
     const int width = rect->right - rect->left;
     if (db == nullptr || width <= 0 || rect->bottom <= rect->top) return false;
     DyeWeightSource source;
