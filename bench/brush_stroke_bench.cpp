@@ -12,6 +12,7 @@
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_host.h"
+#include "brush/engine/engine_state.h"
 #include "brush/engine/method_table.h"
 #include "brush/engine/pen_set.h"
 #include "brush/engine/brush_dynamics.h"
@@ -64,14 +65,15 @@ public:
 class KeepProgramEngine {
 public:
     KeepProgramEngine()
-        : mPen(find_span_proc("pen_opacity")), mClonePen(find_span_proc("clone_pen_opacity")), mVector(vectorproc()),
+        : mPen(find_span_proc(ActiveBrushOwner::get().engine(), "pen_opacity")),
+          mClonePen(find_span_proc(ActiveBrushOwner::get().engine(), "clone_pen_opacity")), mVector(vectorproc()),
           mHosts{Current<EngineStrokeHost>(), Current<EngineDisplayHost>(), Current<EngineAppHost>(),
                  Current<EngineColourHost>(), Current<EnginePaperHost>(), Current<EngineVariantHost>(),
                  Current<EngineToolHost>(), Current<EngineLayerHost>(), Current<EngineCloneHost>(),
                  Current<EngineWetHost>()} {}
     ~KeepProgramEngine() {
-        register_span_proc("pen_opacity", mPen);
-        register_span_proc("clone_pen_opacity", mClonePen);
+        register_span_proc(ActiveBrushOwner::get().engine(), "pen_opacity", mPen);
+        register_span_proc(ActiveBrushOwner::get().engine(), "clone_pen_opacity", mClonePen);
         vectorproc() = mVector;
         EngineStrokeHost::set(static_cast<IEngineStrokeHost*>(mHosts[0]));
         EngineDisplayHost::set(static_cast<IEngineDisplayHost*>(mHosts[1]));
@@ -126,13 +128,13 @@ void run_stroke(benchmark::State& state, bool well) {
     BrushStateRec* const mixes_before = pBSR;
     static StrokeBenchUndo undo_host;
     EngineStrokeHost::set(&undo_host);
-    BEInit(context, start);
-    register_span_proc("pen_opacity", stroke_bench_kernel);
-    register_span_proc("clone_pen_opacity", well_bench_kernel);
+    BEInit(ActiveBrushOwner::get(), context, start);
+    register_span_proc(ActiveBrushOwner::get().engine(), "pen_opacity", stroke_bench_kernel);
+    register_span_proc(ActiveBrushOwner::get().engine(), "clone_pen_opacity", well_bench_kernel);
     IStrokeDynamics* const dynamics_before = StrokeDynamics::set(nullptr);
     StrokeDynamics::set(dynamics_before);
-    if (well) install_stroke_dynamics();
-    set_pen_type();
+    if (well) install_stroke_dynamics(ActiveBrushOwner::get().engine());
+    set_pen_type(ActiveBrushOwner::get());
     if (build_brush(nullptr, nullptr) != kBuildDone) {
         state.SkipWithError("pen set not built");
         pBSR = mixes_before;
@@ -153,20 +155,21 @@ void run_stroke(benchmark::State& state, bool well) {
         reset_store_report();
         BrushSavePnt p = points[0];
         if (well) pixel_well_init(active_brush(), Point{int16_t(p.y >> 16), int16_t(p.x >> 16)}, 0, 0);
-        BrushEngine_brush_first_point(&p, params, clone, false, 0, nullptr, 0, centre);
+        stroke_context& stroke = ActiveBrushOwner::get().start_stroke();
+        BrushEngine_brush_first_point(stroke, &p, params, clone, false, 0, nullptr, 0, centre);
         for (int i = 1; i < kStrokePoints; ++i) {
             p = points[i];
-            BrushEngine_brush_next_point(&p, params, clone, false, 0, nullptr, 0, centre);
+            BrushEngine_brush_next_point(stroke, &p, params, clone, false, 0, nullptr, 0, centre);
         }
-        BrushEngine_brush_draw_end(0);
+        BrushEngine_brush_draw_end(stroke, 0);
         dabs += g_store_report().stored;
         state.PauseTiming();
         done_with_undo();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(dabs);
-    register_span_proc("pen_opacity", nullptr);
-    register_span_proc("clone_pen_opacity", nullptr);
+    register_span_proc(ActiveBrushOwner::get().engine(), "pen_opacity", nullptr);
+    register_span_proc(ActiveBrushOwner::get().engine(), "clone_pen_opacity", nullptr);
     StrokeDynamics::set(dynamics_before);
     vectorproc() = nullptr;
     dispose_brush();

@@ -100,15 +100,16 @@ OurStrokeTiming PaintOurs(float radius, const char* identifier, const std::vecto
     Program::get().choose_default_brush();
     active_brush().bdef.radius = radius;
     active_brush().bdef.pen_type = 2;
-    Plugins::update_plugin_brushes();
-    if (build_brush(nullptr, nullptr) != kBuildDone || !Plugins::set_plugin_brush_by_identifier(identifier)) {
+    Plugins::update_plugin_brushes(ActiveBrushOwner::get());
+    if (build_brush(nullptr, nullptr) != kBuildDone ||
+        !Plugins::set_plugin_brush_by_identifier(ActiveBrushOwner::get(), identifier)) {
         CloseHeadlessDocument(doc);
         return out;
     }
     std::vector<BrushSavePnt> stroke = points;
     out = DriveOurStroke(stroke);
     active_brush().bdef.pen_type = 2;
-    Plugins::update_plugin_brushes();
+    Plugins::update_plugin_brushes(ActiveBrushOwner::get());
     CloseHeadlessDocument(doc);
     return out;
 }

@@ -28,6 +28,7 @@
 #include "app/platform_environment.h"
 #include "app/shell.h"
 #include "brush/engine/active_brush.h"
+#include "brush/engine/engine_state.h"
 #include "brush/engine/method_table.h"
 #include "brush/engine/store_procs.h"
 #include "script/stroke_driver.h"
@@ -77,9 +78,9 @@ public:
     // benchmark chose would otherwise leave its wet store bound.
     void choose_default_brush() const {
         active_brush() = mStartBrush;
-        install_method_binding(mStartBinding);
+        install_method_binding(ActiveBrushOwner::get().engine().stroke, mStartBinding);
         // The stores are bound to the brush's method as it is chosen.
-        set_pen_type();
+        set_pen_type(ActiveBrushOwner::get());
     }
     const std::string& folder() const { return mFolder; }
 
@@ -100,7 +101,7 @@ private:
         mStarted = mShell->launch({});
         mDefaultBrush = active_brush().bdef;
         mStartBrush = active_brush();
-        mStartBinding = installed_method_binding();
+        mStartBinding = installed_method_binding(ActiveBrushOwner::get().engine().stroke);
         _mm_setcsr(mxcsr);
     }
     ~Program() {

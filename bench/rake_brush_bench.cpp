@@ -11,6 +11,7 @@
 #include "brush/engine/dab_output.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_host.h"
+#include "brush/engine/engine_state.h"
 #include "brush/engine/method_table.h"
 #include "brush/engine/pen_set.h"
 #include "brush/engine/store_procs.h"
@@ -51,7 +52,7 @@ struct KeptEngine {
     EngineContext context = engine_context();
     ActiveBrush brush = active_brush();
     BrushStateRec* mixes = pBSR;
-    vector_proc opacity_kernel = find_span_proc("pen_opacity");
+    vector_proc opacity_kernel = find_span_proc(ActiveBrushOwner::get().engine(), "pen_opacity");
     vector_proc vector = vectorproc();
     canvas* main_buffer = canvas::GetCanvasMainBuffer();
     canvas* drawing_buffer = main_drawing_buffer;
@@ -60,7 +61,7 @@ struct KeptEngine {
         engine_context() = context;
         active_brush() = brush;
         pBSR = mixes;
-        register_span_proc("pen_opacity", opacity_kernel);
+        register_span_proc(ActiveBrushOwner::get().engine(), "pen_opacity", opacity_kernel);
         vectorproc() = vector;
         canvas::SetCanvasMainBuffer(main_buffer);
         main_drawing_buffer = drawing_buffer;
@@ -97,9 +98,9 @@ void BM_RakeStroke(benchmark::State& state) {
     BrushStateRec* const mixes_before = pBSR;
     static RakeBenchUndo undo_host;
     EngineStrokeHost::set(&undo_host);
-    BEInit(context, start);
-    register_span_proc("pen_opacity", rake_bench_kernel);
-    set_pen_type();
+    BEInit(ActiveBrushOwner::get(), context, start);
+    register_span_proc(ActiveBrushOwner::get().engine(), "pen_opacity", rake_bench_kernel);
+    set_pen_type(ActiveBrushOwner::get());
     rake_bdef = rake_def_extras{};
     rake_bdef.teeth = 8;
     rake_bdef.bristle_scale = 3.0f;
@@ -108,7 +109,7 @@ void BM_RakeStroke(benchmark::State& state) {
         pBSR = mixes_before;
         return;
     }
-    install_rake_brush();
+    install_rake_brush(ActiveBrushOwner::get().engine());
     BrushSavePnt points[kRakePoints];
     for (int i = 0; i < kRakePoints; ++i) {
         points[i].x = int32_t((40.0 + i * 3.9) * 65536);
@@ -122,19 +123,20 @@ void BM_RakeStroke(benchmark::State& state) {
     for (auto _ : state) {
         reset_store_report();
         BrushSavePnt p = points[0];
-        BrushEngine_brush_first_point(&p, params, clone, false, 0, nullptr, 0, centre);
+        stroke_context& stroke = ActiveBrushOwner::get().start_stroke();
+        BrushEngine_brush_first_point(stroke, &p, params, clone, false, 0, nullptr, 0, centre);
         for (int i = 1; i < kRakePoints; ++i) {
             p = points[i];
-            BrushEngine_brush_next_point(&p, params, clone, false, 0, nullptr, 0, centre);
+            BrushEngine_brush_next_point(stroke, &p, params, clone, false, 0, nullptr, 0, centre);
         }
-        BrushEngine_brush_draw_end(0);
+        BrushEngine_brush_draw_end(stroke, 0);
         dabs += g_store_report().stored;
         state.PauseTiming();
         done_with_undo();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(dabs);
-    register_span_proc("pen_opacity", nullptr);
+    register_span_proc(ActiveBrushOwner::get().engine(), "pen_opacity", nullptr);
     clear_stroke_services();
     rake_bdef = rake_def_extras{};
     vectorproc() = nullptr;

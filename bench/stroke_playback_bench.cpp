@@ -15,6 +15,7 @@
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_host.h"
+#include "brush/engine/engine_state.h"
 #include "brush/engine/method_table.h"
 #include "brush/engine/pen_set.h"
 #include "brush/engine/store_procs.h"
@@ -81,17 +82,22 @@ struct EngineSetup {
     method_binding binding;
     kept_engine_hosts::KeptEngineHosts hosts;
 
-    static EngineSetup Current() { return EngineSetup{engine_context(), active_brush(), installed_method_binding(), {}}; }
+    static EngineSetup Current() {
+        return EngineSetup{engine_context(),
+                           active_brush(),
+                           installed_method_binding(ActiveBrushOwner::get().engine().stroke),
+                           {}};
+    }
     // A started program registered its hosts; without one there is nothing
     // to give back beyond the fresh engine the benchmark leaves.
     void GiveBack() const {
         if (!hosts.Registered()) return;
         hosts.Restore();
         engine_context() = context;
-        (void)BrushEngine_brush_init(*RIP::RIP_instance());
+        (void)BrushEngine_brush_init(*RIP::RIP_instance(), ActiveBrushOwner::get());
         active_brush() = brush;
-        install_method_binding(binding);
-        set_pen_type();
+        install_method_binding(ActiveBrushOwner::get().engine().stroke, binding);
+        set_pen_type(ActiveBrushOwner::get());
     }
 };
 
@@ -119,8 +125,8 @@ void BM_StrokeScriptPlayback(benchmark::State& state) {
     EngineContext context;
     fill_stroke_host(context);
     context.main_rsrcid = rsrc;
-    BEInit(context);
-    if (!BrushEngine_brush_init(*RIP::RIP_instance())) {
+    BEInit(ActiveBrushOwner::get(), context);
+    if (!BrushEngine_brush_init(*RIP::RIP_instance(), ActiveBrushOwner::get())) {
         state.SkipWithError("engine did not start");
         CloseResFile(rsrc);
         return;
@@ -132,8 +138,8 @@ void BM_StrokeScriptPlayback(benchmark::State& state) {
     active_brush().bdef.advance = 0.25f;
     active_brush().bdef.min_advance = 1.0f;
     active_brush().bdef.pen_type = 2;
-    set_brush_state_cur_color(0x204060);
-    set_pen_type();
+    set_brush_state_cur_color(ActiveBrushOwner::get().brush(), 0x204060);
+    set_pen_type(ActiveBrushOwner::get());
     PlaybackBenchHost host;
     host.doc = doc;
     StrokeTokenPlayer player;
@@ -163,7 +169,7 @@ void BM_StrokeScriptPlayback(benchmark::State& state) {
     clear_drawing_buffer();
     dispose_brush();
     deallocate_brush_buffers();
-    BrushEngine_brush_terminate();
+    BrushEngine_brush_terminate(ActiveBrushOwner::get().brush());
     orvella_test::ResetEngineAndBrush();
     clear_engine_hosts();
     pBSR = mixes_before;

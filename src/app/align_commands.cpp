@@ -22,12 +22,7 @@ template <AlignJust Just> void AlignVertically(const CMDParams& params) {
     set_last_effect(params.guid.c_str());
 }
 
-struct AlignRow {
-    const char* key;
-    CMDHandler handler;
-};
-
-const AlignRow kAlignRows[] = {
+const CommandRow kAlignRows[] = {
     {"AlignSubMenu|LeftEdges", &AlignHorizontally<LayerOps::kAlignStart>},
     {"AlignSubMenu|HorizontalCenters", &AlignHorizontally<LayerOps::kAlignCentre>},
     {"AlignSubMenu|RightEdges", &AlignHorizontally<LayerOps::kAlignEnd>},
@@ -39,7 +34,7 @@ const AlignRow kAlignRows[] = {
 } // namespace
 
 void attach_align_commands() {
-    for (const AlignRow& row : kAlignRows) (void)attach_command(row.key, row.handler, nullptr);
+    attach_commands(kAlignRows);
 }
 
 } // namespace Zantiq::Orvella::App

@@ -3,6 +3,7 @@
 
 #include "app/missing_services.h"
 #include "app/shell_folders.h"
+#include "platform/strings/kvo_string_bytes.h"
 #include "platform/strings/string_conversions.h"
 #include "platform/xml/xml_document.h"
 #include "prefs/user_prefs_host.h"
@@ -85,7 +86,7 @@ bool ApplicationDefaults::LoadColorScheme(const TKvoStringUTF8& name) {
     const char* text = name.GetUTF8();
     const std::string scheme = text ? text : "";
     if (!isPlainSchemeName(scheme)) return false;
-    return LoadSettingsFromResourcesFile(App::Utf8String(std::string(kSchemeFolder) + scheme + ".xml"));
+    return LoadSettingsFromResourcesFile(Platform::KvoStringFromUtf8(std::string(kSchemeFolder) + scheme + ".xml"));
 }
 
 bool ApplicationDefaults::LoadFromResources(const TKvoStringUTF8& resource) {

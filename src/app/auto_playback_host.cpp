@@ -70,7 +70,7 @@ Script::auto_brush ProgramAutoPlaybackHost::CurrentBrush() {
     return Script::auto_brush{int(b->dab_type), int(b->stroke_type), int(b->pen_type), int(b->z_drawing_mask)};
 }
 
-void ProgramAutoPlaybackHost::SetPenType() { set_pen_type(); }
+void ProgramAutoPlaybackHost::SetPenType() { set_pen_type(ActiveBrushOwner::get()); }
 
 void ProgramAutoPlaybackHost::FinishLatticeWatercolor() { Wet::finish_wet_paint(); }
 

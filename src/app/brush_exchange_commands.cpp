@@ -40,12 +40,7 @@ bool BrushExchangeRemoveLibraryUpdate(CMDUpdateParams& params) {
 namespace Zantiq::Orvella::App {
 
 void attach_brush_exchange_commands() {
-    struct Row {
-        const char* key;
-        CMDHandler handler;
-        CMDUpdate update; // null keeps the row's
-    };
-    const Row rows[] = {
+    const CommandRow rows[] = {
         {"MenuBrushPalette|ExportVariant", &BrushExchangeExportVariant<false>, nullptr},
         {"MenuBrushPalette|ExportCurrentVar", &BrushExchangeExportVariant<true>, nullptr},
         {"MenuBrushPalette|ExportCategory", &BrushExchangeExportCategory<false>, nullptr},
@@ -68,7 +63,7 @@ void attach_brush_exchange_commands() {
         {"MenuBrushPalette|DeleteVariant", &BrushExchangeRun<&BrushExchange::DeleteSelectedVariant>, nullptr},
         {"MenuBrushPalette|SetVariantIcon", &BrushExchangeRun<&BrushExchange::SetSelectedVariantIcon>, nullptr},
     };
-    for (const Row& row : rows) (void)attach_command(row.key, row.handler, row.update);
+    attach_commands(rows);
 }
 
 } // namespace Zantiq::Orvella::App

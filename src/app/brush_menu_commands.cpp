@@ -150,12 +150,7 @@ namespace Zantiq::Orvella::App {
 
 void attach_brush_menu_commands() {
     using S = BrushMenuLibrary::BrushSelector;
-    struct Row {
-        const char* key;
-        CMDHandler handler;
-        CMDUpdate update; // null keeps the row's
-    };
-    const Row rows[] = {
+    const CommandRow rows[] = {
         {"MenuBrushPalette|CategoriesAsIcons", &BrushMenuSetView<&S::SetCategoriesAsIcons>,
          &BrushMenuViewUpdate<&S::CategoriesAsIcons>},
         {"MenuBrushPalette|CategoriesAsList", &BrushMenuSetView<&S::SetCategoriesAsList>,
@@ -184,7 +179,7 @@ void attach_brush_menu_commands() {
         {"MenuScriptsPal|Edit_Script", &BrushMenuEditScript, &BrushMenuEditScriptUpdate},
         {"MenuOther|Insert_Script_Delay", &BrushMenuInsertDelay, &BrushMenuInsertDelayUpdate},
     };
-    for (const Row& row : rows) (void)attach_command(row.key, row.handler, row.update);
+    attach_commands(rows);
 }
 
 } // namespace Zantiq::Orvella::App

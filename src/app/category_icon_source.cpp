@@ -13,8 +13,6 @@
 #include <cstring>
 #include <vector>
 
-namespace RIP = Zantiq::Orvella::RIP;
-
 namespace Zantiq::Orvella::App {
 
 namespace {

@@ -68,13 +68,7 @@ constexpr const wchar_t* const* kSoft = &kSoftEdgeCloner;
 // menu have nothing more to do.
 void KeepThumbnailSize(const CMDParams&) {}
 
-struct CloneRow {
-    const char* key;
-    CMDHandler handler;
-    CMDUpdate update;
-};
-
-const CloneRow kCloneRows[] = {
+const CommandRow kCloneRows[] = {
     {"CloneSourceOptions|RenameSourceImage", &RenameSourceImage, &CMDNotACloneReferenceUpdate},
     {"CloneSourceOptions|NoThumbnail", &KeepThumbnailSize, nullptr},
     {"CloneSourceOptions|SmallThumbnail", &KeepThumbnailSize, nullptr},
@@ -88,7 +82,7 @@ const CloneRow kCloneRows[] = {
 } // namespace
 
 void attach_clone_source_commands() {
-    for (const CloneRow& row : kCloneRows) (void)attach_command(row.key, row.handler, row.update);
+    attach_commands(kCloneRows);
 }
 
 } // namespace Zantiq::Orvella::App

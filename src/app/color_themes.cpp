@@ -3,6 +3,7 @@
 #include "app/application_defaults.h"
 #include "app/missing_services.h"
 #include "app/shell_folders.h"
+#include "platform/strings/kvo_string_bytes.h"
 #include "platform/strings/string_conversions.h"
 #include "platform/strings/string_table.h"
 
@@ -34,7 +35,7 @@ std::string ColorThemesDispatcher::GetStringValue() {
 
 bool LoadCurrentColorScheme() {
     const std::string scheme = ColorThemesDispatcher::GetStringValue();
-    if (ApplicationDefaults::LoadColorScheme(Utf8String(scheme))) return true;
+    if (ApplicationDefaults::LoadColorScheme(Platform::KvoStringFromUtf8(scheme))) return true;
     Registered<IShellReporter>::get().report(
         "the colour scheme \u201C" + scheme +
         "\u201D could not be loaded; the interface keeps its colours");

@@ -412,13 +412,7 @@ void EditLookCommand(const CMDParams&) {
 
 // ---- the menu items ----
 
-struct TypeCommandRow {
-    const char* key;
-    CMDHandler handler;
-    CMDUpdate update;
-};
-
-const TypeCommandRow kTypeCommands[] = {
+const CommandRow kTypeCommands[] = {
     {"MenuFlowmapPal|Capture_Flowmap", &CaptureFlowMapCommand, &CMDNoDocumentUpdate},
     {"MenuFlowmapPal|Invert_Flowmap", &ToggleInvertFlowMap, nullptr},
     {"MenuFlowmapPal|Create_From_Paper", &CreateFlowMapFromPaper, nullptr},
@@ -461,7 +455,7 @@ bool get_new_look_name(TKvoStringUTF8& name, int16_t& result) {
 }
 
 void AttachContentTypeCommands() {
-    for (const TypeCommandRow& row : kTypeCommands) attach_command(row.key, row.handler, row.update);
+    attach_commands(kTypeCommands);
 }
 
 } // namespace Zantiq::Orvella::App

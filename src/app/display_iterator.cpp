@@ -3,6 +3,7 @@
 #include "app/shell_folders.h"
 #include "platform/classic/fix_math.h"
 #include "platform/file/file_iterator.h"
+#include "platform/strings/kvo_string_bytes.h"
 
 #include <cctype>
 #include <memory>
@@ -47,7 +48,7 @@ DisplayIterator::DisplayIterator(const TKvoStringUTF8& folder) : mFolder(folder)
             if (isFolder(path)) continue;
             const std::string name = nativeDocumentName(path);
             if (name.empty()) continue;
-            mDocuments.push_back(App::Utf8String(name));
+            mDocuments.push_back(Platform::KvoStringFromUtf8(name));
             ++mDocumentCount;
         }
     }

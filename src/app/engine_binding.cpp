@@ -128,7 +128,7 @@ void InitBrushEngine(int16_t main_rsrcid) {
     Document::install_engine_display();
     // The engine paints with the current colours' own words.
     CurrentColours::get().bindEngineColours(context);
-    BEInit(context);
+    BEInit(ActiveBrushOwner::get(), context);
     CurrentColours::get().preinitColorPicker();
 }
 

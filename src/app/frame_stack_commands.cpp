@@ -495,12 +495,7 @@ bool CMDFrameNodeKeyUpdate(CMDUpdateParams& p) {
            (FileIO::doing_frame_stack() || Shapes::using_direct_select_tool(256));
 }
 
-struct FrameRow {
-    const char* key;
-    CMDHandler handler;
-    CMDUpdate update;
-};
-const FrameRow kFrameRows[] = {
+const CommandRow kFrameRows[] = {
     {"MenuMovie|NewMovie", &CMDNewMovie, nullptr},
     {"MenuMovie|Add_Frames", &CMDAddFrames, nullptr},
     {"MenuMovie|Delete_Frames", &CMDDeleteFrames, nullptr},
@@ -945,7 +940,7 @@ void AttachFrameStackCommands() {
     JoinDocumentParts(parts.documentParts);
     join_chain(parts.display, &ForwardingCanvasDisplay::behind);
     framesPanel().refresh();
-    for (const FrameRow& row : kFrameRows) (void)attach_command(row.key, row.handler, row.update);
+    attach_commands(kFrameRows);
 }
 
 } // namespace Zantiq::Orvella::App

@@ -19,6 +19,7 @@
 #include "picture/tile_store.h"
 #include "platform/core/main_thread.h"
 #include "platform/strings/kvo_string.h"
+#include "platform/strings/letter_case.h"
 #include "platform/strings/string_conversions.h"
 #include "platform/strings/string_table.h"
 #include "resources/alerts.h"
@@ -51,12 +52,6 @@ std::wstring TableString(const wchar_t* category, const wchar_t* key) {
 void Tell(const std::wstring& text) {
     // Without a presenter the default logs the text.
     (void)Framework::AlertPresenterSlot::get().showMessage(text, 1);
-}
-
-bool SameIgnoringCase(const std::wstring& a, const std::wstring& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) {
-               return std::towlower(wint_t(x)) == std::towlower(wint_t(y));
-           });
 }
 
 // Selects the gradient in the current library (installing it again when it
@@ -195,7 +190,7 @@ bool SaveCurrentGradient() {
         name = source.getValue();
     }
     if (name.empty()) return false;
-    if (SameIgnoringCase(name, shown)) name = edit.GetKey();
+    if (Platform::SameTextIgnoringCase(name, shown)) name = edit.GetKey();
     if (name.empty() || name.size() > 255) return false;
     Gradient* gradient = dynamic_cast<Gradient*>(library->GetItem(name));
     if (gradient != nullptr) {

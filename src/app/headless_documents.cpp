@@ -41,6 +41,7 @@
 #include "picture/picture_create.h"
 #include "picture/tile_store.h"
 #include "platform/linux/lnx_fd_io.h"
+#include "platform/strings/kvo_string_bytes.h"
 #include "platform/strings/string_conversions.h"
 #include "platform/strings/string_table.h"
 #include "platform/timer/run_loop.h"
@@ -241,7 +242,7 @@ void setUpDefaultBrush() {
     brush.advance = 0.25f;
     brush.min_advance = 1.0f;
     brush.pen_type = 2;
-    set_pen_type();
+    set_pen_type(ActiveBrushOwner::get());
     build_brush(nullptr, nullptr);
 }
 
@@ -572,7 +573,7 @@ bool playSession(std::vector<unsigned char> bytes, const std::string& path) {
     // Painting leaves undo steps; a painted document has changes to keep.
     canvas* document = canvas::GetCanvasMainBuffer();
     const int history = HistoryLength(document);
-    const uint32_t lossy_before = g_stroke.strokes_with_losses;
+    const uint32_t lossy_before = script_state().driver.state.strokes_with_losses;
     bool played = false;
     {
         ReportedPlaybackAlerts alerts;
@@ -587,7 +588,7 @@ bool playSession(std::vector<unsigned char> bytes, const std::string& path) {
     }
     // A stroke that lost paint leaves a picture other than the script asks
     // for: the playback fails, naming how many strokes lost paint.
-    if (const uint32_t lossy = g_stroke.strokes_with_losses - lossy_before; lossy > 0) {
+    if (const uint32_t lossy = script_state().driver.state.strokes_with_losses - lossy_before; lossy > 0) {
         report("the script " + path + " was played, but " + std::to_string(lossy) +
                (lossy == 1 ? " stroke" : " strokes") +
                " could not be painted fully: picture tiles could not be read, written or saved for undo");
@@ -1071,18 +1072,12 @@ static bool IsWorkspaceArchiveName(const std::string& path) {
     return ending == ".pws";
 }
 
-static TKvoStringUTF8 Utf8Text(const std::string& bytes) {
-    TKvoStringUTF8 text;
-    text.FromUTF8(bytes.c_str());
-    return text;
-}
-
 OpenedAs OpenFileByContent(const std::string& path, const std::function<void(const std::string&)>& tell,
                            PathsQuestion paths) {
     const FileKind kind = KindOfFile(path);
     // A workspace archive is imported as a new workspace, after asking.
     if (kind != FileKind::Missing && kind != FileKind::Unreadable && IsWorkspaceArchiveName(path))
-        return CWorkspaceManager::GetInstance()->OpenWorkspaceArchive(Utf8Text(path))
+        return CWorkspaceManager::GetInstance()->OpenWorkspaceArchive(Platform::KvoStringFromUtf8(path))
                    ? OpenedAs::Library
                    : OpenedAs::Nothing;
     // A brush exchange file is imported into the brush libraries.

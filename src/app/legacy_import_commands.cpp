@@ -110,27 +110,34 @@ std::wstring LegacyLibraryKey(const std::wstring& fileName) {
     return dot == std::wstring::npos || dot == 0 ? fileName : fileName.substr(0, dot);
 }
 
+namespace {
+
+// The older library file converted into a library under its key and opened;
+// null, after telling the user with the text under `notOpened`, when it
+// cannot be.
+template <class Converter, class Library>
+Library* ConvertLegacyLibrary(const std::wstring& folder, const std::wstring& fileName, const wchar_t* notOpened) {
+    const std::wstring key = LegacyLibraryKey(fileName);
+    const bool converted = Converter(PathOf(folder, fileName)).Convert(key);
+    Library* library = OpenConverted<Library>(key, converted);
+    if (!library) TellNotOpened(notOpened);
+    return library;
+}
+
+} // namespace
+
 bool ImportLegacyWeaveLibrary(const std::wstring& folder, const std::wstring& fileName) {
     ORVELLA_ASSERT_MAIN_THREAD();
-    const std::wstring key = LegacyLibraryKey(fileName);
-    const bool converted = Content::LegacyWeaveConverter(PathOf(folder, fileName)).Convert(key);
-    WeaveLibrary* library = OpenConverted<WeaveLibrary>(key, converted);
-    if (!library) {
-        TellNotOpened(L"Can't Load Legacy Weave Libaray");
-        return false;
-    }
-    return library->MakeCurrentAndSelectItem();
+    WeaveLibrary* library = ConvertLegacyLibrary<Content::LegacyWeaveConverter, WeaveLibrary>(
+        folder, fileName, L"Can't Load Legacy Weave Libaray");
+    return library && library->MakeCurrentAndSelectItem();
 }
 
 bool ImportLegacyGradientLibrary(const std::wstring& folder, const std::wstring& fileName) {
     ORVELLA_ASSERT_MAIN_THREAD();
-    const std::wstring key = LegacyLibraryKey(fileName);
-    const bool converted = Content::LegacyGradientConverter(PathOf(folder, fileName)).Convert(key);
-    GradientLibrary* library = OpenConverted<GradientLibrary>(key, converted);
-    if (!library) {
-        TellNotOpened(L"Can't Load Legacy Gradient Libaray");
-        return false;
-    }
+    GradientLibrary* library = ConvertLegacyLibrary<Content::LegacyGradientConverter, GradientLibrary>(
+        folder, fileName, L"Can't Load Legacy Gradient Libaray");
+    if (!library) return false;
     const bool made = library->MakeCurrentAndSelectItem();
     Content::update_grad_selector();
     return made;

@@ -36,29 +36,9 @@ bool fixed_in_range(float v, const SliderRange& range, int32_t& out) {
     return true;
 }
 
-float block_value(const std::vector<uint8_t>& block, size_t offset) {
-    return float(int32_t(LensBytes::get32(&block[offset])) / 65536.0);
-}
-
-uint32_t settings_hash(const std::vector<uint8_t>& bytes, uint32_t salt) {
-    uint32_t h = 2166136261u ^ salt;
-    for (uint8_t b : bytes) h = (h ^ b) * 16777619u;
-    return h;
-}
-
 // The most drops one rain lets fall before it stops by itself.
 constexpr int32_t kMostRainDrops = 10000;
 constexpr int32_t kFullPressure = 65536;
-
-// The seed of one drop of a rain: every drop its own, the same for the same
-// rain and drop.
-uint32_t drop_seed(uint32_t rain, int32_t drop) {
-    uint32_t h = rain ^ (uint32_t(drop) * 0x9E3779B9u);
-    h ^= h >> 16;
-    h *= 0x85EBCA6Bu;
-    h ^= h >> 13;
-    return h != 0 ? h : 1;
-}
 
 int32_t held_pixel(int32_t v) { return std::clamp<int32_t>(v, -32767, 32767); }
 
@@ -105,10 +85,10 @@ bool LiquidLensLayerDialog::initialize() {
 void LiquidLensLayerDialog::show_working() {
     loading = true;
     tool.setValue(short(int8_t(working[kAtTool])), nullptr);
-    size.setValue(block_value(working, kAtSize), nullptr);
-    spacing.setValue(block_value(working, kAtSpacing), nullptr);
-    amount.setValue(block_value(working, kAtAmount), nullptr);
-    smooth.setValue(block_value(working, kAtSmooth), nullptr);
+    size.setValue(LensBytes::get_fixed(&working[kAtSize]), nullptr);
+    spacing.setValue(LensBytes::get_fixed(&working[kAtSpacing]), nullptr);
+    amount.setValue(LensBytes::get_fixed(&working[kAtAmount]), nullptr);
+    smooth.setValue(LensBytes::get_fixed(&working[kAtSmooth]), nullptr);
     loading = false;
 }
 
@@ -158,7 +138,7 @@ void LiquidLensLayerDialog::onRain(const DataBinding::IEventSender*, const DataB
     stopRain();
     // Drawn from the settings and the number of earlier presses: the same
     // presses on the same layer rain alike.
-    rainSeed = settings_hash(working, rains++ * 0x9E3779B9u);
+    rainSeed = LensBytes::settings_seed(working, rains++ * 0x9E3779B9u);
     rainFallen = 0;
     raining = true;
     // On screen it rains until a mouse button goes down; without an event
@@ -172,7 +152,7 @@ void LiquidLensLayerDialog::onRain(const DataBinding::IEventSender*, const DataB
 bool LiquidLensLayerDialog::rainDrop() {
     if (!raining || layer == nullptr) return false;
     const int32_t result =
-        tools.Rain(tools.context, layer, reinterpret_cast<const char*>(working.data()), drop_seed(rainSeed, rainFallen), 1);
+        tools.Rain(tools.context, layer, reinterpret_cast<const char*>(working.data()), LensBytes::drop_seed(rainSeed, rainFallen), 1);
     if (result != kXqzNoError || ++rainFallen >= kMostRainDrops) raining = false;
     return raining;
 }

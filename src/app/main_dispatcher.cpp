@@ -11,8 +11,6 @@
 #include "script/playback.h"
 #include "script/script_controls.h"
 
-namespace RIP = Zantiq::Orvella::RIP;
-
 namespace Zantiq::Orvella::App {
 namespace {
 

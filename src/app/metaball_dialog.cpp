@@ -40,24 +40,6 @@ short metal_radio_of(int8_t stored) { return stored == 1 ? 3 : stored == 2 ? 4 :
 constexpr int32_t kMetalMostRainDrops = 10000;
 constexpr int32_t kMetalFullPressure = 65536;
 
-float metal_fixed_at(const std::vector<uint8_t>& block, size_t at) {
-    return float(int32_t(LensBytes::get32(&block[at])) / 65536.0);
-}
-
-uint32_t metal_settings_hash(const std::vector<uint8_t>& bytes, uint32_t salt) {
-    uint32_t h = 2166136261u ^ salt;
-    for (uint8_t b : bytes) h = (h ^ b) * 16777619u;
-    return h;
-}
-
-uint32_t metal_drop_seed(uint32_t rain, int32_t drop) {
-    uint32_t h = rain ^ (uint32_t(drop) * 0x9E3779B9u);
-    h ^= h >> 16;
-    h *= 0x85EBCA6Bu;
-    h ^= h >> 13;
-    return h != 0 ? h : 1;
-}
-
 bool metal_empty_rect(const Rect& r) { return r.top == 0 && r.left == 0 && r.bottom == 0 && r.right == 0; }
 
 } // namespace
@@ -106,12 +88,12 @@ bool MetalLayerDialog::initialize() {
 
 void MetalLayerDialog::show_working() {
     loading = true;
-    size.setValue(metal_fixed_at(working, kMetalAtSize), nullptr);
-    smoothness.setValue(metal_fixed_at(working, kMetalAtSmoothness), nullptr);
-    volume.setValue(metal_fixed_at(working, kMetalAtAmount), nullptr);
-    spacing.setValue(metal_fixed_at(working, kMetalAtSpacing), nullptr);
-    relief.setValue(metal_fixed_at(working, kMetalAtRelief), nullptr);
-    refraction.setValue(metal_fixed_at(working, kMetalAtRefraction), nullptr);
+    size.setValue(LensBytes::get_fixed(&working[kMetalAtSize]), nullptr);
+    smoothness.setValue(LensBytes::get_fixed(&working[kMetalAtSmoothness]), nullptr);
+    volume.setValue(LensBytes::get_fixed(&working[kMetalAtAmount]), nullptr);
+    spacing.setValue(LensBytes::get_fixed(&working[kMetalAtSpacing]), nullptr);
+    relief.setValue(LensBytes::get_fixed(&working[kMetalAtRelief]), nullptr);
+    refraction.setValue(LensBytes::get_fixed(&working[kMetalAtRefraction]), nullptr);
     metal.setValue(short(LensBytes::get16(&working[kMetalAtMetal]) - 1), nullptr);
     handles.setValue(working[kMetalAtHandles] != 0, nullptr);
     tension.setValue(working[kMetalAtTension] != 0, nullptr);
@@ -177,7 +159,7 @@ void MetalLayerDialog::onRain(const DataBinding::IEventSender*, const DataBindin
     stopRain();
     // Drawn from the settings and the presses before: the same presses rain
     // alike, with no clock.
-    rainSeed = metal_settings_hash(working, rains++ * 0x9E3779B9u);
+    rainSeed = LensBytes::settings_seed(working, rains++ * 0x9E3779B9u);
     rainFallen = 0;
     raining = true;
     if (Effects::SemiModalHost::get().repeatUntilPressed([this] { return rainDrop(); })) return;
@@ -188,7 +170,7 @@ void MetalLayerDialog::onRain(const DataBinding::IEventSender*, const DataBindin
 
 bool MetalLayerDialog::rainDrop() {
     if (!raining || layer == nullptr || tools.Command == nullptr) return false;
-    const int32_t result = tools.Command(tools.context, layer, kXqzMetalRainDrop, metal_drop_seed(rainSeed, rainFallen), 0);
+    const int32_t result = tools.Command(tools.context, layer, kXqzMetalRainDrop, LensBytes::drop_seed(rainSeed, rainFallen), 0);
     if (result != kXqzNoError || ++rainFallen >= kMetalMostRainDrops) raining = false;
     if (!raining) after_edit();
     return raining;

@@ -209,6 +209,18 @@ void NozzleGridOfMembers(int members, int& rows, int& columns) {
     columns = n / d;
 }
 
+// Writes the grid of a made nozzle, `members` cells of w by h in one rank,
+// into its document's note and marks the document changed and to be drawn.
+void DescribeNozzleGrid(canvas* nozzle, int w, int h, int members) {
+    NozzleGrid grid;
+    grid.item_width = int16_t(w);
+    grid.item_height = int16_t(h);
+    grid.rank_items[0] = int16_t(members);
+    nozzle->note.FromUTF8(NozzleNoteText(grid).c_str());
+    nozzle->changes = true;
+    nozzle->Invalidate();
+}
+
 // Make Nozzle From Group: the image layers of `group`, from its last member
 // to its first, each centred in a cell as large as the largest of them, in
 // a new document of clear pixels whose note describes the grid (counting
@@ -267,13 +279,7 @@ void NozzleFromGroup(cruiser_group& group) {
         (void)stop_alert(kOutOfMemoryAlert);
         return;
     }
-    NozzleGrid grid;
-    grid.item_width = int16_t(w);
-    grid.item_height = int16_t(h);
-    grid.rank_items[0] = int16_t(members);
-    nozzle->note.FromUTF8(NozzleNoteText(grid).c_str());
-    nozzle->changes = true;
-    nozzle->Invalidate();
+    DescribeNozzleGrid(nozzle, w, h, members);
     Registered<IMasks>::get().mask_list_reset();
     Registered<ILayersModel>::get().flo_reset(true);
     Registered<ILayersModel>::get().update_menus();
@@ -315,13 +321,7 @@ bool NozzleFromMovie(multiframe_file& file) {
         (void)stop_alert(kOutOfMemoryAlert);
         return true;
     }
-    NozzleGrid grid;
-    grid.item_width = int16_t(w);
-    grid.item_height = int16_t(h);
-    grid.rank_items[0] = int16_t(n);
-    nozzle->note.FromUTF8(NozzleNoteText(grid).c_str());
-    nozzle->changes = true;
-    nozzle->Invalidate();
+    DescribeNozzleGrid(nozzle, w, h, n);
     Registered<ILayersModel>::get().flo_reset(true);
     Registered<ILayersModel>::get().update_menus();
     return true;
@@ -620,12 +620,7 @@ bool NozzleLibraryUpdate(CMDUpdateParams& params) {
     return CMDGenericUpdate(params) && NozzleLibrary::Current() != nullptr;
 }
 
-struct NozzleCommand {
-    const char* key;
-    CMDHandler handler;
-    CMDUpdate update;
-};
-const NozzleCommand kNozzleCommands[] = {
+const CommandRow kNozzleCommands[] = {
     {"MenuNozzlesPal|Load_Nozzle", &CMDLoadNozzle, nullptr},
     {"MenuNozzlesPal|MakeNozzleFromGroup", &CMDMakeNozzleFromGroup, &CMDNoDocumentUpdate},
     {"MenuNozzlesPal|MakeNozzleFromMovie", &CMDMakeNozzleFromMovie, nullptr},
@@ -645,8 +640,7 @@ void AttachNozzleCommands() {
         Content::NozzleHose().setUseBrushGrid(call.on);
         rec_short_parameter_change(kUseBrushGridParameter, call.on ? 1 : 0);
     });
-    for (const NozzleCommand& command : kNozzleCommands)
-        attach_command(command.key, command.handler, command.update);
+    attach_commands(kNozzleCommands);
 }
 
 } // namespace Zantiq::Orvella::App

@@ -134,12 +134,7 @@ template <class Library, int Mode> bool DisplayModeUpdate(CMDUpdateParams& param
     return true;
 }
 
-struct DisplayModeCommand {
-    const char* key;
-    CMDHandler handler;
-    CMDUpdate update;
-};
-const DisplayModeCommand kDisplayModeCommands[] = {
+const CommandRow kDisplayModeCommands[] = {
     {"MenuPapersPal|Small", SetDisplayModeCommand<PaperLibrary, 1>, DisplayModeUpdate<PaperLibrary, 1>},
     {"MenuPapersPal|Medium", SetDisplayModeCommand<PaperLibrary, 2>, DisplayModeUpdate<PaperLibrary, 2>},
     {"MenuPapersPal|Large", SetDisplayModeCommand<PaperLibrary, 3>, DisplayModeUpdate<PaperLibrary, 3>},
@@ -343,8 +338,7 @@ bool CaptureIconOfPicture(Utility::ImageBuffer& icon) {
 }
 
 int InitializeContentLibraries(bool reset) {
-    for (const DisplayModeCommand& command : kDisplayModeCommands)
-        attach_command(command.key, command.handler, command.update);
+    attach_commands(kDisplayModeCommands);
     AttachPaperCommands();
     AttachNozzleCommands();
     AttachContentLibraryCommands();

@@ -18,6 +18,7 @@
 #include "picture/canvas.h"
 #include "picture/selections_neighbour.h"
 #include "platform/core/main_thread.h"
+#include "platform/strings/letter_case.h"
 #include "platform/strings/string_conversions.h"
 #include "platform/strings/string_table.h"
 #include "resources/alerts.h"
@@ -46,12 +47,6 @@ constexpr uint32_t kAnyFileType = 0x3F3F3F3Fu;    // "????"
 std::wstring DefaultItemName() {
     std::wstring name = TableText("Str#|1_6");
     return name.empty() ? L"Untitled" : name;
-}
-
-bool SameTextIgnoringCase(const std::wstring& a, const std::wstring& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) {
-               return std::towlower(wint_t(x)) == std::towlower(wint_t(y));
-           });
 }
 
 // Tells the user that a copy into the paper folder failed.
@@ -163,7 +158,7 @@ void CMDMergePaperLibrary(const CMDParams&) {
         if (entry.is_directory(kind)) continue;
         const std::wstring name = utf8_to_w(entry.path().filename().string());
         const std::size_t dot = name.find_last_of(L'.');
-        if (dot != std::wstring::npos && SameTextIgnoringCase(name.substr(dot + 1), library->getDefaultExt()))
+        if (dot != std::wstring::npos && Platform::SameTextIgnoringCase(name.substr(dot + 1), library->getDefaultExt()))
             stores.push_back(name);
     }
     std::sort(stores.begin(), stores.end());
@@ -186,12 +181,7 @@ bool DocumentPaperUpdate(CMDUpdateParams& params) {
     return CMDNoDocumentUpdate(params) && PaperLibrary::Current() != nullptr;
 }
 
-struct PaperCommand {
-    const char* key;
-    CMDHandler handler;
-    CMDUpdate update;
-};
-const PaperCommand kPaperCommands[] = {
+const CommandRow kPaperCommands[] = {
     {"MenuPapersPal|Make_Paper", &CMDMakePaperTexture, &PaperLibraryUpdate},
     {"MenuPapersPal|Capture_Paper", &CMDCaptureTexture, &DocumentPaperUpdate},
     {"MenuPapersPal|NewNamedLibrary", &CMDNewPaperLibraryEx, nullptr},
@@ -233,7 +223,7 @@ bool ChooseToOpen(const std::string& titleKey, int location, bool pickFolder, co
 }
 
 void AttachPaperCommands() {
-    for (const PaperCommand& command : kPaperCommands) attach_command(command.key, command.handler, command.update);
+    attach_commands(kPaperCommands);
 }
 
 } // namespace Zantiq::Orvella::App

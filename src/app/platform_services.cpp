@@ -6,6 +6,7 @@
 #include "platform/linux/lnx_file_ops.h"
 #include "platform/linux/lnx_spawn.h"
 #include "platform/strings/kvo_string.h"
+#include "platform/strings/kvo_string_bytes.h"
 #include "platform/xml/xml_document.h"
 #include "resources/localized_resources.h"
 
@@ -126,7 +127,7 @@ void UserDefaults::read() {
     bool loaded = false;
     if (S_ISREG(info.st_mode) && info.st_size <= (1 << 20)) {
         try {
-            loaded = document.load(Utf8String(mPath));
+            loaded = document.load(Platform::KvoStringFromUtf8(mPath));
         } catch (const std::bad_alloc&) {
             loaded = false;
         }
@@ -158,7 +159,7 @@ bool UserDefaults::write() const {
         node->attributes.set("key", key);
         node->attributes.set("value", value ? "true" : "false");
     }
-    return document.save(Utf8String(mPath));
+    return document.save(Platform::KvoStringFromUtf8(mPath));
 }
 
 bool UserDefaults::get(const std::string& key) const {

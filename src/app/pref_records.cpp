@@ -90,6 +90,17 @@ std::string recordLabel(UInt32 type, SInt16 id) {
     return "\"" + label + "\" " + std::to_string(id);
 }
 
+// Tells the user why a record of `what` starts from its defaults: the store
+// could not be read, or the stored record (when there is one) is `fault`.
+void reportUnusableRecord(const StoredRecord& stored, const std::string& what, UInt32 type, SInt16 id,
+                          const std::string& fault) {
+    if (!stored.storeReadable)
+        reportProblem("the settings file cannot be read; the " + what + " start from their defaults");
+    else if (stored.data)
+        reportProblem("the stored " + what + " " + recordLabel(type, id) + " " + fault + " (" +
+                      std::to_string(stored.data->size()) + " bytes); they start again from their defaults");
+}
+
 // Writes the records into the store file at path; false when the file is not
 // a store that can be written.
 bool writeInto(const std::string& path, const std::vector<SettingsRecord>& records) {
@@ -293,12 +304,8 @@ void load_prefs() {
         std::memcpy(prefs, stored.data->data(), kPrefsRecordSize);
         if (RecordU16(prefs, kPrefsScriptSessions) == 0) SetRecordU16(prefs, kPrefsScriptSessions, 1);
     } else {
-        if (!stored.storeReadable)
-            reportProblem("the settings file cannot be read; the general preferences start from their defaults");
-        else if (stored.data)
-            reportProblem("the stored general preferences " + recordLabel(kPrefsRecordType, kPrefsRecordId) +
-                          " are damaged or too old (" + std::to_string(stored.data->size()) +
-                          " bytes); they start again from their defaults");
+        reportUnusableRecord(stored, "general preferences", kPrefsRecordType, kPrefsRecordId,
+                             "are damaged or too old");
         const std::vector<uint8_t> defaults = DefaultPrefsRecord();
         std::memcpy(prefs, defaults.data(), kPrefsRecordSize);
         WriteSettingsRecords({{kPrefsRecordType, kPrefsRecordId, "", defaults}});
@@ -345,12 +352,7 @@ void load_shape_prefs() {
         std::memcpy(shape_prefs, stored.data->data(), kShapePrefsSize);
         WriteSettingsRecords({{kShapePrefsType, kShapePrefsId, "", *stored.data}});
     } else {
-        if (!stored.storeReadable)
-            reportProblem("the settings file cannot be read; the shape preferences start from their defaults");
-        else if (stored.data)
-            reportProblem("the stored shape preferences " + recordLabel(kShapePrefsType, kShapePrefsId) +
-                          " have the wrong size (" + std::to_string(stored.data->size()) +
-                          " bytes); they start again from their defaults");
+        reportUnusableRecord(stored, "shape preferences", kShapePrefsType, kShapePrefsId, "have the wrong size");
         const std::vector<uint8_t> defaults = DefaultShapePrefsRecord();
         std::memcpy(shape_prefs, defaults.data(), kShapePrefsSize);
         WriteSettingsRecords({{kShapePrefsType, kShapePrefsId, "", defaults}});

@@ -23,8 +23,6 @@
 
 #include <algorithm>
 
-namespace RIP = Zantiq::Orvella::RIP;
-
 namespace Zantiq::Orvella::App {
 namespace {
 

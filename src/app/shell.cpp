@@ -523,7 +523,7 @@ void FinishHeadlessShutdown() {
         clear_drawing_buffer();
         dispose_brush();
         deallocate_brush_buffers();
-        BrushEngine_brush_terminate();
+        BrushEngine_brush_terminate(ActiveBrushOwner::get().brush());
         brush_engine_started = false;
     }
     if (main_rsrcid > 0) CloseResFile(main_rsrcid);

@@ -1,6 +1,7 @@
 #include "app/shell_folders.h"
 
 #include "platform/linux/lnx_file_ops.h"
+#include "platform/linux/lnx_path_text.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -8,20 +9,14 @@
 namespace Zantiq::Orvella::App {
 namespace {
 
-std::string trimmedFolder(std::string path) {
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
-    return path;
-}
-
 // The home folder without a trailing "/"; empty when unknown.
 std::string homeFolder() {
-    return trimmedFolder(Platform::Linux::HomeFolder());
+    return Platform::Linux::WithoutTrailingSlashes(Platform::Linux::HomeFolder());
 }
 
 std::string baseFolder(const char* variable, const char* belowHome) {
     const char* named = std::getenv(variable);
-    if (named && named[0] == '/') return trimmedFolder(named);
+    if (named && named[0] == '/') return Platform::Linux::WithoutTrailingSlashes(named);
     const std::string home = homeFolder();
     return home.empty() ? std::string() : home + "/" + belowHome;
 }
@@ -46,7 +41,7 @@ std::string userDirsEntry(const std::string& variable) {
             value = home + value.substr(5);
         }
         if (value.empty() || value[0] != '/' || value.find("/../") != std::string::npos) continue;
-        return trimmedFolder(value);
+        return Platform::Linux::WithoutTrailingSlashes(value);
     }
     return {};
 }
@@ -74,12 +69,6 @@ std::string XdgFolder(XdgKind kind) {
         return userDirsFolder("XDG_PICTURES_DIR", "Pictures");
     }
     return {};
-}
-
-TKvoStringUTF8 Utf8String(const std::string& utf8) {
-    TKvoStringUTF8 text;
-    text.FromUTF8(utf8.c_str());
-    return text;
 }
 
 std::string UserFolder(XdgKind kind) {

@@ -22,7 +22,5 @@ std::string XdgFolder(XdgKind kind);
 // ("<base>/Orvella"); empty when no home is known. Not made here.
 std::string UserFolder(XdgKind kind);
 
-// A string of the program's string class from UTF-8 text (paths, names).
-TKvoStringUTF8 Utf8String(const std::string& utf8);
 
 } // namespace Zantiq::Orvella::App

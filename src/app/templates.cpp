@@ -7,6 +7,7 @@
 #include "app/shell_folders.h"
 #include "platform/file/file_iterator.h"
 #include "platform/font/text_metrics.h"
+#include "platform/strings/kvo_string_bytes.h"
 #include "platform/strings/string_conversions.h"
 #include "resources/file_dialogs.h"
 #include "resources/string_lists.h"
@@ -96,7 +97,7 @@ TemplateList& TemplateList::instance() {
 
 void TemplateList::addFolder(const std::string& folder) {
     if (!folderExists(folder)) return;
-    std::unique_ptr<Utility::FileIterator> entries(Utility::FileIterator::Create(App::Utf8String(folder)));
+    std::unique_ptr<Utility::FileIterator> entries(Utility::FileIterator::Create(Platform::KvoStringFromUtf8(folder)));
     for (TKvoStringUTF8 entry = entries->First(); entries->More(); entry = entries->Next()) {
         if (entry.IsEmpty()) continue;
         const std::string path = entry.GetUTF8();
@@ -105,7 +106,7 @@ void TemplateList::addFolder(const std::string& folder) {
         const std::size_t slash = path.find_last_of('/');
         const std::string fileName = slash == std::string::npos ? path : path.substr(slash + 1);
         unsigned type = 0;
-        if (!GetFileTypeFromExt(App::Utf8String(fileName), type) || type != kNativeFileType) continue;
+        if (!GetFileTypeFromExt(Platform::KvoStringFromUtf8(fileName), type) || type != kNativeFileType) continue;
         auto item = std::make_unique<TEMPLATE_ITEM>();
         item->path = entry;
         item->name = TKvoStringUTF8(displayName(utf8_to_w(fileName)));

@@ -41,12 +41,7 @@ template <short Tool> void SelectFreehandTool(const CMDParams&) {
 
 template <signed char Mode> void ArmBrushAdjustment(const CMDParams&) { Document::BrushAdjustment::arm(Mode); }
 
-struct ToolboxRow {
-    const char* key;
-    CMDHandler handler;
-};
-
-const ToolboxRow kToolboxRows[] = {
+const CommandRow kToolboxRows[] = {
     {"Toolbox|Brush", &SelectBrush},
     {"Toolbox|Brush_Line", &SelectBrushLine},
     {"Toolbox|Layer_Adjuster", &SelectTool<2>},
@@ -92,7 +87,7 @@ const ToolboxRow kToolboxRows[] = {
 } // namespace
 
 void attach_toolbox_commands() {
-    for (const ToolboxRow& row : kToolboxRows) (void)attach_command(row.key, row.handler, nullptr);
+    attach_commands(kToolboxRows);
 }
 
 } // namespace Zantiq::Orvella::App

@@ -39,8 +39,6 @@
 #include "script/token_descriptor.h"
 #include "utility/random.h"
 
-namespace RIP = Zantiq::Orvella::RIP;
-
 namespace Zantiq::Orvella::AutoPaint {
 
 namespace {
@@ -93,7 +91,7 @@ bool AutoCloneFits(const brush_def_record& brush, const Rect& area, Rect& bounds
     bounds = Rect{AutoCloneShort(long(area.top) + dab.top - 1), AutoCloneShort(long(area.left) + dab.left - 1),
                   AutoCloneShort(long(area.bottom) + dab.bottom + 1),
                   AutoCloneShort(long(area.right) + dab.right + 1)};
-    if (!set_drawing_buffer() || main_drawing_picture == nullptr) return false;
+    if (!set_drawing_buffer(ActiveBrushOwner::get().start_stroke()) || main_drawing_picture == nullptr) return false;
     const picture* target = main_drawing_picture;
     long long tiles =
         AutoCloneTiles(AutoCloneMoved(bounds, -target->v, -target->h), target->height, target->width);
@@ -172,7 +170,7 @@ int AutoCloneRaindrops(canvas* c, const Rect& area, Rect& dirty, bool playback, 
     // The run paints with the current brush.
     const brush_def_record& brush = ActiveBrushOwner::get().brush().bdef;
     if (!AutoCloneLayerReady(brush, c, playback)) return 0;
-    if (!set_drawing_buffer() || main_drawing_picture == nullptr) {
+    if (!set_drawing_buffer(ActiveBrushOwner::get().start_stroke()) || main_drawing_picture == nullptr) {
         alert_layer_locked();
         return 0;
     }
@@ -188,12 +186,12 @@ int AutoCloneRaindrops(canvas* c, const Rect& area, Rect& dirty, bool playback, 
     if (brush.stroke_type == 3 && Content::NozzleHose().current() == nullptr) {
         if (caution_alert(kNozzleAlertList, kNozzleAlert, TKvoStringUTF8(), kNozzleAlertKind) != 1) return 0;
         if (!Content::NozzleHose().open() || Content::NozzleHose().current() == nullptr) return 0;
-        if (!set_drawing_buffer()) return 0;
+        if (!set_drawing_buffer(ActiveBrushOwner::get().start_stroke())) return 0;
     }
 
     const AutoCloneBusy busy;
     const bool changedBefore = bool(c->changes);
-    set_pen_type();
+    set_pen_type(ActiveBrushOwner::get());
     start_undo_for_painting(kAutoCloneUndo);
     picture* target = main_drawing_picture;
     const int16_t h = target->h, v = target->v;

@@ -27,6 +27,7 @@
 #include "resources/string_lists.h"
 #include "script/builtin_vocabulary.h"
 #include "script/session.h"
+#include "script/script_state.h"
 #include "script/stroke_driver.h"
 #include "script/stroke_target.h"
 #include "script/token_descriptor.h"
@@ -102,7 +103,7 @@ QuorrinOutcome QuorrinRender(canvas* c, const Rect& area, Rect& painted) {
         (void)stop_alert(kQuorrinWetAlert);
         return QuorrinOutcome::kNothing;
     }
-    if (!set_drawing_buffer() || main_drawing_picture == nullptr) {
+    if (!set_drawing_buffer(ActiveBrushOwner::get().start_stroke()) || main_drawing_picture == nullptr) {
         alert_layer_locked();
         return QuorrinOutcome::kNothing;
     }
@@ -137,7 +138,7 @@ QuorrinOutcome QuorrinRender(canvas* c, const Rect& area, Rect& painted) {
     if (!luminance.LowPass(kQuorrinBlurRadius)) return takeBack();
 
     const QuorrinUndoFlag flag;
-    set_pen_type();
+    set_pen_type(ActiveBrushOwner::get());
     AutoQuorrinRun run(luminance, positions);
     StructuredCloneParams clone;
     bool any = false;
@@ -164,7 +165,7 @@ QuorrinOutcome QuorrinRender(canvas* c, const Rect& area, Rect& painted) {
     wk_start(title);
     const int dabs = run.Paint(AutoQuorrinDabArea(b.radius, b.profile, b.thinness));
     wk_done();
-    g_stroke.replaying_stroke = false;
+    script_state().driver.state.replaying_stroke = false;
     if (dabs < 0) return takeBack();
     done_with_undo();
     return QuorrinOutcome::kRendered;

@@ -21,6 +21,7 @@
 #include "resources/progress.h"
 #include "resources/string_lists.h"
 #include "script/recorded_stroke.h"
+#include "script/script_state.h"
 #include "script/stroke_driver.h"
 #include "script/stroke_target.h"
 #include "tools/dropper_tool.h"
@@ -288,7 +289,7 @@ bool SmartPlayStroke(const BrushSavePnt* points, int count, int step) {
     // are; play_stroke moves them into the drawing layer.
     int32_t at[2] = {0, 0};
     const bool painted = play_stroke(at, true, true, int16_t(step), 0);
-    return painted && !g_stroke.stroke_aborted;
+    return painted && !script_state().driver.state.stroke_aborted;
 }
 
 bool SmartStopRequested() {
@@ -304,7 +305,7 @@ int ProgramSmartStrokes::DoSmartStrokes(bool smartSettings, int) {
     ORVELLA_ASSERT_MAIN_THREAD();
     canvas* doc = canvas::GetCanvasMainBuffer();
     if (doc == nullptr || ::clone_source == nullptr) return 0;
-    if (!set_drawing_buffer()) {
+    if (!set_drawing_buffer(ActiveBrushOwner::get().start_stroke())) {
         alert_layer_locked();
         return 0;
     }
@@ -336,7 +337,7 @@ int ProgramSmartStrokes::DoSmartStrokes(bool smartSettings, int) {
         pass.loops = -1;
         pass.radius = r0;
         total = run.DoStrokes(pass, cancelled);
-        g_stroke.replaying_stroke = false;
+        script_state().driver.state.replaying_stroke = false;
         return total;
     }
 
@@ -419,7 +420,7 @@ int ProgramSmartStrokes::DoSmartStrokes(bool smartSettings, int) {
             total += run.DoStrokes(pass, cancelled);
         }
     }
-    g_stroke.replaying_stroke = false;
+    script_state().driver.state.replaying_stroke = false;
     return total;
 }
 

@@ -188,11 +188,20 @@ bool BrushCategoryLibrary::Delete(const std::wstring& folder, const std::wstring
     std::filesystem::remove_all(Content::Paths::FsPath(path), error);
     if (error || Content::Paths::FolderExists(path)) return false;
     // Only a library gone from disk leaves the selector's list of libraries.
-    using NameList = DataBinding::ListDataSource<std::wstring>;
-    DataBinding::IDataSource* source =
-        DataBinding::DataSourceRegistry::instance()->find(std::string("brush-category-library-list"), false);
-    if (auto* list = dynamic_cast<NameList*>(source)) list->remove(name);
+    if (auto* list = SelectorLibraryList()) list->remove(name);
     return true;
+}
+
+BrushVariantLibrary* BrushCategoryLibrary::VariantLibraryOfCategory(BrushLibraryState& state,
+                                                                   const std::wstring& category) {
+    BrushCategoryLibrary* categories = Current(state);
+    auto* item = categories ? dynamic_cast<BrushCategory*>(categories->GetItem(category)) : nullptr;
+    return item ? item->GetVariantLibrary() : nullptr;
+}
+
+DataBinding::ListDataSource<std::wstring>* BrushCategoryLibrary::SelectorLibraryList() {
+    return dynamic_cast<DataBinding::ListDataSource<std::wstring>*>(
+        DataBinding::DataSourceRegistry::instance()->find(std::string("brush-category-library-list"), false));
 }
 
 std::size_t BrushCategoryLibrary::LoadLibraryFromLocations(const std::wstring& key) {

@@ -13,6 +13,10 @@
 #include <string>
 #include <vector>
 
+namespace Zantiq::Orvella::DataBinding {
+template <class T> class ListDataSource;
+}
+
 namespace Zantiq::Orvella::BrushLib {
 
 using Content::LibraryItem;
@@ -64,6 +68,12 @@ public:
     // Deletes folder + name with its contents; false, with nothing else
     // changed, when the name is unsafe or the folder cannot be deleted.
     static bool Delete(const std::wstring& folder, const std::wstring& name);
+    // The variant library of a category of the state's current library; null
+    // when there is no current library or no such category.
+    static BrushVariantLibrary* VariantLibraryOfCategory(BrushLibraryState& state, const std::wstring& category);
+    // The brush libraries the selector lists, key and shown name; null before
+    // the list is registered.
+    static DataBinding::ListDataSource<std::wstring>* SelectorLibraryList();
 
     std::wstring getDefaultExt() const override { return L"brush-categories"; }
     unsigned getExportedLibraryExt() const override { return 0x4C424243; }

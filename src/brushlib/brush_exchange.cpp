@@ -23,6 +23,7 @@
 #include "databinding/data_source_registry.h"
 #include "databinding/list_data_source.h"
 #include "platform/file/compression.h"
+#include "platform/strings/letter_case.h"
 #include "platform/strings/string_conversions.h"
 #include "platform/strings/string_table.h"
 #include "resources/alerts.h"
@@ -103,11 +104,6 @@ private:
 
 std::string U8(const std::wstring& text) { return w_to_utf8(text); }
 
-std::wstring Lower(std::wstring text) {
-    for (wchar_t& c : text) c = wchar_t(std::towlower(wint_t(c)));
-    return text;
-}
-
 // The file's name without its folder and extension.
 std::wstring FileStem(const std::wstring& path) {
     const std::size_t slash = path.find_last_of(L'/');
@@ -117,7 +113,7 @@ std::wstring FileStem(const std::wstring& path) {
 // The brush file kinds a variant is made of, by extension.
 bool IsVariantFileExtension(const std::wstring& extension) {
     static const std::set<std::wstring> kKinds = {L"xml", L"nib", L"stk", L"jpg", L"header", L"txt"};
-    return kKinds.count(Lower(extension)) != 0;
+    return kKinds.count(Platform::LowerCaseText(extension)) != 0;
 }
 
 bool WriteWholeFile(const std::wstring& path, const std::string& bytes) {
@@ -141,7 +137,7 @@ bool CheckVariantLayout(const std::wstring& folder, ExchangeContent& content, st
     }
     std::set<std::wstring> kinds;
     for (const std::wstring& name : FolderEntries(folder, false)) {
-        const std::wstring extension = Lower(ExtensionOf(name));
+        const std::wstring extension = Platform::LowerCaseText(ExtensionOf(name));
         if (!IsVariantFileExtension(extension)) continue; // not a brush file: left out
         if (!kinds.insert(extension).second) {
             error = "the variant file holds two \"." + U8(extension) + "\" files";
@@ -287,12 +283,6 @@ bool CopyVariantFiles(const std::wstring& category, const std::wstring& variant,
     return !failed;
 }
 
-BrushVariantLibrary* VariantLibraryOf(const std::wstring& category) {
-    BrushCategoryLibrary* categories = BrushCategoryLibrary::Current(State());
-    auto* item = categories ? dynamic_cast<BrushCategory*>(categories->GetItem(category)) : nullptr;
-    return item ? item->GetVariantLibrary() : nullptr;
-}
-
 // Stages one category: its visible variants with their headers, its data
 // file and ordering in folder + category, its icon beside. True when at
 // least one variant was staged.
@@ -313,7 +303,7 @@ public:
 constexpr const char* kExportStopped = "the export was stopped";
 
 bool StageCategory(const std::wstring& category, const std::wstring& folder, std::string& error) {
-    BrushVariantLibrary* variants = VariantLibraryOf(category);
+    BrushVariantLibrary* variants = BrushCategoryLibrary::VariantLibraryOfCategory(State(), category);
     if (!variants) {
         error = "the open library has no category \"" + U8(category) + "\"";
         return false;
@@ -383,12 +373,6 @@ void ShowCurrentInSelector() {
     if (BrushSelector* selector = State().selector.get()) selector->RefreshLibraries();
 }
 
-// The brush libraries the selector lists, key and shown name.
-DataBinding::ListDataSource<std::wstring>* LibraryList() {
-    return dynamic_cast<DataBinding::ListDataSource<std::wstring>*>(
-        DataBinding::DataSourceRegistry::instance()->find(std::string("brush-category-library-list"), false));
-}
-
 } // namespace
 
 bool ReadExchangeFile(const std::wstring& archive, ExchangeKind kind, const std::wstring& folder,
@@ -412,7 +396,7 @@ bool ImportBrushVariant(const std::wstring& file, const std::wstring& categoryKe
                         std::string& error) {
     BrushVariantLibrary* current = BrushVariantLibrary::Current(State());
     const std::wstring category = categoryKey.empty() && current ? current->GetKey() : categoryKey;
-    BrushVariantLibrary* variants = VariantLibraryOf(category);
+    BrushVariantLibrary* variants = BrushCategoryLibrary::VariantLibraryOfCategory(State(), category);
     if (!variants) {
         error = "the open library has no category \"" + U8(category) + "\"";
         return false;
@@ -443,7 +427,7 @@ bool ImportBrushVariant(const std::wstring& file, const std::wstring& categoryKe
             error = "\"" + U8(entry) + "\" is too large for a brush file";
             return false;
         }
-        writes.emplace_back(stem + L"." + Lower(ExtensionOf(entry)), std::move(bytes));
+        writes.emplace_back(stem + L"." + Platform::LowerCaseText(ExtensionOf(entry)), std::move(bytes));
     }
     ImportUndo undo;
     for (const auto& [path, bytes] : writes) {
@@ -523,7 +507,7 @@ bool ImportBrushLibrary(const std::wstring& file, std::string& error) {
     }
     brushes = Content::Paths::WithSeparator(brushes);
     applicationBrushes = Content::Paths::WithSeparator(applicationBrushes);
-    DataBinding::ListDataSource<std::wstring>* list = LibraryList();
+    DataBinding::ListDataSource<std::wstring>* list = BrushCategoryLibrary::SelectorLibraryList();
     auto listed = [list](const std::wstring& candidate) {
         if (!list) return false;
         for (unsigned long i = 0; i < list->count(); ++i)
@@ -635,7 +619,7 @@ bool ImportAbrBrushDabs(const std::wstring& file, const std::wstring& key, const
         return false;
     }
     undo.Keep();
-    if (BrushVariantLibrary* made = VariantLibraryOf(key)) {
+    if (BrushVariantLibrary* made = BrushCategoryLibrary::VariantLibraryOfCategory(State(), key)) {
         made->Reload();
         if (name != key) (void)made->SetLibraryNameAndSave(name);
     }
@@ -649,7 +633,7 @@ bool ImportAbrBrushDabs(const std::wstring& file, const std::wstring& key, const
         (void)PreviewWriter().saveDabPreview(State().brush_library_name, key, *it);
         (void)PreviewWriter().saveStrokePreview(key, *it);
     }
-    if (BrushVariantLibrary* made = VariantLibraryOf(key)) made->Reload();
+    if (BrushVariantLibrary* made = BrushCategoryLibrary::VariantLibraryOfCategory(State(), key)) made->Reload();
     (void)goto_brush_by_key(key, variants.front());
     PreviewWriter().updateCurrentPreview(true);
     ShowCurrentInSelector();
@@ -659,7 +643,7 @@ bool ImportAbrBrushDabs(const std::wstring& file, const std::wstring& key, const
 
 bool ExportBrushVariant(const std::wstring& category, const std::wstring& variant, bool useCurrentBrush,
                         const std::wstring& path, std::string& error) {
-    BrushVariantLibrary* variants = VariantLibraryOf(category);
+    BrushVariantLibrary* variants = BrushCategoryLibrary::VariantLibraryOfCategory(State(), category);
     if (!variants || !variants->GetItem(variant)) {
         error = "the open library has no variant \"" + U8(variant) + "\" in \"" + U8(category) + "\"";
         return false;
@@ -755,7 +739,7 @@ bool ChooseExportPath(const char* titleKey, const std::wstring& proposed, unsign
         return false;
     path = utf8_to_w(chosen.GetUTF8() ? chosen.GetUTF8() : "");
     const std::wstring wanted = L"." + utf8_to_w(extension.GetUTF8() ? extension.GetUTF8() : "");
-    if (wanted.size() > 1 && Lower(ExtensionOf(path)) != Lower(wanted.substr(1))) path += wanted;
+    if (wanted.size() > 1 && Platform::LowerCaseText(ExtensionOf(path)) != Platform::LowerCaseText(wanted.substr(1))) path += wanted;
     return !path.empty();
 }
 
@@ -809,7 +793,7 @@ void ExportCategoryCommand(bool chooseCategory, Framework::IFileDialogLocations&
 }
 
 void ExportLibraryCommand(Framework::IFileDialogLocations& where) {
-    DataBinding::ListDataSource<std::wstring>* libraries = LibraryList();
+    DataBinding::ListDataSource<std::wstring>* libraries = BrushCategoryLibrary::SelectorLibraryList();
     if (!libraries) return;
     std::wstring key, shown;
     {
@@ -859,7 +843,7 @@ void ImportVariantCommand(Framework::IFileDialogLocations& where) {
         SaveVariantDialog dialog;
         // The dialog makes a category typed as new before it closes.
         if (!dialog.showUI(FileStem(path), category, name, false)) return;
-        if (!VariantLibraryOf(category)) {
+        if (!BrushCategoryLibrary::VariantLibraryOfCategory(State(), category)) {
             TellFailure(true, "the category \"" + U8(category) + "\" cannot be made");
             return;
         }
@@ -869,7 +853,7 @@ void ImportVariantCommand(Framework::IFileDialogLocations& where) {
 }
 
 OpenedExchange OpenBrushExchangeFile(const std::wstring& path) {
-    const std::wstring extension = Lower(ExtensionOf(path));
+    const std::wstring extension = Platform::LowerCaseText(ExtensionOf(path));
     std::string why;
     bool imported = false;
     if (extension == L"brushvariant") imported = ImportBrushVariant(path, std::wstring(), std::wstring(), why);

@@ -83,11 +83,6 @@ std::wstring ChosenKey(DataBinding::ListDataSource<std::wstring>& list) {
     return row < list.count() ? list.getKeyAtIndex(row) : std::wstring();
 }
 
-DataBinding::ListDataSource<std::wstring>* SelectorLibraries() {
-    return dynamic_cast<DataBinding::ListDataSource<std::wstring>*>(
-        DataBinding::DataSourceRegistry::instance()->find(std::string("brush-category-library-list"), false));
-}
-
 } // namespace
 
 void HideSelectedCategory() {
@@ -160,7 +155,7 @@ void RemoveBrushLibrary() {
     if (Content::LibraryDialogs().ask("RemoveBrushLibrary", 2) != kLibraryCommandOK) return;
 
     if (BrushCategoryLibrary::Current(State()) && GetCurrentBrushLibraryName() == chosen) {
-        DataBinding::ListDataSource<std::wstring>* libraries = SelectorLibraries();
+        DataBinding::ListDataSource<std::wstring>* libraries = BrushCategoryLibrary::SelectorLibraryList();
         if (!libraries) return;
         list.clear();
         for (unsigned long i = 0; i < libraries->count(); ++i)

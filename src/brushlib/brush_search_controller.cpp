@@ -12,6 +12,7 @@
 #include "content/library_collection.h"
 #include "databinding/events.h"
 #include "databinding/item_preview_event.h"
+#include "platform/strings/letter_case.h"
 #include "platform/strings/string_conversions.h"
 #include "platform/strings/string_table.h"
 #include "platform/strings/kvo_string.h"
@@ -41,13 +42,6 @@ const std::wstring& sc_SearchText(const wchar_t* key, std::wstring& kept) {
 void sc_Replace(std::wstring& text, const std::wstring& placeholder, const std::wstring& value) {
     for (size_t at = text.find(placeholder); at != std::wstring::npos; at = text.find(placeholder, at + value.size()))
         text.replace(at, placeholder.size(), value);
-}
-
-bool sc_SamePath(const std::wstring& a, const std::wstring& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::towlower(wint_t(a[i])) != std::towlower(wint_t(b[i]))) return false;
-    return true;
 }
 
 } // namespace
@@ -193,8 +187,8 @@ void SearchController::SearchResultSetFound(const std::vector<std::wstring>& pat
         else if (compute_base_variant_path(category, name, candidate, kUserDomain) &&
                  Content::Paths::FileExists(BrushMetadata::MetadataPathOf(candidate)))
             governing = BrushMetadata::MetadataPathOf(candidate);
-        if (governing.empty() || sc_SamePath(governing, path) ||
-            std::any_of(paths.begin(), paths.end(), [&](const std::wstring& p2) { return sc_SamePath(governing, p2); }))
+        if (governing.empty() || Platform::SameTextIgnoringCase(governing, path) ||
+            std::any_of(paths.begin(), paths.end(), [&](const std::wstring& p2) { return Platform::SameTextIgnoringCase(governing, p2); }))
             chosen.emplace(key, path);
     }
     if (chosen.empty()) {

@@ -9,6 +9,7 @@
 #include "content/content_paths.h"
 #include "content/library_collection.h"
 #include "platform/services/app_services.h"
+#include "platform/strings/letter_case.h"
 #include "platform/strings/string_table.h"
 
 #include <algorithm>
@@ -19,11 +20,6 @@
 namespace Zantiq::Orvella::BrushLib {
 
 namespace {
-
-std::wstring LowerCase(std::wstring text) {
-    for (wchar_t& c : text) c = wchar_t(std::towlower(wint_t(c)));
-    return text;
-}
 
 std::wstring FolderWithSeparator(const std::wstring& folder) {
     return Content::Paths::WithSeparator(folder);
@@ -198,9 +194,9 @@ std::size_t BrushVariantLibrary::LoadLibraryFromLocation(const std::wstring& loc
 void BrushVariantLibrary::CreateVariantItems(const std::wstring& folder, unsigned long& counter) {
     Utility::String::Table* strings = Utility::String::Table::instance();
     for (const std::wstring& name : FolderEntries(folder, false)) {
-        if (LowerCase(ExtensionOf(name)) != L"xml") continue;
+        if (Platform::LowerCaseText(ExtensionOf(name)) != L"xml") continue;
         if (name.compare(0, 2, L"c_") == 0) continue;
-        if (LowerCase(name) == L"categorydata.xml") continue;
+        if (Platform::LowerCaseText(name) == L"categorydata.xml") continue;
         const std::wstring key = WithoutExtension(name);
         // The user's file of a variant the application ships is the same
         // variant (its own default), not a second one.
@@ -219,7 +215,7 @@ void BrushVariantLibrary::CreateVariantItems(const std::wstring& folder, unsigne
 void BrushVariantLibrary::CreatePreviewIcons(const std::wstring& folder) {
     const std::wstring base = FolderWithSeparator(folder);
     for (const std::wstring& name : FolderEntries(folder, false)) {
-        const std::wstring extension = LowerCase(ExtensionOf(name));
+        const std::wstring extension = Platform::LowerCaseText(ExtensionOf(name));
         if (extension != L"nib" && extension != L"stk") continue;
         LibraryItem* item = GetItem(WithoutExtension(name));
         if (!item) continue;

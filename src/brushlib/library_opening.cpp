@@ -14,6 +14,7 @@
 #include "brushlib/last_category.h"
 #include "brushlib/variant_files.h"
 #include "content/content_paths.h"
+#include "platform/strings/letter_case.h"
 #include "platform/strings/string_conversions.h"
 #include "prefs/user_prefs.h"
 
@@ -26,8 +27,7 @@ namespace Zantiq::Orvella::BrushLib {
 namespace {
 
 bool IsVariantFileName(const std::wstring& name) {
-    std::wstring lower = name;
-    for (wchar_t& c : lower) c = wchar_t(std::towlower(wint_t(c)));
+    const std::wstring lower = Platform::LowerCaseText(name);
     return ExtensionOf(name) == L"xml" && name.compare(0, 2, L"c_") != 0 && lower != L"categorydata.xml";
 }
 
@@ -143,11 +143,7 @@ bool select_library(const std::wstring& name, bool alert) {
     std::wstring folderName;
     convert_library_file_name_to_directory_name(name, folderName);
     const std::wstring previous = GetCurrentBrushLibraryName();
-    auto lower = [](std::wstring text) {
-        for (wchar_t& c : text) c = wchar_t(std::towlower(wint_t(c)));
-        return text;
-    };
-    if (!previous.empty() && lower(folderName) == lower(previous)) return true;
+    if (!previous.empty() && Platform::SameTextIgnoringCase(folderName, previous)) return true;
     if (open_brush_library(folderName, true)) return true;
     if (!previous.empty()) open_brush_library(previous, true);
     if (alert) Host().report("The brush library \"" + w_to_utf8(folderName) + "\" cannot be found.");

@@ -267,7 +267,7 @@ bool PlayPluginMethod(const PluginMethodLine& line) {
     ToPascal(identifier, pascal);
     IPluginBrushes& plugins = Registered<IPluginBrushes>::get();
     if (plugins.set_plugin_brush_by_identifier(pascal)) {
-        set_pen_type();
+        set_pen_type(ActiveBrushOwner::get());
         plugins.plugin_brush_variant_save(active_brush().bdef);
         Script::PutToken(kPluginMethodLine, nullptr, PluginMethodLine{identifier});
     } else if (!set_method(kFallbackMethod)) {

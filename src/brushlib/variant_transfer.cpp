@@ -34,12 +34,6 @@ constexpr VariantFile kVariantFiles[] = {
     {L"c_", L".xml"}, {L"c_", L".jpg"}, {L"c_", L".txt"}, {L"", L".header"},
 };
 
-BrushVariantLibrary* VariantsOf(const std::wstring& category) {
-    BrushCategoryLibrary* categories = BrushCategoryLibrary::Current(State());
-    auto* item = categories ? dynamic_cast<BrushCategory*>(categories->GetItem(category)) : nullptr;
-    return item ? item->GetVariantLibrary() : nullptr;
-}
-
 std::wstring FilePath(const std::wstring& category, const std::wstring& variant, const VariantFile& file,
                       int domain) {
     std::wstring path;
@@ -105,8 +99,8 @@ bool IsDefinitionFile(const VariantFile& file) { return std::wstring(file.extens
 bool CopyBrushToCategory(const std::wstring& fromCategory, const std::wstring& variant,
                          const std::wstring& toCategory, bool keepName, std::wstring* newKey) {
     if (!IsSafeBrushName(fromCategory) || !IsSafeBrushName(variant) || !IsSafeBrushName(toCategory)) return false;
-    BrushVariantLibrary* source = VariantsOf(fromCategory);
-    BrushVariantLibrary* target = VariantsOf(toCategory);
+    BrushVariantLibrary* source = BrushCategoryLibrary::VariantLibraryOfCategory(State(), fromCategory);
+    BrushVariantLibrary* target = BrushCategoryLibrary::VariantLibraryOfCategory(State(), toCategory);
     if (!source || !target || !source->GetItem(variant)) return false;
     std::wstring name;
     if (!FreeName(toCategory, target, variant, keepName, name)) return false;
@@ -150,7 +144,7 @@ bool CopyBrushToCategory(const std::wstring& fromCategory, const std::wstring& v
 }
 
 bool CanRemoveBrush(const std::wstring& category, const std::wstring& variant) {
-    BrushVariantLibrary* variants = VariantsOf(category);
+    BrushVariantLibrary* variants = BrushCategoryLibrary::VariantLibraryOfCategory(State(), category);
     LibraryItem* item = variants ? variants->GetItem(variant) : nullptr;
     if (!item) return false;
     for (std::size_t i = 0; i < variants->ItemCount(); ++i) {
@@ -164,7 +158,7 @@ bool RemoveBrush(const std::wstring& category, const std::wstring& variant) {
     // Brush tracking samples nothing while this runs.
     const Zantiq::Orvella::BrushParams::TrackingDisabledScope tracking;
     if (!IsSafeBrushName(category) || !IsSafeBrushName(variant) || !CanRemoveBrush(category, variant)) return false;
-    BrushVariantLibrary* variants = VariantsOf(category);
+    BrushVariantLibrary* variants = BrushCategoryLibrary::VariantLibraryOfCategory(State(), category);
     LibraryItem* item = variants->GetItem(variant);
     // The brush in use moves to its nearest visible neighbour first.
     LibraryItem* selected = variants->GetSelected(true);

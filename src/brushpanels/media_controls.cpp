@@ -5,6 +5,7 @@
 #include "brush/definition/brush_definition.h"
 #include "brush/engine/brush_registry.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_state.h"
 #include "brush/engine/method_table.h"
 #include "brushpanels/chained_panels.h"
 #include "brushpanels/color_variability_ui.h"
@@ -215,7 +216,7 @@ void mc_store_field(int k) {
 
 void mc_set_up_brushes(int k) {
     if (mc_has(k, mc_kSetUpBrushes) && mc_brush().dab_type >= 8)
-        CBrushInterface::instance().SetUpAllBrushes();
+        engine().brushes.SetUpAllBrushes(active_brush());
 }
 
 constexpr int mc_kStart = int(MediaSlider::transition_start),
@@ -466,7 +467,7 @@ bool proc_draw_to_popup(short call, session_channel* channel, token_header* head
             if (c.value < 0 || c.value > mc_kImpastoFlags) return false;
             BrushDefinition& b = mc_brush();
             b.z_drawing_mask = int16_t((b.z_drawing_mask & ~mc_kImpastoFlags) | c.value);
-            set_pen_type();
+            set_pen_type(ActiveBrushOwner::get());
             mc_enable_depth_controls();
             mc_controls().update_short(mc_kDrawToCategory, draw_to_valueproc(), false);
             mc_controls().update_bool(mc_kCheckBoxes[mc_kInvert].category,
@@ -490,7 +491,7 @@ bool proc_depth_method_popup(short call, session_channel* channel, token_header*
         [](const mc_PopupChoice& c, const playback_state*) {
             if (c.value < 1 || c.value > 5) return false;
             mc_brush().z_drawing_type = c.value;
-            set_pen_type();
+            set_pen_type(ActiveBrushOwner::get());
             mc_controls().update_short(mc_kDepthMethodCategory, int16_t(c.value - 1), false);
             mc_controls().update_variant_preview();
             rec_short_parameter_change(mc_kDepthMethodParameter, c.value);
@@ -656,7 +657,7 @@ void draw_to_changeproc(short choice) {
     default:
         break;
     }
-    set_pen_type();
+    set_pen_type(ActiveBrushOwner::get());
     mc_enable_depth_controls();
     rec_short_parameter_change(mc_kDrawToParameter, b.z_drawing_mask);
 }
@@ -670,7 +671,7 @@ short draw_to_valueproc() {
 void depth_method_changeproc(short choice) {
     ORVELLA_ASSERT_MAIN_THREAD();
     mc_brush().z_drawing_type = int16_t(choice + 1);
-    set_pen_type();
+    set_pen_type(ActiveBrushOwner::get());
     rec_short_parameter_change(mc_kDepthMethodParameter, mc_brush().z_drawing_type);
 }
 

@@ -27,6 +27,7 @@
 #include "resources/resource_manager.h"
 #include "rip/picture_database.h"
 #include "script/recorded_stroke.h"
+#include "script/script_state.h"
 #include "script/stroke_driver.h"
 #include "script/stroke_target.h"
 #include "wet/digital_wet_commands.h"
@@ -39,8 +40,6 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
-
-namespace RIP = Zantiq::Orvella::RIP;
 
 namespace Zantiq::Orvella::BrushPanels {
 
@@ -61,12 +60,14 @@ class BorrowedStrokeState : public BrushLib::BrushChangeScope {
 public:
     BorrowedStrokeState() : mDocument(canvas::GetCanvasMainBuffer()) {
         atEnd([file = CurResFile()] { UseResFile(file); });
-        atEnd([driver = std::make_shared<stroke_driver_state>(g_stroke)] { g_stroke = *driver; });
+        atEnd([driver = std::make_shared<stroke_driver_state>(script_state().driver.state)] {
+            script_state().driver.state = *driver;
+        });
         atEnd([stroke = std::make_shared<recorded_stroke_state>(recorded_stroke())] { recorded_stroke() = *stroke; });
         atEnd([document = mDocument] {
             canvas::SetCanvasMainBuffer(document);
             // The document's own target again, chosen as a stroke chooses it.
-            (void)set_drawing_buffer();
+            (void)set_drawing_buffer(ActiveBrushOwner::get().start_stroke());
         });
     }
     canvas* document() const { return mDocument; }
@@ -365,10 +366,10 @@ void StrokePreview::playback_stroke(bool useSample, int width, int height) {
     // A wet brush's own layer (watercolour, liquid ink, wet oil's temporary
     // one) is found or made as a played stroke makes it.
     if (WetStrokeOutput::get().prepare_stroke() != 0) return;
-    (void)set_drawing_buffer();
+    (void)set_drawing_buffer(ActiveBrushOwner::get().start_stroke());
     // Digital watercolour paints into the target's wet plane, made first.
     prepare_digital_wet(main_drawing_picture, active_brush().bdef.pen_type);
-    set_pen_type();
+    set_pen_type(ActiveBrushOwner::get());
     // The preview's stroke diffuses at once; the brush's own setting comes
     // back however the stroke ends.
     borrowed.keep(active_brush().bdef.delayed_diffuse) = 0;

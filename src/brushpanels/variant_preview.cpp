@@ -7,6 +7,7 @@
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/brush_registry.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_state.h"
 #include "brushlib/brush_files.h"
 #include "brushlib/brush_library_state.h"
 #include "brushlib/brush_paths.h"
@@ -73,7 +74,7 @@ bool jpegFrameSize(const unsigned char* b, std::size_t n, unsigned long& width, 
 }
 
 float AdjustedFeature(float before, float after) {
-    return CBrushInterface::instance().GetAdjustedFeatureBySize(before, after);
+    return engine().brushes.GetAdjustedFeatureBySize(active_brush().bdef, before, after);
 }
 
 bool oneOf(long value, std::initializer_list<long> values) {
@@ -126,13 +127,13 @@ public:
         atEnd([state = std::make_shared<brush_state_record>(active_brush().BSR)] {
             // The brush state as it was, and what the engine derives from its colours.
             active_brush().BSR = *state;
-            brush_color_change();
+            brush_color_change(ActiveBrushOwner::get());
         });
         atEnd([pens = pen_set()] {
             if (pen_set().pen_vector != nullptr) dispose_brush();
             pen_set() = pens;
-            set_pen_type();
-            if (active_brush().bdef.dab_type >= kFirstMediaDabType) CBrushInterface::instance().SetUpFirstBrush();
+            set_pen_type(ActiveBrushOwner::get());
+            if (active_brush().bdef.dab_type >= kFirstMediaDabType) engine().brushes.SetUpFirstBrush(active_brush());
             (void)allocate_brush_buffers();
         });
         (void)keep(active_brush().built_bdef);
@@ -155,10 +156,10 @@ public:
             const std::string plugin(reinterpret_cast<const char*>(b.identifier + 1), length);
             if (!BrushLib::Host().pluginBrushIsLoaded(plugin)) return false;
         }
-        set_pen_type();
+        set_pen_type(ActiveBrushOwner::get());
         if (b.dab_type < kFirstMediaDabType && b.stroke_type != 3 && BrushLib::build_brush_with_picture(false) != 0)
             return false;
-        if (b.dab_type >= kFirstMediaDabType) CBrushInterface::instance().SetUpFirstBrush();
+        if (b.dab_type >= kFirstMediaDabType) engine().brushes.SetUpFirstBrush(active_brush());
         return true;
     }
 
@@ -269,13 +270,15 @@ bool BrushVariantPreview::paintSampleStroke(bool lookInCache, bool store) {
             active_brush().BSR.bkg_color = colours.background;
             Color::CurrentColor::instance().setForeRGBNoUIUpdate(colours.foreground);
             Color::CurrentColor::instance().setBackRGBNoUIUpdate(colours.background);
-            brush_color_change();
+            brush_color_change(ActiveBrushOwner::get());
             StrokePreview preview(0xFFFFFF, 0xCCCCCC, 8, kStrokePreviewWidth, kStrokePreviewHeight, 72.0f,
                                   0xFFFFFFFFu);
             {
-                BrushEngineSetDoingStrokePreview(true);
+                // The owner's stroke paints the preview until the scope ends.
+                stroke_context& previewed = ActiveBrushOwner::get().engine().stroke;
+                previewed.preview = true;
                 BrushLib::BrushChangeScope previewing;
-                previewing.atEnd([] { BrushEngineSetDoingStrokePreview(false); });
+                previewing.atEnd([&previewed] { previewed.preview = false; });
                 preview.playback_stroke(true, kStrokePreviewWidth, kStrokePreviewHeight);
             }
             preview.output_preview(mImage);

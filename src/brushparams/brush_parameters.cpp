@@ -14,6 +14,7 @@
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/brush_registry.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_state.h"
 #include "brush/engine/method_table.h"
 #include "brush/media/bristle_brush.h"
 #include "brush/engine/pen_set.h"
@@ -119,7 +120,7 @@ void select_media_tools() {
     // and pigment.
     g_wc_line_settings = {b.wetness, b.lbm_wetness, b.concentration, b.opacity};
     // Without its tools a media dab paints nothing.
-    CBrushInterface::instance().rendered_brush_update(b.dab_type,
+    engine().brushes.rendered_brush_update(active_brush(), b.dab_type,
                                                       engine_context().current_rgb ? *engine_context().current_rgb : 0u);
 }
 
@@ -167,7 +168,7 @@ void update_brush_globals() {
         g.mean_radius_log = g.radius_variance = int32_t(std::log(r) / 2.0 * 65536.0 + 0.5);
     }
     g.pdw_max_radius_log = FixLog(float_to_fixed(float(r)));
-    set_pen_type();
+    set_pen_type(ActiveBrushOwner::get());
     select_media_tools();
     Zantiq::Orvella::BrushParams::load_substitution_values();
 }
@@ -242,7 +243,7 @@ void opacity_respond_proc() {
         sub->opacity = fixed_to_float(v);
     }
     rec_long_parameter_change(kParamOpacity, v);
-    set_brush_state_opacity(v);
+    set_brush_state_opacity(ActiveBrushOwner::get().brush(), v);
 }
 
 void set_brush_grain(int32_t value) {
@@ -266,7 +267,7 @@ void grain_respond_proc() {
     const int32_t v = brush_parameter_values().global_grain;
     current().grain = fixed_to_float(v);
     rec_long_parameter_change(kParamGrain, v);
-    set_brush_state_grain(v);
+    set_brush_state_grain(ActiveBrushOwner::get().brush(), v);
 }
 
 // ---- size ---------------------------------------------------------------------
@@ -316,13 +317,13 @@ void change_radius() {
     // a computed bristle brush's feature size following the size when asked.
     if (int(old - radius) != 0 && controls().brush_tool_current() && main.dab_type >= 8) {
         if (main.uses_feature_size() && GetScaleFeatureWithSize()) {
-            const float feature =
-                CBrushInterface::instance().GetAdjustedFeatureBySize(old < 0.000001f ? 0.000002f : old, radius);
+            const float feature = engine().brushes.GetAdjustedFeatureBySize(
+                active_brush().bdef, old < 0.000001f ? 0.000002f : old, radius);
             // No media brush to ask (none set up yet) keeps the feature size.
             if (feature > 0.0f) main.feature_size = feature;
             feature_size_follows_brush(main);
         }
-        CBrushInterface::instance().SetUpAllBrushes();
+        engine().brushes.SetUpAllBrushes(active_brush());
     }
     controls().invalidate_brush_preview();
     controls().invalidate_brush_ghost();
@@ -392,7 +393,7 @@ int size_respond_proc() {
 void set_brush_source(int16_t source) {
     current().brush_source = source;
     controls().update_short(kCategoryBrushSource, source, false);
-    set_pen_type();
+    set_pen_type(ActiveBrushOwner::get());
     controls().method_update();
     rec_short_parameter_change(kParamBrushSource, source);
     controls().brush_caution_icon();
@@ -417,7 +418,7 @@ bool set_dab_type(int16_t type) {
     const int32_t previous = b.dab_type;
     b.dab_type = type;
     controls().update_short(kCategoryDabType, type, false);
-    set_pen_type();
+    set_pen_type(ActiveBrushOwner::get());
     select_media_tools();
     const int status = standard_build_test(true, false);
     if (status <= 0) {
@@ -428,7 +429,7 @@ bool set_dab_type(int16_t type) {
     }
     // The dab could not be built: the previous type comes back.
     b.dab_type = previous;
-    set_pen_type();
+    set_pen_type(ActiveBrushOwner::get());
     select_media_tools();
     controls().update_short(kCategoryDabType, int16_t(previous), false);
     return false;
@@ -440,7 +441,7 @@ bool set_stroke_type(int16_t type) {
     standard_build_test(true, false);
     rec_short_parameter_change(kParamStrokeType, type);
     controls().update_short(kCategoryStrokeType, type, true);
-    set_pen_type();
+    set_pen_type(ActiveBrushOwner::get());
     controls().method_update();
     follow_brush_context();
     return true;
@@ -449,7 +450,7 @@ bool set_stroke_type(int16_t type) {
 bool set_method(int16_t method) {
     if (!valid_method(method)) return false;
     current().pen_type = method;
-    set_pen_type();
+    set_pen_type(ActiveBrushOwner::get());
     rec_short_parameter_change(kParamMethod, method);
     controls().update_short(kCategoryMethod, method, false);
     follow_brush_context();

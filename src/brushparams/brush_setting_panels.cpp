@@ -10,6 +10,7 @@
 #include "brush/definition/value_text.h"
 #include "brush/engine/brush_registry.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_state.h"
 #include "platform/core/registered.h"
 #include "script/builtin_vocabulary.h"
 
@@ -65,7 +66,7 @@ template <class Store> bool SetParticleSetting(short number, float value, Store 
     if (BrushPanelsSlot::get().set_particle_setting(number, value)) return true;
     BrushDefinition& b = active_brush().bdef;
     store(b, *row);
-    CBrushInterface::instance().SetUpAllBrushes();
+    engine().brushes.SetUpAllBrushes(active_brush());
     Registered<IBrushControls>::get().update_variant_preview();
     return true;
 }

@@ -6,6 +6,7 @@
 #include "brush/engine/brush_registry.h"
 #include "brush/engine/dab_output.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_state.h"
 #include "brushparams/brush_parameters.h"
 #include "resources/string_lists.h"
 #include "script/session.h"
@@ -39,7 +40,7 @@ BrushDefinition& cvar_brush() { return active_brush().bdef; }
 IBrushControls& cvar_controls() { return Registered<IBrushControls>::get(); }
 
 void cvar_set_up_media_brushes() {
-    if (cvar_brush().dab_type >= 8) CBrushInterface::instance().SetUpAllBrushes();
+    if (cvar_brush().dab_type >= 8) engine().brushes.SetUpAllBrushes(active_brush());
 }
 
 void cvar_set(int k, int32_t v) {

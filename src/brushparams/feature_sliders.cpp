@@ -5,6 +5,7 @@
 #include "brush/definition/brush_settings_table.h"
 #include "brush/engine/brush_registry.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_state.h"
 #include "brushparams/brush_parameters.h"
 #include "script/session.h"
 
@@ -61,7 +62,7 @@ IBrushControls& fs_controls() { return Registered<IBrushControls>::get(); }
 BrushDefinition& fs_brush() { return active_brush().bdef; }
 
 void fs_rebuild_media_brushes() {
-    if (fs_brush().dab_type >= 8) CBrushInterface::instance().SetUpAllBrushes();
+    if (fs_brush().dab_type >= 8) engine().brushes.SetUpAllBrushes(active_brush());
 }
 
 // The feature size shows in two categories.

@@ -5,6 +5,7 @@
 #include "brush/definition/brush_settings_table.h"
 #include "brush/engine/dab_output.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_state.h"
 #include "brushparams/brush_parameters.h"
 #include "script/session.h"
 
@@ -113,7 +114,7 @@ void ss_set(int k, int32_t v) {
     const shape_slider& s = kShapeFamilies[k];
     brush_parameter_values().*s.global = v;
     ss_copy(s);
-    if (s.family == kAngle || s.family == kAngleRange) update_transform(active_brush().bdef);
+    if (s.family == kAngle || s.family == kAngleRange) update_transform(engine(), active_brush().bdef);
     ss_dispatch(s, false);
     switch (s.family) {
     case kSqueeze:
@@ -133,7 +134,7 @@ void ss_set(int k, int32_t v) {
 void ss_change(int k) {
     const shape_slider& s = kShapeFamilies[k];
     ss_copy(s);
-    if (s.family == kSqueeze || s.family == kAngle) update_transform(active_brush().bdef);
+    if (s.family == kSqueeze || s.family == kAngle) update_transform(engine(), active_brush().bdef);
     ss_dispatch(s, true);
     if (s.family == kAngle) ss_controls().invalidate_brush_ghost();
 }

@@ -33,33 +33,7 @@ using Script::Pixel;
 using Script::RadioButtons;
 using Script::ShortValue;
 
-constexpr double kMotionBlurHalfTurn = 3.141592653589793;
 constexpr FieldRange kPopArtColourWord{0, 0xFFFFFF};
-
-// A stored angle may be any within a whole turn either way; the effect
-// keeps its own limits.
-const TokenDescriptor<MotionBlurArguments> kMotionBlurLine{
-    kMotionBlurToken,
-    "motion_blur",
-    {{"radius", &MotionBlurArguments::radius, {1, 100}, {0, 100}, "%10.5f", SliderFloat(183, 1, 100, 0.5, 3)},
-     {"angle", &MotionBlurArguments::angle, {0, 3.142592654}, {-2 * kMotionBlurHalfTurn, 2 * kMotionBlurHalfTurn}, "%10.5f",
-      SliderFloat(186, 0, 3.141593, double(0.01745329f), 5)},
-     {"thinness", &MotionBlurArguments::thinness, {0.0099, 1}, {0, 1}, "%10.5f",
-      SliderFloat(187, 0.01, 1, double(0.01f), 0)}},
-    false,
-    nullptr,
-    Script::LengthCheck::kExact};
-
-const TokenDescriptor<BrightnessContrastArguments> kCorrectionLine{
-    kCorrectionToken,
-    "brightness_contrast",
-    {{"brightness", &BrightnessContrastArguments::brightness, {-100, 100}, {-100, 100}, "%7.5f",
-      SliderFloat(71, -100, 100, 1, 3)},
-     {"contrast", &BrightnessContrastArguments::contrast, {-100, 100}, {-100, 100}, "%7.5f",
-      SliderFloat(72, -100, 100, 1, 3)}},
-    false,
-    nullptr,
-    Script::LengthCheck::kExact};
 
 const TokenDescriptor<PopArtArguments> kPopArtLine{
     kPopArtToken,
@@ -139,8 +113,6 @@ const TokenDescriptor<WoodcutHead> kWoodcutTextHead =
 
 } // namespace
 
-const TokenDescriptor<MotionBlurArguments>& motion_blur_line() { return kMotionBlurLine; }
-const TokenDescriptor<BrightnessContrastArguments>& correction_line() { return kCorrectionLine; }
 const TokenDescriptor<PopArtArguments>& pop_art_line() { return kPopArtLine; }
 
 const TokenDescriptor<BlobsLine>& blobs_line(uint32_t tokenLength) {
@@ -167,12 +139,8 @@ int32_t blob_seed_number(const std::wstring& seed) {
     return int32_t(n);
 }
 
-void rec_motion_blur(const MotionBlurArguments& a) { Script::PutToken(kMotionBlurLine, nullptr, a); }
-
 
 void rec_blobs(const BlobsArguments& a) { Script::PutToken(kBlobsLong, nullptr, blobs_values(a)); }
-
-void rec_correction(const BrightnessContrastArguments& a) { Script::PutToken(kCorrectionLine, nullptr, a); }
 
 void rec_pop_art(const PopArtArguments& a) { Script::PutToken(kPopArtLine, nullptr, a); }
 

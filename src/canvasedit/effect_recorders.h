@@ -16,23 +16,15 @@ template <class Record> struct TokenDescriptor;
 namespace Zantiq::Orvella::CanvasEdit {
 
 // Token numbers of the effect recorders.
-inline constexpr short kMotionBlurToken = 9;
 inline constexpr short kSharpenToken = 20;
 inline constexpr short kSoftenToken = 21;
 inline constexpr short kHighpassToken = 22;
 inline constexpr short kBlobsToken = 60;
-inline constexpr short kCorrectionToken = 67;
 inline constexpr short kPopArtToken = 275;
 inline constexpr short kWoodcutToken = 303;
 
 // The most colours of each woodcut table.
 inline constexpr int kWoodcutTableSize = 256;
-
-struct MotionBlurArguments {
-    float radius = 0.0f;
-    float angle = 0.0f;
-    float thinness = 0.0f;
-};
 
 // The sharpen, soften and highpass lines and their recorders are declared
 // in aperture_lines.h, over these records or any that keep the same values.
@@ -63,11 +55,6 @@ struct BlobsArguments {
     // As the user typed it; its leading decimal number is recorded.
     std::wstring blobSeed;
     uint8_t randSeed = 0;
-};
-
-struct BrightnessContrastArguments {
-    float brightness = 0.0f;
-    float contrast = 0.0f;
 };
 
 struct PopArtArguments {
@@ -111,10 +98,7 @@ struct WoodcutArguments : WoodcutHead {
     uint32_t fill_colors[kWoodcutTableSize] = {};
 };
 
-// The lines "motion_blur", "brightness_contrast" and "pop_art", made over
-// their recorders' argument records.
-const Script::TokenDescriptor<MotionBlurArguments>& motion_blur_line();
-const Script::TokenDescriptor<BrightnessContrastArguments>& correction_line();
+// The line "pop_art", made over its recorder's argument record.
 const Script::TokenDescriptor<PopArtArguments>& pop_art_line();
 // The three forms of a "blobs" token: 32 bytes with the seed, 28 with the
 // current-image switch only, 26 with neither. The text of a nonzero seed
@@ -135,9 +119,7 @@ void put_woodcut_token(session_channel* channel, const WoodcutHead& head, const 
 
 BlobsLine blobs_values(const BlobsArguments& a);
 
-void rec_motion_blur(const MotionBlurArguments& a);
 void rec_blobs(const BlobsArguments& a);
-void rec_correction(const BrightnessContrastArguments& a);
 void rec_pop_art(const PopArtArguments& a);
 void rec_woodcut(const WoodcutArguments& a);
 

@@ -33,8 +33,6 @@
 #include "shapes/shape_layers.h"
 #include "shapes/shape_paths.h"
 
-namespace RIP = Zantiq::Orvella::RIP;
-
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace Zantiq::Orvella::CanvasEdit {

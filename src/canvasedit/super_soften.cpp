@@ -30,8 +30,6 @@
 #include "script/vocabulary.h"
 #include "utility/tile_memory.h"
 
-namespace RIP = Zantiq::Orvella::RIP;
-
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace Zantiq::Orvella::CanvasEdit {

@@ -35,9 +35,9 @@ uint32_t valueOf(const DataBinding::IDataSource* source) {
 // The brush state's word of the colour a propagation concerns.
 void giveBrushState(bool main, uint32_t rgb) {
     if (main)
-        set_brush_state_cur_color(rgb);
+        set_brush_state_cur_color(ActiveBrushOwner::get().brush(), rgb);
     else
-        set_brush_state_bkg_color(rgb);
+        set_brush_state_bkg_color(ActiveBrushOwner::get().brush(), rgb);
     EngineColourHost::get().printable_color_check(&ActiveBrushOwner::get().brush().BSR);
 }
 
@@ -182,7 +182,7 @@ void CurrentColor::notify(e_color_selector selector) {
     else
         neighbours.shapesBackgroundColor(*activeRGB);
     unpack_rgb_fixed(false);
-    brush_color_change();
+    brush_color_change(ActiveBrushOwner::get());
     neighbours.textColorChange(foreRGB, false);
     color_squares_update(false, false);
     color_squares_update(true, false);
@@ -204,7 +204,7 @@ void CurrentColor::set_color(uint32_t value, bool isRGB, bool immediate) {
     const bool main = activeRGB == &foreRGB;
     giveBrushState(main, *activeRGB);
     color_squares_update(main, immediate);
-    brush_color_change();
+    brush_color_change(ActiveBrushOwner::get());
     Color::ColorNeighbours::get().textColorChange(foreRGB, immediate);
     if (main)
         rec_color_change(1, foreRGB);
@@ -286,7 +286,7 @@ void CurrentColor::swapForeBack(bool updateUI) {
     update_void_dispatcher(213, true);
     update_void_dispatcher(4, true);
     color_text_update(true);
-    brush_color_change();
+    brush_color_change(ActiveBrushOwner::get());
     Color::IColorNeighbours& neighbours = Color::ColorNeighbours::get();
     neighbours.textColorChange(foreRGB, true);
     rec_color_change(1, foreRGB);

@@ -11,8 +11,6 @@
 #include "picture/picture.h"
 #include "selection/selection_state.h"
 
-namespace RIP = Zantiq::Orvella::RIP;
-
 namespace Zantiq::Orvella::Color {
 namespace {
 

@@ -143,6 +143,17 @@ bool IsChecked(UIITEM_DATA& row, const std::string& context, const std::string& 
 // Binds an area's implementation to the row of exactly that key (a null
 // update keeps the row's). False when no row has the key or handler is null.
 bool attach_command(const std::string& key, CMDHandler handler, CMDUpdate update);
+// One command of an area's list: the item key, its handler and its update
+// (null keeps the row's).
+struct CommandRow {
+    const char* key;
+    CMDHandler handler;
+    CMDUpdate update = nullptr;
+};
+// Binds every command of an area's list, in order.
+template <size_t N> void attach_commands(const CommandRow (&rows)[N]) {
+    for (const CommandRow& row : rows) (void)attach_command(row.key, row.handler, row.update);
+}
 // True when the name finds a row whose area has supplied its handler (the
 // row no longer answers that it is not available).
 bool command_available(const std::string& name);

@@ -22,6 +22,13 @@ inline std::wstring WithSeparator(std::wstring folder) {
     return folder;
 }
 
+// Whether a key can name a library folder inside its type's folder: not
+// empty, not "." or "..", no "/" and no NUL.
+inline bool UsableFolderKey(const std::wstring& key) {
+    return !key.empty() && key != L"." && key != L".." && key.find(L'/') == std::wstring::npos &&
+           key.find(L'\0') == std::wstring::npos;
+}
+
 inline bool FolderExists(const std::wstring& folder) {
     std::error_code error;
     return !folder.empty() && std::filesystem::is_directory(FsPath(folder), error);

@@ -8,6 +8,7 @@
 #include "content/library.h"
 #include "platform/classic/mac_types.h"
 #include "platform/prefvalues/qzv_pref.h"
+#include "platform/strings/letter_case.h"
 #include "platform/strings/string_conversions.h"
 #include "prefs/sqlite_wrapper.h"
 #include "utility/fileutils.h"
@@ -162,13 +163,6 @@ std::optional<long long> HighestStoredIndex(const std::wstring& path) {
 
 bool SameStorePath(const std::wstring& a, const std::wstring& b) {
     return a == b || Paths::FsPath(a).lexically_normal() == Paths::FsPath(b).lexically_normal();
-}
-
-bool SameStoreFileName(const std::wstring& a, const std::wstring& b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) {
-               return std::towlower(wint_t(x)) == std::towlower(wint_t(y));
-           });
 }
 
 } // namespace
@@ -404,7 +398,7 @@ DBLibraryItem::HighestIndexFor(Library* library, const std::wstring& fileName,
         library->ForEachItem([&highest, &fileName](LibraryItem* item) {
             auto* stored = dynamic_cast<DBLibraryItem*>(item);
             if (stored && stored->GetIndex() >= 0 &&
-                SameStoreFileName(stored->GetFileName(), fileName))
+                Platform::SameTextIgnoringCase(stored->GetFileName(), fileName))
                 highest = std::max<long long>(highest.value_or(-1), stored->GetIndex());
         });
     }

@@ -67,12 +67,6 @@ void SplitPath(const std::wstring& path, std::wstring& folder, std::wstring& nam
     name = slash == std::wstring::npos ? path : path.substr(slash + 1);
 }
 
-// A key that can name a folder in the workspace.
-bool UsableKey(const std::wstring& key) {
-    return !key.empty() && key != L"." && key != L".." && key.find(L'/') == std::wstring::npos &&
-           key.find(L'\0') == std::wstring::npos;
-}
-
 // A failure the user asked about: told in an alert, not only logged.
 void Report(const std::wstring& library, const std::string& what) {
     ContentReporter().alert("library \"" + w_to_utf8(library) + "\": " + what);
@@ -154,7 +148,7 @@ bool Library::ExtractLibrary(const std::wstring& packagePath) {
     std::string error;
     if (!working.Made()) error = "no working folder for the package";
     else if (!Package::Read(packagePath, working.Data(), error)) error = w_to_utf8(packagePath) + ": " + error;
-    else if (!UsableKey(GetKey())) error = "not a name a library folder can have";
+    else if (!Paths::UsableFolderKey(GetKey())) error = "not a name a library folder can have";
     else if (!HoldsStoresOfType(working.Data(), getDefaultExt(), error)) error = w_to_utf8(packagePath) + ": " + error;
     if (!error.empty()) {
         Report(GetKey(), error);
@@ -196,7 +190,7 @@ bool Library::ImportLibrary(LibraryCollection& collection, Framework::IFileDialo
     std::wstring folder, fileName;
     SplitPath(utf8_to_w(chosen.GetUTF8()), folder, fileName);
     const std::wstring key = ImportedKey(collection, fileName);
-    if (!UsableKey(key)) {
+    if (!Paths::UsableFolderKey(key)) {
         Report(key, "not a name a library folder can have");
         return false;
     }

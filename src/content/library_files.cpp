@@ -6,6 +6,7 @@
 #include "content/db_library_item.h"
 #include "content/library.h"
 #include "content/library_collection.h"
+#include "platform/strings/letter_case.h"
 #include "platform/strings/string_conversions.h"
 #include "prefs/sqlite_wrapper.h"
 #include "resources/progress.h"
@@ -31,25 +32,19 @@ namespace {
 
 constexpr std::size_t kOrderingLineBuffer = 2048;
 
-std::wstring Lowered(std::wstring text) {
-    for (wchar_t& c : text)
-        c = wchar_t(std::towlower(wint_t(c)));
-    return text;
-}
-
 // The store files directly inside folder (extension ext, any case), sorted
 // by name so that loading does not depend on the directory's order.
 std::vector<std::wstring> StoreFilesIn(const std::wstring& folder, const std::wstring& ext) {
     std::vector<std::wstring> names;
     std::error_code error;
-    const std::wstring wanted = L"." + Lowered(ext);
+    const std::wstring wanted = L"." + Platform::LowerCaseText(ext);
     for (std::filesystem::directory_iterator it(FsPath(folder), error), end; !error && it != end;
          it.increment(error)) {
         std::error_code typeError;
         if (it->is_directory(typeError)) continue;
         const std::wstring name = utf8_to_w(it->path().filename().string());
         if (name.size() > wanted.size() &&
-            Lowered(name.substr(name.size() - wanted.size())) == wanted)
+            Platform::LowerCaseText(name.substr(name.size() - wanted.size())) == wanted)
             names.push_back(name);
     }
     std::sort(names.begin(), names.end());
@@ -100,7 +95,7 @@ std::wstring Library::GetReadPath() {
 }
 
 bool Library::hasSingleReadWriteLocation() {
-    return Lowered(WithSeparator(GetReadPath())) == Lowered(WithSeparator(GetWritePath()));
+    return Platform::LowerCaseText(WithSeparator(GetReadPath())) == Platform::LowerCaseText(WithSeparator(GetWritePath()));
 }
 
 bool Library::Create(const std::wstring& name) {
@@ -159,7 +154,7 @@ std::size_t DBLibrary::LoadDatabase(const std::wstring& folder, const std::wstri
         if (auto* stored = dynamic_cast<DBLibraryItem*>(GetItem(i)))
             byIndex[stored->GetIndex()] = stored;
     const bool wasEmpty = ItemCount() == 0;
-    const std::wstring loweredName = Lowered(fileName);
+    const std::wstring loweredName = Platform::LowerCaseText(fileName);
     std::vector<DBLibraryItem::ListedItem> created;
     // Added in runs, their keys made unique for a whole run at once.
     std::vector<LibraryItem*> pending;
@@ -184,7 +179,7 @@ std::size_t DBLibrary::LoadDatabase(const std::wstring& folder, const std::wstri
         const int index = listing.indexes[i];
         if (!wasEmpty) {
             auto loaded = byIndex.find(index);
-            if (loaded != byIndex.end() && Lowered(loaded->second->GetFileName()) == loweredName)
+            if (loaded != byIndex.end() && Platform::LowerCaseText(loaded->second->GetFileName()) == loweredName)
                 continue;
         }
         addItem(index, listing.indexRows[i]);

@@ -114,6 +114,15 @@ const std::wstring& SignedNumberChars() {
     static const std::wstring chars = L"-1234567890.,";
     return chars;
 }
+
+// A stored value one step up or down in shown units (stored / factor), held
+// to the bound, and stored again.
+double ScaledStepUp(double stored, double factor, double step, double most) {
+    return std::min(most, stored / factor + step) * factor;
+}
+double ScaledStepDown(double stored, double factor, double step, double least) {
+    return std::max(least, stored / factor - step) * factor;
+}
 } // namespace
 
 FloatDataFormatter::FloatDataFormatter() {
@@ -125,15 +134,11 @@ bool FloatDataFormatter::inputFilter(wchar_t c) const {
 }
 
 void FloatDataFormatter::increment(IDataSource* source) const {
-    const double f = dataScaleFactor;
-    const double v = getDataSourceValue(source) / f + step;
-    setDataSourceValue(source, std::min(max, v) * f);
+    setDataSourceValue(source, ScaledStepUp(getDataSourceValue(source), dataScaleFactor, step, max));
 }
 
 void FloatDataFormatter::decrement(IDataSource* source) const {
-    const double f = dataScaleFactor;
-    const double v = getDataSourceValue(source) / f - step;
-    setDataSourceValue(source, std::max(min, v) * f);
+    setDataSourceValue(source, ScaledStepDown(getDataSourceValue(source), dataScaleFactor, step, min));
 }
 
 std::locale FloatDataFormatter::getLocale() const {
@@ -164,15 +169,11 @@ bool DoubleDataFormatter::inputFilter(wchar_t c) const {
 }
 
 void DoubleDataFormatter::increment(IDataSource* source) const {
-    const double f = dataScaleFactor;
-    const double v = getDataSourceValue(source) / f + step;
-    setDataSourceValue(source, std::min(max, v) * f);
+    setDataSourceValue(source, ScaledStepUp(getDataSourceValue(source), dataScaleFactor, step, max));
 }
 
 void DoubleDataFormatter::decrement(IDataSource* source) const {
-    const double f = dataScaleFactor;
-    const double v = getDataSourceValue(source) / f - step;
-    setDataSourceValue(source, std::max(min, v) * f);
+    setDataSourceValue(source, ScaledStepDown(getDataSourceValue(source), dataScaleFactor, step, min));
 }
 
 std::locale DoubleDataFormatter::getLocale() const {

@@ -12,8 +12,6 @@
 #include "platform/classic/quickdraw.h"
 #include "rip/tile_manager.h"
 
-namespace RIP = Zantiq::Orvella::RIP;
-
 namespace Zantiq::Orvella::Document {
 
 bool EditArea::sFastDisplay = false;

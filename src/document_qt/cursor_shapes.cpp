@@ -201,16 +201,23 @@ void drawMark(QPainter& p, CursorMark mark) {
     stroke(p, path);
 }
 
-QCursor drawnCursor(const CursorShape& entry) {
-    QPixmap picture(kSize, kSize);
-    picture.fill(Qt::transparent);
-    QPainter p(&picture);
+// Clears a cursor-sized picture or image and draws the entry's glyph and mark
+// into it; answers the glyph's hot spot.
+template <class Surface> QPoint paintCursorShape(Surface& surface, const CursorShape& entry) {
+    surface.fill(Qt::transparent);
+    QPainter p(&surface);
     p.setRenderHint(QPainter::Antialiasing);
     // Whole coordinates fall on pixel centres, so that thin lines stay sharp.
     p.translate(0.5, 0.5);
     const QPoint hot = drawGlyph(p, entry.glyph);
     drawMark(p, entry.mark);
     p.end();
+    return hot;
+}
+
+QCursor drawnCursor(const CursorShape& entry) {
+    QPixmap picture(kSize, kSize);
+    const QPoint hot = paintCursorShape(picture, entry);
     return QCursor(picture, hot.x(), hot.y());
 }
 
@@ -218,13 +225,7 @@ QCursor drawnCursor(const CursorShape& entry) {
 // spot by the angle.
 QCursor tintedCursor(const CursorShape& entry, uint32_t colour, float angle) {
     QImage glyph(kSize, kSize, QImage::Format_ARGB32_Premultiplied);
-    glyph.fill(Qt::transparent);
-    QPainter p(&glyph);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.translate(0.5, 0.5);
-    const QPoint hot = drawGlyph(p, entry.glyph);
-    drawMark(p, entry.mark);
-    p.end();
+    const QPoint hot = paintCursorShape(glyph, entry);
     const QColor tint = QColor::fromRgb(colour & 0x00FFFFFFu);
     for (int y = 0; y < kSize; ++y)
         for (int x = 0; x < kSize; ++x) {

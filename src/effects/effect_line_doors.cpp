@@ -19,10 +19,10 @@ ScriptedEffectRun RunScripted(const char* name, IEffectArguments& args, short to
 
 class MotionBlurLineDoor : public IMotionBlurScript {
 public:
-    ScriptedEffectRun play(const CanvasEdit::MotionBlurArguments& line) override {
+    ScriptedEffectRun play(const MotionBlurValues& line) override {
         MotionBlurArguments args;
-        static_cast<CanvasEdit::MotionBlurArguments&>(args) = line;
-        return RunScripted(kMotionBlurName, args, CanvasEdit::kMotionBlurToken);
+        static_cast<MotionBlurValues&>(args) = line;
+        return RunScripted(kMotionBlurName, args, kMotionBlurToken);
     }
 };
 

@@ -9,9 +9,8 @@
 #include "effects/focus/camera_motion_blur_effect.h"
 #include "effects/surface/color_overlay_effect.h"
 #include "effects/esoterica/custom_tile_effect.h"
-#include "effects/surface/distress_effect.h"
 #include "effects/focus/depth_of_field_effect.h"
-#include "effects/surface/dye_concentration_effect.h"
+#include "effects/effect_declaration.h"
 #include "effects/effect_line_doors.h"
 #include "effects/esoterica/grid_paper_effect.h"
 #include "effects/effects_manager.h"
@@ -32,17 +31,14 @@
 #include "effects/surface/image_warp_effect.h"
 #include "effects/surface/image_warp_script.h"
 #include "effects/esoterica/mosaic_script.h"
-#include "effects/focus/motion_blur_effect.h"
 #include "effects/tonal/negative_effect.h"
 #include "effects/esoterica/pop_art_fill_dialog.h"
 #include "effects/esoterica/pop_art_fill_effect.h"
-#include "effects/tonal/posterize_effect.h"
 #include "effects/surface/quick_warp_effect.h"
 #include "effects/ruler_options_dialog.h"
 #include "effects/surface/serigraphy_dialog.h"
 #include "effects/show_dialogs.h"
 #include "effects/surface/sketch_effect.h"
-#include "effects/focus/smart_blur_effect.h"
 #include "effects/focus/super_soften_effect.h"
 #include "effects/surface/surface_lighting_dialog.h"
 #include "effects/surface/surface_texture_effect.h"
@@ -52,14 +48,12 @@
 #include "effects/esoterica/make_mosaic_dialog.h"
 #include "effects/tonal/transfer_correction.h"
 #include "effects/warp_scripts.h"
-#include "effects/focus/zoom_blur_effect.h"
 #include "effects/tonal/brightness_contrast_effect.h"
 #include "effects/tonal/color_correction_effect.h"
 #include "effects/tonal/color_correction_script.h"
 #include "effects/tonal/correction_transfer.h"
 #include "effects/tonal/fade_dialog.h"
 #include "effects/tonal/match_palette_effect.h"
-#include "effects/tonal/video_legal_colors_effect.h"
 #include "effects/esoterica/marbling_dialog.h"
 #include "effects/esoterica/marbling_effect.h"
 #include "imaging/disc_filters.h"
@@ -67,13 +61,12 @@
 namespace Zantiq::Orvella::Effects {
 
 void register_builtin_effects(EffectsManager& manager) {
+    register_declared_effects(manager);
     (void)manager.registerEffect(kSuperSoftenName, std::make_unique<SuperSoftenEffect>());
     (void)manager.registerEffect(kSoftenName, std::make_unique<SoftenEffect>());
     (void)manager.registerEffect(kSharpenName, std::make_unique<SharpenEffect>());
     (void)manager.registerEffect(kHighpassName, std::make_unique<HighpassEffect>());
     (void)manager.registerEffect(kGridPaperName, std::make_unique<GridPaperEffect>());
-    (void)manager.registerEffect(kMotionBlurName, std::make_unique<MotionBlurEffect>());
-    (void)manager.registerEffect(kSmartBlurName, std::make_unique<SmartBlurEffect>());
     (void)manager.registerEffect(kGradExpName, std::make_unique<GradExpEffect>());
     (void)manager.registerEffect(kAdjustColorName, std::make_unique<AdjustColorEffect>());
     (void)manager.registerEffect(kAdjustSelectedColorsName, std::make_unique<AdjustSelectedColorsEffect>());
@@ -83,7 +76,6 @@ void register_builtin_effects(EffectsManager& manager) {
     (void)manager.registerEffect(kApplyScreenName, std::make_unique<ApplyScreenEffect>());
     (void)manager.registerEffect(kApplyLightingName, std::make_unique<ApplyLightingEffect>());
     (void)manager.registerEffect(kColorOverlayName, std::make_unique<ColorOverlayEffect>());
-    (void)manager.registerEffect(kDyeConcentrationName, std::make_unique<DyeConcentrationEffect>());
     (void)manager.registerEffect(kGlassDistortionName, std::make_unique<GlassDistortionEffect>());
     (void)manager.registerEffect(kExpressTextureName, std::make_unique<ExpressTextureEffect>());
     (void)manager.registerEffect(kSurfaceTextureName, std::make_unique<SurfaceTextureEffect>());
@@ -91,19 +83,14 @@ void register_builtin_effects(EffectsManager& manager) {
     (void)manager.registerEffect(kEqualizeName, std::make_unique<EqualizeEffect>());
     (void)manager.registerEffect(kNegativeName, std::make_unique<NegativeEffect>());
     (void)manager.registerEffect(kColorCorrectionName, std::make_unique<ColorCorrectionEffect>());
-    (void)manager.registerEffect(kPosterizeName, std::make_unique<PosterizeEffect>());
-    (void)manager.registerEffect(kVideoLegalColorsName, std::make_unique<VideoLegalColorsEffect>());
     (void)manager.registerEffect(kFadeName, std::make_unique<FadeEffect>());
     (void)manager.registerEffect(kMazeName, std::make_unique<MazeEffect>());
     (void)manager.registerEffect(kQuickWarpName, std::make_unique<QuickWarpEffect>());
     (void)manager.registerEffect(kImageWarpName, std::make_unique<ImageWarpEffect>());
     (void)manager.registerEffect(kSketchName, std::make_unique<SketchEffect>());
-    (void)manager.registerEffect(kDistressName, std::make_unique<DistressEffect>());
-    (void)manager.registerEffect(kZoomBlurName, std::make_unique<ZoomBlurEffect>());
     (void)manager.registerEffect(kCustomTileName, std::make_unique<CustomTileEffect>());
     (void)manager.registerEffect(kDepthOfFieldName, std::make_unique<DepthOfFieldEffect>());
     (void)manager.registerEffect(kCameraMotionBlurName, std::make_unique<CameraMotionBlurEffect>());
-    (void)manager.registerEffect(kBrightnessContrastName, std::make_unique<BrightnessContrastEffect>());
     (void)manager.registerEffect(kPlaceElementsName, std::make_unique<PlaceElementsEffect>());
     (void)manager.registerEffect(kWoodcutName, std::make_unique<WoodcutEffect>());
     (void)manager.registerEffect(kApplyMarblingName, std::make_unique<EsotericaApplyMarblingEffect>());
@@ -124,6 +111,8 @@ void effects_init() {
     (void)EffectsManager::getInstance();
     // The circular aperture of Soften, Sharpen and Highpass, and Motion Blur.
     Imaging::install_disc_filters();
+    // The declared effects' lines.
+    attach_declared_effects();
     attach_super_soften_effect();
     attach_image_processing_effects();
     attach_adjust_color_effects();
@@ -139,22 +128,17 @@ void effects_init() {
     attach_apply_screen_effect();
     attach_apply_lighting_effect();
     attach_color_overlay_effect();
-    attach_dye_concentration_effect();
     attach_glass_distortion_effect();
     attach_express_texture_effect();
     attach_surface_texture_effect();
     attach_equalize_effect();
     attach_negative_effect();
     attach_fade_command();
-    attach_posterize_effect();
-    attach_video_legal_colors();
     attach_maze_effect();
     attach_fractal_pattern();
     attach_warp_scripts();
     attach_image_warp_script();
-    attach_zoom_blur_effect();
     attach_match_palette_script();
-    attach_smart_blur_script();
     attach_growth_script();
     attach_grad_exp_script();
     attach_custom_tile_effect();
@@ -166,7 +150,6 @@ void effects_init() {
     attach_fade_dialog();
     attach_serigraphy();
     attach_sketch_effect();
-    attach_distress_effect();
     attach_mosaic_scripts();
     attach_mosaic_effect();
     attach_woodcut_effect();

@@ -1,5 +1,4 @@
-// The script commands of Motion Blur, Brightness and Contrast, Woodcut, Pop
-// Art Fill and Blobs: made from their declared lines, played back through
+// The script commands of Woodcut, Pop Art Fill and Blobs: made from their declared lines, played back through
 // the effects' registered doors and recorded again when the effect ran.
 #include "effects/image_effect_scripts.h"
 
@@ -31,27 +30,11 @@ using Script::TokenDescriptor;
 constexpr short kMatchColourLabel = 481, kFillColourLabel = 482;
 constexpr short kScriptLineRoom = 260;
 
-// The outcome of a played line: an effect that ran is recorded again; one
-// that refused its values lets the script go on; one the program lacks
-// stops the script, as any command it does not have.
+// The outcome of a played line: an effect that ran is recorded again.
 template <class Values>
 bool PlayedEffectAnswer(ScriptedEffectRun run, const char* keyword, const Values& values, void (*recorder)(const Values&)) {
-    switch (run) {
-    case ScriptedEffectRun::applied: recorder(values); return true;
-    case ScriptedEffectRun::refused: return true;
-    case ScriptedEffectRun::unavailable: break;
-    }
-    tell_command_unavailable(keyword);
-    aborted = true;
-    return false;
-}
-
-bool PlayMotionBlur(const Edit::MotionBlurArguments& v) {
-    return PlayedEffectAnswer(MotionBlurScript::get().play(v), "motion_blur", v, &Edit::rec_motion_blur);
-}
-
-bool PlayCorrection(const Edit::BrightnessContrastArguments& v) {
-    return PlayedEffectAnswer(BrightnessContrastScript::get().play(v), "brightness_contrast", v, &Edit::rec_correction);
+    if (run == ScriptedEffectRun::applied) recorder(values);
+    return played_line_goes_on(run, keyword);
 }
 
 bool PlayPopArt(const Edit::PopArtArguments& played) {
@@ -196,12 +179,11 @@ bool BlobsLengthTaken(const token_header* header) {
 
 } // namespace
 
-bool proc_motion_blur(short request, session_channel* channel, token_header* header, char** text, bool) {
-    return Script::HandleToken(Edit::motion_blur_line(), PlayMotionBlur, request, channel, header, text);
-}
-
-bool proc_correction(short request, session_channel* channel, token_header* header, char** text, bool) {
-    return Script::HandleToken(Edit::correction_line(), PlayCorrection, request, channel, header, text);
+bool played_line_goes_on(ScriptedEffectRun run, const char* keyword) {
+    if (run != ScriptedEffectRun::unavailable) return true;
+    tell_command_unavailable(keyword);
+    aborted = true;
+    return false;
 }
 
 bool proc_pop_art(short request, session_channel* channel, token_header* header, char** text, bool) {

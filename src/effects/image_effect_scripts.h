@@ -13,6 +13,9 @@ struct token_header;
 
 namespace Zantiq::Orvella::Effects {
 
+struct MotionBlurValues;
+struct BrightnessContrastValues;
+
 // What a played effect line came to.
 enum class ScriptedEffectRun : int8_t {
     applied,     // the effect ran once, as one undo step
@@ -20,20 +23,27 @@ enum class ScriptedEffectRun : int8_t {
     unavailable, // the effect is not in this program
 };
 
-// The Motion Blur effect registers it (effect_line_doors.h).
+// Whether the script goes on after a played line came to `run`: an effect
+// that ran or refused its values lets it go on; one the program lacks stops
+// the script, as any command it does not have, telling the user which.
+bool played_line_goes_on(ScriptedEffectRun run, const char* keyword);
+
+// The Motion Blur effect registers it (effect_line_doors.h); its line
+// (focus/motion_blur_declaration.cpp) plays through it.
 class IMotionBlurScript {
 public:
     virtual ~IMotionBlurScript() = default;
     // Runs Motion Blur once through the effects manager with the values.
-    virtual ScriptedEffectRun play(const CanvasEdit::MotionBlurArguments&) { return ScriptedEffectRun::unavailable; }
+    virtual ScriptedEffectRun play(const MotionBlurValues&) { return ScriptedEffectRun::unavailable; }
 };
 using MotionBlurScript = Registered<IMotionBlurScript>;
 
-// The Brightness and Contrast effect registers it (tonal/brightness_contrast_effect.h).
+// The Brightness and Contrast effect registers it (tonal/brightness_contrast_effect.h);
+// its line (tonal/brightness_contrast_declaration.cpp) plays through it.
 class IBrightnessContrastScript {
 public:
     virtual ~IBrightnessContrastScript() = default;
-    virtual ScriptedEffectRun play(const CanvasEdit::BrightnessContrastArguments&) {
+    virtual ScriptedEffectRun play(const BrightnessContrastValues&) {
         return ScriptedEffectRun::unavailable;
     }
 };
@@ -70,7 +80,8 @@ bool proc_woodcut(short request, session_channel* channel, token_header* header,
 bool proc_pop_art(short request, session_channel* channel, token_header* header, char** text, bool alternate);
 bool proc_blobs(short request, session_channel* channel, token_header* header, char** text, bool alternate);
 
-// The five script commands attached.
+// The five script commands attached ("motion_blur" and "brightness_contrast"
+// from their declarations).
 void attach_image_effect_scripts();
 
 } // namespace Zantiq::Orvella::Effects

@@ -2,11 +2,13 @@
 #include "effects/show_dialogs.h"
 
 #include <array>
+#include <vector>
 
 #include "commands/command_table.h"
 #include "commands/menu_update_rules.h"
 #include "document/edit_area.h"
 #include "document/edit_commands.h"
+#include "effects/effect_declaration.h"
 #include "effects/tonal/adjust_color_dialog.h"
 #include "effects/focus/camera_motion_blur_dialog.h"
 #include "effects/focus/depth_of_field_dialog.h"
@@ -20,34 +22,26 @@
 #include "effects/focus/glass_distortion_dialog.h"
 #include "effects/focus/glass_distortion_options_dialog.h"
 #include "effects/surface/image_warp_dialog.h"
-#include "effects/focus/motion_blur_dialog.h"
 #include "effects/esoterica/place_elements_dialog.h"
 #include "effects/ruler_options_dialog.h"
 #include "effects/esoterica/pop_art_fill_dialog.h"
-#include "effects/focus/smart_blur_dialog.h"
-#include "effects/surface/adjust_dye_concentration_dialog.h"
 #include "effects/surface/apply_lighting_dialog.h"
 #include "effects/surface/apply_screen_dialog.h"
 #include "effects/surface/apply_surface_texture_dialog.h"
 #include "effects/surface/color_overlay_dialog.h"
-#include "effects/surface/distress_dialog.h"
 #include "effects/surface/express_texture_dialog.h"
 #include "effects/surface/quick_warp_dialog.h"
 #include "effects/surface/sketch_dialog.h"
 #include "effects/surface/woodcut_dialog.h"
 #include "effects/tonal/adjust_selected_colors_dialog.h"
-#include "effects/tonal/brightness_contrast_dialog.h"
 #include "effects/tonal/color_correction_dialog.h"
 #include "effects/tonal/equalize_dialog.h"
 #include "effects/tonal/express_in_image_dialog.h"
 #include "effects/tonal/fade_dialog.h"
 #include "effects/tonal/match_palette_dialog.h"
-#include "effects/tonal/posterize_dialog.h"
 #include "effects/tonal/sharpen_dialog.h"
 #include "effects/tonal/soften_dialog.h"
 #include "effects/tonal/super_soften_dialog.h"
-#include "effects/tonal/video_legal_colors_dialog.h"
-#include "effects/focus/zoom_blur_dialog.h"
 #include "picture/canvas.h"
 #include "picture/clone_reference.h"
 #include "platform/strings/kvo_string.h"
@@ -74,17 +68,14 @@ constexpr EffectDialogEntry Planned(const char* command, const char* name, const
     return EffectDialogEntry{command, name, layout, form, checkLayer, nullptr, nullptr};
 }
 
-// Layout names are used exactly as written (some lack "Dialog", the ruler's
-// has "Fx"); Posterize and the posterize plug-in share one layout.
+// The entries of the effects not declared (effect_declaration.h); each
+// declared effect brings its own. Layout names are used exactly as written (some lack "Dialog", the ruler's
+// has "Fx"); the posterize plug-in shares Posterize's layout.
 const std::array kEntries{
-    Shown<SmartBlurDialog>("MenuFocus|Smart_Blur", "SmartBlurDialog", kSmartBlurLayout, M, false),
     Shown<MatchPaletteDialog>("MenuTonalControl|Match_Palette", "MatchPaletteDialog", kMatchPaletteLayout, M, false),
     Shown<AdjustColorDialog>("MenuTonalControl|Adjust_Colors", "AdjustColorDialog", kAdjustColorLayout, S, false),
     Shown<AdjustSelectedColorsDialog>("MenuTonalControl|Adj_Sel_Colors", "AdjustSelectedColorsDialog",
                                       kAdjustSelectedColorsLayout, S, true),
-    Shown<PosterizeDialog>("MenuTonalControl|Posterize", "PosterizeDialog", kPosterizeLayout, M, false),
-    Shown<VideoLegalColorsDialog>("MenuTonalControl|Video_Legal_Colors", "VideoLegalColorsDialog",
-                                  kVideoLegalColorsLayout, M, false),
     Shown<SuperSoftenDialog>("MenuFocus|Super_Soften", "SuperSoftenDialog", kSuperSoftenLayout, M, false),
     Shown<QuickWarpDialog>("MenuSurfaceControl|Quick_Warp", "QuickWarpDialog", kQuickWarpLayout, M, false),
     Shown<MazeDialog>("MenuEsoterica|Maze", "MazeDialog", kMazeLayout, M, false),
@@ -108,7 +99,6 @@ const std::array kEntries{
                                   kCameraMotionBlurLayout, S, true),
     Planned(nullptr, "PosterizePluginsDlg", L"EffectsManager/FX Posterize Dialog", O, false),
     Shown<DepthOfFieldDialog>("MenuFocus|Depth_Of_Field", "DepthOfFieldDialog", kDepthOfFieldLayout, S, true),
-    Shown<ZoomBlurDialog>("MenuFocus|Zoom_Blur", "ZoomBlurDialog", kZoomBlurLayout, S, true),
     Shown<ColorOverlayDialog>("MenuSurfaceControl|Color_Overlay", "ColorOverlayDialog", kColorOverlayLayout, S,
                               true),
     // Opened by its plug-in layer with the layer's options: no menu item.
@@ -116,21 +106,15 @@ const std::array kEntries{
                       &showGlassDistortionOptionsForCurrentLayer, nullptr},
     Shown<SharpenDialog>("MenuFocus|Sharpen", "SharpenDialog", kSharpenLayout, M, false),
     Shown<WoodcutDialog>("MenuSurfaceControl|Woodcut", "WoodcutDialog", kWoodcutLayout, S, true),
-    Shown<MotionBlurDialog>("MenuFocus|Motion_Blur", "MotionBlurDialog", kMotionBlurLayout, M, false),
     Shown<SketchDialog>("MenuSurfaceControl|Sketch", "SketchDialog", kSketchLayout, M, false),
     Shown<SoftenDialog>("MenuFocus|Soften", "SoftenDialog", kSoftenLayout, M, false),
-    Shown<BrightnessContrastDialog>("MenuTonalControl|BrightnessContrast", "BrightnessContrastDialog",
-                                    kBrightnessContrastLayout, M, false),
     Shown<HighpassDialog>("MenuEsoterica|Highpass", "HighpassDialog", kHighpassLayout, M, false),
     Shown<ApplyScreenDialog>("MenuSurfaceControl|Apply_Screen", "ApplyScreenDialog", kApplyScreenLayout, M, false),
     Shown<ApplyLightingDialog>("MenuSurfaceControl|Apply_Lighting", "ApplyLightingDialog", kApplyLightingLayout, S,
                                false),
-    Shown<AdjustDyeConcentrationDialog>("MenuSurfaceControl|Dye_Concentration", "AdjustDyeConcentrationDialog",
-                                        kAdjustDyeConcentrationLayout, S, false),
     Shown<ApplySurfaceTextureDialog>("MenuSurfaceControl|Apply_Surface_Tex", "ApplySurfaceTextureDialog",
                                      kApplySurfaceTextureLayout, S, false),
     Shown<CustomTileDialog>("MenuEsoterica|Custom_Tile", "CustomTileDialog", kCustomTileLayout, S, true),
-    Shown<DistressDialog>("MenuSurfaceControl|Distress", "DistressDialog", kDistressLayout, M, false),
     Shown<EqualizeDialog>("MenuTonalControl|Equalize", "EqualizeDialog", kEqualizeLayout, M, false),
     Shown<EsotericaPopArtFillDlg>("MenuEsoterica|Pop_Art_Fill", "EsotericaPopArtFillDlg", kPopArtFillLayout, S,
                                   false),
@@ -141,6 +125,17 @@ const std::array kEntries{
     Shown<ImageWarpDialog>("MenuSurfaceControl|Image_Warp", "ImageWarpDialog", kImageWarpLayout, S, true),
     Shown<PlaceElementsDialog>("MenuEsoterica|Place_Elements", "PlaceElementsDialog", kPlaceElementsLayout, M, false),
 };
+
+// The table's entries, then the declared effects' in their list's order.
+const std::vector<EffectDialogEntry>& allEntries() {
+    static const std::vector<EffectDialogEntry> all = [] {
+        std::vector<EffectDialogEntry> v(kEntries.begin(), kEntries.end());
+        for (const DeclaredEffect* d : declared_effects())
+            if (d->menu.command != nullptr) v.push_back(d->dialogEntry());
+        return v;
+    }();
+    return all;
+}
 
 constexpr short kQuestionList = 111, kTracingPaperOffQuestion = 81;
 constexpr short kChoiceAlert = 2;
@@ -178,10 +173,10 @@ bool effectDialogMayOpen() {
     return !EffectsManager::getInstance()->runOpen() && !SemiModalDialog::anyOpen();
 }
 
-std::span<const EffectDialogEntry> effect_dialog_entries() { return kEntries; }
+std::span<const EffectDialogEntry> effect_dialog_entries() { return allEntries(); }
 
 const EffectDialogEntry* find_effect_dialog_entry(const std::string& command) {
-    for (const EffectDialogEntry& entry : kEntries)
+    for (const EffectDialogEntry& entry : allEntries())
         if (entry.command != nullptr && command == entry.command) return &entry;
     return nullptr;
 }
@@ -210,7 +205,7 @@ void showRulerOptionsDialog() {
 }
 
 void attach_effect_dialogs() {
-    for (const EffectDialogEntry& entry : kEntries)
+    for (const EffectDialogEntry& entry : allEntries())
         if (entry.command != nullptr && (entry.modal != nullptr || entry.semiModal != nullptr))
             attach_command(entry.command, &EffectDialogCommand, nullptr);
     attach_command(kRulerOptionsCommand, [](const CMDParams&) {

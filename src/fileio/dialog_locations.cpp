@@ -7,6 +7,7 @@
 
 #include "databinding/data_source.h"
 #include "platform/prefvalues/qzv_pref_locations.h"
+#include "platform/strings/kvo_string_bytes.h"
 
 namespace Zantiq::Orvella::FileIO {
 
@@ -16,12 +17,6 @@ using Record = std::map<TKvoStringUTF8, TKvoStringUTF8>;
 using RecordSource = Zantiq::Orvella::DataBinding::DataSource<Record>;
 
 constexpr const char* kPrefix = "Orvella/FileIO/IOLocations/";
-
-TKvoStringUTF8 text(const std::string& utf8) {
-    TKvoStringUTF8 t;
-    t.FromUTF8(utf8.c_str());
-    return t;
-}
 
 std::string homeFolder(bool pictures) {
     const char* home = std::getenv("HOME");
@@ -81,10 +76,10 @@ FileDialogLocation::FileDialogLocation(const std::string& key, const std::string
     const std::string folder = start == Start::SupportFolder ? finders().support()
                                                             : finders().defaults(start == Start::Pictures);
     Record defaults;
-    defaults[text("clean")] = text("true");
-    defaults[text("guid")] = text(guid);
-    defaults[text("path")] = text(folder);
-    if (!mFixed) defaults[text("initial_loc")] = text(folder);
+    defaults[Platform::KvoStringFromUtf8("clean")] = Platform::KvoStringFromUtf8("true");
+    defaults[Platform::KvoStringFromUtf8("guid")] = Platform::KvoStringFromUtf8(guid);
+    defaults[Platform::KvoStringFromUtf8("path")] = Platform::KvoStringFromUtf8(folder);
+    if (!mFixed) defaults[Platform::KvoStringFromUtf8("initial_loc")] = Platform::KvoStringFromUtf8(folder);
     // Registering reads a stored record of the name, which wins whole;
     // going away writes the record back.
     RecordSource source(mName, defaults, true);
@@ -93,7 +88,7 @@ FileDialogLocation::FileDialogLocation(const std::string& key, const std::string
 std::wstring FileDialogLocation::get() {
     RecordSource source(mName, Record{}, true);
     const Record& record = source.getValue();
-    const auto path = record.find(text("path"));
+    const auto path = record.find(Platform::KvoStringFromUtf8("path"));
     return path == record.end() ? std::wstring() : std::wstring(path->second);
 }
 
@@ -101,7 +96,7 @@ void FileDialogLocation::set(const std::wstring& folder) {
     if (mFixed) return;
     RecordSource source(mName, Record{}, true);
     Record record = source.getValue();
-    record[text("path")] = TKvoStringUTF8(folder);
+    record[Platform::KvoStringFromUtf8("path")] = TKvoStringUTF8(folder);
     source.setValue(record, nullptr);
 }
 

@@ -240,11 +240,7 @@ WriteResult WritePictureToSink(const PictureDescription& picture, FileType type,
 
 WriteResult WritePicture(const PictureDescription& picture, FileType type, std::vector<uint8_t>& out,
                          const WriteOptions& options) {
-    out.clear();
-    VectorSink sink(out);
-    const WriteResult result = WritePictureToSink(picture, type, sink, options);
-    if (!result.ok) out.clear();
-    return result;
+    return WriteIntoVector(out, [&](ByteSink& sink) { return WritePictureToSink(picture, type, sink, options); });
 }
 
 WriteResult WritePictureFile(const PictureDescription& picture, const std::string& path, FileType type,

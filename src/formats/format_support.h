@@ -267,6 +267,16 @@ private:
     std::vector<uint8_t>& mOut;
 };
 
+// Runs a writer that streams to a sink into out, emptied first; out is empty
+// again when the writer fails, so a failed write leaves no partial file.
+template <class Write> WriteResult WriteIntoVector(std::vector<uint8_t>& out, Write write) {
+    out.clear();
+    VectorSink sink(out);
+    const WriteResult result = write(static_cast<ByteSink&>(sink));
+    if (!result.ok) out.clear();
+    return result;
+}
+
 // The writers that stream: the file goes to the sink as it is encoded and
 // rows asked for (WriteOptions::giveRows) come a band at a time.
 WriteResult WritePNG(const PictureDescription& p, ByteSink& out, const WriteOptions& o);

@@ -170,11 +170,7 @@ ReadResult ReadPNG(const uint8_t* data, size_t size, const ReadLimits& limits) {
 }
 
 WriteResult WritePNG(const PictureDescription& picture, std::vector<uint8_t>& out, const WriteOptions& options) {
-    out.clear();
-    VectorSink sink(out);
-    const WriteResult result = WritePNG(picture, sink, options);
-    if (!result.ok) out.clear();
-    return result;
+    return WriteIntoVector(out, [&](ByteSink& sink) { return WritePNG(picture, sink, options); });
 }
 
 WriteResult WritePNG(const PictureDescription& picture, ByteSink& out, const WriteOptions& options) {

@@ -713,11 +713,7 @@ bool psdSpillPicture(const uint8_t* rgba, const std::function<bool(uint32_t, uin
 } // namespace
 
 WriteResult WritePSD(const PictureDescription& picture, std::vector<uint8_t>& out, const WriteOptions& options) {
-    out.clear();
-    VectorSink sink(out);
-    const WriteResult result = WritePSD(picture, sink, options);
-    if (!result.ok) out.clear();
-    return result;
+    return WriteIntoVector(out, [&](ByteSink& sink) { return WritePSD(picture, sink, options); });
 }
 
 WriteResult WritePSD(const PictureDescription& picture, ByteSink& out, const WriteOptions& options) {

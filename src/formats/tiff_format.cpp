@@ -472,11 +472,7 @@ ReadResult ReadTIFF(const uint8_t* data, size_t size, const ReadLimits& limits) 
 }
 
 WriteResult WriteTIFF(const PictureDescription& picture, std::vector<uint8_t>& out, const WriteOptions& options) {
-    out.clear();
-    VectorSink sink(out);
-    const WriteResult result = WriteTIFF(picture, sink, options);
-    if (!result.ok) out.clear();
-    return result;
+    return WriteIntoVector(out, [&](ByteSink& sink) { return WriteTIFF(picture, sink, options); });
 }
 
 WriteResult WriteTIFF(const PictureDescription& picture, ByteSink& out, const WriteOptions& options) {

@@ -8,6 +8,7 @@
 #include <new>
 #include <string>
 
+#include "imaging/database_rows.h"
 #include "picture/document_windows_neighbour.h"
 #include "picture/obey_frisket.h"
 #include "picture/tile_store.h"
@@ -17,8 +18,6 @@
 #include "resources/string_lists.h"
 #include "rip/picture_database.h"
 #include "utility/pixel.h"
-
-namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
@@ -152,20 +151,6 @@ void DiscFilterRow(const DiscRule& rule, const DiscAperture& aperture, std::vect
 int DiscWidth(const Rect& r) { return r.right - r.left; }
 int DiscHeight(const Rect& r) { return r.bottom - r.top; }
 
-// The words of one run: whole pixels, or a channel's values in bits 0..7
-// over whatever the words held.
-bool DiscGetRun(RIP::IPictureDatabase* db, bool values, int row, int column, int count, uint32_t* run) {
-    if (count <= 0) return true;
-    return values ? db->pb_get_mask(short(row), short(column), short(count), run, 0, false) == RIP::PixelStatus::done
-                  : tile_store::get_row(db, row, column, count, run);
-}
-
-bool DiscPutRun(RIP::IPictureDatabase* db, bool values, int row, int column, int count, const uint32_t* run) {
-    if (count <= 0) return true;
-    return values ? db->pb_put_mask(short(row), short(column), short(count), run, 0, false) == RIP::PixelStatus::done
-                  : tile_store::put_row(db, row, column, count, run);
-}
-
 // One run of the engine: its buffers and the rows it reads and writes.
 class DiscRun {
 public:
@@ -206,7 +191,7 @@ public:
         } else {
             std::fill(into, into + count, 0u);
         }
-        return DiscGetRun(mArgs.target, true, y, column, count, into);
+        return get_database_run(mArgs.target, true, y, column, count, into);
     }
 
 private:
@@ -399,7 +384,7 @@ FilterStatus DiscFilters::apply_disc_filter(DiscFilterKind kind, const BaseImage
                     output[size_t(x)] = v << 16 | v << 8 | v;
                 }
             args.preview_row(y, output.data(), W);
-        } else if (!DiscPutRun(args.target, rule.mode == DiscMode::channel, y, area.left, W, output.data())) {
+        } else if (!put_database_run(args.target, rule.mode == DiscMode::channel, y, area.left, W, output.data())) {
             return FilterStatus::store_failed;
         }
         // The top row leaves the window; the next row below enters it.

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <new>
 
+#include "imaging/database_rows.h"
 #include "imaging/disc_filter.h"
 #include "imaging/pixel_database.h"
 #include "picture/document_windows_neighbour.h"
@@ -49,19 +50,6 @@ private:
     RIP::IPictureDatabase* mDb;
 };
 
-// One row of whole pixels, or of mask values in byte 0 of each word.
-bool GetRow(RIP::IPictureDatabase* db, bool values, int row, int column, int count, uint32_t* run) {
-    if (count <= 0) return true;
-    return values ? db->pb_get_mask(short(row), short(column), short(count), run, 0, false) == RIP::PixelStatus::done
-                  : tile_store::get_row(db, row, column, count, run);
-}
-
-bool PutRow(RIP::IPictureDatabase* db, bool values, int row, int column, int count, const uint32_t* run) {
-    if (count <= 0) return true;
-    return values ? db->pb_put_mask(short(row), short(column), short(count), run, 0, false) == RIP::PixelStatus::done
-                  : tile_store::put_row(db, row, column, count, run);
-}
-
 // Copies `rect` row by row through `buffer` (at least the rectangle's width).
 // Copies the part of `rect` outside `inner` (which lies inside it) row by
 // row, with progress per row of `rect`.
@@ -70,7 +58,7 @@ bool CopyMargin(RIP::IPictureDatabase* from, RIP::IPictureDatabase* to, const Re
                 uint32_t* buffer, Progress&& progress) {
     const auto copy = [&](int y, int left, int right) {
         return right <= left ||
-               (GetRow(from, values, y, left, right - left, buffer) && PutRow(to, values, y, left, right - left, buffer));
+               (get_database_run(from, values, y, left, right - left, buffer) && put_database_run(to, values, y, left, right - left, buffer));
     };
     const int h = Height(rect);
     for (int y = rect.top; y < rect.bottom; ++y) {
@@ -88,7 +76,7 @@ bool CopyRect(RIP::IPictureDatabase* from, RIP::IPictureDatabase* to, const Rect
               Progress&& progress) {
     const int w = Width(rect), h = Height(rect);
     for (int y = rect.top; y < rect.bottom; ++y) {
-        if (!GetRow(from, values, y, rect.left, w, buffer) || !PutRow(to, values, y, rect.left, w, buffer))
+        if (!get_database_run(from, values, y, rect.left, w, buffer) || !put_database_run(to, values, y, rect.left, w, buffer))
             return false;
         progress(float(y - rect.top) / float(h));
     }
@@ -169,7 +157,7 @@ FilterStatus CPixelDatabase::Difference(const Combination& how, const FilterPict
     for (int i = 0; i < h; ++i) {
         const int y = fRect.top + i;
         if (!fSavedHoldsRect &&
-            (!GetRow(target, values, y, fRect.left, w, o) || !PutRow(saved, values, y, fRect.left, w, o)))
+            (!get_database_run(target, values, y, fRect.left, w, o) || !put_database_run(saved, values, y, fRect.left, w, o)))
             return FilterStatus::store_failed;
         report(i);
     }
@@ -183,13 +171,13 @@ FilterStatus CPixelDatabase::Difference(const Combination& how, const FilterPict
         q = fBuffers[0].line.data();
         o = fBuffers[0].filter.data();
         if (softened != q) std::copy(softened, softened + w, q);
-        if (!GetRow(saved, values, y, fRect.left, w, o)) return false;
+        if (!get_database_run(saved, values, y, fRect.left, w, o)) return false;
         if (how.sharpen)
             CombineRow(o, q, w, combined, how.others_from_saved,
                        [&how](uint32_t ob, uint32_t qb) { return SharpenByte(ob, qb, how.hi, how.sh); });
         else
             CombineRow(o, q, w, combined, how.others_from_saved, HighpassByte);
-        return PutRow(target, values, y, fRect.left, w, q);
+        return put_database_run(target, values, y, fRect.left, w, q);
     };
 
     // The plain passes in memory hand their last rows straight to the
@@ -210,7 +198,7 @@ FilterStatus CPixelDatabase::Difference(const Combination& how, const FilterPict
         const int y = fRect.top + i;
         if (!sunk) {
             q = fBuffers[0].line.data();
-            if (!GetRow(target, values, y, fRect.left, w, q) || !combine(y, q)) return FilterStatus::store_failed;
+            if (!get_database_run(target, values, y, fRect.left, w, q) || !combine(y, q)) return FilterStatus::store_failed;
         }
         report(i);
     }
@@ -218,71 +206,66 @@ FilterStatus CPixelDatabase::Difference(const Combination& how, const FilterPict
 }
 
 FilterStatus CPixelDatabase::Sharpen(const FilterPicture& picture, RIP::IPictureDatabase* target,
-                                     RIP::IPictureDatabase* scratch, RIP::IPictureDatabase* saved, const Rect& rect,
-                                     float radius, float highlight, float shadow, bool red, bool green, bool blue,
-                                     FilterProgress progress, bool mask) {
-    Combination how;
-    how.sharpen = true;
-    how.form = SoftenForm::plain;
-    how.mask = mask;
-    how.bytes = (red ? 4u : 0u) | (green ? 2u : 0u) | (blue ? 1u : 0u) | (mask ? 8u : 0u);
-    how.hi = Strength(highlight);
-    how.sh = Strength(shadow);
-    return Difference(how, picture, target, scratch, saved, rect, radius, std::move(progress));
+                                     RIP::IPictureDatabase* scratch, RIP::IPictureDatabase* saved,
+                                     const Rect& rect, float radius, float highlight, float shadow,
+                                     bool red, bool green, bool blue, FilterProgress progress,
+                                     bool mask) {
+    return Difference(
+        {.sharpen = true,
+         .mask = mask,
+         .bytes = (red ? 4u : 0u) | (green ? 2u : 0u) | (blue ? 1u : 0u) | (mask ? 8u : 0u),
+         .hi = Strength(highlight),
+         .sh = Strength(shadow)},
+        picture, target, scratch, saved, rect, radius, std::move(progress));
 }
 
 FilterStatus CPixelDatabase::SharpenAlpha(const FilterPicture& picture, RIP::IPictureDatabase* target,
-                                          RIP::IPictureDatabase* scratch, RIP::IPictureDatabase* saved, const Rect& rect,
-                                          float radius, float highlight, float shadow, FilterProgress progress) {
-    Combination how;
-    how.sharpen = true;
-    how.form = SoftenForm::alpha;
-    how.bytes = 8u;
-    how.others_from_saved = false;
-    how.hi = Strength(highlight);
-    how.sh = Strength(shadow);
-    return Difference(how, picture, target, scratch, saved, rect, radius, std::move(progress));
+                                          RIP::IPictureDatabase* scratch, RIP::IPictureDatabase* saved,
+                                          const Rect& rect, float radius, float highlight,
+                                          float shadow, FilterProgress progress) {
+    return Difference({.sharpen = true,
+                       .form = SoftenForm::alpha,
+                       .bytes = 8u,
+                       .others_from_saved = false,
+                       .hi = Strength(highlight),
+                       .sh = Strength(shadow)},
+                      picture, target, scratch, saved, rect, radius, std::move(progress));
 }
 
 FilterStatus CPixelDatabase::SharpenUserMask(const FilterPicture& picture, RIP::IPictureDatabase* target,
-                                             RIP::IPictureDatabase* scratch, RIP::IPictureDatabase* saved, const Rect& rect,
-                                             float radius, float highlight, float shadow, FilterProgress progress) {
-    Combination how;
-    how.sharpen = true;
-    how.form = SoftenForm::user_mask;
-    how.bytes = 1u;
-    how.hi = Strength(highlight);
-    how.sh = Strength(shadow);
-    return Difference(how, picture, target, scratch, saved, rect, radius, std::move(progress));
+                                             RIP::IPictureDatabase* scratch, RIP::IPictureDatabase* saved,
+                                             const Rect& rect, float radius, float highlight,
+                                             float shadow, FilterProgress progress) {
+    return Difference({.sharpen = true,
+                       .form = SoftenForm::user_mask,
+                       .bytes = 1u,
+                       .hi = Strength(highlight),
+                       .sh = Strength(shadow)},
+                      picture, target, scratch, saved, rect, radius, std::move(progress));
 }
 
 FilterStatus CPixelDatabase::Highpass(const FilterPicture& picture, RIP::IPictureDatabase* target,
-                                      RIP::IPictureDatabase* scratch, RIP::IPictureDatabase* saved, const Rect& rect,
-                                      float radius, FilterProgress progress, bool mask) {
-    Combination how;
-    how.form = SoftenForm::plain;
-    how.mask = mask;
-    how.bytes = mask ? 0xFu : 0x7u;
-    return Difference(how, picture, target, scratch, saved, rect, radius, std::move(progress));
+                                      RIP::IPictureDatabase* scratch, RIP::IPictureDatabase* saved,
+                                      const Rect& rect, float radius, FilterProgress progress,
+                                      bool mask) {
+    return Difference({.mask = mask, .bytes = mask ? 0xFu : 0x7u}, picture, target, scratch, saved,
+                      rect, radius, std::move(progress));
 }
 
 FilterStatus CPixelDatabase::HighpassAlpha(const FilterPicture& picture, RIP::IPictureDatabase* target,
-                                           RIP::IPictureDatabase* scratch, RIP::IPictureDatabase* saved, const Rect& rect,
-                                           float radius, FilterProgress progress) {
-    Combination how;
-    how.form = SoftenForm::alpha;
-    how.bytes = 8u;
-    how.others_from_saved = false;
-    return Difference(how, picture, target, scratch, saved, rect, radius, std::move(progress));
+                                           RIP::IPictureDatabase* scratch, RIP::IPictureDatabase* saved,
+                                           const Rect& rect, float radius,
+                                           FilterProgress progress) {
+    return Difference({.form = SoftenForm::alpha, .bytes = 8u, .others_from_saved = false}, picture,
+                      target, scratch, saved, rect, radius, std::move(progress));
 }
 
-FilterStatus CPixelDatabase::HighpassUserMask(const FilterPicture& picture, RIP::IPictureDatabase* target,
-                                              RIP::IPictureDatabase* scratch, RIP::IPictureDatabase* saved, const Rect& rect,
+FilterStatus CPixelDatabase::HighpassUserMask(const FilterPicture& picture,
+                                              RIP::IPictureDatabase* target, RIP::IPictureDatabase* scratch,
+                                              RIP::IPictureDatabase* saved, const Rect& rect,
                                               float radius, FilterProgress progress) {
-    Combination how;
-    how.form = SoftenForm::user_mask;
-    how.bytes = 1u;
-    return Difference(how, picture, target, scratch, saved, rect, radius, std::move(progress));
+    return Difference({.form = SoftenForm::user_mask, .bytes = 1u}, picture, target, scratch, saved,
+                      rect, radius, std::move(progress));
 }
 
 bool CPixelDatabase::RowBuffer(std::vector<uint32_t>& buffer, int words) const {
@@ -415,7 +398,7 @@ FilterStatus CPixelDatabase::imageEffectProcessor(int16_t operation, const BaseI
         } else {
             std::fill(run, run + n, 0u);
         }
-        return GetRow(db, true, y, rows.left, n, run);
+        return get_database_run(db, true, y, rows.left, n, run);
     };
     for (int y = rows.top; y < rows.bottom; ++y) {
         // Without a blend the filtered rows are in the target already.
@@ -432,7 +415,7 @@ FilterStatus CPixelDatabase::imageEffectProcessor(int16_t operation, const BaseI
                 restore_frisket_mask(args.origin_h, args.origin_v, args.main_canvas, short(y), rows.left, short(n),
                                      result.data(), saved.data(), mode);
         }
-        if (!PutRow(args.target, u, y, rows.left, n, result.data())) return giveBack(FilterStatus::store_failed);
+        if (!put_database_run(args.target, u, y, rows.left, n, result.data())) return giveBack(FilterStatus::store_failed);
         ReportThird(float(y - rows.top) / float(Height(rows)));
     }
     if (soften && args.changed_rect != nullptr)

@@ -32,8 +32,6 @@
 #include "script/token_descriptor.h"
 #include "tools/tool_numbers.h"
 
-namespace RIP = Zantiq::Orvella::RIP;
-
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace Zantiq::Orvella::LayerOps {

@@ -13,6 +13,7 @@
 #include "layers/layer_view.h"
 #include "layers/layers_model.h"
 #include "layers/row_composite.h"
+#include "layers/undo_layers.h"
 #include "layers/vector_layers.h"
 #include "picture/canvas.h"
 #include "picture/impasto_shading.h"
@@ -339,14 +340,7 @@ layer* collapse_group(LayersModel& model, cruiser_group* group, short method, sh
         return nullptr;
     }
     // The group leaves the tree into the undo entry; the layer takes its place.
-    queue* place = group->link.prev;
-    add_undo_insert(l, nullptr, nullptr);
-    add_undo_delete(group, nullptr);
-    if (group->link.next != nullptr) {
-        remqueue(&group->link);
-        group->link.next = group->link.prev = nullptr;
-    }
-    insqueue(place, &l->link);
+    replace_layer_for_undo(group, l);
     if (l->name.IsEmpty()) {
         TKvoStringUTF8 name_template;
         if (GetIndexString(name_template, 1, 239)) set_cruiser_name_to_highest_number(c, name_template, l->name);

@@ -18,8 +18,6 @@
 #include "picture/layers_neighbour.h"
 #include "rip/orvella_rip.h"
 
-namespace RIP = Zantiq::Orvella::RIP;
-
 namespace Zantiq::Orvella::Layers {
 
 bool RowCompositor::depth_span(canvas* c, const depth_request& q, int row, int column, int length,

@@ -11,8 +11,6 @@
 #include "picture/selections_neighbour.h"
 #include "picture/tile_store.h"
 
-namespace RIP = Zantiq::Orvella::RIP;
-
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace Zantiq::Orvella::Layers {

@@ -14,6 +14,7 @@
 #include "picture/layers_neighbour.h"
 #include "picture/masks_neighbour.h"
 #include "picture/undo_kinds.h"
+#include "picture/undo_entry.h"
 #include "picture/undo_masks.h"
 #include "picture/undo_neighbour.h"
 #include "picture/undo_records.h"
@@ -481,4 +482,12 @@ void register_layer_undo_kinds(undo_kind_table& kinds, undo_record_table& record
     records.set(undo_change_type::group_bounds, {"group bounds", ReplayGroupBounds});
     records.set(undo_change_type::reference_transform,
                 {"reference transform", ReplayReference, FreeReference});
+}
+
+void replace_layer_for_undo(cruiser* old, cruiser* replacement) {
+    queue* place = old->link.prev;
+    add_undo_insert(replacement, nullptr, nullptr);
+    add_undo_delete(old, nullptr);
+    if (old->link.next != nullptr) UnlinkLayer(old);
+    LinkLayerAfter(place, replacement);
 }

@@ -11,3 +11,8 @@ void register_layer_undo_kinds(undo_kind_table& kinds, undo_record_table& record
 // The document's current layer and selected layers as they are now, to be
 // kept in a layer-adding step (`other_selection`) opened after the change.
 undo_layer_selection layer_selection_of(canvas* c);
+
+// Puts `replacement` where `old` lies in its list, both recorded in the open
+// undo entry: the new layer's insertion, then the old one's removal (whose
+// record may take it out of its list itself).
+void replace_layer_for_undo(cruiser* old, cruiser* replacement);

@@ -46,18 +46,6 @@ int32_t clamp32(double v) {
     return int32_t(std::clamp(std::trunc(v), double(INT32_MIN), double(INT32_MAX)));
 }
 
-EditArea* drag_area_of(const DocEvent& event) {
-    if (EditArea* a = event.GetArea()) return a;
-    return EditArea::GetCurrent();
-}
-
-void window_to_fixed(EditArea* area, Point w, int32_t out[2]) {
-    int fixed[2] = {0, 0};
-    area->window_point_to_picture_fixed(&w, fixed);
-    out[0] = fixed[0];
-    out[1] = fixed[1];
-}
-
 bool bounds_empty(const int32_t b[4]) { return b[0] > b[2] || b[1] > b[3]; }
 
 // Visits every selected record of the main canvas; closed groups entered
@@ -325,7 +313,7 @@ void frisket_trans_drag(const DocEvent& event, int phase, adjuster_drag& drag, E
 void frisket_adjust_drag(const DocEvent& event, int phase, adjuster_drag& drag, EditArea* area, canvas* c) {
     const bool shift = (event.modifiers & kDragShift) != 0, command = (event.modifiers & kDragCommand) != 0;
     int32_t cur[2];
-    window_to_fixed(area, snapped_window_point(event), cur);
+    window_to_picture_fixed(area, snapped_window_point(event), cur);
     if (phase == 3) {
         if (!shift) drag.shift_ignore = false;
         if (!command) drag.ctrlcmd_ignore = false;
@@ -371,7 +359,7 @@ void frisket_adjust_drag(const DocEvent& event, int phase, adjuster_drag& drag, 
 
 void frisket_skew_drag(const DocEvent& event, int phase, adjuster_drag& drag, EditArea* area, canvas* c) {
     if (phase == 0) {
-        window_to_fixed(area, event.windowPoint.toPoint(), drag.down);
+        window_to_picture_fixed(area, event.windowPoint.toPoint(), drag.down);
         int which = 1;
         if (!rt_frisket_hotspots(*area, event.picturePoint, &which) || which % 2 == 0) which = 1;
         drag.hot_spot = which;
@@ -385,7 +373,7 @@ void frisket_skew_drag(const DocEvent& event, int phase, adjuster_drag& drag, Ed
         common_press(area, drag.anchor);
     }
     int32_t cur[2];
-    window_to_fixed(area, snapped_window_point(event), cur);
+    window_to_picture_fixed(area, snapped_window_point(event), cur);
     int32_t m[4];
     skew_matrix(drag.down, cur, drag.anchor, drag.x_apply, m);
     const int32_t q[8] = {drag.anchor[0], drag.anchor[1], m[0], m[1], m[2], m[3], 0, 0};
@@ -403,7 +391,7 @@ void frisket_skew_drag(const DocEvent& event, int phase, adjuster_drag& drag, Ed
 
 void frisket_rot_drag(const DocEvent& event, int phase, adjuster_drag& drag, EditArea* area, canvas* c) {
     int32_t cur[2];
-    window_to_fixed(area, event.windowPoint.toPoint(), cur);
+    window_to_picture_fixed(area, event.windowPoint.toPoint(), cur);
     if (phase == 0) {
         drag.down[0] = cur[0], drag.down[1] = cur[1];
         common_press(area, cur);
@@ -449,7 +437,7 @@ using drag_body = void (*)(const DocEvent& event, int phase, adjuster_drag& drag
 // is ignored.
 template <drag_body Body> void run_drag(const DocEvent& event, int phase) {
     adjuster_drag& drag = adjuster_state().drag;
-    EditArea* area = drag_area_of(event);
+    EditArea* area = adjuster_area_of(event);
     canvas* c = canvas::GetCanvasMainBuffer();
     if (area == nullptr || c == nullptr) return;
     Body(event, phase, drag, area, c);

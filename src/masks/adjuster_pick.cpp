@@ -33,7 +33,6 @@ constexpr uint32_t kPickCommand = Zantiq::Orvella::Document::kModCommand;
 constexpr uint32_t kPickShift = Zantiq::Orvella::Document::kModShift;
 constexpr uint32_t kPickOption = Zantiq::Orvella::Document::kModOption;
 
-
 int32_t midpoint(int32_t a, int32_t b) { return int32_t((int64_t(a) + int64_t(b)) / 2); }
 
 int32_t round_half_up(double v) { return int32_t(std::trunc(v + 0.5)); }
@@ -92,14 +91,6 @@ void measure_record(outline_pick& s, frisket* top, frisket* f) {
     for_each_frisket(&f->subpaths, [&](frisket* sub) { measure_record(s, top, sub); });
 }
 
-// Whole pixels of an event's window point, snapped, as a 16.16 picture point.
-void window_to_picture_fixed(EditArea* area, Point w, int32_t out[2]) {
-    int fixed[2] = {0, 0};
-    area->window_point_to_picture_fixed(&w, fixed);
-    out[0] = fixed[0];
-    out[1] = fixed[1];
-}
-
 short contains_proc(frisket* f, short, short) {
     AdjusterState& state = adjuster_state();
     if (f->group && f->open) return 1;
@@ -136,11 +127,6 @@ void invalidate_hotspots(EditArea* area, canvas* c) {
     if (w.right > w.left) area->invalidateOverlayRect(w);
 }
 
-EditArea* pick_area_of(const DocEvent& event) {
-    if (EditArea* a = event.GetArea()) return a;
-    return EditArea::GetCurrent();
-}
-
 // The hot spots of every selected record (closed groups as a whole).
 template <class Visit>
 void for_selected_records(queue* q, Visit&& visit) {
@@ -154,6 +140,18 @@ void for_selected_records(queue* q, Visit&& visit) {
 }
 
 } // namespace
+
+EditArea* adjuster_area_of(const DocEvent& event) {
+    if (EditArea* a = event.GetArea()) return a;
+    return EditArea::GetCurrent();
+}
+
+void window_to_picture_fixed(EditArea* area, Point w, int32_t out[2]) {
+    int fixed[2] = {0, 0};
+    area->window_point_to_picture_fixed(&w, fixed);
+    out[0] = fixed[0];
+    out[1] = fixed[1];
+}
 
 void hot_spot_position(const int32_t b[4], int n, int32_t out[2]) {
     const int32_t mx = midpoint(b[0], b[2]), my = midpoint(b[1], b[3]);
@@ -256,7 +254,7 @@ int frisket_pointer_down_selecttool(const DocEvent& event, bool hot_spots, int* 
     int cursor = -1;
     int operation = kAdjustNone;
     canvas* c = event.GetCanvas();
-    EditArea* area = pick_area_of(event);
+    EditArea* area = adjuster_area_of(event);
     const uint32_t mods = event.modifiers;
     const bool shift = (mods & kPickShift) != 0, option = (mods & kPickOption) != 0, command = (mods & kPickCommand) != 0;
     int which = 0;
@@ -361,7 +359,7 @@ void pickstart(EditArea* area, bool shift) {
 }
 
 void frisket_dragsel_entry(const DocEvent& event, int phase, CTool&) {
-    EditArea* area = pick_area_of(event);
+    EditArea* area = adjuster_area_of(event);
     canvas* c = event.GetCanvas();
     if (area == nullptr || c == nullptr) return;
     adjuster_select_rect& drag_rect = adjuster_state().select;
@@ -432,7 +430,7 @@ void frisket_dragsel_entry(const DocEvent& event, int phase, CTool&) {
 }
 
 void frisket_pick_thenTrans(const DocEvent& event, CTool& tool) {
-    EditArea* area = pick_area_of(event);
+    EditArea* area = adjuster_area_of(event);
     canvas* c = event.GetCanvas();
     const bool shift = (event.modifiers & kPickShift) != 0;
     pickstart(area, shift);

@@ -117,5 +117,9 @@ void frisket_sel_to_path(const DocEvent& event, Zantiq::Orvella::Tools::CTool& t
 
 // The press's window point, snapped to the guides when they show and snap.
 Point snapped_window_point(const DocEvent& event);
+// The edit area of an event, else the current one.
+EditArea* adjuster_area_of(const DocEvent& event);
+// The 16.16 picture point of a window point on the area.
+void window_to_picture_fixed(EditArea* area, Point w, int32_t out[2]);
 
 } // namespace Zantiq::Orvella::Masks

@@ -23,19 +23,11 @@ short transform_store_columns(int width) { return short(std::max((width + 3) / 4
 
 bool transform_run_done(RIP::PixelStatus status) { return status == RIP::PixelStatus::done; }
 
-// Byte buffers that report a refused allocation instead of throwing.
-bool transform_reserve_bytes(std::vector<uint8_t>& line, size_t n) {
+// Zeroed byte or word buffers that report a refused allocation instead of
+// throwing.
+template <class T> bool transform_reserve(std::vector<T>& line, size_t n) {
     try {
-        line.assign(n, 0);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    return true;
-}
-
-bool transform_reserve_words(std::vector<uint32_t>& line, size_t n) {
-    try {
-        line.assign(n, 0);
+        line.assign(n, T(0));
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -62,7 +54,7 @@ bool build_flip(user_mask* channel, bool horizontal, int width, int height, Chan
         height > 32767)
         return false;
     std::vector<uint8_t> row, reversed;
-    if (!transform_reserve_bytes(row, size_t(width)) || !transform_reserve_bytes(reversed, size_t(width))) return false;
+    if (!transform_reserve(row, size_t(width)) || !transform_reserve(reversed, size_t(width))) return false;
     if (!maker.make(result, channel->database.owner, transform_store_columns(width), short(height), channel->database) ||
         !result.valid())
         return false;
@@ -170,8 +162,8 @@ bool build_rotation(user_mask* channel, const ChannelShears& plan, uint8_t fill,
     const size_t out_length = size_t(std::max({W1, H2, W3}));
     std::vector<uint8_t> line, reversed, shifted;
     std::vector<uint32_t> words;
-    if (!transform_reserve_bytes(line, in_length) || !transform_reserve_bytes(reversed, in_length) ||
-        !transform_reserve_bytes(shifted, out_length) || !transform_reserve_words(words, std::max(in_length, out_length)))
+    if (!transform_reserve(line, in_length) || !transform_reserve(reversed, in_length) ||
+        !transform_reserve(shifted, out_length) || !transform_reserve(words, std::max(in_length, out_length)))
         return false;
     picture* owner = channel->database.owner;
     RIP::IPictureDatabase* source = channel->database.get();

@@ -14,6 +14,7 @@
 #include "picture/canvas.h"
 #include "picture/picture.h"
 #include "platform/classic/quickdraw.h"
+#include "utility/rects.h"
 
 namespace RIP = Zantiq::Orvella::RIP;
 
@@ -34,13 +35,6 @@ uint8_t* SpareApplyTile() {
 }
 
 } // namespace
-
-Rect union_rect(const Rect& a, const Rect& b) {
-    if (EmptyRect(a)) return b;
-    if (EmptyRect(b)) return a;
-    return Rect{std::min(a.top, b.top), std::min(a.left, b.left), std::max(a.bottom, b.bottom),
-                std::max(a.right, b.right)};
-}
 
 bool create_layer_mask(cruiser* layer, const Rect& full, uint8_t fill) {
     if (layer == nullptr || layer->mask != nullptr || EmptyRect(full)) return false;
@@ -73,7 +67,7 @@ bool create_layer_mask(cruiser* layer, const Rect& full, uint8_t fill) {
 }
 
 bool ILayerMaskCreation::create(canvas*, cruiser* layer, const Rect& a, const Rect& b, uint8_t fill) {
-    return create_layer_mask(layer, union_rect(a, b), fill);
+    return create_layer_mask(layer, united_rect(a, b), fill);
 }
 
 } // namespace Zantiq::Orvella::Masks

@@ -47,9 +47,6 @@ public:
 };
 using LayerMaskCreation = Registered<ILayerMaskCreation>;
 
-// The union of two rectangles (an empty one counts as none).
-Rect union_rect(const Rect& a, const Rect& b);
-
 } // namespace Zantiq::Orvella::Masks
 
 // ---- making, copying and disposal

@@ -29,8 +29,6 @@
 #include "selection/selection_state.h"
 #include "selection/selection_undo.h"
 
-namespace RIP = Zantiq::Orvella::RIP;
-
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace Zantiq::Orvella::Masks {

@@ -23,6 +23,7 @@
 #include "picture/tile_store.h"
 #include "rip/combine_methods.h"
 #include "rip/orvella_rip.h"
+#include "utility/rects.h"
 #include "utility/word_fill.h"
 
 namespace RIP = Zantiq::Orvella::RIP;
@@ -95,13 +96,6 @@ void WalkPosition(const CanvasTransforms& view, const Point& window, int out[2])
 Rect Intersect(const Rect& a, const Rect& b) {
     return Rect{std::max(a.top, b.top), std::max(a.left, b.left), std::min(a.bottom, b.bottom),
                 std::min(a.right, b.right)};
-}
-
-Rect UniteRects(const Rect& a, const Rect& b) {
-    if (Empty(a)) return b;
-    if (Empty(b)) return a;
-    return Rect{std::min(a.top, b.top), std::min(a.left, b.left), std::max(a.bottom, b.bottom),
-                std::max(a.right, b.right)};
 }
 
 Rect Offset(const Rect& r, int dh, int dv) {
@@ -979,9 +973,9 @@ bool canvas::Image(uint32_t* buffer, Rect& area, CanvasTransforms& view, bool ke
             bounds = canvasBounds;
         } else if (item->kind == kCruiserImage && asPicture && asPicture->digital_wet) {
             Rect wet;
-            if (svc.wet_rect(asPicture, wet)) bounds = UniteRects(bounds, wet);
+            if (svc.wet_rect(asPicture, wet)) bounds = united_rect(bounds, wet);
         } else if (entry.companion) {
-            bounds = UniteRects(bounds, entry.companion->bounds);
+            bounds = united_rect(bounds, entry.companion->bounds);
         }
         const bool dragging = svc.is_dragging(this, item);
         Point delta{0, 0};

@@ -3,6 +3,7 @@
 #include "prefs/record_store.h"
 
 #include "platform/classic/memory.h"
+#include "platform/strings/kvo_string_bytes.h"
 #include "platform/strings/text_encoding.h"
 #include "prefs/sqlite_wrapper.h"
 
@@ -12,6 +13,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+
+namespace Platform = Zantiq::Orvella::Platform;
 
 namespace {
 
@@ -33,11 +36,6 @@ std::string typeText(UInt32 type) {
     else
         std::snprintf(text, sizeof text, "0x%08X", unsigned(type));
     return text;
-}
-
-std::string utf8Of(const TKvoStringUTF8& text) {
-    const char* bytes = text.GetUTF8();
-    return bytes ? std::string(bytes) : std::string();
 }
 
 // Binds a name as its UTF-8 bytes in a BLOB (never as TEXT: stored names are
@@ -143,7 +141,7 @@ std::string SQLiteHelper::CreateTableSQL(const std::string& quotedTable) {
 // ---- connection ----
 
 SQLiteHelper::SQLiteHelper(const TKvoStringUTF8& path, bool readOnly) : mDB(new CppSQLite3DBEx(readOnly)) {
-    const std::string utf8 = utf8Of(path);
+    const std::string utf8 = Platform::Utf8Bytes(path);
     mOpen = !utf8.empty() && mDB->open(utf8.c_str());
 }
 
@@ -157,7 +155,7 @@ CppSQLite3DB* SQLiteHelper::Connection() const {
 }
 
 bool SQLiteHelper::HasTable(UInt32 type, std::string& quotedTable) {
-    const std::string table = utf8Of(OstToStr(type));
+    const std::string table = Platform::Utf8Bytes(OstToStr(type));
     quotedTable = SQLiteQuoteIdentifier(table);
     return mDB && mOpen && mDB->tableExists(table.c_str());
 }
@@ -179,7 +177,7 @@ Handle SQLiteHelper::GetByOstAndName(UInt32 type, const TKvoStringUTF8& name) {
     if (!HasTable(type, table)) return nullptr;
     CppSQLite3Statement statement =
         mDB->compileStatement(("SELECT record_data FROM " + table + " WHERE record_name=?;").c_str());
-    bindName(statement, 1, utf8Of(name));
+    bindName(statement, 1, Platform::Utf8Bytes(name));
     CppSQLite3Query query = statement.execQuery();
     return firstRowData(query);
 }
@@ -198,7 +196,7 @@ bool SQLiteHelper::RecordExistsByOstAndName(UInt32 type, const TKvoStringUTF8& n
     if (!HasTable(type, table)) return false;
     CppSQLite3Statement statement =
         mDB->compileStatement(("SELECT record_id FROM " + table + " WHERE record_name=?;").c_str());
-    bindName(statement, 1, utf8Of(name));
+    bindName(statement, 1, Platform::Utf8Bytes(name));
     return !statement.execQuery().eof();
 }
 
@@ -207,7 +205,7 @@ int SQLiteHelper::IdByOstAndName(UInt32 type, const TKvoStringUTF8& name) {
     if (!HasTable(type, table)) return -1;
     CppSQLite3Statement statement =
         mDB->compileStatement(("SELECT record_id FROM " + table + " WHERE record_name=?;").c_str());
-    bindName(statement, 1, utf8Of(name));
+    bindName(statement, 1, Platform::Utf8Bytes(name));
     CppSQLite3Query query = statement.execQuery();
     return query.eof() ? -1 : query.getIntField("record_id", 0);
 }
@@ -238,7 +236,7 @@ OstRecordHeaderSet SQLiteHelper::GetAllOstDefs(UInt32 type) {
 
 bool SQLiteHelper::AddWithDefinedId(Handle data, UInt32 type, SInt16 id, const TKvoStringUTF8& name) {
     if (!mDB || !mOpen) return false;
-    const std::string table = utf8Of(OstToStr(type));
+    const std::string table = Platform::Utf8Bytes(OstToStr(type));
     const std::string quoted = SQLiteQuoteIdentifier(table);
     {
         // The new table and the record arrive together or not at all.
@@ -248,7 +246,7 @@ bool SQLiteHelper::AddWithDefinedId(Handle data, UInt32 type, SInt16 id, const T
             CppSQLite3Statement insert =
                 mDB->compileStatement(("INSERT INTO " + quoted + " VALUES( ?, ?, ? )").c_str());
             insert.bind(1, int(id));
-            bindName(insert, 2, utf8Of(name));
+            bindName(insert, 2, Platform::Utf8Bytes(name));
             bindData(insert, 3, data);
             insert.execDML();
         }
@@ -282,7 +280,7 @@ bool SQLiteHelper::DeleteByOstAndName(UInt32 type, const TKvoStringUTF8& name) {
     if (!HasTable(type, table)) return true;
     CppSQLite3Statement statement =
         mDB->compileStatement(("DELETE FROM " + table + " WHERE record_name=?;").c_str());
-    bindName(statement, 1, utf8Of(name));
+    bindName(statement, 1, Platform::Utf8Bytes(name));
     statement.execDML();
     return !RecordExistsByOstAndName(type, name);
 }
@@ -291,5 +289,5 @@ bool SQLiteHelper::DeleteAllByOst(UInt32 type) {
     std::string table;
     if (!HasTable(type, table)) return true;
     mDB->execDML(("DROP TABLE " + table + " ;").c_str());
-    return !mDB->tableExists(utf8Of(OstToStr(type)).c_str());
+    return !mDB->tableExists(Platform::Utf8Bytes(OstToStr(type)).c_str());
 }

@@ -2,6 +2,7 @@
 #include "prefs/record_store_locations.h"
 
 #include "platform/linux/lnx_file_ops.h"
+#include "platform/linux/lnx_path_text.h"
 #include "resources/string_lists.h"
 
 #include <cstdlib>
@@ -11,19 +12,13 @@ namespace Zantiq::Orvella::Prefs {
 
 namespace {
 
-std::string withoutTrailingSlashes(std::string path) {
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
-    return path;
-}
-
 // The user's data folder: $XDG_DATA_HOME when absolute, else ~/.local/share.
 std::string dataFolder() {
     const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && xdg[0] == '/') return withoutTrailingSlashes(xdg);
+    if (xdg && xdg[0] == '/') return Platform::Linux::WithoutTrailingSlashes(xdg);
     const std::string home = Platform::Linux::HomeFolder();
     if (home.empty()) return {};
-    return withoutTrailingSlashes(home) + "/.local/share";
+    return Platform::Linux::WithoutTrailingSlashes(home) + "/.local/share";
 }
 
 // A name usable as one file inside a folder.

@@ -18,15 +18,6 @@ namespace Resample = Zantiq::Orvella::Resample;
 namespace Zantiq::Orvella::Resample {
 namespace {
 
-int64_t wrap_period(int64_t a, int64_t period) {
-    const int64_t r = a % period;
-    return r < 0 ? r + period : r;
-}
-
-int64_t floor_periods(int64_t a, int64_t period) {
-    return (a - wrap_period(a, period)) / period;
-}
-
 const float* weights_of(uint16_t fraction) {
     return cubic_tables().real[fraction >> 4];
 }
@@ -80,29 +71,11 @@ void fetch_taps(picture* p, int kind, int x, int y, Neighbourhood4x4& n, bool wi
     const int type = p->is_pattern ? p->pattern_type : 0;
     const int64_t wf = int64_t(w) << 16, hf = int64_t(h) << 16;
     const int64_t shift = int64_t(p->pattern_shift) << 16;
-    switch (type) {
-    case 0:
+    if (type == 0) {
         u = std::clamp<int64_t>(u, 0, std::max<int64_t>(wf - 0x30001, 0));
         v = std::clamp<int64_t>(v, 0, std::max<int64_t>(hf - 0x30001, 0));
-        break;
-    case 1:
-        u = wrap_period(u, wf);
-        v = wrap_period(v, hf);
-        break;
-    case 2: {
-        const int64_t rows = floor_periods(v, hf);
-        v = wrap_period(v, hf);
-        u = wrap_period(u + rows * shift, wf);
-        break;
-    }
-    case 3: {
-        const int64_t columns = floor_periods(u, wf);
-        u = wrap_period(u, wf);
-        v = wrap_period(v + columns * shift, hf);
-        break;
-    }
-    default:
-        break;
+    } else {
+        wrap_into_pattern(type, wf, hf, shift, u, v);
     }
     n.fx = uint16_t(u & 0xFFFF);
     n.fy = uint16_t(v & 0xFFFF);

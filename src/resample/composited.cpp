@@ -8,8 +8,6 @@
 #include "resample/pixel_loads.h"
 #include "rip/orvella_rip.h"
 
-namespace RIP = Zantiq::Orvella::RIP;
-
 namespace Resample = Zantiq::Orvella::Resample;
 
 namespace Zantiq::Orvella::Resample {

@@ -18,16 +18,6 @@ namespace Resample = Zantiq::Orvella::Resample;
 namespace Zantiq::Orvella::Resample {
 namespace {
 
-// Floor modulo for a positive period.
-int floor_mod(int a, int period) {
-    const int r = a % period;
-    return r < 0 ? r + period : r;
-}
-
-int floor_div(int a, int period) {
-    return (a - floor_mod(a, period)) / period;
-}
-
 
 // Reach of the cross of the opacity-weighted averages: at least one pixel.
 int alpha_cross_reach(int radius) {
@@ -80,26 +70,7 @@ void wrap_coord(int width, int height, bool pattern, int type, int shift, int& h
         v = std::clamp(v, 0, height - 1);
         return;
     }
-    switch (type) {
-    case 1:
-        h = floor_mod(h, width);
-        v = floor_mod(v, height);
-        break;
-    case 2: {
-        const int k = floor_div(v, height);
-        v = floor_mod(v, height);
-        h = floor_mod(h + k * shift, width);
-        break;
-    }
-    case 3: {
-        const int k = floor_div(h, width);
-        h = floor_mod(h, width);
-        v = floor_mod(v + k * shift, height);
-        break;
-    }
-    default:
-        break;
-    }
+    wrap_into_pattern(type, width, height, shift, h, v);
 }
 
 RIP::IPictureDatabase* plane_database(picture* p, int kind) {

@@ -35,6 +35,39 @@ void wrap_coord(const picture& p, int& h, int& v);
 // (the shift of the shifted kinds as `shift`); positions are 16-bit, so the
 // arithmetic cannot overflow for them.
 void wrap_coord(int width, int height, bool pattern, int type, int shift, int& h, int& v);
+
+// Remainder of a over a positive period, from 0 to period - 1.
+template <class T> T pattern_floor_mod(T a, T period) {
+    const T r = a % period;
+    return r < 0 ? r + period : r;
+}
+
+// Wraps (h, v) into a pattern tile of width by height (whole pixels, or 16.16
+// in a wider type) by the pattern's type: 1 plain, 2 each row of tiles moved
+// by shift for every tile row above, 3 each column likewise downward; other
+// types leave the point as it is.
+template <class T> void wrap_into_pattern(int type, T width, T height, T shift, T& h, T& v) {
+    switch (type) {
+    case 1:
+        h = pattern_floor_mod(h, width);
+        v = pattern_floor_mod(v, height);
+        break;
+    case 2: {
+        const T rows = (v - pattern_floor_mod(v, height)) / height;
+        v = pattern_floor_mod(v, height);
+        h = pattern_floor_mod(h + rows * shift, width);
+        break;
+    }
+    case 3: {
+        const T columns = (h - pattern_floor_mod(h, width)) / width;
+        h = pattern_floor_mod(h, width);
+        v = pattern_floor_mod(v + columns * shift, height);
+        break;
+    }
+    default:
+        break;
+    }
+}
 // Reach of the five-point cross of the plain and dye averages: half the
 // radius rounded to whole pixels; 0 (no cross) below 1.5 pixels.
 int cross_reach(int radius);

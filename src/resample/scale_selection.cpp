@@ -25,8 +25,6 @@
 #include "resources/string_lists.h"
 #include "rip/picture_database.h"
 
-namespace RIP = Zantiq::Orvella::RIP;
-
 namespace Zantiq::Orvella::Resample {
 
 namespace {

@@ -3,6 +3,7 @@
 #include "resources/localized_resources.h"
 
 #include "platform/services/app_services.h"
+#include "platform/strings/kvo_string_bytes.h"
 #include "platform/strings/string_conversions.h"
 #include "utility/fileutils.h"
 
@@ -10,6 +11,8 @@
 #include <cctype>
 #include <dirent.h>
 #include <sys/stat.h>
+
+namespace Platform = Zantiq::Orvella::Platform;
 
 namespace {
 
@@ -25,12 +28,6 @@ constexpr LanguageName kLanguageNames[] = {
     {"it", "Italian"},    {"es", "Spanish"}, {"nl", "Dutch"},  {"zh-Hans", "zh_CN"},
     {"zh-Hant", "zh_TW"}, {"ko", "Korean"},  {"pl", "Polish"}, {"ru", "Russian"},
 };
-
-TKvoStringUTF8 fromUTF8(const std::string& bytes) {
-    TKvoStringUTF8 s;
-    s.FromUTF8(bytes.c_str());
-    return s;
-}
 
 // 0 nothing, 1 a file, 2 a folder.
 int itemKind(const std::string& path) {
@@ -110,15 +107,15 @@ std::vector<std::string> CFBundleCopyBundleLocalizations(const CFBundle* bundle)
 bool getPreferredLocalization(CFBundle* bundle, TKvoStringUTF8& language) {
     const std::vector<std::string> offered = CFBundleCopyBundleLocalizations(bundle);
     if (offered.empty()) return false;
-    language = fromUTF8(bestLocalization(offered, ICombinedServices::preferredLocalization()));
+    language = Platform::KvoStringFromUtf8(bestLocalization(offered, ICombinedServices::preferredLocalization()));
     return true;
 }
 
 TKvoStringUTF8 getUILanguageFolder() {
     TKvoStringUTF8 language;
     if (!getPreferredLocalization(CFBundleGetMainBundle(), language))
-        return fromUTF8("English.lproj");
-    return fromUTF8(std::string(language.GetUTF8()) + ".lproj");
+        return Platform::KvoStringFromUtf8("English.lproj");
+    return Platform::KvoStringFromUtf8(std::string(language.GetUTF8()) + ".lproj");
 }
 
 bool getLocalizedResourceDirectly(CFBundle* bundle, TKvoStringUTF8 name, TKvoStringUTF8& path) {
@@ -129,7 +126,7 @@ bool getLocalizedResourceDirectly(CFBundle* bundle, TKvoStringUTF8 name, TKvoStr
     const std::string candidate =
         bundle->resourcesFolder + "/" + language.GetUTF8() + ".lproj/" + wanted;
     if (itemKind(candidate) == 0) return false;
-    path = fromUTF8(withFolderSeparator(candidate));
+    path = Platform::KvoStringFromUtf8(withFolderSeparator(candidate));
     return true;
 }
 
@@ -155,7 +152,7 @@ bool getLocalizedResource(const TKvoStringUTF8& name, TKvoStringUTF8& path, bool
         if (itemKind(found) == 0) continue;
         std::string result = found;
         if (!rest.empty()) result += "/" + rest;
-        path = fromUTF8(withFolderSeparator(result));
+        path = Platform::KvoStringFromUtf8(withFolderSeparator(result));
         return true;
     }
     return false;
@@ -170,7 +167,7 @@ bool getLocalizedResource(const TKvoStringUTF8& name, FSRef* ref) {
 bool getNonLocalizedResource(const TKvoStringUTF8& name, TKvoStringUTF8& path) {
     const std::string folder = CFBundleGetMainBundle()->resourcesFolder;
     const std::string candidate = folder + "/" + name.GetUTF8();
-    path = fromUTF8(withFolderSeparator(candidate));
+    path = Platform::KvoStringFromUtf8(withFolderSeparator(candidate));
     return !folder.empty() && itemKind(candidate) != 0;
 }
 

@@ -34,24 +34,32 @@ void recordedMoveAll(recorded_stroke_state& recorded, int32_t dx, int32_t dy) {
     recorded.stroke_bounds[3] += dy;
 }
 
-// Hands recorded point i to the engine.
-void recordedPoint(const recorded_stroke_state& recorded, int i, bool first) {
+// Hands recorded point i to the engine's stroke.
+void recordedPoint(stroke_context& stroke, const recorded_stroke_state& recorded, int i, bool first) {
     // The engine moves a replayed point by the offsets it is handed.
     BrushSavePnt p = recorded.stroke_array[i];
     StrokeParams params = stroke_params_from_state();
     StructuredCloneParams clone = image_hose().params();
     const stroke_symmetry_args sym = stroke_symmetry();
     if (first)
-        BrushEngine_brush_first_point(&p, params, clone, false, sym.count, sym.angles, sym.offset, sym.centre);
+        BrushEngine_brush_first_point(stroke, &p, params, clone, false, sym.count, sym.angles, sym.offset, sym.centre);
     else
-        BrushEngine_brush_next_point(&p, params, clone, false, sym.count, sym.angles, sym.offset, sym.centre);
+        BrushEngine_brush_next_point(stroke, &p, params, clone, false, sym.count, sym.angles, sym.offset, sym.centre);
 }
 
-bool recordedCancelled() {
+bool recordedCancelled(stroke_driver_state& state) {
     if (!stroke_user_cancelled()) return false;
-    g_stroke.stroke_aborted = true;
+    state.stroke_aborted = true;
     return true;
 }
+
+// A replay is a stroke of the owner's current brush, handed to the engine
+// from its first point to its end.
+stroke_context& recordedStartStroke() { return ActiveBrushOwner::get().start_stroke(); }
+
+bool recordedReplay(stroke_driver& driver, stroke_context& stroke, int32_t ox, int32_t oy, int32_t px, int32_t py,
+                    uint32_t colour, bool check_cancel, int16_t step, int16_t duration);
+void recordedReplayMulti(stroke_driver& driver, stroke_context& stroke, int32_t ox, int32_t oy, bool check_cancel);
 
 } // namespace
 
@@ -122,21 +130,31 @@ void stroke_max_rect(Rect* r) {
 
 bool replay_stroke(int32_t ox, int32_t oy, int32_t px, int32_t py, uint32_t colour, bool check_cancel,
                    int16_t step, int16_t duration) {
+    stroke_driver& driver = script_state().driver;
+    return recordedReplay(driver, recordedStartStroke(), ox, oy, px, py, colour, check_cancel, step, duration);
+}
+
+namespace {
+
+bool recordedReplay(stroke_driver& driver, stroke_context& stroke, int32_t ox, int32_t oy, int32_t px, int32_t py,
+                    uint32_t colour, bool check_cancel, int16_t step, int16_t duration) {
+    stroke_driver_state& state = driver.state;
     // The offsets come from scripts: held within the engine's bound.
-    g_stroke.stroke_ox = bound_stroke_coordinate(ox);
-    g_stroke.stroke_oy = bound_stroke_coordinate(oy);
-    g_stroke.stroke_px = px;
-    g_stroke.stroke_py = py;
-    g_stroke.stroke_color = colour;
+    state.stroke_ox = bound_stroke_coordinate(ox);
+    state.stroke_oy = bound_stroke_coordinate(oy);
+    state.stroke_px = px;
+    state.stroke_py = py;
+    state.stroke_color = colour;
     const recorded_stroke_state& recorded = recorded_stroke();
-    const bool multi = active_brush().bdef.stroke_type == 1;
+    const ActiveBrush& brush = *stroke.painting;
+    const bool multi = brush.bdef.stroke_type == 1;
     if (recorded.nstroke <= 0) return false;
-    if (!multi && active_brush().bdef.clone_sample && *engine_context().clone_source == nullptr) return false;
-    const bool clone_sample = multi ? false : active_brush().bdef.clone_sample;
-    g_stroke.last_dab_color = well_init(active_brush(), &recorded.stroke_array[0], colour, clone_sample, true);
+    if (!multi && brush.bdef.clone_sample && *stroke.host.clone_source == nullptr) return false;
+    const bool clone_sample = multi ? false : brush.bdef.clone_sample;
+    state.last_dab_color = well_init(brush, &recorded.stroke_array[0], colour, clone_sample, true);
     reset_stroke_extents(true);
-    g_stroke.stroke_running = true;
-    recordedPoint(recorded, 0, true);
+    state.stroke_running = true;
+    recordedPoint(stroke, recorded, 0, true);
     const uint32_t start = stroke_ticks();
     bool result = true;
     bool draw_last = true;
@@ -144,9 +162,9 @@ bool replay_stroke(int32_t ox, int32_t oy, int32_t px, int32_t py, uint32_t colo
     if (recorded.nstroke >= 3) {
         int s = step;
         for (int i = 1; i < recorded.nstroke - 1; i += s) {
-            if (!g_stroke.stroke_aborted) {
-                if (check_cancel && recordedCancelled()) return false;
-                recordedPoint(recorded, i, false);
+            if (!state.stroke_aborted) {
+                if (check_cancel && recordedCancelled(state)) return false;
+                recordedPoint(stroke, recorded, i, false);
             }
             if (duration > 0) {
                 const uint32_t elapsed = stroke_ticks() - start;
@@ -166,73 +184,92 @@ bool replay_stroke(int32_t ox, int32_t oy, int32_t px, int32_t py, uint32_t colo
             }
         }
     }
-    if (draw_last && !g_stroke.stroke_aborted) {
-        if (check_cancel && recordedCancelled()) {
+    if (draw_last && !state.stroke_aborted) {
+        if (check_cancel && recordedCancelled(state)) {
             // the replay ends normally, its result unchanged
         } else {
-            recordedPoint(recorded, recorded.nstroke - 1, false);
+            recordedPoint(stroke, recorded, recorded.nstroke - 1, false);
         }
     }
-    g_stroke.replaying_stroke = false;
-    if (g_stroke.stroke_playback && g_stroke.draw_in_output_point) {
-        BrushEngine_brush_draw_end(stroke_symmetry().count);
+    state.replaying_stroke = false;
+    if (state.stroke_playback && state.draw_in_output_point) {
+        BrushEngine_brush_draw_end(stroke, stroke_symmetry().count);
         redraw_pending_extents();
     }
     return result;
 }
 
+void recordedReplayMulti(stroke_driver& driver, stroke_context& stroke, int32_t ox, int32_t oy, bool check_cancel) {
+    stroke_driver_state& state = driver.state;
+    start_undo_stroke_start();
+    const ActiveBrush& brush = *stroke.painting;
+    const uint32_t colour = brush.bdef.clone_sample ? state.jitter_color : brush.BSR.cur_color;
+    const int32_t reach = int32_t(brush.bdef.jitter * 65536.0f + 0.5f);
+    for (int copy = 0; copy < recorded_stroke().multi_stroke_copies; ++copy) {
+        const Fixed angle = Fixed(double(FixRand()) * 6.283203125);
+        const int32_t distance = int32_t(int64_t(reach) * FixRand() / 65536);
+        const int32_t dx = int32_t(int64_t(FracCos(angle) >> 14) * distance / 65536);
+        const int32_t dy = int32_t(int64_t(FracSin(angle) >> 14) * distance / 65536);
+        state.draw_in_output_point = false;
+        recordedReplay(driver, stroke, ox, oy, dx, dy, colour, check_cancel, 1, 0);
+        if (state.stroke_running) BrushEngine_brush_draw_end(stroke, stroke_symmetry().count);
+        state.stroke_running = false;
+    }
+    redraw_pending_extents();
+    state.draw_in_output_point = true;
+    state.stroke_ox = state.stroke_oy = state.stroke_px = state.stroke_py = 0;
+}
+
+} // namespace
+
 bool replay_stroke_span(int first, int end, uint32_t colour) {
+    stroke_driver& driver = script_state().driver;
+    stroke_driver_state& state = driver.state;
     const recorded_stroke_state& recorded = recorded_stroke();
     first = std::max(first, 0);
     end = std::min<int>(end, recorded.nstroke);
-    if (!set_drawing_buffer()) return false;
+    stroke_context& stroke = recordedStartStroke();
+    if (!set_drawing_buffer(stroke)) return false;
     if (first >= end) return true;
-    const bool playback = g_stroke.stroke_playback;
-    g_stroke.stroke_playback = true;
-    g_stroke.draw_in_output_point = true;
-    g_stroke.stroke_color = colour;
-    g_stroke.stroke_ox = g_stroke.stroke_oy = g_stroke.stroke_px = g_stroke.stroke_py = 0;
+    const ActiveBrush& brush = *stroke.painting;
+    const bool playback = state.stroke_playback;
+    state.stroke_playback = true;
+    state.draw_in_output_point = true;
+    state.stroke_color = colour;
+    state.stroke_ox = state.stroke_oy = state.stroke_px = state.stroke_py = 0;
     const BrushSavePnt& start = recorded.stroke_array[first];
-    g_stroke.last_dab_color = well_init(active_brush(), &start, colour, false, false);
+    state.last_dab_color = well_init(brush, &start, colour, false, false);
     const Point at{int16_t((start.y + 0x8000) >> 16), int16_t((start.x + 0x8000) >> 16)};
-    if (use_pixel_well(active_brush().bdef)) pixel_well_init(active_brush(), at, 0, 0);
-    if (use_pixel_well_depth(active_brush().bdef)) pixel_well_depth_init(at, 0, 0);
+    if (use_pixel_well(brush.bdef)) pixel_well_init(brush, at, 0, 0);
+    if (use_pixel_well_depth(brush.bdef)) pixel_well_depth_init(at, 0, 0);
     reset_stroke_extents(true);
-    g_stroke.stroke_running = true;
-    recordedPoint(recorded, first, true);
-    for (int i = first + 1; i < end; ++i) recordedPoint(recorded, i, false);
-    g_stroke.replaying_stroke = false;
-    BrushEngine_brush_draw_end(stroke_symmetry().count);
+    state.stroke_running = true;
+    recordedPoint(stroke, recorded, first, true);
+    for (int i = first + 1; i < end; ++i) recordedPoint(stroke, recorded, i, false);
+    state.replaying_stroke = false;
+    BrushEngine_brush_draw_end(stroke, stroke_symmetry().count);
     redraw_pending_extents();
-    g_stroke.stroke_running = false;
-    g_stroke.stroke_playback = playback;
+    state.stroke_running = false;
+    state.stroke_playback = playback;
     if (main_drawing_undo && main_drawing_buffer != nullptr) done_with_undo();
     main_drawing_undo = false;
     return true;
 }
 
 void replay_multi(int32_t ox, int32_t oy, bool check_cancel) {
-    start_undo_stroke_start();
-    const uint32_t colour = active_brush().bdef.clone_sample ? g_stroke.jitter_color : active_brush().BSR.cur_color;
-    const int32_t reach = int32_t(active_brush().bdef.jitter * 65536.0f + 0.5f);
-    for (int copy = 0; copy < recorded_stroke().multi_stroke_copies; ++copy) {
-        const Fixed angle = Fixed(double(FixRand()) * 6.283203125);
-        const int32_t distance = int32_t(int64_t(reach) * FixRand() / 65536);
-        const int32_t dx = int32_t(int64_t(FracCos(angle) >> 14) * distance / 65536);
-        const int32_t dy = int32_t(int64_t(FracSin(angle) >> 14) * distance / 65536);
-        g_stroke.draw_in_output_point = false;
-        replay_stroke(ox, oy, dx, dy, colour, check_cancel, 1, 0);
-        if (g_stroke.stroke_running) BrushEngine_brush_draw_end(stroke_symmetry().count);
-        g_stroke.stroke_running = false;
-    }
-    redraw_pending_extents();
-    g_stroke.draw_in_output_point = true;
-    g_stroke.stroke_ox = g_stroke.stroke_oy = g_stroke.stroke_px = g_stroke.stroke_py = 0;
+    // The copies are strokes of the brush of the stroke whose path they
+    // follow; without one, of the owner's current brush.
+    stroke_driver& driver = script_state().driver;
+    stroke_context& stroke = driver.stroke != nullptr ? *driver.stroke : recordedStartStroke();
+    recordedReplayMulti(driver, stroke, ox, oy, check_cancel);
 }
 
 bool play_stroke(int32_t* point, bool at_center, bool check_cancel, int16_t step, int16_t duration) {
+    stroke_driver& driver = script_state().driver;
+    stroke_driver_state& state = driver.state;
     if (point == nullptr || recorded_stroke().nstroke <= 0) return false;
-    if (!set_drawing_buffer()) {
+    stroke_context& stroke = recordedStartStroke();
+    if (!set_drawing_buffer(stroke)) {
         alert_layer_locked();
         return false;
     }
@@ -241,25 +278,27 @@ bool play_stroke(int32_t* point, bool at_center, bool check_cancel, int16_t step
         point[1] = int32_t(uint32_t(point[1]) - (uint32_t(main_drawing_picture->v) << 16));
     }
     if (!at_center) uncenter_stroke(true);
+    const ActiveBrush& brush = *stroke.painting;
     // Replaying at a place is stroke playback: the engine moves the points by
     // the offset, and a single replay ends the engine's stroke itself.
-    const bool playback = g_stroke.stroke_playback;
-    g_stroke.stroke_playback = true;
+    const bool playback = state.stroke_playback;
+    state.stroke_playback = true;
     bool result = true;
-    if (active_brush().bdef.stroke_type == 1) {
-        if (active_brush().bdef.clone_sample && *engine_context().clone_source == nullptr) {
+    if (brush.bdef.stroke_type == 1) {
+        if (brush.bdef.clone_sample && *stroke.host.clone_source == nullptr) {
             result = false;
         } else {
-            g_stroke.jitter_color = active_brush().BSR.cur_color;
-            replay_multi(point[0], point[1], check_cancel);
+            state.jitter_color = brush.BSR.cur_color;
+            recordedReplayMulti(driver, stroke, point[0], point[1], check_cancel);
         }
     } else {
-        g_stroke.draw_in_output_point = true;
-        result = replay_stroke(point[0], point[1], 0, 0, active_brush().BSR.cur_color, check_cancel, step, duration);
-        g_stroke.stroke_ox = g_stroke.stroke_oy = 0;
+        state.draw_in_output_point = true;
+        result = recordedReplay(driver, stroke, point[0], point[1], 0, 0, brush.BSR.cur_color, check_cancel, step,
+                                duration);
+        state.stroke_ox = state.stroke_oy = 0;
     }
-    g_stroke.stroke_playback = playback;
-    g_stroke.stroke_running = false;
+    state.stroke_playback = playback;
+    state.stroke_running = false;
     if (!at_center) uncenter_stroke(false);
     if (main_drawing_undo && main_drawing_buffer != nullptr) done_with_undo();
     main_drawing_undo = false;

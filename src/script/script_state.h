@@ -1,6 +1,6 @@
 // The script library's state in one object: its sessions, recording and
 // playback, the text reader and writer, the script list's builder, step
-// list and step clipboard, the recorded stroke and its point queue, the vocabulary, the
+// list and step clipboard, the recorded stroke and its point queue, the stroke driver, the vocabulary, the
 // replay path policy and the recorders it registers. The library's accessors (script_sessions(),
 // script_reader(), ...) are doors into the state of the library's owner: the
 // program's shell owns it and registers itself at start-up; without an owner
@@ -21,6 +21,7 @@
 #include "script/script_out.h"
 #include "script/script_steps.h"
 #include "script/session.h"
+#include "script/stroke_driver.h"
 #include "script/stroke_tokens.h"
 #include "script/vocabulary.h"
 #include "platform/core/registered.h"
@@ -39,6 +40,7 @@ struct script_library_state {
     script_playback_state playback;
     recorded_stroke_state stroke;
     stroke_point_queue points;
+    stroke_driver driver;
     script_text_reader reader;
     script_text_writer writer;
     script_list_builder list;

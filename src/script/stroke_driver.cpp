@@ -27,8 +27,6 @@
 #include "script/stroke_tokens.h"
 #include "script/temporal_buddy.h"
 
-stroke_driver_state g_stroke;
-
 namespace {
 
 // Stop alert shown when a clone-colour brush has no clone source.
@@ -72,11 +70,11 @@ void strokeTakePen(BrushSavePnt& to, const BrushSavePnt& from) {
 }
 
 // Redraws the pending extents (painted-picture coordinates) on the canvas.
-void strokeRedrawPending() {
-    if (g_stroke.draw_extents_virgin) return;
+void strokeRedrawPending(stroke_driver_state& stroke) {
+    if (stroke.draw_extents_virgin) return;
     int h = 0, v = 0;
     strokeOrigin(h, v);
-    Rect r = g_stroke.draw_extents;
+    Rect r = stroke.draw_extents;
     r.left = int16_t(r.left + h);
     r.right = int16_t(r.right + h);
     r.top = int16_t(r.top + v);
@@ -95,15 +93,15 @@ void strokeRedrawPending() {
             l->bounds = empty ? grown : strokeUnion(l->bounds, grown);
     }
     StrokeDisplay::get().redraw(main_drawing_buffer, r);
-    g_stroke.global_extents =
-        g_stroke.global_extents_virgin ? g_stroke.draw_extents : strokeUnion(g_stroke.global_extents, g_stroke.draw_extents);
-    g_stroke.global_extents_virgin = false;
-    g_stroke.draw_extents_virgin = true;
-    g_stroke.draw_extents_timestamp = StrokeDisplay::get().ticks();
+    stroke.global_extents =
+        stroke.global_extents_virgin ? stroke.draw_extents : strokeUnion(stroke.global_extents, stroke.draw_extents);
+    stroke.global_extents_virgin = false;
+    stroke.draw_extents_virgin = true;
+    stroke.draw_extents_timestamp = StrokeDisplay::get().ticks();
 }
 
-// The clone source is the current one for the duration of a call.
-bool strokeHasCloneSource() { return *engine_context().clone_source != nullptr; }
+// The stroke's clone source is the current one for the duration of a call.
+bool strokeHasCloneSource(const stroke_context& stroke) { return *stroke.host.clone_source != nullptr; }
 
 // The cloning methods' pen types.
 bool strokeCloningMethod(int pen) { return (pen >= 11 && pen <= 14) || pen == 18; }
@@ -111,10 +109,9 @@ bool strokeCloningMethod(int pen) { return (pen >= 11 && pen <= 14) || pen == 18
 // Moves the clone marker to where the dab at `p` (painted-picture
 // coordinates) samples the clone source. A brush that does not clone moves
 // it only for the rubber stamp; a replayed recorded stroke leaves it alone.
-void strokeUpdateCloneMarker(const BrushSavePnt& p) {
+void strokeUpdateCloneMarker(const stroke_driver_state& stroke, const BrushDefinition& b, const BrushSavePnt& p) {
     canvas* c = main_drawing_buffer;
-    if (c == nullptr || g_stroke.replaying_stroke) return;
-    const BrushDefinition& b = active_brush().bdef;
+    if (c == nullptr || stroke.replaying_stroke) return;
     const bool clones = strokeCloningMethod(b.pen_type) && b.takes_pen_types();
     if (clones && (b.behavior_flags & 0x10) != 0) return;
     IEngineCloneHost& host = EngineCloneHost::get();
@@ -137,19 +134,40 @@ void strokeUpdateCloneMarker(const BrushSavePnt& p) {
     host.update_clone_marker(source.h, source.v, source.h == at.h && source.v == at.v);
 }
 
+// A touched rectangle (painted-picture coordinates) joins the stroke's
+// extents and is redrawn when due, or at once when `force`.
+void strokeOutputPointUpdate(stroke_driver_state& stroke, const Rect* r, bool force) {
+    if (r == nullptr) return;
+    if (main_drawing_picture != nullptr &&
+        (main_drawing_picture->kind == kCruiserWaterColor || main_drawing_picture->kind == kCruiserLiquidInk))
+        WetStrokeOutput::get().painted(main_drawing_picture, *r);
+    stroke.stroke_extents = stroke.stroke_extents_virgin ? *r : strokeUnion(stroke.stroke_extents, *r);
+    stroke.stroke_extents_virgin = false;
+    stroke.draw_extents = stroke.draw_extents_virgin ? *r : strokeUnion(stroke.draw_extents, *r);
+    stroke.draw_extents_virgin = false;
+    if (!stroke.draw_in_output_point) return;
+    ++stroke.draw_extents_counter;
+    // Redrawing after every dab would dominate the stroke: at most one
+    // redraw every two ticks unless forced.
+    if (!force && StrokeDisplay::get().ticks() <= stroke.draw_extents_timestamp + 1) return;
+    strokeRedrawPending(stroke);
+    stroke.draw_extents_counter = 0;
+}
+
 } // namespace
 
 StrokeParams stroke_params_from_state() {
+    stroke_driver_state& stroke = script_state().driver.state;
     StrokeParams s;
-    s.ox = g_stroke.stroke_ox;
-    s.oy = g_stroke.stroke_oy;
-    s.px = g_stroke.stroke_px;
-    s.py = g_stroke.stroke_py;
-    s.color = g_stroke.stroke_color;
-    s.direc = &g_stroke.stroke_direc;
-    s.playback = g_stroke.stroke_playback;
-    s.replaying = g_stroke.replaying_stroke;
-    s.stroking_selections = g_stroke.stroking_selections;
+    s.ox = stroke.stroke_ox;
+    s.oy = stroke.stroke_oy;
+    s.px = stroke.stroke_px;
+    s.py = stroke.stroke_py;
+    s.color = stroke.stroke_color;
+    s.direc = &stroke.stroke_direc;
+    s.playback = stroke.stroke_playback;
+    s.replaying = stroke.replaying_stroke;
+    s.stroking_selections = stroke.stroking_selections;
     return s;
 }
 
@@ -162,14 +180,17 @@ uint32_t IStrokeDisplay::ticks() { return TickCount(); }
 namespace {
 
 // The driver's answers to the engine: a stroke's undo, its redraw, alerts.
+// It answers for the driver of the state that registered it.
 class StrokeDriverEngineHost : public IEngineStrokeHost {
 public:
     void start_undo_stroke_start() override { ::start_undo_stroke_start(); }
-    void output_point_update(const Rect* area, int16_t flag, bool now) override {
-        ::output_point_update(area, flag, now);
+    void output_point_update(const Rect* area, int16_t, bool now) override {
+        strokeOutputPointUpdate(driver->state, area, now);
     }
-    void finish_batch_draw() override { ::finish_batch_draw(); }
+    void finish_batch_draw() override { strokeRedrawPending(driver->state); }
     void stop_alert(short alert) override { ::stop_alert(alert); }
+
+    stroke_driver* driver = nullptr;
 };
 
 // The origin of a layer the engine paints (of the stroke's own target for
@@ -195,55 +216,62 @@ private:
 } // namespace
 
 void fill_stroke_host(EngineContext& context) {
+    script_library_state& state = script_state();
+    stroke_driver_state& stroke = state.driver.state;
     context.main_drawing_picture = &main_drawing_picture;
     context.main_drawing_buffer = &main_drawing_buffer;
-    context.stroke_direc = &g_stroke.stroke_direc;
-    context.last_dab_color = &g_stroke.last_dab_color;
-    context.cur_radius = &g_stroke.cur_radius;
-    context.draw_extents_timestamp = &g_stroke.draw_extents_timestamp;
-    context.replaying_stroke = &g_stroke.replaying_stroke;
+    context.stroke_direc = &stroke.stroke_direc;
+    context.last_dab_color = &stroke.last_dab_color;
+    context.cur_radius = &stroke.cur_radius;
+    context.draw_extents_timestamp = &stroke.draw_extents_timestamp;
+    context.replaying_stroke = &stroke.replaying_stroke;
     context.main_drawing_undo = &main_drawing_undo;
-    script_library_state& state = script_state();
-    register_service<IEngineStrokeHost>(state, state.services.held<StrokeDriverEngineHost>());
+    StrokeDriverEngineHost& host = state.services.held<StrokeDriverEngineHost>();
+    host.driver = &state.driver;
+    register_service<IEngineStrokeHost>(state, host);
     register_service<IEngineLayerHost>(state, state.services.held<StrokeTargetLayerHost>());
 }
 
 namespace {
 
-// The plug-in layer a stroke in progress paints on, locked for it.
-cruiser_plugin* g_locked_layer = nullptr;
-
-void unlock_plugin_layer_after_stroke() {
-    cruiser_plugin* layer = std::exchange(g_locked_layer, nullptr);
+// The plug-in layer a stroke in progress paints on is locked for it.
+void unlock_plugin_layer_after_stroke(stroke_driver& driver) {
+    cruiser_plugin* layer = std::exchange(driver.locked_layer, nullptr);
     if (layer != nullptr) Registered<IPluginHost>::get().pf_unlock(layer);
 }
 
 // A stroke on a plug-in layer keeps the layer's plug-in locked until it ends.
-void lock_plugin_layer_for_stroke(picture* target) {
-    unlock_plugin_layer_after_stroke();
+void lock_plugin_layer_for_stroke(stroke_driver& driver, picture* target) {
+    unlock_plugin_layer_after_stroke(driver);
     if (target == nullptr || target->kind != kCruiserPlugin) return;
     auto* layer = dynamic_cast<cruiser_plugin*>(target);
     if (layer == nullptr) return;
-    g_locked_layer = layer;
+    driver.locked_layer = layer;
     Registered<IPluginHost>::get().pf_lock(layer);
 }
 
 } // namespace
 
 bool draw_first_point(BrushSavePnt* p) {
+    stroke_driver& driver = script_state().driver;
+    stroke_driver_state& state = driver.state;
     recorded_stroke_state& recorded = recorded_stroke();
+    // The stroke takes the owner's current brush and paints with it to its end.
+    stroke_context& stroke = ActiveBrushOwner::get().start_stroke();
+    driver.stroke = &stroke;
+    ActiveBrush& painting = *stroke.painting;
     // What the stroke loses is collected from its first point on.
     PaintSurface::get().begin_stroke();
-    g_stroke.last_losses = paint_losses{};
-    g_stroke.stroke_running = false;
-    g_stroke.stroke_aborted = true; // until the engine has the first point
+    state.last_losses = paint_losses{};
+    state.stroke_running = false;
+    state.stroke_aborted = true; // until the engine has the first point
     main_drawing_undo = false;
     // The temporary stroke layer follows the variant the stroke paints with.
-    const BrushDefinition& brush = active_brush().bdef;
-    mTemporalBuddy.attributes = stroke_attributes{brush.use_stroke_attributes != 0 && brush.uses_stroke_attributes(),
-                                                  brush.merge_mode, brush.stroke_opacity};
-    mTemporalBuddy.InitBuddy();
-    if (!set_drawing_buffer()) return false;
+    const BrushDefinition& brush = painting.bdef;
+    driver.buddy.attributes = stroke_attributes{brush.use_stroke_attributes != 0 && brush.uses_stroke_attributes(),
+                                                brush.merge_mode, brush.stroke_opacity};
+    driver.buddy.InitBuddy(stroke);
+    if (!set_drawing_buffer(stroke)) return false;
     // A brush that draws depth raises it in a depth plane made for it.
     if ((brush.z_drawing_mask & kZDrawDepth) != 0)
         WetStrokeOutput::get().prepare_depth(main_drawing_buffer, main_drawing_picture);
@@ -252,109 +280,120 @@ bool draw_first_point(BrushSavePnt* p) {
     rec_point(p);
     strokeToPicture(p);
 
-    const bool multi = active_brush().bdef.stroke_type == 1;
-    if (active_brush().bdef.clone_sample && !strokeHasCloneSource()) {
+    const bool multi = painting.bdef.stroke_type == 1;
+    if (painting.bdef.clone_sample && !strokeHasCloneSource(stroke)) {
         // A clone-colour brush takes its colour from the clone source: without
         // one there is nothing to paint with, and the user is told why.
         stop_alert(kDriverNoCloneSourceAlert);
-        mTemporalBuddy.ResetBuddy();
+        driver.buddy.ResetBuddy(stroke);
         return false;
     }
     EngineCloneHost::get().init_clone_marker();
-    lock_plugin_layer_for_stroke(main_drawing_picture);
+    lock_plugin_layer_for_stroke(driver, main_drawing_picture);
     if (multi) {
         // A multi stroke records its path and draws its copies at the end.
-        g_stroke.recording_stroke = true;
-        g_stroke.recording_for_multi = true;
-        g_stroke.jitter_color = active_brush().BSR.cur_color;
+        state.recording_stroke = true;
+        state.recording_for_multi = true;
+        state.jitter_color = painting.BSR.cur_color;
         recorded.nstroke = 1;
         recorded.stroke_array[0] = *p;
-        g_stroke.stroke_running = false;
-        g_stroke.stroke_aborted = false;
+        state.stroke_running = false;
+        state.stroke_aborted = false;
         return true;
     }
-    g_stroke.draw_in_output_point = true;
-    g_stroke.recording_stroke = recorded.stroke_record;
-    g_stroke.recording_for_multi = false;
-    g_stroke.last_dab_color = well_init(active_brush(), p, active_brush().BSR.cur_color, active_brush().bdef.clone_sample, false);
-    if (g_stroke.recording_stroke) {
+    state.draw_in_output_point = true;
+    state.recording_stroke = recorded.stroke_record;
+    state.recording_for_multi = false;
+    state.last_dab_color = well_init(painting, p, painting.BSR.cur_color, painting.bdef.clone_sample, false);
+    if (state.recording_stroke) {
         recorded.nstroke = 1;
         recorded.stroke_array[0] = *p;
     }
 
     reset_stroke_extents(false);
-    g_stroke.stroke_running = true;
+    state.stroke_running = true;
 
     StrokeParams params = stroke_params_from_state();
     StructuredCloneParams clone = image_hose().params();
     BrushSavePnt point = *p;
-    if (recorded.nstroke > 0 && recorded.use_stroke_data && !g_stroke.recording_stroke) {
+    if (recorded.nstroke > 0 && recorded.use_stroke_data && !state.recording_stroke) {
         strokeTakePen(point, recorded.stroke_array[0]);
-        g_stroke.gstrokeoffset = 1;
+        state.gstrokeoffset = 1;
     }
     const stroke_symmetry_args sym = stroke_symmetry();
-    BrushEngine_brush_first_point(&point, params, clone, false, sym.count, sym.angles, sym.offset, sym.centre);
+    BrushEngine_brush_first_point(stroke, &point, params, clone, false, sym.count, sym.angles, sym.offset, sym.centre);
     return true;
 }
 
 void draw_next_point(BrushSavePnt* p) {
+    stroke_driver& driver = script_state().driver;
+    stroke_driver_state& state = driver.state;
     recorded_stroke_state& recorded = recorded_stroke();
     if (main_drawing_buffer == nullptr) return;
     rec_point(p);
     strokeToPicture(p);
-    if (g_stroke.recording_stroke && recorded.nstroke < kRecordedStrokeMax)
+    if (state.recording_stroke && recorded.nstroke < kRecordedStrokeMax)
         recorded.stroke_array[recorded.nstroke++] = *p;
-    if (g_stroke.stroke_running || g_stroke.recording_for_multi) strokeUpdateCloneMarker(*p);
-    if (g_stroke.recording_for_multi) return;
-    if (g_stroke.stroke_aborted || !g_stroke.stroke_running) return;
+    if (driver.stroke == nullptr) return;
+    if (state.stroke_running || state.recording_for_multi) strokeUpdateCloneMarker(state, driver.stroke->brush(), *p);
+    if (state.recording_for_multi) return;
+    if (state.stroke_aborted || !state.stroke_running) return;
     if (StrokeDisplay::get().cancelled()) {
-        g_stroke.stroke_aborted = true;
+        state.stroke_aborted = true;
         return;
     }
     StrokeParams params = stroke_params_from_state();
     StructuredCloneParams clone = image_hose().params();
     BrushSavePnt point = *p;
-    if (recorded.nstroke >= 1 && recorded.use_stroke_data && !g_stroke.recording_stroke &&
-        !g_stroke.replaying_stroke) {
-        if (g_stroke.gstrokeoffset < recorded.nstroke) {
-            strokeTakePen(point, recorded.stroke_array[g_stroke.gstrokeoffset++]);
+    if (recorded.nstroke >= 1 && recorded.use_stroke_data && !state.recording_stroke &&
+        !state.replaying_stroke) {
+        if (state.gstrokeoffset < recorded.nstroke) {
+            strokeTakePen(point, recorded.stroke_array[state.gstrokeoffset++]);
         } else {
             strokeTakePen(point, recorded.stroke_array[recorded.nstroke - 1]);
             point.pressure = 0;
         }
     }
     const stroke_symmetry_args sym = stroke_symmetry();
-    BrushEngine_brush_next_point(&point, params, clone, false, sym.count, sym.angles, sym.offset, sym.centre);
+    BrushEngine_brush_next_point(*driver.stroke, &point, params, clone, false, sym.count, sym.angles, sym.offset,
+                                 sym.centre);
 }
 
 void draw_end() {
+    stroke_driver& driver = script_state().driver;
+    stroke_driver_state& state = driver.state;
     // The layer's plug-in is unlocked once the stroke's last redraw is done.
+    // The engine's stroke is the driver's until then.
     struct UnlockAtEnd {
-        ~UnlockAtEnd() { unlock_plugin_layer_after_stroke(); }
-    } unlock_at_end;
+        stroke_driver& driver;
+        ~UnlockAtEnd() {
+            unlock_plugin_layer_after_stroke(driver);
+            driver.stroke = nullptr;
+        }
+    } unlock_at_end{driver};
     if (main_drawing_picture == nullptr) return;
     rec_stroke_end();
-    const bool recorded = g_stroke.recording_stroke;
-    const bool for_multi = g_stroke.recording_for_multi;
-    g_stroke.recording_stroke = false;
-    g_stroke.recording_for_multi = false;
+    const bool recorded = state.recording_stroke;
+    const bool for_multi = state.recording_for_multi;
+    state.recording_stroke = false;
+    state.recording_for_multi = false;
     EngineCloneHost::get().remove_clone_marker();
     if (for_multi) {
         replay_multi(0, 0, true);
-    } else if (g_stroke.stroke_running) {
-        BrushEngine_brush_draw_end(stroke_symmetry().count);
-        strokeRedrawPending();
+    } else if (state.stroke_running && driver.stroke != nullptr) {
+        BrushEngine_brush_draw_end(*driver.stroke, stroke_symmetry().count);
+        strokeRedrawPending(state);
         // Digital watercolour laid by the stroke: its diffusion runs and the
         // picture's wet rectangle takes the stroke in, so that everything
         // that composites the picture (export, the clipboard, the brush's
         // own reads) shows the wet paint the window shows.
         DigitalWet* wet = main_drawing_picture->digital_wet;
         if (wet != nullptr && wet->diffuse_pending && main_drawing_buffer != nullptr &&
-            !g_stroke.global_extents_virgin)
-            wet->ApplyEffects(main_drawing_picture, main_drawing_buffer, g_stroke.global_extents, true, true);
+            !state.global_extents_virgin)
+            wet->ApplyEffects(main_drawing_picture, main_drawing_buffer, state.global_extents, true, true);
     }
-    mTemporalBuddy.FinalizeBuddy();
-    g_stroke.global_extents_virgin = true;
+    if (driver.stroke != nullptr) driver.buddy.FinalizeBuddy(*driver.stroke, state);
+    state.global_extents_virgin = true;
     if (recorded) {
         if (for_multi) {
             recorded_stroke().nstroke = 0;
@@ -366,9 +405,9 @@ void draw_end() {
     // A stroke that lost paint says so once. Its failed saves are among the
     // losses: the tiles they were for were left unpainted, so undo still
     // restores the picture, and the undo alert is for other failures.
-    g_stroke.last_losses = PaintSurface::get().stroke_losses();
-    const bool lost = g_stroke.last_losses.any();
-    if (lost) ++g_stroke.strokes_with_losses;
+    state.last_losses = PaintSurface::get().stroke_losses();
+    const bool lost = state.last_losses.any();
+    if (lost) ++state.strokes_with_losses;
     if (main_drawing_picture != nullptr && main_drawing_picture->kind == kCruiserWaterColor)
         WetStrokeOutput::get().stroke_ended(main_drawing_picture);
     canvas* c = main_drawing_buffer;
@@ -378,39 +417,26 @@ void draw_end() {
     }
     if (lost) stop_alert(kDriverLostPaintAlert);
     main_drawing_undo = false;
-    g_stroke.stroke_running = false;
+    state.stroke_running = false;
 }
 
 void output_point_update(const Rect* r, int16_t, bool force) {
-    if (r == nullptr) return;
-    if (main_drawing_picture != nullptr &&
-        (main_drawing_picture->kind == kCruiserWaterColor || main_drawing_picture->kind == kCruiserLiquidInk))
-        WetStrokeOutput::get().painted(main_drawing_picture, *r);
-    g_stroke.stroke_extents = g_stroke.stroke_extents_virgin ? *r : strokeUnion(g_stroke.stroke_extents, *r);
-    g_stroke.stroke_extents_virgin = false;
-    g_stroke.draw_extents = g_stroke.draw_extents_virgin ? *r : strokeUnion(g_stroke.draw_extents, *r);
-    g_stroke.draw_extents_virgin = false;
-    if (!g_stroke.draw_in_output_point) return;
-    ++g_stroke.draw_extents_counter;
-    // Redrawing after every dab would dominate the stroke: at most one
-    // redraw every two ticks unless forced.
-    if (!force && StrokeDisplay::get().ticks() <= g_stroke.draw_extents_timestamp + 1) return;
-    strokeRedrawPending();
-    g_stroke.draw_extents_counter = 0;
+    strokeOutputPointUpdate(script_state().driver.state, r, force);
 }
 
-void finish_batch_draw() { strokeRedrawPending(); }
+void finish_batch_draw() { strokeRedrawPending(script_state().driver.state); }
 
 void reset_stroke_extents(bool replaying) {
-    g_stroke.replaying_stroke = replaying;
-    g_stroke.draw_extents_counter = 0;
-    g_stroke.draw_extents_virgin = true;
-    g_stroke.global_extents_virgin = true;
-    g_stroke.stroke_extents_virgin = true;
-    g_stroke.draw_extents_timestamp = StrokeDisplay::get().ticks();
-    g_stroke.stroke_aborted = false;
+    stroke_driver_state& state = script_state().driver.state;
+    state.replaying_stroke = replaying;
+    state.draw_extents_counter = 0;
+    state.draw_extents_virgin = true;
+    state.global_extents_virgin = true;
+    state.stroke_extents_virgin = true;
+    state.draw_extents_timestamp = StrokeDisplay::get().ticks();
+    state.stroke_aborted = false;
 }
 
-void redraw_pending_extents() { strokeRedrawPending(); }
+void redraw_pending_extents() { strokeRedrawPending(script_state().driver.state); }
 uint32_t stroke_ticks() { return StrokeDisplay::get().ticks(); }
 bool stroke_user_cancelled() { return StrokeDisplay::get().cancelled(); }

@@ -14,11 +14,14 @@
 
 #include "platform/classic/mac_types.h"
 #include "platform/core/registered.h"
+#include "script/temporal_buddy.h"
 #include "utility/stroke_point.h"
 
 class canvas;
+class cruiser_plugin;
 class picture;
 struct EngineContext;
+struct stroke_context;
 
 // Points arrive in canvas coordinates (16.16) and are moved in place into
 // the painted picture's coordinates. False when no stroke was started: no
@@ -111,7 +114,18 @@ struct stroke_driver_state {
     paint_losses last_losses;
     uint32_t strokes_with_losses = 0;
 };
-extern stroke_driver_state g_stroke;
+
+// The stroke driver's running state, held by the script library's state
+// (script_state().driver): the stroke unit's values, the temporary stroke
+// layer of the stroke being drawn, the engine's stroke it paints through
+// (taken from the brush owner at each stroke's start and handed to the
+// engine's entry points until its end) and the plug-in layer locked for it.
+struct stroke_driver {
+    stroke_driver_state state;
+    CTemporalBuddy buddy;
+    stroke_context* stroke = nullptr;
+    cruiser_plugin* locked_layer = nullptr;
+};
 
 // The engine's stroke parameters as the stroke state holds them (offsets,
 // colour, direction and the replay flags); live and recorded strokes both

@@ -44,7 +44,8 @@ bool StrokeTokenPlayer::StrokeStart(playback_state*) {
             return false;
         }
     }
-    if (!set_drawing_buffer()) {
+    // The stroke about to play is a stroke of the owner's current brush.
+    if (!set_drawing_buffer(ActiveBrushOwner::get().start_stroke())) {
         // Playback stops: the strokes after this one have nowhere to go either.
         phase_ = Phase::Idle;
         if (canvas::GetCanvasMainBuffer() == nullptr)
@@ -55,7 +56,7 @@ bool StrokeTokenPlayer::StrokeStart(playback_state*) {
     }
     // The brush's procedures are chosen for the picture it paints, as the
     // brush tool's press chooses them (a depth well needs the picture's depth).
-    set_pen_type();
+    set_pen_type(ActiveBrushOwner::get());
     return true;
 }
 
@@ -72,7 +73,7 @@ bool StrokeTokenPlayer::StrokePoint(playback_state* state, const BrushSavePnt& p
     p.y = bound_stroke_coordinate(p.y);
     switch (phase_) {
     case Phase::Started:
-        if (!test_brush_buffers_allocated()) {
+        if (!test_brush_buffers_allocated(ActiveBrushOwner::get())) {
             phase_ = Phase::Idle;
             stop_alert(kStrokeNoMemoryAlert);
             return false;

@@ -10,6 +10,7 @@
 #include "picture/canvas.h"
 #include "resources/alerts.h"
 #include "script/recorded_stroke.h"
+#include "script/script_state.h"
 #include "script/stroke_driver.h"
 #include "script/stroke_target.h"
 #include "script/stroke_tokens.h"
@@ -28,25 +29,25 @@ bool selectionAnyRendered(const std::vector<selection_path>& paths) {
 
 // The recorded pen values on a path point, as the stroke driver puts them on
 // live points.
-void selectionTakePen(BrushSavePnt& p) {
+void selectionTakePen(stroke_driver_state& state, BrushSavePnt& p) {
     recorded_stroke_state& recorded = recorded_stroke();
-    if (!recorded.use_stroke_data || recorded.nstroke < 1 || g_stroke.replaying_stroke) return;
-    const int at = std::min<int>(g_stroke.gstrokeoffset, recorded.nstroke - 1);
+    if (!recorded.use_stroke_data || recorded.nstroke < 1 || state.replaying_stroke) return;
+    const int at = std::min<int>(state.gstrokeoffset, recorded.nstroke - 1);
     const BrushSavePnt& from = recorded.stroke_array[at];
-    p.pressure = g_stroke.gstrokeoffset < recorded.nstroke ? from.pressure : 0;
+    p.pressure = state.gstrokeoffset < recorded.nstroke ? from.pressure : 0;
     p.tilt = from.tilt;
     p.bearing = from.bearing;
     p.wheel = from.wheel;
     p.rotation = from.rotation;
     p.audio_level = from.audio_level;
-    if (g_stroke.gstrokeoffset < recorded.nstroke) ++g_stroke.gstrokeoffset;
+    if (state.gstrokeoffset < recorded.nstroke) ++state.gstrokeoffset;
 }
 
-StrokeParams selectionParams() {
+StrokeParams selectionParams(stroke_driver_state& state) {
     StrokeParams s;
-    s.direc = &g_stroke.stroke_direc;
-    s.playback = g_stroke.stroke_playback;
-    s.stroking_selections = g_stroke.stroking_selections;
+    s.direc = &state.stroke_direc;
+    s.playback = state.stroke_playback;
+    s.stroking_selections = state.stroking_selections;
     return s;
 }
 
@@ -54,8 +55,12 @@ StrokeParams selectionParams() {
 
 void stroke_selection(const selection_path& path) {
     if (path.points.size() > 1) {
-        set_pen_type();
-        if (!set_drawing_buffer()) return;
+        stroke_driver_state& state = script_state().driver.state;
+        set_pen_type(ActiveBrushOwner::get());
+        // Each path is a stroke of the owner's current brush.
+        stroke_context& stroke = ActiveBrushOwner::get().start_stroke();
+        if (!set_drawing_buffer(stroke)) return;
+        ActiveBrush& brush = *stroke.painting;
         int32_t oh = 0, ov = 0;
         if (main_drawing_picture != main_drawing_buffer) {
             oh = int32_t(uint32_t(main_drawing_picture->h) << 16);
@@ -76,26 +81,26 @@ void stroke_selection(const selection_path& path) {
             p.x -= oh;
             p.y -= ov;
             if (i == 0) {
-                g_stroke.last_dab_color = well_init(active_brush(), &p, active_brush().BSR.cur_color, active_brush().bdef.clone_sample, false);
+                state.last_dab_color = well_init(brush, &p, brush.BSR.cur_color, brush.bdef.clone_sample, false);
                 reset_stroke_extents(false);
-                g_stroke.gstrokeoffset = 0;
+                state.gstrokeoffset = 0;
                 BrushSavePnt handed = p;
-                selectionTakePen(handed);
-                StrokeParams params = selectionParams();
-                BrushEngine_brush_first_point(&handed, params, clone, false, 0, nullptr, 0.0, nullptr);
+                selectionTakePen(state, handed);
+                StrokeParams params = selectionParams(state);
+                BrushEngine_brush_first_point(stroke, &handed, params, clone, false, 0, nullptr, 0.0, nullptr);
                 continue;
             }
-            if (g_stroke.stroke_aborted) continue;
+            if (state.stroke_aborted) continue;
             if (stroke_user_cancelled()) {
-                g_stroke.stroke_aborted = true;
+                state.stroke_aborted = true;
                 continue;
             }
             BrushSavePnt handed = p;
-            selectionTakePen(handed);
-            StrokeParams params = selectionParams();
-            BrushEngine_brush_next_point(&handed, params, clone, false, 0, nullptr, 0.0, nullptr);
+            selectionTakePen(state, handed);
+            StrokeParams params = selectionParams(state);
+            BrushEngine_brush_next_point(stroke, &handed, params, clone, false, 0, nullptr, 0.0, nullptr);
         }
-        BrushEngine_brush_draw_end(0);
+        BrushEngine_brush_draw_end(stroke, 0);
         rec_stroke_end();
         redraw_pending_extents();
     }
@@ -120,23 +125,26 @@ void stroke_all_selections() {
         selection.SelectionRestored(c);
         return;
     }
-    if (active_brush().bdef.clone_sample && *engine_context().clone_source == nullptr) {
+    // The strokes paint with the owner's current brush and its context.
+    stroke_context& stroke = ActiveBrushOwner::get().start_stroke();
+    if (stroke.brush().clone_sample && *stroke.host.clone_source == nullptr) {
         stop_alert(kSelectionNoCloneSourceAlert);
         selection.SelectionRestored(c);
         return;
     }
-    if (!set_drawing_buffer()) {
+    if (!set_drawing_buffer(stroke)) {
         alert_layer_locked();
         selection.SelectionRestored(c);
         return;
     }
-    g_stroke.stroking_selections = true;
+    stroke_driver_state& state = script_state().driver.state;
+    state.stroking_selections = true;
     // One undo entry holds every stroke of the selection; the next
     // operation's entry closes it.
     start_undo_for_painting(kStrokeSelectionUndo);
-    g_stroke.draw_in_output_point = true;
+    state.draw_in_output_point = true;
     stroke_sel_queue(traced);
     finish_batch_draw();
-    g_stroke.stroking_selections = false;
+    state.stroking_selections = false;
     selection.SelectionRestored(c);
 }

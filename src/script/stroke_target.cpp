@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "brush/engine/be_stroke.h"
 #include "brush/engine/brush_dynamics.h"
 #include "brush/engine/brush_host.h"
 #include "brush/engine/engine_context.h"
@@ -44,7 +45,7 @@ picture* get_drawing_buffer() {
     return c;
 }
 
-bool set_drawing_buffer() {
+bool set_drawing_buffer(stroke_context& stroke) {
     canvas* c = canvas::GetCanvasMainBuffer();
     if (c == nullptr) {
         main_drawing_buffer = nullptr;
@@ -54,13 +55,14 @@ bool set_drawing_buffer() {
     }
     main_drawing_buffer = c;
     main_drawing_picture = get_drawing_buffer();
-    *engine_context().main_drawing_mask = c->current_mask;
+    *stroke.host.main_drawing_mask = c->current_mask;
     // On a layer the kernels keep its transparency unless the preference
     // preserves it; the canvas has none.
     const bool on_layer = main_drawing_picture != c;
-    active_brush().BSR.transparent_target = on_layer && !*engine_context().preserve_transparency;
-    active_brush().BSR.pick_up_underlying = on_layer && *engine_context().pick_up_underlying;
-    bindDynamics(main_drawing_picture, c, active_brush().BSR.pick_up_underlying);
+    brush_state_record& state = stroke.state();
+    state.transparent_target = on_layer && !*stroke.host.preserve_transparency;
+    state.pick_up_underlying = on_layer && *stroke.host.pick_up_underlying;
+    bindDynamics(main_drawing_picture, c, state.pick_up_underlying);
     return !layer_locked(c);
 }
 

@@ -7,12 +7,15 @@
 
 class canvas;
 class picture;
+struct stroke_context;
 
-// Chooses the target on the current document: its current layer when one is
-// selected, else the document itself. False, with main_drawing_buffer
-// cleared, when there is no document; false, with the target chosen, when
-// the layer is locked (IsLayerLocked): nothing is to be painted.
-bool set_drawing_buffer();
+// Chooses the target of `stroke` on the current document: its current layer
+// when one is selected, else the document itself; the stroke's brush state
+// and its context's drawing mask follow the target. False, with
+// main_drawing_buffer cleared, when there is no document; false, with the
+// target chosen, when the layer is locked (IsLayerLocked): nothing is to be
+// painted.
+bool set_drawing_buffer(stroke_context& stroke);
 // The picture set_drawing_buffer would choose, without changing anything;
 // null without a document.
 picture* get_drawing_buffer();

@@ -18,8 +18,6 @@ namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
-CTemporalBuddy mTemporalBuddy;
-
 namespace {
 
 // The transparent pixel the buddy starts with.
@@ -63,7 +61,7 @@ bool buddyMergeRect(picture* target, layer* buddy, Rect r, bool save) {
 
 } // namespace
 
-void CTemporalBuddy::remove() {
+void CTemporalBuddy::remove(stroke_context& stroke) {
     if (buddy_ != nullptr && buddy_->link.next != nullptr) {
         remqueue(&buddy_->link);
         buddy_->link.next = buddy_->link.prev = nullptr;
@@ -71,7 +69,7 @@ void CTemporalBuddy::remove() {
     }
     if (canvas_ != nullptr && target_ != nullptr) {
         canvas_->selected_cruiser = target_ == canvas_ ? nullptr : target_;
-        set_drawing_buffer();
+        set_drawing_buffer(stroke);
     }
     if (buddy_ != nullptr) dispose_picture(buddy_);
     buddy_ = nullptr;
@@ -79,10 +77,10 @@ void CTemporalBuddy::remove() {
     canvas_ = nullptr;
 }
 
-void CTemporalBuddy::ResetBuddy() { remove(); }
+void CTemporalBuddy::ResetBuddy(stroke_context& stroke) { remove(stroke); }
 
-void CTemporalBuddy::InitBuddy() {
-    remove();
+void CTemporalBuddy::InitBuddy(stroke_context& stroke) {
+    remove(stroke);
     canvas* c = canvas::GetCanvasMainBuffer();
     if (!attributes.use || c == nullptr) return;
     picture* target = get_drawing_buffer();
@@ -108,13 +106,13 @@ void CTemporalBuddy::InitBuddy() {
     c->selected_cruiser = b;
 }
 
-bool CTemporalBuddy::merge(bool with_undo) {
+bool CTemporalBuddy::merge(const stroke_driver_state& state, bool with_undo) {
     // The per-thread composite tables are made on first use.
     if (RIP::IRIP::FloatCombineSlotCount() == 0) RIP::IRIP::InitializeFloatCombine();
     RIP::IRIP::float_combine_setup(buddy_->opacity, false, buddy_->composite_method, true, false, false, false,
                               target_ != canvas_, false);
-    Rect r = g_stroke.stroke_extents;
-    if (g_stroke.stroke_extents_virgin) return true;
+    Rect r = state.stroke_extents;
+    if (state.stroke_extents_virgin) return true;
     const bool ok = buddyMergeRect(target_, buddy_, r, with_undo);
     if (target_ != canvas_) {
         Rect grown{int16_t(r.top + target_->v), int16_t(r.left + target_->h), int16_t(r.bottom + target_->v),
@@ -128,11 +126,11 @@ bool CTemporalBuddy::merge(bool with_undo) {
     return ok;
 }
 
-void CTemporalBuddy::FinalizeBuddy() {
+void CTemporalBuddy::FinalizeBuddy(stroke_context& stroke, const stroke_driver_state& state) {
     if (buddy_ == nullptr) return;
     canvas* c = canvas_;
     if (c == nullptr || target_ == nullptr) {
-        remove();
+        remove(stroke);
         return;
     }
     // The stroke's entry saved the buddy's tiles, which go with the buddy:
@@ -149,20 +147,20 @@ void CTemporalBuddy::FinalizeBuddy() {
     layer* b = buddy_;
     picture* target = target_;
     c->selected_cruiser = target == c ? nullptr : target;
-    set_drawing_buffer();
+    set_drawing_buffer(stroke);
     start_undo_for_painting(1);
     buddy_ = b;
     target_ = target;
-    if (!merge(main_drawing_undo)) undo_errors_in_operation += 1;
-    remove();
+    if (!merge(state, main_drawing_undo)) undo_errors_in_operation += 1;
+    remove(stroke);
 }
 
-void CTemporalBuddy::FinalizeBuddyNoUndo() {
+void CTemporalBuddy::FinalizeBuddyNoUndo(stroke_context& stroke, const stroke_driver_state& state) {
     if (buddy_ == nullptr) return;
     if (canvas_ != nullptr && target_ != nullptr) {
         canvas_->selected_cruiser = target_ == canvas_ ? nullptr : target_;
-        set_drawing_buffer();
-        merge(false);
+        set_drawing_buffer(stroke);
+        merge(state, false);
     }
-    remove();
+    remove(stroke);
 }

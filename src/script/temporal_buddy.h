@@ -11,6 +11,8 @@
 class canvas;
 class layer;
 class picture;
+struct stroke_context;
+struct stroke_driver_state;
 
 // The variant's stroke attributes, taken from the current variant at each stroke's start.
 struct stroke_attributes {
@@ -19,17 +21,20 @@ struct stroke_attributes {
     float opacity = 1.0f;       // stroke opacity, 0 to 1
 };
 
+// The stroke driver keeps one for the stroke it draws; `stroke` is that
+// stroke, whose target is chosen again when the buddy goes.
 class CTemporalBuddy {
 public:
     // Removes a buddy left from before, then makes one when the variant
     // uses stroke attributes and there is a document.
-    void InitBuddy();
-    // Merges the buddy into the target as one undoable step and removes it.
-    void FinalizeBuddy();
+    void InitBuddy(stroke_context& stroke);
+    // Merges the buddy into the target over the extents in `state` as one
+    // undoable step and removes it.
+    void FinalizeBuddy(stroke_context& stroke, const stroke_driver_state& state);
     // Merges without undo over the stroke's extents and removes the buddy.
-    void FinalizeBuddyNoUndo();
+    void FinalizeBuddyNoUndo(stroke_context& stroke, const stroke_driver_state& state);
     // Removes the buddy without merging.
-    void ResetBuddy();
+    void ResetBuddy(stroke_context& stroke);
     bool IsBuddyActive() const { return buddy_ != nullptr; }
     layer* Buddy() const { return buddy_; }
     picture* Target() const { return target_; }
@@ -38,11 +43,10 @@ public:
     stroke_attributes attributes;
 
 private:
-    void remove();
-    bool merge(bool with_undo);
+    void remove(stroke_context& stroke);
+    bool merge(const stroke_driver_state& state, bool with_undo);
 
     layer* buddy_ = nullptr;
     picture* target_ = nullptr;
     canvas* canvas_ = nullptr;
 };
-extern CTemporalBuddy mTemporalBuddy;

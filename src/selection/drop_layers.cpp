@@ -19,8 +19,6 @@
 #include "script/token_descriptor.h"
 #include "script/vocabulary.h"
 
-namespace RIP = Zantiq::Orvella::RIP;
-
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace Layers = Zantiq::Orvella::Layers;

@@ -16,8 +16,6 @@
 #include "resources/alerts.h"
 #include "selection/selection_state.h"
 
-namespace RIP = Zantiq::Orvella::RIP;
-
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace Zantiq::Orvella::Selection {

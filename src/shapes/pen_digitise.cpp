@@ -162,13 +162,6 @@ bool PickIn(cruiser_group* group, const CFixedPoint2& point, int32_t tolerance, 
 
 // ---- the overlay
 
-Point ToWindow(EditArea& area, const CFixedPoint2& p) {
-    int in[2] = {p.x, p.y};
-    Point out{0, 0};
-    area.picture_fixed_to_window_point(in, &out);
-    return out;
-}
-
 uint32_t Opaque(uint32_t colour) { return colour | 0xFF000000u; }
 
 void UsePathPen(IOverlayContext& context) {
@@ -204,7 +197,7 @@ void draw_hotspot(IOverlayContext& context, EditArea& area, const CFixedPoint2& 
         const int half = area.one_pixel() / 2;
         p = CFixedPoint2(p.x + half, p.y + half);
     }
-    const Point at = ToWindow(area, p);
+    const Point at = picture_fixed_to_window(area, p);
     const int size = large ? (kind == 1 ? 5 : 6) : 3;
     const int offset = large && kind != 1 ? 3 : 2;
     const int left = at.h - offset, top = at.v - offset;
@@ -235,7 +228,7 @@ void draw_hotspot(IOverlayContext& context, EditArea& area, const CFixedPoint2& 
 }
 
 void DrawLine(IOverlayContext& context, EditArea& area, const CFixedPoint2& a, const CFixedPoint2& b) {
-    const Point pa = ToWindow(area, a), pb = ToWindow(area, b);
+    const Point pa = picture_fixed_to_window(area, a), pb = picture_fixed_to_window(area, b);
     UsePathPen(context);
     context.DrawLine(pa.h, pa.v, pb.h, pb.v);
 }
@@ -243,12 +236,12 @@ void DrawLine(IOverlayContext& context, EditArea& area, const CFixedPoint2& a, c
 void draw_slope(IOverlayContext& context, EditArea& area, const control_point& r, const control_point* previous) {
     if (previous != nullptr && (previous->flags & kPointWingsShown) != 0) {
         DrawLine(context, area, previous->handle, r.point);
-        const Point a = ToWindow(area, previous->handle), b = ToWindow(area, r.point);
+        const Point a = picture_fixed_to_window(area, previous->handle), b = picture_fixed_to_window(area, r.point);
         if (a.h != b.h || a.v != b.v) draw_hotspot(context, area, previous->handle, 1);
     }
     if ((r.flags & kPointWingsShown) != 0 && r.SegmentKind() != 0) {
         DrawLine(context, area, r.point, r.wing);
-        const Point a = ToWindow(area, r.wing), b = ToWindow(area, r.point);
+        const Point a = picture_fixed_to_window(area, r.wing), b = picture_fixed_to_window(area, r.point);
         if (a.h != b.h || a.v != b.v) draw_hotspot(context, area, r.wing, 1);
     }
     draw_hotspot(context, area, r.point, (r.flags & kPointSelected) != 0 ? 3 : 2);
@@ -402,6 +395,13 @@ void shapes_update(IOverlayContext& context, EditArea& area) {
 void set_large_shape_handles(bool large) { overlay_settings().large_handles = large; }
 bool large_shape_handles() { return overlay_settings().large_handles; }
 
+Point picture_fixed_to_window(EditArea& area, const CFixedPoint2& p) {
+    int in[2] = {p.x, p.y};
+    Point out{0, 0};
+    area.picture_fixed_to_window_point(in, &out);
+    return out;
+}
+
 void draw_overlay_curve(IOverlayContext& context, EditArea& area, const control_point& from, const control_point& to) {
     draw_a_curve(context, area, from, to);
 }
@@ -421,7 +421,7 @@ bool bezier_shape_rect(EditArea* area, shape* s, Rect* out) {
     const CFixedPoint2 corners[4] = {{b.min_x, b.min_y}, {b.min_x, b.max_y}, {b.max_x, b.max_y}, {b.max_x, b.min_y}};
     int left = INT16_MAX, top = INT16_MAX, right = INT16_MIN, bottom = INT16_MIN;
     for (const CFixedPoint2& corner : corners) {
-        const Point p = ToWindow(*area, corner);
+        const Point p = picture_fixed_to_window(*area, corner);
         left = std::min<int>(left, p.h), right = std::max<int>(right, p.h);
         top = std::min<int>(top, p.v), bottom = std::max<int>(bottom, p.v);
     }

@@ -60,6 +60,8 @@ void shapes_update(IOverlayContext& context, EditArea& area);
 // With large handles the markers are 6 x 6 (anchors) and 5 x 5 (wings).
 void set_large_shape_handles(bool large);
 bool large_shape_handles();
+// The window point of a 16.16 picture point on the area.
+Point picture_fixed_to_window(EditArea& area, const CFixedPoint2& p);
 // One segment (from's anchor and out wing, from's second handle, to's
 // anchor) with the shape path pen.
 void draw_overlay_curve(IOverlayContext& context, EditArea& area, const control_point& from, const control_point& to);

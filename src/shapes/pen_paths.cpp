@@ -37,6 +37,7 @@
 #include "shapes/shape_create.h"
 #include "shapes/shape_defaults.h"
 #include "shapes/shape_paths.h"
+#include "shapes/shape_script_fields.h"
 #include "shapes/shape_tokens.h"
 #include "tools/pen_tool.h"
 
@@ -229,13 +230,6 @@ void PenClearForPress(canvas* c, shape* s) {
 
 // ---- the overlay
 
-Point PenToWindow(EditArea& area, const CFixedPoint2& p) {
-    int in[2] = {p.x, p.y};
-    Point out{0, 0};
-    area.picture_fixed_to_window_point(in, &out);
-    return out;
-}
-
 void PenDrawCurve(IOverlayContext& ctx, EditArea& area, const CFixedPoint2 (&curve)[4]) {
     bez_segment segment;
     for (int k = 0; k < 4; ++k) {
@@ -257,7 +251,7 @@ void PenDrawCurve(IOverlayContext& ctx, EditArea& area, const CFixedPoint2 (&cur
 
 void PenDrawWing(IOverlayContext& ctx, EditArea& area, uint32_t colour, const CFixedPoint2& a, const CFixedPoint2& b) {
     ctx.SetPen(colour, 1);
-    const Point pa = PenToWindow(area, a), pb = PenToWindow(area, b);
+    const Point pa = picture_fixed_to_window(area, a), pb = picture_fixed_to_window(area, b);
     ctx.DrawLine(pa.h, pa.v, pb.h, pb.v);
 }
 
@@ -637,18 +631,13 @@ struct PenPointLine {
     int32_t p1x = 0, p1y = 0, p2x = 0, p2y = 0;
 };
 
-// No range: any value the fixed-point reader takes.
-Script::TokenField<PenPointLine> PenCoordinate(const char* name, int32_t PenPointLine::*member, short label) {
-    return {name, member, {1, 0}, Script::kAnyValue, "%8.5f", Script::FixedValue(label, 1, 0), false, false, true};
-}
-
 const Script::TokenDescriptor<PenPointLine> kPenPointLine{
     kPenPointToken,
     "pen_point",
-    {PenCoordinate("p1x", &PenPointLine::p1x, kPenPointLabels[0]),
-     PenCoordinate("p1y", &PenPointLine::p1y, kPenPointLabels[1]),
-     PenCoordinate("p2x", &PenPointLine::p2x, kPenPointLabels[2]),
-     PenCoordinate("p2y", &PenPointLine::p2y, kPenPointLabels[3])},
+    {FixedCoordinateField("p1x", &PenPointLine::p1x, kPenPointLabels[0]),
+     FixedCoordinateField("p1y", &PenPointLine::p1y, kPenPointLabels[1]),
+     FixedCoordinateField("p2x", &PenPointLine::p2x, kPenPointLabels[2]),
+     FixedCoordinateField("p2y", &PenPointLine::p2y, kPenPointLabels[3])},
     false,
     nullptr,
     Script::LengthCheck::kExact};

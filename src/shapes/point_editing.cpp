@@ -29,6 +29,7 @@
 #include "shapes/shape_create.h"
 #include "shapes/shape_layers.h"
 #include "shapes/shape_paths.h"
+#include "shapes/shape_script_fields.h"
 #include "shapes/shape_tokens.h"
 
 namespace Zantiq::Orvella::Shapes {
@@ -185,29 +186,8 @@ void EditFreePlans(std::vector<cut_plan>& plans) {
 }
 
 void EditCopyAttributes(const shape* from, shape* to) {
-    to->kind = from->kind;
-    to->document_canvas = from->document_canvas;
-    to->in_group = from->in_group;
+    copy_shape_place_and_look(*from, *to);
     to->flags = (from->flags & ~kShapePointsLocked) | kShapePathOpen;
-    to->h = from->h;
-    to->v = from->v;
-    to->bounds = from->bounds;
-    to->name = from->name;
-    to->note = from->note;
-    to->depth = from->depth;
-    to->cache_dirty = true;
-    to->shape_kind = from->shape_kind;
-    to->shape_flag1 = from->shape_flag1;
-    to->shape_flag2 = from->shape_flag2;
-    to->fill_color = from->fill_color;
-    to->stroke_color = from->stroke_color;
-    to->stroke_width = from->stroke_width;
-    to->shape_value = from->shape_value;
-    to->shape_short = from->shape_short;
-    to->cap_join = from->cap_join;
-    to->attributes = from->attributes;
-    to->fill_opacity = from->fill_opacity;
-    to->stroke_opacity = from->stroke_opacity;
 }
 
 // The runs of surviving anchors in path order, as index lists; false when the
@@ -630,17 +610,13 @@ struct PointPairLine {
     int32_t x = 0, y = 0;
 };
 
-// No range: any value the fixed-point reader takes.
-Script::TokenField<PointPairLine> EditCoordinate(const char* name, int32_t PointPairLine::*member, short label) {
-    return {name, member, {1, 0}, Script::kAnyValue, "%8.5f", Script::FixedValue(label, 1, 0), false, false, true};
-}
-
 // A line of one pair: writing and playback take only a token of its length.
 Script::TokenDescriptor<PointPairLine> EditPairLine(short token, const char* keyword, const char* kx, const char* ky,
                                                     const short labels[2]) {
     return {token,
             keyword,
-            {EditCoordinate(kx, &PointPairLine::x, labels[0]), EditCoordinate(ky, &PointPairLine::y, labels[1])},
+            {FixedCoordinateField(kx, &PointPairLine::x, labels[0]),
+             FixedCoordinateField(ky, &PointPairLine::y, labels[1])},
             false,
             nullptr,
             Script::LengthCheck::kExact};

@@ -128,14 +128,6 @@ Rect WholePixels(const fixed_bounds& b, int grow) {
                 clamp16(((int64_t(b.max_y) + 0xFFFF) >> 16) + grow), clamp16(((int64_t(b.max_x) + 0xFFFF) >> 16) + grow)};
 }
 
-// A shape's screen extent: its outline bounds and its wings.
-fixed_bounds ScreenExtent(shape* s) {
-    fixed_bounds b = stored_bounds(*s);
-    const fixed_bounds wings = shape_wing_rect(s);
-    if (!wings.Empty()) b.Add(wings);
-    return b;
-}
-
 void AddTo(bool& first, fixed_bounds& into, const fixed_bounds& b) {
     if (b.Empty()) return;
     if (first)
@@ -158,7 +150,7 @@ void InvalidateSelectedShapes() {
     if (c == nullptr) return;
     st.cssi_first = true;
     ForEachShape(c, [&](shape* s) {
-        if (shape_contains_selected_curves(s)) AddTo(st.cssi_first, st.cssi_bounds, ScreenExtent(s));
+        if (shape_contains_selected_curves(s)) AddTo(st.cssi_first, st.cssi_bounds, shape_screen_extent(s));
     });
     InvalidateCanvasBounds(st.cssi_first, st.cssi_bounds);
 }
@@ -291,7 +283,7 @@ void deselect_all_control_points_in(cruiser* item) {
 void compute_affected_shape_inval(cruiser_group* group) {
     point_selection_state& st = point_selection();
     ForEachShape(group, [&](shape* s) {
-        if (shape_contains_affected_curves(s)) AddTo(st.casi_first, st.casi_bounds, ScreenExtent(s));
+        if (shape_contains_affected_curves(s)) AddTo(st.casi_first, st.casi_bounds, shape_screen_extent(s));
     });
 }
 

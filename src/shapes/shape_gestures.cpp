@@ -25,6 +25,7 @@
 #include "shapes/shape_layers.h"
 #include "shapes/shape_overlay.h"
 #include "shapes/shape_paths.h"
+#include "shapes/shape_script_fields.h"
 #include "shapes/shape_tokens.h"
 #include "shapes/shape_wing_change.h"
 #include "script/builtin_vocabulary.h"
@@ -76,13 +77,6 @@ CFixedPoint2 GesturePictureOf(EditArea* area, Point window, bool snap) {
     }
     area->window_point_to_picture_fixed(&window, out);
     return CFixedPoint2(out[0], out[1]);
-}
-
-fixed_bounds GestureExtent(shape* s) {
-    fixed_bounds b = stored_bounds(*s);
-    const fixed_bounds wings = shape_wing_rect(s);
-    if (!wings.Empty()) b.Add(wings);
-    return b;
 }
 
 CFixedPoint2 GestureMoved(const CFixedPoint2& p, const CFixedVector2& d) {
@@ -863,7 +857,7 @@ private:
         bool any = false;
         walk_layers_deep(area->GetCanvas(), [&](cruiser* item) {
             if (item->kind != kCruiserShape) return true;
-            const fixed_bounds e = GestureExtent(static_cast<shape*>(item));
+            const fixed_bounds e = shape_screen_extent(static_cast<shape*>(item));
             if (e.Empty()) return true;
             if (!any) b = e; else b.Add(e);
             any = true;
@@ -930,17 +924,13 @@ struct CornerClickLine {
     int32_t start_x = 0, start_y = 0, end_x = 0, end_y = 0;
 };
 
-Script::TokenField<CornerClickLine> CornerCoordinate(const char* name, int32_t CornerClickLine::*member, short label) {
-    return {name, member, {1, 0}, Script::kAnyValue, "%8.5f", Script::FixedValue(label, 1, 0), false, false, true};
-}
-
 const Script::TokenDescriptor<CornerClickLine> kCornerClickLine{
     kCornerClickToken,
     "corner_click",
-    {CornerCoordinate("start_x", &CornerClickLine::start_x, kCornerLabelX),
-     CornerCoordinate("start_y", &CornerClickLine::start_y, kCornerLabelY),
-     CornerCoordinate("end_x", &CornerClickLine::end_x, kCornerLabelX),
-     CornerCoordinate("end_y", &CornerClickLine::end_y, kCornerLabelY)},
+    {FixedCoordinateField("start_x", &CornerClickLine::start_x, kCornerLabelX),
+     FixedCoordinateField("start_y", &CornerClickLine::start_y, kCornerLabelY),
+     FixedCoordinateField("end_x", &CornerClickLine::end_x, kCornerLabelX),
+     FixedCoordinateField("end_y", &CornerClickLine::end_y, kCornerLabelY)},
     false,
     nullptr,
     Script::LengthCheck::kExact};

@@ -30,9 +30,11 @@
 #include "script/vocabulary.h"
 #include "shapes/shape_layers.h"
 #include "shapes/shape_paths.h"
+#include "shapes/shape_script_fields.h"
 #include "shapes/shape_tokens.h"
 #include "tools/adjuster_tool.h"
 #include "tools/tool.h"
+#include "utility/rects.h"
 
 namespace Zantiq::Orvella::Shapes {
 
@@ -157,12 +159,6 @@ void transform_shape_from_original(shape* s, shape* copy, const handle_transform
     }
 }
 
-Rect HandleUnionRect(const Rect& a, const Rect& b) {
-    if (a.right <= a.left || a.bottom <= a.top) return b;
-    if (b.right <= b.left || b.bottom <= b.top) return a;
-    return Rect{std::min(a.top, b.top), std::min(a.left, b.left), std::max(a.bottom, b.bottom), std::max(a.right, b.right)};
-}
-
 // Rebuilds every shape of the drag and redraws what changed.
 void transform_all(handle_drag_state& d, EditArea* area) {
     d.transformed = true;
@@ -171,7 +167,7 @@ void transform_all(handle_drag_state& d, EditArea* area) {
         const Rect before = n.s->bounds;
         transform_shape_from_original(n.s, n.copy, d.t);
         shape_bounds(n.s);
-        changed = HandleUnionRect(changed, HandleUnionRect(before, n.s->bounds));
+        changed = united_rect(changed, united_rect(before, n.s->bounds));
         d.last = n.s;
     }
     int grow = 4;
@@ -591,10 +587,6 @@ constexpr short kLabelFirst = 345, kLabelSecond = 346, kLabelX = 347, kLabelY = 
 // Where a recorded skew put its reference corner when the line does not say.
 constexpr int32_t kOffsetUnset = std::numeric_limits<int32_t>::min();
 
-template <class Record> Script::TokenField<Record> HandleFixedField(const char* name, int32_t Record::*member, short label) {
-    return {name, member, {1, 0}, Script::kAnyValue, "%8.5f", Script::FixedValue(label, 1, 0), false, false, true};
-}
-
 struct AdjustLine {
     int16_t x_apply = 0, y_apply = 0;
     int32_t x_factor = kHandleOne, y_factor = kHandleOne, anchor_x = 0, anchor_y = 0;
@@ -605,8 +597,8 @@ const Script::TokenDescriptor<AdjustLine> kAdjustLine{
     "adjust_shape_handles",
     {{"x_apply", &AdjustLine::x_apply, {0, 1}, Script::kAnyValue, "%d", Script::ShortValue(kLabelFirst, 0, 1)},
      {"y_apply", &AdjustLine::y_apply, {0, 1}, Script::kAnyValue, "%d", Script::ShortValue(kLabelFirst, 0, 1)},
-     HandleFixedField("x_factor", &AdjustLine::x_factor, kLabelFirst), HandleFixedField("y_factor", &AdjustLine::y_factor, kLabelSecond),
-     HandleFixedField("anchor_x", &AdjustLine::anchor_x, kLabelX), HandleFixedField("anchor_y", &AdjustLine::anchor_y, kLabelY)},
+     FixedCoordinateField("x_factor", &AdjustLine::x_factor, kLabelFirst), FixedCoordinateField("y_factor", &AdjustLine::y_factor, kLabelSecond),
+     FixedCoordinateField("anchor_x", &AdjustLine::anchor_x, kLabelX), FixedCoordinateField("anchor_y", &AdjustLine::anchor_y, kLabelY)},
     false,
     nullptr,
     Script::LengthCheck::kExact};
@@ -642,7 +634,7 @@ const Script::TokenDescriptor<MatrixLine> kRotateLine{
     "rotate_shapes",
     {HandleFractField("matrix_xx", &MatrixLine::xx, kLabelFirst), HandleFractField("matrix_xy", &MatrixLine::xy, kLabelSecond),
      HandleFractField("matrix_yx", &MatrixLine::yx, kLabelX), HandleFractField("matrix_yy", &MatrixLine::yy, kLabelY),
-     HandleFixedField("anchor_x", &MatrixLine::anchor_x, kLabelX), HandleFixedField("anchor_y", &MatrixLine::anchor_y, kLabelY)},
+     FixedCoordinateField("anchor_x", &MatrixLine::anchor_x, kLabelX), FixedCoordinateField("anchor_y", &MatrixLine::anchor_y, kLabelY)},
     false,
     nullptr,
     Script::LengthCheck::kExact};
@@ -669,10 +661,10 @@ const Script::TokenDescriptor<MatrixLine> kSkewLine = [] {
     Script::TokenDescriptor<MatrixLine> d{
         kSkewShapesToken,
         "skew_shapes",
-        {HandleFixedField("matrix_xx", &MatrixLine::xx, kLabelFirst), HandleFixedField("matrix_xy", &MatrixLine::xy, kLabelSecond),
-         HandleFixedField("matrix_yx", &MatrixLine::yx, kLabelX), HandleFixedField("matrix_yy", &MatrixLine::yy, kLabelY),
-         HandleFixedField("anchor_x", &MatrixLine::anchor_x, kLabelX), HandleFixedField("anchor_y", &MatrixLine::anchor_y, kLabelY),
-         HandleFixedField("offset_x", &MatrixLine::offset_x, kLabelX), HandleFixedField("offset_y", &MatrixLine::offset_y, kLabelY)},
+        {FixedCoordinateField("matrix_xx", &MatrixLine::xx, kLabelFirst), FixedCoordinateField("matrix_xy", &MatrixLine::xy, kLabelSecond),
+         FixedCoordinateField("matrix_yx", &MatrixLine::yx, kLabelX), FixedCoordinateField("matrix_yy", &MatrixLine::yy, kLabelY),
+         FixedCoordinateField("anchor_x", &MatrixLine::anchor_x, kLabelX), FixedCoordinateField("anchor_y", &MatrixLine::anchor_y, kLabelY),
+         FixedCoordinateField("offset_x", &MatrixLine::offset_x, kLabelX), FixedCoordinateField("offset_y", &MatrixLine::offset_y, kLabelY)},
         false,
         nullptr,
         Script::LengthCheck::kNone};

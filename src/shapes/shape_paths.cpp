@@ -324,6 +324,13 @@ void shape_bounds(shape* s) {
     s->v = FloorPixel(b.min_y);
 }
 
+fixed_bounds shape_screen_extent(shape* s) {
+    fixed_bounds b = stored_bounds(*s);
+    const fixed_bounds wings = shape_wing_rect(s);
+    if (!wings.Empty()) b.Add(wings);
+    return b;
+}
+
 fixed_bounds shape_wing_rect(shape* s) {
     fixed_bounds b;
     if (s == nullptr) return b;
@@ -338,43 +345,47 @@ fixed_bounds shape_wing_rect(shape* s) {
     return b;
 }
 
+void copy_shape_place_and_look(const shape& from, shape& to) {
+    to.kind = from.kind;
+    to.document_canvas = from.document_canvas;
+    to.in_group = from.in_group;
+    to.h = from.h;
+    to.v = from.v;
+    to.bounds = from.bounds;
+    to.name = from.name;
+    to.note = from.note;
+    to.depth = from.depth;
+    to.cache_dirty = true;
+    to.shape_kind = from.shape_kind;
+    to.shape_flag1 = from.shape_flag1;
+    to.shape_flag2 = from.shape_flag2;
+    to.fill_color = from.fill_color;
+    to.stroke_color = from.stroke_color;
+    to.stroke_width = from.stroke_width;
+    to.shape_value = from.shape_value;
+    to.shape_short = from.shape_short;
+    to.cap_join = from.cap_join;
+    to.attributes = from.attributes;
+    to.fill_opacity = from.fill_opacity;
+    to.stroke_opacity = from.stroke_opacity;
+}
+
 shape* copyshape(const shape* s) {
     if (s == nullptr || s->point_count < 0) return nullptr;
     auto* copy = new (std::nothrow) shape;
     if (copy == nullptr) return nullptr;
-    copy->kind = s->kind;
+    copy_shape_place_and_look(*s, *copy);
     copy->selected = s->selected;
-    copy->document_canvas = s->document_canvas;
-    copy->in_group = s->in_group;
     copy->is_open = s->is_open;
     copy->flags = s->flags & ~kShapePointsLocked;
-    copy->h = s->h;
-    copy->v = s->v;
-    copy->bounds = s->bounds;
-    copy->name = s->name;
-    copy->note = s->note;
-    copy->depth = s->depth;
     copy->view_mask = s->view_mask;
     copy->view_mask_only = s->view_mask_only;
     copy->view_mask_overlay = s->view_mask_overlay;
-    copy->cache_dirty = true;
-    copy->shape_kind = s->shape_kind;
-    copy->shape_flag1 = s->shape_flag1;
-    copy->shape_flag2 = s->shape_flag2;
-    copy->fill_color = s->fill_color;
-    copy->stroke_color = s->stroke_color;
-    copy->stroke_width = s->stroke_width;
-    copy->shape_value = s->shape_value;
-    copy->shape_short = s->shape_short;
-    copy->cap_join = s->cap_join;
-    copy->attributes = s->attributes;
     copy->point_count = s->point_count;
     copy->shape_param1 = s->shape_param1;
     copy->shape_param2 = s->shape_param2;
     copy->shape_param3 = s->shape_param3;
     copy->shape_param4 = s->shape_param4;
-    copy->fill_opacity = s->fill_opacity;
-    copy->stroke_opacity = s->stroke_opacity;
 
     const size_t bytes = (size_t(s->point_count) + 1) * sizeof(control_point);
     copy->points = NewHandleClear(Size(bytes));

@@ -21,10 +21,17 @@ fixed_bounds stored_bounds(const shape& s);
 // The bounds of every point and wing of the shape and its sub-shapes; marks
 // the shape's cached rendering dirty.
 fixed_bounds shape_wing_rect(shape* s);
+// A shape's extent on screen: its outline bounds and, when it has any, its
+// wings (the wing walk marks the cached rendering dirty as above).
+fixed_bounds shape_screen_extent(shape* s);
 
 // A deep copy with its own point arrays and sub-shapes, or null when memory
 // runs out (the source is untouched). The copy shares no mask or cache.
 shape* copyshape(const shape* s);
+// Gives `to` the place and look of `from`: kind, canvas, group, position,
+// bounds, name, note, depth and every paint attribute; its cache is marked
+// stale. Flags, selection, points and parameters stay as they are.
+void copy_shape_place_and_look(const shape& from, shape& to);
 
 // Moves every point and wing and the shape's own bounds by the offset.
 void translate_shape(shape* s, const CFixedVector2& offset);

@@ -9,6 +9,7 @@
 
 #include "layers/collapse.h"
 #include "layers/layer_view.h"
+#include "layers/undo_layers.h"
 #include "layers/vector_layers.h"
 #include "layerops/layer_picking.h"
 #include "picture/canvas.h"
@@ -25,8 +26,6 @@
 #include "shapes/shape_paths.h"
 #include "shapes/shape_stroke_outline.h"
 #include "utility/composite.h"
-
-namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
@@ -371,14 +370,7 @@ bool ShapeToImageLayer(shape* s) {
     result->in_group = s->in_group;
     result->document_canvas = false;
     const bool selected = s->selected || c->selected_cruiser == s;
-    queue* place = s->link.prev;
-    add_undo_insert(result, nullptr, nullptr);
-    add_undo_delete(s, nullptr);
-    if (s->link.next != nullptr) {
-        remqueue(&s->link);
-        s->link.next = s->link.prev = nullptr;
-    }
-    insqueue(place, &result->link);
+    replace_layer_for_undo(s, result);
     Layers::ILayerView& view = Registered<Layers::ILayerView>::get();
     view.item_removed(c, s);
     view.item_inserted(c, result, 0);

@@ -19,6 +19,7 @@
 #include "shapes/pen_digitise.h"
 #include "shapes/point_editing.h"
 #include "shapes/point_selection.h"
+#include "shapes/shape_script_fields.h"
 #include "shapes/shape_wing_change.h"
 
 namespace Zantiq::Orvella::Shapes {
@@ -126,10 +127,9 @@ struct CurveMoveLine {
     int32_t fromx = 0, fromy = 0, tox = 0, toy = 0;
 };
 
-// No range: any value the fixed-point reader takes.
+// Every coordinate of the line has the same label.
 Script::TokenField<CurveMoveLine> Coordinate(const char* name, int32_t CurveMoveLine::*member) {
-    return {name, member, {1, 0}, Script::kAnyValue, "%8.5f", Script::FixedValue(kCurveMoveLabel, 1, 0), false, false,
-            true};
+    return FixedCoordinateField(name, member, kCurveMoveLabel);
 }
 
 const Script::TokenDescriptor<CurveMoveLine> kCurveMoveLine{

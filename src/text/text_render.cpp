@@ -20,8 +20,6 @@
 #include "utility/pixel_blocks.h"
 #include "utility/rects.h"
 
-namespace RIP = Zantiq::Orvella::RIP;
-
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace Zantiq::Orvella::Text {

@@ -509,12 +509,12 @@ bool CBrushTool::track_down(const DocEvent& event) {
     bJitterDone = false;
     EditArea* area = areaOf(event);
     BrushSubstitution::instance()->switchToSubstitution();
-    set_drawing_buffer();
+    set_drawing_buffer(ActiveBrushOwner::get().start_stroke());
     IStrokeSamples& samples = StrokeSamples::get();
     const bool segmented = segmented_strokes().on;
     if (!segmented && !recorded_stroke().stroke_playback) samples.Press(event);
-    set_pen_type();
-    if (!test_brush_buffers_allocated()) {
+    set_pen_type(ActiveBrushOwner::get());
+    if (!test_brush_buffers_allocated(ActiveBrushOwner::get())) {
         if (!segmented && !recorded_stroke().stroke_playback) samples.Release();
         BrushSubstitution::instance()->switchToMain();
         refuse(kAlertNoBrushBuffers);

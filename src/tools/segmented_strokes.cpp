@@ -20,6 +20,7 @@
 #include "script/script_out.h"
 #include "script/script_parsers.h"
 #include "script/session.h"
+#include "script/script_state.h"
 #include "script/stroke_driver.h"
 #include "script/token_descriptor.h"
 #include "script/vocabulary.h"
@@ -237,7 +238,7 @@ void CBrushTool::DrawOverlay(Document::IOverlayContext& context, EditArea& area)
     draw_clone_markers(context, area);
     draw_clone_sampling_marker(context, area);
     // The points a multi stroke gathers before it paints its copies.
-    if (g_stroke.recording_for_multi) CMultiStrokeBuddy::instance().DrawOverlay(context, area);
+    if (script_state().driver.state.recording_for_multi) CMultiStrokeBuddy::instance().DrawOverlay(context, area);
     const SegmentedStrokeState& s = segmented_strokes();
     if (!s.on && !s.originShown) return;
     if (s.originShown) {
@@ -300,7 +301,7 @@ bool PlayStrokePlayback(const StrokePlaybackLine& line, const playback_state* st
         point[1] = p.v;
     }
     rec_a_stroke_playback(point, line.centered != 0);
-    set_pen_type();
+    set_pen_type(ActiveBrushOwner::get());
     play_stroke(point, line.centered != 0, true, 1, 0);
     return true;
 }

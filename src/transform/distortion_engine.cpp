@@ -22,6 +22,7 @@
 #include "picture/tile_store.h"
 #include "rip/picture_database.h"
 #include "rip/tile_manager.h"
+#include "transform/double_geometry.h"
 #include "transform/transform_handles.h"
 #include "transform/transform_preview.h"
 #include "utility/memory_blocks.h"
@@ -44,12 +45,6 @@ CDoublePoint pointAlong(const CDoublePoint& origin, const CDoublePoint& edge, do
 }
 
 double edgeLength(const CDoublePoint& v) { return std::sqrt(v.x * v.x + v.y * v.y); }
-
-CDoubleLine lineThroughPoints(const CDoublePoint& a, const CDoublePoint& b) {
-    CDoubleLine line;
-    line.GetThruFloatPoints(a, b);
-    return line;
-}
 
 // Which side of a line a value lies on, as the cell test reads it.
 bool betweenLines(double v1, double v2) {
@@ -273,9 +268,9 @@ void renderBand(const DistortJob& job, int e, const RowBuffers& rows, bool yield
     const double t2 = std::min(double(y + step - s.top) / s.height, 1.0);
     const double p1 = PerspectifyNormalizedCoordinate(s.topLength, s.bottomLength, t1);
     const double p2 = PerspectifyNormalizedCoordinate(s.topLength, s.bottomLength, t2);
-    CDoubleLine upper = lineThroughPoints(pointAlong(s.corner0, s.leftEdge, p1), pointAlong(s.corner1, s.rightEdge, p1));
+    CDoubleLine upper = LineThroughPoints(pointAlong(s.corner0, s.leftEdge, p1), pointAlong(s.corner1, s.rightEdge, p1));
     const CDoublePoint lowerLeft = pointAlong(s.corner0, s.leftEdge, p2);
-    CDoubleLine lower = lineThroughPoints(lowerLeft, pointAlong(s.corner1, s.rightEdge, p2));
+    CDoubleLine lower = LineThroughPoints(lowerLeft, pointAlong(s.corner1, s.rightEdge, p2));
     if (upper.invalid != lower.invalid) {
         if (upper.invalid) upper.FixInvalid(lower, s.firstLinePoint);
         else lower.FixInvalid(upper, lowerLeft);
@@ -310,12 +305,12 @@ void renderBand(const DistortJob& job, int e, const RowBuffers& rows, bool yield
     }
 
     const bool lowerIsEdge = t2 == 1.0;
-    CDoubleLine leftLine = lineThroughPoints(s.corner0, s.corner3);
+    CDoubleLine leftLine = LineThroughPoints(s.corner0, s.corner3);
     for (int x = s.left, remaining = width; remaining > 0; x += step, remaining -= step) {
         const double tr = std::min(double(x + step - s.left) / width, 1.0);
         const double pr = PerspectifyNormalizedCoordinate(s.leftLength, s.rightLength, tr);
         const CDoublePoint rightTop = pointAlong(s.corner0, s.topEdge, pr);
-        CDoubleLine rightLine = lineThroughPoints(rightTop, pointAlong(s.corner3, s.bottomEdge, pr));
+        CDoubleLine rightLine = LineThroughPoints(rightTop, pointAlong(s.corner3, s.bottomEdge, pr));
         CDoubleLine leftNow = leftLine;
         if (leftNow.invalid != rightLine.invalid) {
             if (leftNow.invalid) {
@@ -563,18 +558,18 @@ bool buildFrameGrid(const CDistortSettings& s, int32_t step, FrameGrid& g) {
         const double t = std::min(double(e * step) / s.height, 1.0);
         const double p = PerspectifyNormalizedCoordinate(s.topLength, s.bottomLength, t);
         g.rowT[size_t(e)] = t;
-        g.rows[size_t(e)] = lineThroughPoints(pointAlong(s.corner0, s.leftEdge, p), pointAlong(s.corner1, s.rightEdge, p));
+        g.rows[size_t(e)] = LineThroughPoints(pointAlong(s.corner0, s.leftEdge, p), pointAlong(s.corner1, s.rightEdge, p));
         if (g.rows[size_t(e)].invalid) return false;
     }
     g.columns.resize(size_t(g.cells) + 1);
     g.columnT.resize(size_t(g.cells) + 1);
-    g.columns[0] = lineThroughPoints(s.corner0, s.corner3);
+    g.columns[0] = LineThroughPoints(s.corner0, s.corner3);
     g.columnT[0] = 0;
     for (int k = 1; k <= g.cells; ++k) {
         const double t = std::min(double(k * step) / s.width, 1.0);
         const double p = PerspectifyNormalizedCoordinate(s.leftLength, s.rightLength, t);
         g.columnT[size_t(k)] = t;
-        g.columns[size_t(k)] = lineThroughPoints(pointAlong(s.corner0, s.topEdge, p), pointAlong(s.corner3, s.bottomEdge, p));
+        g.columns[size_t(k)] = LineThroughPoints(pointAlong(s.corner0, s.topEdge, p), pointAlong(s.corner3, s.bottomEdge, p));
     }
     for (const CDoubleLine& l : g.columns)
         if (l.invalid) return false;
@@ -2128,33 +2123,38 @@ CDoublePoint DistortPoint(const CHandles& h, int x, int y) {
     const CDoublePoint left{C3.x - C0.x, C3.y - C0.y}, right{C2.x - C1.x, C2.y - C1.y};
     double ty = std::clamp(double(y - r.top) / (r.bottom - r.top), 0.0, 1.0);
     ty = PerspectifyNormalizedCoordinate(edgeLength(top), edgeLength(bottom), ty);
-    const CDoubleLine row = lineThroughPoints(pointAlong(C0, left, ty), pointAlong(C1, right, ty));
+    const CDoubleLine row = LineThroughPoints(pointAlong(C0, left, ty), pointAlong(C1, right, ty));
     if (row.invalid) return same;
     double tx = std::clamp(double(x - r.left) / (r.right - r.left), 0.0, 1.0);
     tx = PerspectifyNormalizedCoordinate(edgeLength(left), edgeLength(right), tx);
-    const CDoubleLine column = lineThroughPoints(pointAlong(C0, top, tx), pointAlong(C3, bottom, tx));
+    const CDoubleLine column = LineThroughPoints(pointAlong(C0, top, tx), pointAlong(C3, bottom, tx));
     if (column.invalid) return same;
     CDoublePoint p = same;
     if (!p.LinesIntersect(row, column)) return same;
     return p;
 }
 
+void CDistortSettings::SetCorners(const CDoublePoint& c0, const CDoublePoint& c1, const CDoublePoint& c2,
+                                  const CDoublePoint& c3) {
+    corner0 = c0;
+    corner1 = c1;
+    corner2 = c2;
+    corner3 = c3;
+    leftEdge = {c3.x - c0.x, c3.y - c0.y};
+    rightEdge = {c2.x - c1.x, c2.y - c1.y};
+    topEdge = {c1.x - c0.x, c1.y - c0.y};
+    bottomEdge = {c2.x - c3.x, c2.y - c3.y};
+    topLength = edgeLength(topEdge);
+    bottomLength = edgeLength(bottomEdge);
+    leftLength = edgeLength(leftEdge);
+    rightLength = edgeLength(rightEdge);
+}
+
 void DistortInit(CDistortSettings& s, const CPreview& preview, const CHandles& handles) {
     const Rect& r = preview.sourceRect;
     const CDoublePoint P0 = DistortPoint(handles, r.left, r.top), P1 = DistortPoint(handles, r.right, r.top);
     const CDoublePoint P2 = DistortPoint(handles, r.right, r.bottom), P3 = DistortPoint(handles, r.left, r.bottom);
-    s.corner0 = P0;
-    s.corner1 = P1;
-    s.corner2 = P2;
-    s.corner3 = P3;
-    s.leftEdge = {P3.x - P0.x, P3.y - P0.y};
-    s.rightEdge = {P2.x - P1.x, P2.y - P1.y};
-    s.topEdge = {P1.x - P0.x, P1.y - P0.y};
-    s.bottomEdge = {P2.x - P3.x, P2.y - P3.y};
-    s.topLength = edgeLength(s.topEdge);
-    s.bottomLength = edgeLength(s.bottomEdge);
-    s.leftLength = edgeLength(s.leftEdge);
-    s.rightLength = edgeLength(s.rightEdge);
+    s.SetCorners(P0, P1, P2, P3);
     s.width = preview.width;
     s.height = preview.height;
     s.left = r.left;

@@ -32,6 +32,10 @@ struct CDistortSettings {
     CDoublePoint firstLinePoint;
     int32_t firstRow = 0;
     int32_t aaTable[256][4] = {};
+
+    // Sets the corners (clockwise from the top left), the edges between them
+    // and the edges' lengths.
+    void SetCorners(const CDoublePoint& c0, const CDoublePoint& c1, const CDoublePoint& c2, const CDoublePoint& c3);
 };
 
 // The six row buffers of one thread: this row and the next of source,

@@ -32,21 +32,23 @@ bool CDoubleLine::FixInvalid(const CDoubleLine& other, const CDoublePoint& p) {
     return true;
 }
 
-namespace {
-// Truncation toward zero, held inside the int range (a corner dragged or
-// played far off, or not a number, must not overflow the conversion).
-int truncatedCoordinate(double v) {
+CDoubleLine LineThroughPoints(const CDoublePoint& p1, const CDoublePoint& p2) {
+    CDoubleLine line;
+    line.GetThruFloatPoints(p1, p2);
+    return line;
+}
+
+int TruncatedCoordinate(double v) {
     if (!(v > double(INT_MIN))) return v != v ? 0 : INT_MIN;
     if (!(v < double(INT_MAX))) return INT_MAX;
     return int(v);
 }
-} // namespace
 
 void GetBoundingBoxOf4FloatPoints(int& maxY, int& minY, int& minX, int& maxX, const CDoublePoint points[4]) {
-    minX = maxX = truncatedCoordinate(points[0].x);
-    minY = maxY = truncatedCoordinate(points[0].y);
+    minX = maxX = TruncatedCoordinate(points[0].x);
+    minY = maxY = TruncatedCoordinate(points[0].y);
     for (int i = 1; i < 4; ++i) {
-        const int x = truncatedCoordinate(points[i].x), y = truncatedCoordinate(points[i].y);
+        const int x = TruncatedCoordinate(points[i].x), y = TruncatedCoordinate(points[i].y);
         if (x < minX) minX = x;
         else if (x > maxX) maxX = x;
         if (y < minY) minY = y;

@@ -33,6 +33,14 @@ struct CDoubleLine {
     bool FixInvalid(const CDoubleLine& other, const CDoublePoint& p);
 };
 
+// The line through two points (invalid when they coincide).
+CDoubleLine LineThroughPoints(const CDoublePoint& p1, const CDoublePoint& p2);
+
+// Truncation toward zero, held inside the int range: a corner dragged or
+// played far off, or not a number (which gives 0), must not overflow the
+// conversion.
+int TruncatedCoordinate(double v);
+
 // The box of four points, each coordinate truncated toward zero first.
 void GetBoundingBoxOf4FloatPoints(int& maxY, int& minY, int& minX, int& maxX, const CDoublePoint points[4]);
 

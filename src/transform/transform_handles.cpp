@@ -8,6 +8,7 @@
 #include <numbers>
 
 #include "document/edit_area.h"
+#include "transform/double_geometry.h"
 
 namespace Zantiq::Orvella::Transform {
 namespace {
@@ -17,13 +18,6 @@ constexpr int kNodeReach = 8;
 
 bool nodesNearlySame(const CHandles::CNode& a, const CHandles::CNode& b) {
     return std::fabs(a.x - b.x) < kSameNode && std::fabs(a.y - b.y) < kSameNode;
-}
-
-// Truncation toward zero held inside the int range.
-int handlesTruncated(double v) {
-    if (!(v > double(INT_MIN))) return v != v ? 0 : INT_MIN;
-    if (!(v < double(INT_MAX))) return INT_MAX;
-    return int(v);
 }
 
 int16_t handlesShort(long long v) { return int16_t(std::clamp<long long>(v, -32768, 32767)); }
@@ -68,7 +62,7 @@ CHandles::CNode CHandles::CNode::GetPerpendicularIntersect(const CNode& b, const
 }
 
 CHandles::CNode CHandles::CNode::DocToWindow(const Document::EditArea& area) const {
-    int in[2] = {handlesTruncated(x * 65536 + 0.5), handlesTruncated(y * 65536 + 0.5)};
+    int in[2] = {TruncatedCoordinate(x * 65536 + 0.5), TruncatedCoordinate(y * 65536 + 0.5)};
     int out[2] = {0, 0};
     area.picture_fixed_to_window_fixed(in, out);
     return {out[0] / 65536.0, out[1] / 65536.0, marked};
@@ -171,7 +165,7 @@ Rect CHandles::GetInvalidationRect(const Document::EditArea* area, const Rect* e
     long long top = previousRect.top, left = previousRect.left, bottom = previousRect.bottom,
               right = previousRect.right;
     for (const CNode& c : corners) {
-        const long long x = handlesTruncated(c.x), y = handlesTruncated(c.y);
+        const long long x = TruncatedCoordinate(c.x), y = TruncatedCoordinate(c.y);
         top = std::min(top, y);
         bottom = std::max(bottom, y);
         left = std::min(left, x);
@@ -181,10 +175,10 @@ Rect CHandles::GetInvalidationRect(const Document::EditArea* area, const Rect* e
     left -= e;
     bottom += e;
     right += e;
-    top = std::min<long long>(top, handlesTruncated(centre.y - e));
-    left = std::min<long long>(left, handlesTruncated(centre.x - e));
-    bottom = std::max<long long>(bottom, handlesTruncated(centre.y + e));
-    right = std::max<long long>(right, handlesTruncated(centre.x + e));
+    top = std::min<long long>(top, TruncatedCoordinate(centre.y - e));
+    left = std::min<long long>(left, TruncatedCoordinate(centre.x - e));
+    bottom = std::max<long long>(bottom, TruncatedCoordinate(centre.y + e));
+    right = std::max<long long>(right, TruncatedCoordinate(centre.x + e));
     if (extra && extra->top < extra->bottom && extra->left < extra->right) {
         top = std::min<long long>(top, extra->top);
         left = std::min<long long>(left, extra->left);

@@ -15,6 +15,7 @@
 #include "document/overlay.h"
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
+#include "transform/double_geometry.h"
 #include "transform/transform_preview.h"
 
 namespace RIP = Zantiq::Orvella::RIP;
@@ -33,12 +34,6 @@ uint32_t silhouetteAlpha(uint32_t sourceWord, uint32_t tint) {
 
 CDoublePoint screenAlong(const CDoublePoint& origin, const CDoublePoint& edge, double t) {
     return {origin.x + t * edge.x, origin.y + t * edge.y};
-}
-
-CDoubleLine screenLine(const CDoublePoint& a, const CDoublePoint& b) {
-    CDoubleLine line;
-    line.GetThruFloatPoints(a, b);
-    return line;
 }
 
 int16_t screenShort(double v) {
@@ -266,19 +261,7 @@ void CTransformScreenPreview::DistortPreviewInit(CDistortSettings& s, const Scre
         const int sc = std::max(1, view.scale);
         w[k] = {double(out.h / sc - mPixelRect.left), double(out.v / sc - mPixelRect.top)};
     }
-    s.corner0 = w[0];
-    s.corner1 = w[1];
-    s.corner2 = w[2];
-    s.corner3 = w[3];
-    s.leftEdge = {w[3].x - w[0].x, w[3].y - w[0].y};
-    s.rightEdge = {w[2].x - w[1].x, w[2].y - w[1].y};
-    s.topEdge = {w[1].x - w[0].x, w[1].y - w[0].y};
-    s.bottomEdge = {w[2].x - w[3].x, w[2].y - w[3].y};
-    const auto length = [](const CDoublePoint& v) { return std::sqrt(v.x * v.x + v.y * v.y); };
-    s.topLength = length(s.topEdge);
-    s.bottomLength = length(s.bottomEdge);
-    s.leftLength = length(s.leftEdge);
-    s.rightLength = length(s.rightEdge);
+    s.SetCorners(w[0], w[1], w[2], w[3]);
     s.bottom = r.bottom;
     s.left = r.left;
     s.top = r.top;
@@ -426,9 +409,9 @@ void CTransformScreenPreview::SampleBand(const CDistortSettings& s, int32_t step
                                                std::min(1.0, double(r - s.top) / s.height));
     };
     const double uA = rowAt(l), uB = rowAt(l + step);
-    CDoubleLine A = screenLine(screenAlong(s.corner0, s.leftEdge, uA), screenAlong(s.corner1, s.rightEdge, uA));
+    CDoubleLine A = LineThroughPoints(screenAlong(s.corner0, s.leftEdge, uA), screenAlong(s.corner1, s.rightEdge, uA));
     const CDoublePoint bFirst = screenAlong(s.corner0, s.leftEdge, uB);
-    CDoubleLine B = screenLine(bFirst, screenAlong(s.corner1, s.rightEdge, uB));
+    CDoubleLine B = LineThroughPoints(bFirst, screenAlong(s.corner1, s.rightEdge, uB));
     if (A.invalid) A.FixInvalid(B, s.firstLinePoint);
     else if (B.invalid) B.FixInvalid(A, bFirst);
     if (A.invalid || B.invalid) return;
@@ -656,7 +639,7 @@ void CTransformScreenPreview::PrepareColumns(const CDistortSettings& s, int32_t 
     };
     const auto columnLine = [&](double v, CDoublePoint& first) {
         first = screenAlong(s.corner0, s.topEdge, v);
-        return screenLine(first, screenAlong(s.corner3, s.bottomEdge, v));
+        return LineThroughPoints(first, screenAlong(s.corner3, s.bottomEdge, v));
     };
     const auto same = [](const CDoubleLine& a, const CDoubleLine& b) {
         return a.invalid == b.invalid && a.a == b.a && a.b == b.b && a.c == b.c;

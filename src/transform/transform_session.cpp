@@ -32,8 +32,6 @@
 #include "transform/transform_script.h"
 #include "utility/queues.h"
 
-namespace RIP = Zantiq::Orvella::RIP;
-
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace Zantiq::Orvella::Transform {

@@ -64,25 +64,10 @@ int solve_cubic(double a, double b, double c, double d, double* re1, double* re2
     if (a == 0.0) return -1;
 
     if (d == 0.0) {
-        // x = 0 and the roots of a*x^2 + b*x + c.
+        // x = 0 and the roots of a*x^2 + b*x + c: one real root more than the
+        // quadratic has.
         *re1 = 0.0;
-        if (c == 0.0) {
-            *re2 = 0.0;
-            *re3 = -b / a;
-            return 3;
-        }
-        const double disc = b * b - 4.0 * a * c;
-        if (disc < 0.0) {
-            const double root = std::sqrt(-disc);
-            *re2 = *re3 = -b / (2.0 * a);
-            *im2 = root / (2.0 * a);
-            *im3 = -root / (2.0 * a);
-            return 1;
-        }
-        const double root = std::sqrt(disc);
-        *re2 = (root - b) / (2.0 * a);
-        *re3 = -(b + root) / (2.0 * a);
-        return 3;
+        return solve_quadratic(a, b, c, re2, re3, im2, im3) + 1;
     }
 
     // Depressed cubic y^3 + p*y + q with x = y - m.

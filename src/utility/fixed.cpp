@@ -251,31 +251,28 @@ namespace {
 // Truncated toward zero and cut to 16 bits.
 int32_t Trunc16(double v) { return static_cast<int16_t>(TruncateToInt32(v)); }
 
+// Floor, ceiling and round half away from zero, cut to 16 bits; the
+// comparisons are made in the argument's own precision.
+template <class F> short TrueFloor16(F v) {
+    const int32_t t = Trunc16(v);
+    return static_cast<int16_t>(F(t) > v ? t - 1 : t);
+}
+
+template <class F> short TrueCeiling16(F v) {
+    const int32_t t = Trunc16(v);
+    return static_cast<int16_t>(v > F(t) ? t + 1 : t);
+}
+
+template <class F> short TrueRound16(F v) { return static_cast<int16_t>(Trunc16(v < 0 ? v - F(0.5) : v + F(0.5))); }
+
 } // namespace
 
-short truefloor(float v) {
-    const int32_t t = Trunc16(v);
-    return static_cast<int16_t>(float(t) > v ? t - 1 : t);
-}
-
-short trueceiling(float v) {
-    const int32_t t = Trunc16(v);
-    return static_cast<int16_t>(v > float(t) ? t + 1 : t);
-}
-
-short trueround(float v) { return static_cast<int16_t>(Trunc16(v < 0 ? v - 0.5f : v + 0.5f)); }
-
-short truefloor(double v) {
-    const int32_t t = Trunc16(v);
-    return static_cast<int16_t>(double(t) > v ? t - 1 : t);
-}
-
-short trueceiling(double v) {
-    const int32_t t = Trunc16(v);
-    return static_cast<int16_t>(v > double(t) ? t + 1 : t);
-}
-
-short trueround(double v) { return static_cast<int16_t>(Trunc16(v < 0 ? v - 0.5 : v + 0.5)); }
+short truefloor(float v) { return TrueFloor16(v); }
+short trueceiling(float v) { return TrueCeiling16(v); }
+short trueround(float v) { return TrueRound16(v); }
+short truefloor(double v) { return TrueFloor16(v); }
+short trueceiling(double v) { return TrueCeiling16(v); }
+short trueround(double v) { return TrueRound16(v); }
 
 int truefloor32(float v) {
     // Nearest integer (ties to even) from the low word of v + 1.5 * 2^52.

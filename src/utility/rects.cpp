@@ -23,6 +23,43 @@ int32_t HalfSumDown(int32_t a, int32_t b) { return static_cast<int32_t>((int64_t
 // Truncated 16.16 product of an edge and a factor.
 int32_t ScaleEdge(int64_t edge, int k) { return TruncateToInt32(double(edge) * k / 65536.0); }
 
+// The edge arithmetic the integer, fixed and float rectangles share.
+template <class R, class V> void EmptyRectEdges(R& r, V low, V high) {
+    r.left = r.top = low;
+    r.right = r.bottom = high;
+}
+
+template <class R> void UniteRectEdges(R& r, const R& o) {
+    r.left = std::min(r.left, o.left);
+    r.top = std::min(r.top, o.top);
+    r.right = std::max(r.right, o.right);
+    r.bottom = std::max(r.bottom, o.bottom);
+}
+
+template <class R> void IntersectRectEdges(R& r, const R& o) {
+    r.left = std::max(r.left, o.left);
+    r.top = std::max(r.top, o.top);
+    r.right = std::min(r.right, o.right);
+    r.bottom = std::min(r.bottom, o.bottom);
+}
+
+// Moves a non-empty integer or fixed rectangle, wrapping as 32-bit sums do.
+template <class R> void WrapTranslateRectEdges(R& r, int32_t dx, int32_t dy) {
+    if (r.IsEmpty()) return;
+    r.left = WrapAdd(r.left, dx);
+    r.right = WrapAdd(r.right, dx);
+    r.top = WrapAdd(r.top, dy);
+    r.bottom = WrapAdd(r.bottom, dy);
+}
+
+template <class R> void WrapInsetRectEdges(R& r, int dx, int dy) {
+    if (r.IsEmpty()) return;
+    r.left = WrapAdd(r.left, dx);
+    r.top = WrapAdd(r.top, dy);
+    r.right = WrapSub(r.right, dx);
+    r.bottom = WrapSub(r.bottom, dy);
+}
+
 } // namespace
 
 // ---- CRect ----
@@ -53,24 +90,11 @@ bool CRect::PtInside(const CPoint& p) const {
     return left <= p.x && p.x < right && top <= p.y && p.y < bottom;
 }
 
-void CRect::Nullify() {
-    left = top = kEmptyLow;
-    right = bottom = kEmptyHigh;
-}
+void CRect::Nullify() { EmptyRectEdges(*this, kEmptyLow, kEmptyHigh); }
 
-void CRect::Add(const CRect& r) {
-    left = std::min(left, r.left);
-    top = std::min(top, r.top);
-    right = std::max(right, r.right);
-    bottom = std::max(bottom, r.bottom);
-}
+void CRect::Add(const CRect& r) { UniteRectEdges(*this, r); }
 
-void CRect::Intersect(const CRect& r) {
-    left = std::max(left, r.left);
-    top = std::max(top, r.top);
-    right = std::min(right, r.right);
-    bottom = std::min(bottom, r.bottom);
-}
+void CRect::Intersect(const CRect& r) { IntersectRectEdges(*this, r); }
 
 void CRect::AddPoint(const CPoint& p) {
     left = std::min(left, p.x);
@@ -79,13 +103,7 @@ void CRect::AddPoint(const CPoint& p) {
     if (p.y >= bottom) bottom = WrapAdd(p.y, 1);
 }
 
-void CRect::Translate(const CVector& v) {
-    if (IsEmpty()) return;
-    left = WrapAdd(left, v.x);
-    right = WrapAdd(right, v.x);
-    top = WrapAdd(top, v.y);
-    bottom = WrapAdd(bottom, v.y);
-}
+void CRect::Translate(const CVector& v) { WrapTranslateRectEdges(*this, v.x, v.y); }
 
 CRect& CRect::operator+=(const CVector& v) {
     Translate(v);
@@ -97,13 +115,7 @@ CRect& CRect::operator-=(const CVector& v) {
     return *this;
 }
 
-void CRect::Inset(int dx, int dy) {
-    if (IsEmpty()) return;
-    left = WrapAdd(left, dx);
-    top = WrapAdd(top, dy);
-    right = WrapSub(right, dx);
-    bottom = WrapSub(bottom, dy);
-}
+void CRect::Inset(int dx, int dy) { WrapInsetRectEdges(*this, dx, dy); }
 
 void CRect::TopLeft(CPoint& p) const { p = CPoint{left, top}; }
 void CRect::TopRight(CPoint& p) const { p = CPoint{right, top}; }
@@ -126,40 +138,15 @@ void CRect::Center(CPoint& p) const { p = CPoint{HalfSum(left, right), HalfSum(t
 
 // ---- CBounds ----
 
-void CBounds::Nullify() {
-    left = top = kEmptyLow;
-    right = bottom = kEmptyHigh;
-}
+void CBounds::Nullify() { EmptyRectEdges(*this, kEmptyLow, kEmptyHigh); }
 
-void CBounds::Add(const CBounds& b) {
-    left = std::min(left, b.left);
-    top = std::min(top, b.top);
-    right = std::max(right, b.right);
-    bottom = std::max(bottom, b.bottom);
-}
+void CBounds::Add(const CBounds& b) { UniteRectEdges(*this, b); }
 
-void CBounds::Intersect(const CBounds& b) {
-    left = std::max(left, b.left);
-    top = std::max(top, b.top);
-    right = std::min(right, b.right);
-    bottom = std::min(bottom, b.bottom);
-}
+void CBounds::Intersect(const CBounds& b) { IntersectRectEdges(*this, b); }
 
-void CBounds::Translate(const CFixedVector2& v) {
-    if (IsEmpty()) return;
-    left = WrapAdd(left, v.x);
-    right = WrapAdd(right, v.x);
-    top = WrapAdd(top, v.y);
-    bottom = WrapAdd(bottom, v.y);
-}
+void CBounds::Translate(const CFixedVector2& v) { WrapTranslateRectEdges(*this, v.x, v.y); }
 
-void CBounds::Inset(int dx, int dy) {
-    if (IsEmpty()) return;
-    left = WrapAdd(left, dx);
-    top = WrapAdd(top, dy);
-    right = WrapSub(right, dx);
-    bottom = WrapSub(bottom, dy);
-}
+void CBounds::Inset(int dx, int dy) { WrapInsetRectEdges(*this, dx, dy); }
 
 void CBounds::TopLeft(CFixedPoint2& p) const { p = CFixedPoint2(left, top); }
 void CBounds::TopRight(CFixedPoint2& p) const { p = CFixedPoint2(right, top); }
@@ -229,24 +216,11 @@ int CBounds::Height() const { return IsEmpty() ? 0 : WrapSub(bottom, top); }
 
 // ---- CBounds2D ----
 
-void CBounds2D::Nullify() {
-    left = top = kEmptyLow2D;
-    right = bottom = kEmptyHigh2D;
-}
+void CBounds2D::Nullify() { EmptyRectEdges(*this, kEmptyLow2D, kEmptyHigh2D); }
 
-void CBounds2D::Add(const CBounds2D& b) {
-    left = std::min(left, b.left);
-    top = std::min(top, b.top);
-    right = std::max(right, b.right);
-    bottom = std::max(bottom, b.bottom);
-}
+void CBounds2D::Add(const CBounds2D& b) { UniteRectEdges(*this, b); }
 
-void CBounds2D::Intersect(const CBounds2D& b) {
-    left = std::max(left, b.left);
-    top = std::max(top, b.top);
-    right = std::min(right, b.right);
-    bottom = std::min(bottom, b.bottom);
-}
+void CBounds2D::Intersect(const CBounds2D& b) { IntersectRectEdges(*this, b); }
 
 void CBounds2D::Translate(const CFixedVector2& v) {
     if (IsEmpty()) return;
@@ -334,6 +308,14 @@ void offset_rect(Rect* r, short dh, short dv) { OffsetRect(r, dh, dv); }
 void inset_rect(Rect* r, short dh, short dv) { InsetRect(r, dh, dv); }
 
 void merge_rect(const Rect* src, Rect* dst) { UnionRect(dst, src, dst); }
+
+Rect united_rect(const Rect& a, const Rect& b) {
+    if (a.right <= a.left || a.bottom <= a.top) return b;
+    if (b.right <= b.left || b.bottom <= b.top) return a;
+    Rect united;
+    UnionRect(&a, &b, &united);
+    return united;
+}
 
 void intersect_rect(const Rect* src, Rect* dst) {
     const Rect s = *src;

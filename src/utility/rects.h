@@ -146,6 +146,9 @@ void offset_rect(Rect* r, short dh, short dv);
 void inset_rect(Rect* r, short dh, short dv);
 // dst becomes the union of src and dst (no test for empty).
 void merge_rect(const Rect* src, Rect* dst);
+// The smallest rectangle covering a and b, where an empty one (no area)
+// covers nothing: the other is returned as it is.
+Rect united_rect(const Rect& a, const Rect& b);
 // dst becomes the intersection of src and dst (may be inverted).
 void intersect_rect(const Rect* src, Rect* dst);
 // Clips r to clip and moves the same edges of partner by the same amounts.

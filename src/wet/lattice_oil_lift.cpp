@@ -118,7 +118,7 @@ void LBM_Watercolor::DisposeTempWCLayer(bool select) {
         if (c != nullptr && (select || current)) {
             model.set_floating_picture(c, m_OilOwnerIsCanvas ? nullptr : m_OilOwner, true, false);
             if (c->selected_cruiser == gone) c->selected_cruiser = nullptr;
-            set_drawing_buffer();
+            set_drawing_buffer(ActiveBrushOwner::get().start_stroke());
         }
         if (gone != nullptr) {
             model.removeFromLayerView(gone);

@@ -16,6 +16,7 @@
 #include "brush/definition/brush_definition.h"
 #include "picture/tile_store.h"
 #include "picture/undo_entry.h"
+#include "script/script_state.h"
 #include "script/stroke_driver.h"
 #include "wet/lattice_engine.h"
 #include "wet/lattice_tiles.h"
@@ -793,7 +794,7 @@ bool LBM_Watercolor::FlowOilTiles(Rect* rect) {
         EndTime();
         // Oil at rest under a stroke still being drawn stays on its layer
         // for the stroke's next paint.
-        if (!g_stroke.stroke_running) L->dry = 1;
+        if (!script_state().driver.state.stroke_running) L->dry = 1;
     }
     L->lattice_unfinalized = 0;
     m_FlowSeconds += float(double(clock() - m_PassClock) / 1000000.0);

@@ -11,8 +11,6 @@
 #include "picture/undo_entry.h"
 #include "rip/tile_manager.h"
 
-namespace RIP = Zantiq::Orvella::RIP;
-
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace Zantiq::Orvella::Wet {

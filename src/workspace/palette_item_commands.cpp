@@ -123,13 +123,7 @@ template <CustomPalButtonMode Mode> bool CMDUpdateViewMode(CMDUpdateParams& para
     return Mode == kTextButton ? true : IconModesAllowed(*command);
 }
 
-struct ItemRow {
-    const char* key;
-    CMDHandler handler;
-    CMDUpdate update;
-};
-
-const ItemRow kItemRows[] = {
+const CommandRow kItemRows[] = {
     {"MenuCustomPal|CaptureCustomIcon", &CMDCaptureIcon, &CMDUpdateCaptureIcon},
     {"MenuCustomPal|SetCustomIcon", &CMDSetIcon, &CMDGenericUpdate},
     {"MenuCustomPal|RenameItem", &CMDRenameItem, &CMDGenericUpdate},
@@ -195,7 +189,7 @@ bool setCustomPaletteItemIconFromFile(CustomPalettes::CustomItem& item, const st
 
 void AttachCustomPaletteItemCommands() {
     ORVELLA_ASSERT_MAIN_THREAD();
-    for (const ItemRow& row : kItemRows) (void)attach_command(row.key, row.handler, row.update);
+    attach_commands(kItemRows);
 }
 
 } // namespace Zantiq::Orvella::Workspace

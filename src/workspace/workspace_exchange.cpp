@@ -10,6 +10,7 @@
 #include "platform/core/main_thread.h"
 #include "platform/services/app_services.h"
 #include "platform/services/user_experience_facets.h"
+#include "platform/strings/kvo_string_bytes.h"
 #include "platform/strings/string_table.h"
 #include "platform/xml/xml_document.h"
 #include "resources/file_dialogs.h"
@@ -25,6 +26,8 @@
 #include <filesystem>
 #include <system_error>
 
+namespace Platform = Zantiq::Orvella::Platform;
+
 namespace FileIO = Zantiq::Orvella::FileIO;
 
 namespace fs = std::filesystem;
@@ -39,23 +42,12 @@ constexpr const char* kArchiveSettingsName = "Workspace.xml";
 constexpr const char* kFrameworkFolderName = "Framework";
 constexpr int kNumberedNames = 998;
 
-std::string bytesOf(const TKvoStringUTF8& text) {
-    const char* bytes = text.GetUTF8();
-    return bytes ? std::string(bytes) : std::string();
-}
-
-TKvoStringUTF8 textOf(const std::string& bytes) {
-    TKvoStringUTF8 text;
-    text.FromUTF8(bytes.c_str());
-    return text;
-}
-
-std::wstring wideOf(const std::string& bytes) { return std::wstring(textOf(bytes)); }
+std::wstring wideOf(const std::string& bytes) { return std::wstring(Platform::KvoStringFromUtf8(bytes)); }
 
 TKvoStringUTF8 indexText(short index, const char* fallback) {
     TKvoStringUTF8 text;
     if (IndexStringExists(1005, index) && GetIndexString(text, 1005, index) && !text.IsEmpty()) return text;
-    return textOf(fallback);
+    return Platform::KvoStringFromUtf8(fallback);
 }
 
 Zantiq::Orvella::Framework::IUserExperience* ux() { return WorkspaceHost::get().experience(); }
@@ -103,17 +95,17 @@ private:
 namespace Zantiq::Orvella::Workspace {
 
 TKvoStringUTF8 ArchiveWorkspaceName(const TKvoStringUTF8& archivePath) {
-    std::string name = bytesOf(archivePath);
+    std::string name = Platform::Utf8Bytes(archivePath);
     if (const std::size_t slash = name.rfind('/'); slash != std::string::npos) name.erase(0, slash + 1);
     if (const std::size_t dot = name.rfind('.'); dot != std::string::npos) name.erase(dot);
-    return textOf(name);
+    return Platform::KvoStringFromUtf8(name);
 }
 
 TKvoStringUTF8 FreeImportName(const TKvoStringUTF8& base, const std::vector<TKvoStringUTF8>& existing,
                               const std::string& workspacesFolder) {
     for (int number = 0; number <= kNumberedNames; ++number) {
         const TKvoStringUTF8 candidate =
-            number == 0 ? base : textOf(bytesOf(base) + std::to_string(number));
+            number == 0 ? base : Platform::KvoStringFromUtf8(Platform::Utf8Bytes(base) + std::to_string(number));
         if (CheckWorkspaceName(candidate, existing) != WorkspaceNameProblem::None) {
             // A name that is no folder name stays one with a number after it.
             if (CheckWorkspaceName(candidate, {}) != WorkspaceNameProblem::None) return {};
@@ -121,7 +113,7 @@ TKvoStringUTF8 FreeImportName(const TKvoStringUTF8& base, const std::vector<TKvo
         }
         // Files beside the workspaces take the name too.
         struct stat info;
-        if (::lstat((workspacesFolder + "/" + bytesOf(candidate)).c_str(), &info) == 0) continue;
+        if (::lstat((workspacesFolder + "/" + Platform::Utf8Bytes(candidate)).c_str(), &info) == 0) continue;
         return candidate;
     }
     return {};
@@ -130,7 +122,7 @@ TKvoStringUTF8 FreeImportName(const TKvoStringUTF8& base, const std::vector<TKvo
 std::string ProductVersion() {
     Zantiq::Orvella::Framework::ICombinedServices* services = _AppServices();
     std::string version = services->getEnvVariable("SimpleProductName");
-    if (version.empty()) version = bytesOf(TKvoStringUTF8(services->getSimpleProductName()));
+    if (version.empty()) version = Platform::Utf8Bytes(TKvoStringUTF8(services->getSimpleProductName()));
     return version;
 }
 
@@ -141,7 +133,7 @@ bool KeepsInterfaceState(const std::string& folder, const std::string& productVe
     // A file that does not read, or whose root is not the framework's
     // document, is no interface state of this product either.
     Zantiq::Orvella::Utility::XML::Document document;
-    if (!S_ISREG(info.st_mode) || !document.load(textOf(settings)) || document.root == nullptr) return false;
+    if (!S_ISREG(info.st_mode) || !document.load(Platform::KvoStringFromUtf8(settings)) || document.root == nullptr) return false;
     const auto& attributes = document.root->attributes;
     return document.root->name == "document" && attributes["key"] == "Root" &&
            attributes["version"] == productVersion;
@@ -157,7 +149,7 @@ bool CWorkspaceManager::ExportWorkspaceTo(const TKvoStringUTF8& name, const TKvo
         return fail(Text(L"NoSuchWorkspace", L"There is no workspace \"{1}\".", std::wstring(name)));
     std::string error;
     int skipped = 0;
-    if (Compression::Compress(textOf(folderOf(name)), path, nullptr, &error, &skipped) != 0)
+    if (Compression::Compress(Platform::KvoStringFromUtf8(folderOf(name)), path, nullptr, &error, &skipped) != 0)
         return fail(Text(L"NotExported", L"The workspace \"{1}\" could not be exported: {2}.", std::wstring(name),
                          wideOf(error)));
     (void)SetCreatorAndFiletype(path, kCreator, kArchiveType);
@@ -171,7 +163,7 @@ bool CWorkspaceManager::ExportWorkspace(const TKvoStringUTF8& name) {
     ORVELLA_ASSERT_MAIN_THREAD();
     TKvoStringUTF8 path;
     const unsigned int types[] = {kArchiveType};
-    if (!PSaveFileDialogEx(path, indexText(14, "Export the workspace as:"), textOf(bytesOf(name) + ".pws"), 1, types,
+    if (!PSaveFileDialogEx(path, indexText(14, "Export the workspace as:"), Platform::KvoStringFromUtf8(Platform::Utf8Bytes(name) + ".pws"), 1, types,
                            *FileIO::FileLocation(FileIO::DialogLocation::WorkspaceArchives)))
         return false;
     return ExportWorkspaceTo(name, path);
@@ -201,14 +193,14 @@ bool CWorkspaceManager::ImportWorkspaceGetName(TKvoStringUTF8& outName, const TK
                                *FileIO::FileLocation(FileIO::DialogLocation::WorkspaceArchives)))
             return false;
     }
-    const std::wstring shown = wideOf(fs::path(bytesOf(archive)).filename().string());
+    const std::wstring shown = wideOf(fs::path(Platform::Utf8Bytes(archive)).filename().string());
     const TKvoStringUTF8 base = WS::ArchiveWorkspaceName(archive);
     if (CheckWorkspaceName(base, {}) != WorkspaceNameProblem::None)
         return fail(Text(L"ArchiveNameUnusable",
                          L"The archive \"{1}\" cannot be imported: \"{2}\" cannot be the name of a workspace. "
                          L"Rename the file and import it again.",
                          shown, std::wstring(base)));
-    const TKvoStringUTF8 name = WS::FreeImportName(base, GetWorkspaceNames(), bytesOf(m_workspacesFolder));
+    const TKvoStringUTF8 name = WS::FreeImportName(base, GetWorkspaceNames(), Platform::Utf8Bytes(m_workspacesFolder));
     if (name.IsEmpty())
         return fail(Text(L"NoFreeName", L"The archive \"{1}\" cannot be imported: every name from \"{2}\" on is taken.",
                          shown, std::wstring(base)));
@@ -229,13 +221,13 @@ bool CWorkspaceManager::ImportWorkspaceGetName(TKvoStringUTF8& outName, const TK
     }
     // Unpacked in the " Config" folder, beside the workspaces, and moved in
     // whole once it is complete.
-    const fs::path staging = fs::path(bytesOf(m_configFolder)) / (".import of " + bytesOf(name));
+    const fs::path staging = fs::path(Platform::Utf8Bytes(m_configFolder)) / (".import of " + Platform::Utf8Bytes(name));
     std::error_code ignored;
     fs::remove_all(staging, ignored);
     std::string error;
-    if (!fs::is_directory(fs::path(bytesOf(m_configFolder)), ignored))
-        error = bytesOf(m_configFolder) + " is missing";
-    else if (Compression::Decompress(archive, nullptr, textOf(staging.string()), &error) == 0) {
+    if (!fs::is_directory(fs::path(Platform::Utf8Bytes(m_configFolder)), ignored))
+        error = Platform::Utf8Bytes(m_configFolder) + " is missing";
+    else if (Compression::Decompress(archive, nullptr, Platform::KvoStringFromUtf8(staging.string()), &error) == 0) {
         // Another version's interface state would mislead this one's framework.
         if (!WS::KeepsInterfaceState(staging.string(), WS::ProductVersion())) {
             if (Zantiq::Orvella::Framework::IUserExperience* shown = ux())

@@ -8,6 +8,7 @@
 #include "platform/core/main_thread.h"
 #include "platform/file/file_iterator.h"
 #include "platform/services/user_experience_facets.h"
+#include "platform/strings/kvo_string_bytes.h"
 #include "platform/strings/string_table.h"
 #include "resources/string_lists.h"
 #include "workspace/menu_datasource.h"
@@ -17,6 +18,8 @@
 #include <fstream>
 #include <iostream>
 #include <system_error>
+
+namespace Platform = Zantiq::Orvella::Platform;
 
 namespace fs = std::filesystem;
 using Zantiq::Orvella::Workspace::WorkspaceHost;
@@ -30,20 +33,9 @@ constexpr const char* kTooltipsName = "graphical-tooltips-enabled";
 // A name file holds one folder name; more than this is no name file.
 constexpr std::size_t kNameFileLimit = 4096;
 
-std::string utf8(const TKvoStringUTF8& text) {
-    const char* bytes = text.GetUTF8();
-    return bytes ? std::string(bytes) : std::string();
-}
-
-TKvoStringUTF8 fromUtf8(const std::string& bytes) {
-    TKvoStringUTF8 text;
-    text.FromUTF8(bytes.c_str());
-    return text;
-}
-
 std::wstring wide(const TKvoStringUTF8& text) { return std::wstring(text); }
 
-std::wstring wide(const std::string& bytes) { return wide(fromUtf8(bytes)); }
+std::wstring wide(const std::string& bytes) { return wide(Platform::KvoStringFromUtf8(bytes)); }
 
 // A text of the "Workspaces" strings with {1} and {2} replaced.
 std::wstring message(const wchar_t* key, const wchar_t* fallback, const std::wstring& first,
@@ -65,7 +57,7 @@ Zantiq::Orvella::Framework::IUserExperience* framework() { return WorkspaceHost:
 
 namespace Zantiq::Orvella::Workspace {
 void IWorkspaceHost::reportFailure(const std::wstring& text) {
-    std::cerr << utf8(TKvoStringUTF8(text)) << '\n';
+    std::cerr << Platform::Utf8Bytes(TKvoStringUTF8(text)) << '\n';
 }
 } // namespace Zantiq::Orvella::Workspace
 
@@ -97,11 +89,11 @@ CWorkspaceManager::~CWorkspaceManager() = default;
 TKvoStringUTF8 CWorkspaceManager::DefaultWorkspaceName() {
     TKvoStringUTF8 name;
     if (IndexStringExists(1006, 1) && GetIndexString(name, 1006, 1) && IsUsableName(name)) return name;
-    return fromUtf8("Default");
+    return Platform::KvoStringFromUtf8("Default");
 }
 
 bool CWorkspaceManager::IsUsableName(const TKvoStringUTF8& name) {
-    const std::string bytes = utf8(name);
+    const std::string bytes = Platform::Utf8Bytes(name);
     return !bytes.empty() && bytes != "." && bytes != ".." && bytes.find('/') == std::string::npos &&
            bytes.find('\0') == std::string::npos && bytes.size() <= 255;
 }
@@ -117,22 +109,22 @@ std::wstring CWorkspaceManager::Text(const wchar_t* key, const wchar_t* fallback
 }
 
 std::string CWorkspaceManager::folderOf(const TKvoStringUTF8& name) const {
-    return utf8(m_workspacesFolder) + "/" + utf8(name);
+    return Platform::Utf8Bytes(m_workspacesFolder) + "/" + Platform::Utf8Bytes(name);
 }
 
 bool CWorkspaceManager::SetWorkspacesFolder(const TKvoStringUTF8& folder) {
     ORVELLA_ASSERT_MAIN_THREAD();
-    std::string path = utf8(folder);
+    std::string path = Platform::Utf8Bytes(folder);
     while (path.size() > 1 && path.back() == '/') path.pop_back();
     // Without a folder the workspaces would be made at the top of the disk.
     if (path.empty() || path == "/")
         return fail(message(L"NoFolder", L"The workspaces folder \"{1}\" cannot hold workspaces.", wide(path)));
-    m_workspacesFolder = fromUtf8(path);
-    m_configFolder = fromUtf8(path + " Config");
+    m_workspacesFolder = Platform::KvoStringFromUtf8(path);
+    m_configFolder = Platform::KvoStringFromUtf8(path + " Config");
     m_currentWorkspace = DefaultWorkspaceName();
     bool made = true;
     std::error_code error;
-    const fs::path config(utf8(m_configFolder));
+    const fs::path config(Platform::Utf8Bytes(m_configFolder));
     if (fs::exists(config, error) ? !fs::is_directory(config, error)
                                   : !fs::create_directories(config, error)) {
         if (!error) error = std::make_error_code(std::errc::not_a_directory);
@@ -147,14 +139,14 @@ void CWorkspaceManager::LoadSelectedWorkspaceName() {
     ORVELLA_ASSERT_MAIN_THREAD();
     m_currentWorkspace = DefaultWorkspaceName();
     if (m_workspacesFolder.IsEmpty()) return;
-    std::ifstream in(utf8(GetSelectedWorkspaceNameFileName()), std::ios::binary);
+    std::ifstream in(Platform::Utf8Bytes(GetSelectedWorkspaceNameFileName()), std::ios::binary);
     if (!in) return;
     std::string name;
     char byte = 0;
     while (name.size() <= kNameFileLimit && in.get(byte) && byte != '\r') name.push_back(byte);
     // An empty name, or one that names no single folder, would make the
     // workspaces folder itself (or a folder outside it) the workspace.
-    const TKvoStringUTF8 read = fromUtf8(name);
+    const TKvoStringUTF8 read = Platform::KvoStringFromUtf8(name);
     if (name.size() > kNameFileLimit || !IsUsableName(read)) return;
     m_currentWorkspace = read;
 }
@@ -163,10 +155,10 @@ bool CWorkspaceManager::SaveSelectedWorkspaceName() {
     ORVELLA_ASSERT_MAIN_THREAD();
     if (m_workspacesFolder.IsEmpty() || !IsUsableName(m_currentWorkspace)) return false;
     // Written beside and moved over the old file, which a failed write leaves whole.
-    const std::string path = utf8(GetSelectedWorkspaceNameFileName());
+    const std::string path = Platform::Utf8Bytes(GetSelectedWorkspaceNameFileName());
     const std::string written = path + ".new";
     std::ofstream out(written, std::ios::binary | std::ios::trunc);
-    out << utf8(m_currentWorkspace) << '\r';
+    out << Platform::Utf8Bytes(m_currentWorkspace) << '\r';
     out.close();
     std::error_code error;
     if (out) fs::rename(written, path, error);
@@ -184,11 +176,11 @@ std::vector<TKvoStringUTF8> CWorkspaceManager::GetWorkspaceNames() const {
     for (TKvoStringUTF8 path = it->First(); it->More(); path = it->Next()) {
         if (path.IsEmpty()) continue;
         std::error_code error;
-        if (!fs::is_directory(fs::path(utf8(path)), error)) continue;
-        std::string name = utf8(path.GetFileNameFromPathName());
+        if (!fs::is_directory(fs::path(Platform::Utf8Bytes(path)), error)) continue;
+        std::string name = Platform::Utf8Bytes(path.GetFileNameFromPathName());
         if (!name.empty() && name.front() == '/') name.erase(0, 1);
         if (!name.empty() && name.back() == '/') name.pop_back();
-        if (!name.empty()) names.push_back(fromUtf8(name));
+        if (!name.empty()) names.push_back(Platform::KvoStringFromUtf8(name));
     }
     return names;
 }
@@ -233,8 +225,8 @@ bool CWorkspaceManager::CreateNewWorkspace(const TKvoStringUTF8& name, const TKv
         return fail(message(L"NameTaken", L"A workspace \"{1}\" exists already.", wide(name)));
     // The copy is made in the " Config" folder, beside the workspaces, and
     // moved into place whole: a copy that fails leaves no half workspace.
-    const fs::path staging = fs::path(utf8(m_configFolder)) / (".copy of " + utf8(name));
-    if (!fs::is_directory(fs::path(utf8(m_configFolder)), error))
+    const fs::path staging = fs::path(Platform::Utf8Bytes(m_configFolder)) / (".copy of " + Platform::Utf8Bytes(name));
+    if (!fs::is_directory(fs::path(Platform::Utf8Bytes(m_configFolder)), error))
         return fail(message(L"FolderNotMade", L"The folder \"{1}\" could not be made: {2}.", wide(m_configFolder),
                             reason(std::make_error_code(std::errc::no_such_file_or_directory))));
     SerializeCurrentWorkspace();
@@ -264,8 +256,8 @@ bool CWorkspaceManager::DeleteWorkspace(const TKvoStringUTF8& name) {
         return fail(message(L"NoSuchWorkspace", L"There is no workspace \"{1}\".", wide(name)));
     // Moved out of the list first, in one step, so that a removal that stops
     // half-way never leaves a half workspace to choose.
-    const fs::path config(utf8(m_configFolder));
-    const fs::path doomed = config / (".removing " + utf8(name));
+    const fs::path config(Platform::Utf8Bytes(m_configFolder));
+    const fs::path doomed = config / (".removing " + Platform::Utf8Bytes(name));
     fs::remove_all(doomed, error);
     error.clear();
     if (fs::is_directory(config, error)) fs::rename(folder, doomed, error);
@@ -294,16 +286,16 @@ void CWorkspaceManager::ResetSelectors(bool) {
 }
 
 TKvoStringUTF8 CWorkspaceManager::GetSelectedWorkspaceNameFileName() const {
-    return fromUtf8(utf8(m_workspacesFolder) + "/" + kNameFileName);
+    return Platform::KvoStringFromUtf8(Platform::Utf8Bytes(m_workspacesFolder) + "/" + kNameFileName);
 }
 
 TKvoStringUTF8 CWorkspaceManager::GetCurrentWorkspaceSettingsFileName() const {
-    return fromUtf8(folderOf(m_currentWorkspace) + "/" + kSettingsFileName);
+    return Platform::KvoStringFromUtf8(folderOf(m_currentWorkspace) + "/" + kSettingsFileName);
 }
 
 TKvoStringUTF8 CWorkspaceManager::GetCurrentWorkspaceFolder() const {
     if (m_workspacesFolder.IsEmpty()) return {};
-    return fromUtf8(folderOf(m_currentWorkspace) + "/");
+    return Platform::KvoStringFromUtf8(folderOf(m_currentWorkspace) + "/");
 }
 
 void CWorkspaceManager::BuildMenu() {

@@ -3,6 +3,7 @@
 // the preferences, the default files copied into the workspace and the brush
 // library; and the reader of the legacy library preferences.
 #include "workspace/workspace_startup.h"
+#include "platform/strings/letter_case.h"
 #include "workspace/workspace_manager.h"
 
 #include "brushlib/library_opening.h"
@@ -118,12 +119,6 @@ std::wstring PreferenceText(UserPreferences::String& preference) {
     return value.GetUTF8() ? utf8_to_w(value.GetUTF8()) : std::wstring();
 }
 
-bool EqualIgnoringCase(const std::wstring& a, const std::wstring& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) {
-               return std::towlower(wint_t(x)) == std::towlower(wint_t(y));
-           });
-}
-
 // Opens every library of one type. The program does not ship libraries of
 // every type yet: for a type without an application folder there is no
 // default library to fall back to, so the user's libraries (if any) are
@@ -223,7 +218,7 @@ bool OpenBrushLibraries() {
     const std::wstring preferred = PreferenceText(UserPreferences::brush_file());
     if (!preferred.empty() && BrushLib::open_brush_library(preferred, true)) return true;
     const std::wstring fallback = DefaultName(kDefaultBrushLibraryType);
-    if (fallback.empty() || EqualIgnoringCase(fallback, preferred)) return false;
+    if (fallback.empty() || Platform::SameTextIgnoringCase(fallback, preferred)) return false;
     return BrushLib::open_brush_library(fallback, true);
 }
 

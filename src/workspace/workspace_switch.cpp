@@ -8,6 +8,7 @@
 #include "content/content_folders.h"
 #include "databinding/data_source_registry.h"
 #include "platform/core/main_thread.h"
+#include "platform/strings/kvo_string_bytes.h"
 #include "platform/strings/string_conversions.h"
 #include "platform/strings/string_table.h"
 #include "resources/string_lists.h"
@@ -19,16 +20,13 @@
 #include <filesystem>
 #include <system_error>
 
+namespace Platform = Zantiq::Orvella::Platform;
+
 namespace Zantiq::Orvella::Workspace {
 namespace {
 
 // The title of the switch's progress: entry 246 of string list 400.
 constexpr short kTitleList = 400, kTitleIndex = 246;
-
-std::string switchBytes(const TKvoStringUTF8& text) {
-    const char* bytes = text.GetUTF8();
-    return bytes ? std::string(bytes) : std::string();
-}
 
 // A text of the "Workspaces" strings with {1}, {2} and {3} replaced.
 std::wstring switchMessage(const wchar_t* key, const wchar_t* fallback, std::initializer_list<std::wstring> values) {
@@ -59,7 +57,7 @@ std::wstring SwitchProblem(const TKvoStringUTF8& workspacesFolder, const TKvoStr
     if (!CWorkspaceManager::IsUsableName(name))
         return switchMessage(L"BadName", L"\"{1}\" cannot be the name of a workspace.", {shown});
     std::error_code error;
-    const std::filesystem::path folder(switchBytes(workspacesFolder) + "/" + switchBytes(name));
+    const std::filesystem::path folder(Platform::Utf8Bytes(workspacesFolder) + "/" + Platform::Utf8Bytes(name));
     const auto status = std::filesystem::symlink_status(folder, error);
     if (std::filesystem::exists(status) && !std::filesystem::is_directory(folder, error))
         return switchMessage(L"NotAFolder", L"\"{1}\" is in the workspaces folder but is no folder.", {shown});
@@ -70,7 +68,6 @@ std::wstring SwitchProblem(const TKvoStringUTF8& workspacesFolder, const TKvoStr
 
 using Zantiq::Orvella::Workspace::IWorkspaceSwitchHost;
 using Zantiq::Orvella::Workspace::WorkspaceSwitchHost;
-using Zantiq::Orvella::Workspace::switchBytes;
 using Zantiq::Orvella::Workspace::switchMessage;
 using Zantiq::Orvella::Workspace::switchTitle;
 using Zantiq::Orvella::Workspace::CustomPalettes;
@@ -106,7 +103,7 @@ std::wstring CWorkspaceManager::openSteps(const TKvoStringUTF8& name) {
     // The content folders read the name back from the file.
     if (!SaveSelectedWorkspaceName()) return L"its name could not be written to \"Workspace.name\"";
     if (Zantiq::Orvella::Content::ContentsManager::GetInstance()->Reinitialize() != 0 ||
-        switchBytes(m_currentWorkspace) != switchBytes(name))
+        Platform::Utf8Bytes(m_currentWorkspace) != Platform::Utf8Bytes(name))
         return L"its content folders could not be set up";
     host.contentReopened();
     if (!InitWorkspaceFiles()) return L"its libraries could not be opened";
@@ -127,7 +124,7 @@ std::wstring CWorkspaceManager::openSteps(const TKvoStringUTF8& name) {
 
 bool CWorkspaceManager::SelectWorkspaceByName(const TKvoStringUTF8& name, bool rebuildBrushSearch) {
     ORVELLA_ASSERT_MAIN_THREAD();
-    if (switchBytes(name) == switchBytes(m_currentWorkspace)) return false;
+    if (Platform::Utf8Bytes(name) == Platform::Utf8Bytes(m_currentWorkspace)) return false;
     if (const std::wstring problem = Zantiq::Orvella::Workspace::SwitchProblem(m_workspacesFolder, name);
         !problem.empty())
         return fail(problem);

@@ -61,7 +61,7 @@ protected:
         InstallFlippers();
         ASSERT_EQ(OpenResourceFileAtPath(orvella_test::resource_path("BrushEngine.rsrc").c_str(), fsRdPerm, &rsrc), noErr);
         Zantiq::Orvella::App::InitBrushEngine(rsrc);
-        ASSERT_TRUE(BrushEngine_brush_init(*RIP::RIP_instance()));
+        ASSERT_TRUE(BrushEngine_brush_init(*RIP::RIP_instance(), ActiveBrushOwner::get()));
     }
     void TearDown() override {
         clear_drawing_buffer();
@@ -72,7 +72,7 @@ protected:
         }
         dispose_brush();
         deallocate_brush_buffers();
-        BrushEngine_brush_terminate();
+        BrushEngine_brush_terminate(ActiveBrushOwner::get().brush());
         orvella_test::ResetEngineAndBrush();
         clear_engine_hosts();
         pBSR = saved_pbsr;
@@ -91,8 +91,8 @@ protected:
         active_brush().bdef.advance = 0.25f;
         active_brush().bdef.min_advance = 1.0f;
         active_brush().bdef.pen_type = 2;
-        set_brush_state_cur_color(kPaint);
-        set_pen_type();
+        set_brush_state_cur_color(ActiveBrushOwner::get().brush(), kPaint);
+        set_pen_type(ActiveBrushOwner::get());
         ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
     }
 

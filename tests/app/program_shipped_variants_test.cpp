@@ -89,8 +89,8 @@ protected:
     static void ChooseColour(uint32_t rgb) {
         *engine_context().current_rgb = rgb;
         *engine_context().current_hsv = rgb2hsv(rgb);
-        set_brush_state_cur_color(rgb);
-        brush_color_change();
+        set_brush_state_cur_color(ActiveBrushOwner::get().brush(), rgb);
+        brush_color_change(ActiveBrushOwner::get());
     }
     // What shows: the document's composite, layers and lighting included.
     std::vector<uint32_t> Composite() {

@@ -574,7 +574,7 @@ TEST_F(Program, TransparentPicturesOpenOverThePaperColour) {
 // processor runs (the scalar forms stay the reference the kernel tests
 // compare them with), with the form's block form for a dab's rows in a tile.
 TEST_F(Program, StartUpSelectsTheBrushKernelsForms) {
-    SelectBrushEngineProcessorOptions(false, false, false, false);
+    SelectBrushEngineProcessorOptions(ActiveBrushOwner::get().engine(), false, false, false, false);
     MakeShell();
     ASSERT_TRUE(shell->launch({}));
     const processor_report& processor = current_processor_report();
@@ -584,11 +584,13 @@ TEST_F(Program, StartUpSelectsTheBrushKernelsForms) {
     EXPECT_EQ(g_processor_options().avx2, avx2_usable(processor) ? 1 : 0);
     ASSERT_NE(canvas::GetCanvasMainBuffer(), nullptr);
     const char* form = avx2_usable(processor) ? "pen_opacity_AVX2" : "pen_opacity_SSE";
-    ASSERT_NE(find_span_proc(form), nullptr);
-    EXPECT_EQ(vectorproc(), find_span_proc(form)) << "the default brush paints with " << form;
+    ASSERT_NE(find_span_proc(ActiveBrushOwner::get().engine(), form), nullptr);
+    EXPECT_EQ(vectorproc(), find_span_proc(ActiveBrushOwner::get().engine(), form))
+        << "the default brush paints with " << form;
     EXPECT_NE(span_rows_form(vectorproc()), nullptr) << form << " has a block form";
     EXPECT_EQ(processDepthWellSmoothing(),
-              find_depth_smoothing_proc(avx2_usable(processor) ? "process_depth_well_smoothing_AVX2"
+              find_depth_smoothing_proc(ActiveBrushOwner::get().engine(),
+                                        avx2_usable(processor) ? "process_depth_well_smoothing_AVX2"
                                                                : "process_depth_well_smoothing"));
 }
 
@@ -607,7 +609,7 @@ TEST_F(Program, ASecondStartPaintsWithTheSameEngineAndTheSameBytes) {
         ASSERT_TRUE(ActiveBrushOwner::isRegistered());
         engines[start] = &ActiveBrushOwner::get().engine();
         EXPECT_NE(processDepthWellSmoothing(), nullptr);
-        EXPECT_NE(find_depth_smoothing_proc("process_depth_well_smoothing"), nullptr);
+        EXPECT_NE(find_depth_smoothing_proc(ActiveBrushOwner::get().engine(), "process_depth_well_smoothing"), nullptr);
         Picture saved;
         ASSERT_TRUE(saved.read(picture));
         EXPECT_TRUE(StrokePainted(saved, kStrokePoints[0]));

@@ -223,7 +223,7 @@ TEST_F(Program, AChannelIsMadeCurrentReadAndPainted) {
 
     select_mask(document, entry, false);
     EXPECT_EQ(document->current_mask, entry);
-    ASSERT_TRUE(set_drawing_buffer());
+    ASSERT_TRUE(set_drawing_buffer(ActiveBrushOwner::get().start_stroke()));
     const drawing_mask painted = BrushHost::get().main_drawing_mask();
     EXPECT_TRUE(painted.present);
     EXPECT_EQ(painted.kind, mask_channel);

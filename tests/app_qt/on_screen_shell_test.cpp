@@ -534,7 +534,7 @@ TEST_F(OnScreenShell, AnOptionClickSetsTheCloneSourceAndTheNextStrokeClonesFromI
     active_brush().bdef.clone_sample = 1;
     active_brush().bdef.clone_type = 0;
     active_brush().bdef.opacity = 1.0f;
-    set_pen_type();
+    set_pen_type(ActiveBrushOwner::get());
     ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
 
     QTest::mouseClick(view, Qt::LeftButton, Qt::AltModifier, source);

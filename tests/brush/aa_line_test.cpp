@@ -12,6 +12,7 @@
 #include "brush/engine/brush_dynamics.h"
 #include "brush/engine/brush_host.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_state.h"
 #include "brush/engine/method_table.h"
 #include "brush/media/aa_line.h"
 #include "brush/media/aa_line_mix.h"
@@ -138,11 +139,11 @@ TEST_F(WcLineOpsTest, LatticeOperationsMixPigmentIntoTheWater) {
 }
 
 TEST_F(WcLineOpsTest, TheMethodTableFindsTheOperationsByName) {
-    register_wc_line_ops();
-    EXPECT_EQ(find_line_proc("WCGrainyWetBuildup"), &WCGrainyWetBuildup);
-    EXPECT_EQ(find_line_proc("WCGrainyWetAbrasive"), &WCGrainyWetAbrasive);
-    EXPECT_EQ(find_line_proc("WCRealWetBuildup"), &WCRealWetBuildup);
-    EXPECT_EQ(find_line_proc("WCRealWetCover"), &WCRealWetCover);
+    register_wc_line_ops(ActiveBrushOwner::get().engine());
+    EXPECT_EQ(find_line_proc(ActiveBrushOwner::get().engine(), "WCGrainyWetBuildup"), &WCGrainyWetBuildup);
+    EXPECT_EQ(find_line_proc(ActiveBrushOwner::get().engine(), "WCGrainyWetAbrasive"), &WCGrainyWetAbrasive);
+    EXPECT_EQ(find_line_proc(ActiveBrushOwner::get().engine(), "WCRealWetBuildup"), &WCRealWetBuildup);
+    EXPECT_EQ(find_line_proc(ActiveBrushOwner::get().engine(), "WCRealWetCover"), &WCRealWetCover);
 }
 
 // ---- span loops on a block of the test's own

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "brush/engine/clone_mapping.h"
+#include "brush/engine/engine_state.h"
 #include "brush/media/airbrush.h"
 #include "brush/media/spatter_brush.h"
 #include "spray_fixture.h"
@@ -123,9 +124,9 @@ TEST_F(AirbrushTest, CreateServesOnlyTheAirbrushKindAndTheRegistryMakesIt) {
             EXPECT_EQ(spatter->type, k);
         }
     }
-    register_airbrush();
-    register_spatter_brushes();
-    ASSERT_TRUE(CBrushInit());
+    register_airbrush(ActiveBrushOwner::get().engine());
+    register_spatter_brushes(ActiveBrushOwner::get().engine());
+    ASSERT_TRUE(CBrushInit(ActiveBrushOwner::get().engine()));
     EXPECT_NE(dynamic_cast<CPureAirbrush*>(pfBrushes[0][4]), nullptr);
     EXPECT_NE(dynamic_cast<CSpatterBrush*>(pfBrushes[kBrushThreadSlots - 1][13]), nullptr);
     EXPECT_EQ(brush_type_for_dab_type(16), 4);

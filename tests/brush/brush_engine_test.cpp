@@ -30,7 +30,7 @@ class BrushEngineTest : public PictureTest {
 protected:
     void TearDown() override {
         deallocate_brush_buffers();
-        BrushEngine_brush_terminate();
+        BrushEngine_brush_terminate(ActiveBrushOwner::get().brush());
         CBrushDispose();
         orvella_test::ResetEngineAndBrush();
         pen_set() = built_pen_set{};
@@ -42,7 +42,7 @@ protected:
 
 TEST_F(BrushEngineTest, StartUpResetsTheVariantAndMakesTheStoreRecords) {
     // Without the application's resource file there is no speckle set.
-    EXPECT_FALSE(BrushEngine_brush_init(*RIP::RIP_instance()));
+    EXPECT_FALSE(BrushEngine_brush_init(*RIP::RIP_instance(), ActiveBrushOwner::get()));
     EXPECT_FALSE(tileinfo_array());
     EXPECT_EQ(glbCBrush, nullptr);
     InstallFlippers();
@@ -54,7 +54,7 @@ TEST_F(BrushEngineTest, StartUpResetsTheVariantAndMakesTheStoreRecords) {
     active_brush().bdef.radius = 30.0f;
     active_brush().bdef.variant_name[0] = 5;
     warpproc() = vector_nop;
-    ASSERT_TRUE(BrushEngine_brush_init(*RIP::RIP_instance()));
+    ASSERT_TRUE(BrushEngine_brush_init(*RIP::RIP_instance(), ActiveBrushOwner::get()));
     // The method table ran for the reset brush (which has no clone warp).
     EXPECT_EQ(warpproc(), nullptr);
     EXPECT_EQ(rip, RIP::RIP_instance());
@@ -77,7 +77,7 @@ TEST_F(BrushEngineTest, StartUpResetsTheVariantAndMakesTheStoreRecords) {
     global_wet_fringe = 5 * 65536;
     EXPECT_EQ(Registered<ICanvasDisplay>::get().global_wet_fringe(), 5 * 65536);
     global_wet_fringe = fringe;
-    BrushEngine_brush_terminate();
+    BrushEngine_brush_terminate(ActiveBrushOwner::get().brush());
     EXPECT_FALSE(tileinfo_array());
     CloseResFile(file);
 }
@@ -155,7 +155,7 @@ TEST_F(BrushEngineTest, OpacityAndGrainScales) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.value);
-        set_brush_state_opacity(k.value);
+        set_brush_state_opacity(ActiveBrushOwner::get().brush(), k.value);
         const brush_state_record& s = active_brush().BSR;
         EXPECT_EQ(s.opacity, k.value);
         EXPECT_EQ(s.opacity_scale_16447, k.s16447);
@@ -166,7 +166,7 @@ TEST_F(BrushEngineTest, OpacityAndGrainScales) {
         // With the full grain range the slider is the grain itself.
         active_brush().bdef.min_grain = 0.0f;
         active_brush().bdef.max_grain = 1.0f;
-        set_brush_state_grain(k.value);
+        set_brush_state_grain(ActiveBrushOwner::get().brush(), k.value);
         EXPECT_EQ(s.grain, k.value);
         EXPECT_EQ(s.grain_scale_16447, k.s16447);
         EXPECT_EQ(s.grain_word, k.word);
@@ -177,19 +177,19 @@ TEST_F(BrushEngineTest, OpacityAndGrainScales) {
 TEST_F(BrushEngineTest, GrainSliderMapsIntoTheVariantsRange) {
     active_brush().bdef.min_grain = 0.25f;
     active_brush().bdef.max_grain = 1.5f;
-    set_brush_state_grain(0);
+    set_brush_state_grain(ActiveBrushOwner::get().brush(), 0);
     EXPECT_EQ(active_brush().BSR.grain, 16384);
-    set_brush_state_grain(65536);
+    set_brush_state_grain(ActiveBrushOwner::get().brush(), 65536);
     EXPECT_EQ(active_brush().BSR.grain, 98304);
     EXPECT_EQ(active_brush().BSR.grain_word, 65535);
-    set_brush_state_grain(32768); // 0.875
+    set_brush_state_grain(ActiveBrushOwner::get().brush(), 32768); // 0.875
     EXPECT_EQ(active_brush().BSR.grain, 57344);
     EXPECT_EQ(active_brush().BSR.grain_word, 57344);
 }
 
 TEST_F(BrushEngineTest, ColoursAndTheMixerWells) {
-    set_brush_state_cur_color(0xFF112233u);
-    set_brush_state_bkg_color(0x00445566u);
+    set_brush_state_cur_color(ActiveBrushOwner::get().brush(), 0xFF112233u);
+    set_brush_state_bkg_color(ActiveBrushOwner::get().brush(), 0x00445566u);
     EXPECT_EQ(active_brush().BSR.cur_color, 0xFF112233u);
     EXPECT_EQ(active_brush().BSR.bkg_color, 0x00445566u);
     static int invalidated;
@@ -204,14 +204,14 @@ TEST_F(BrushEngineTest, ColoursAndTheMixerWells) {
     } preview;
     MixerBrushWells::set(&wells);
     EngineVariantHost::set(&preview);
-    brush_color_change();
+    brush_color_change(ActiveBrushOwner::get());
     EXPECT_EQ(invalidated, 1);
     previewing = true;
-    brush_color_change();
+    brush_color_change(ActiveBrushOwner::get());
     EXPECT_EQ(invalidated, 1);
     clear_engine_hosts();
     MixerBrushWells::set(nullptr);
-    brush_color_change(); // no host functions: nothing happens
+    brush_color_change(ActiveBrushOwner::get()); // no host functions: nothing happens
 }
 
 TEST_F(BrushEngineTest, ColourChangeRebuildsTheRampOnlyForColourisingMethods) {
@@ -219,17 +219,17 @@ TEST_F(BrushEngineTest, ColourChangeRebuildsTheRampOnlyForColourisingMethods) {
     active_brush().BSR.cur_color = 0x00000000u;
     for (int method : {0, 15, 17, 39, 41}) {
         active_brush().bdef.pen_type = int16_t(method);
-        brush_color_change();
+        brush_color_change(ActiveBrushOwner::get());
         EXPECT_EQ(active_brush().BSR.color_ramp, nullptr) << method;
     }
     for (int method : {16, 40}) {
         active_brush().bdef.pen_type = int16_t(method);
-        brush_color_change();
+        brush_color_change(ActiveBrushOwner::get());
         ASSERT_NE(active_brush().BSR.color_ramp, nullptr) << method;
         EXPECT_EQ(static_cast<const uint32_t*>(active_brush().BSR.color_ramp)[0], 0x00FFFFFFu);
         // A changed colour reaches the ramp.
         active_brush().BSR.cur_color = 0x00FF0000u;
-        brush_color_change();
+        brush_color_change(ActiveBrushOwner::get());
         EXPECT_EQ(static_cast<const uint32_t*>(active_brush().BSR.color_ramp)[255], 0x00FF0000u);
         active_brush().BSR.cur_color = 0;
         dispose_mask_table(active_brush().BSR);

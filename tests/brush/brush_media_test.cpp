@@ -11,6 +11,7 @@
 #include "brush/engine/brush_media.h"
 #include "brush/engine/brush_registry.h"
 #include "brush/engine/dab_output.h"
+#include "brush/engine/engine_state.h"
 #include "brush/engine/method_table.h"
 #include "brush/media/bristle_services.h"
 #include "brush/media/spatter_slots.h"
@@ -36,7 +37,8 @@ protected:
     }
     // No factory, no service slot filled.
     static void Reset() {
-        for (int k = 0; k < kBrushTypeCount; ++k) register_brush_factory(CBrushType(k), nullptr);
+        for (int k = 0; k < kBrushTypeCount; ++k)
+            register_brush_factory(ActiveBrushOwner::get().engine(), CBrushType(k), nullptr);
         clear_stroke_services();
         BristleLines::set(nullptr);
         BristleInk::set(nullptr);
@@ -45,7 +47,7 @@ protected:
     static std::set<int> KindsWithFactories() {
         std::set<int> kinds;
         for (int k = 0; k < kBrushTypeCount; ++k)
-            if (brush_factory(CBrushType(k))) kinds.insert(k);
+            if (brush_factory(ActiveBrushOwner::get().engine(), CBrushType(k))) kinds.insert(k);
         return kinds;
     }
 };
@@ -56,7 +58,7 @@ TEST_F(BrushMediaTest, StartingTheCollectedMediaFillsTheEngineRegistries) {
     std::set<std::string> names;
     for (const auto& m : media.media()) EXPECT_TRUE(names.insert(m.name).second) << m.name;
 
-    ASSERT_TRUE(register_brush_media());
+    ASSERT_TRUE(register_brush_media(ActiveBrushOwner::get().engine()));
     // Kinds 22 to 33 are the particle brushes; those not built yet serve none.
     // Of the particle kinds 22 to 33 the flow brush's are built.
     std::set<int> served;
@@ -69,7 +71,7 @@ TEST_F(BrushMediaTest, StartingTheCollectedMediaFillsTheEngineRegistries) {
     EXPECT_NE(registered_strokes<IBristleInk>(), nullptr);
     EXPECT_NE(registered_strokes<ISpatterMedia>(), nullptr);
     for (const char* line : {"WCGrainyWetBuildup", "WCGrainyWetAbrasive", "WCRealWetBuildup", "WCRealWetCover"})
-        EXPECT_NE(find_line_proc(line), nullptr) << line;
+        EXPECT_NE(find_line_proc(ActiveBrushOwner::get().engine(), line), nullptr) << line;
 }
 
 TEST_F(BrushMediaTest, EachToolKindIsClaimedByOneMediumWhateverTheOrder) {
@@ -77,7 +79,7 @@ TEST_F(BrushMediaTest, EachToolKindIsClaimedByOneMediumWhateverTheOrder) {
     for (const auto& m : collected_brush_media().media()) {
         SCOPED_TRACE(m.name);
         Reset();
-        ASSERT_TRUE(m.run());
+        ASSERT_TRUE(m.run(ActiveBrushOwner::get().engine()));
         for (int kind : KindsWithFactories()) EXPECT_TRUE(claimed.insert(kind).second) << kind;
     }
 }
@@ -89,24 +91,24 @@ std::vector<std::string>& Started() {
 
 TEST_F(BrushMediaTest, AMediumThatCannotStartStopsTheOnesAfterIt) {
     brush_media_registry media;
-    media.add("first", [] {
+    media.add("first", [](brush_engine&) {
         Started().push_back("first");
         return true;
     });
-    media.add("without memory", [] {
+    media.add("without memory", [](brush_engine&) {
         Started().push_back("without memory");
         return false;
     });
-    media.add("last", [] {
+    media.add("last", [](brush_engine&) {
         Started().push_back("last");
         return true;
     });
-    media.add(nullptr, [] { return true; }); // not a medium: ignored
+    media.add(nullptr, [](brush_engine&) { return true; }); // not a medium: ignored
     media.add("no start", brush_media_registry::start_function{});
     media.add("no install", brush_media_registry::install_function{});
     EXPECT_EQ(media.media().size(), 3u);
     Started().clear();
-    EXPECT_FALSE(start_brush_media(media));
+    EXPECT_FALSE(start_brush_media(ActiveBrushOwner::get().engine(), media));
     EXPECT_EQ(Started(), (std::vector<std::string>{"first", "without memory"}));
 }
 

@@ -11,6 +11,7 @@
 #include "brush/engine/brush_registry.h"
 #include "brush/engine/drop_stores.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_state.h"
 #include "brush/engine/method_table.h"
 #include "brush/engine/pen_set.h"
 #include "brush/engine/store_procs.h"
@@ -58,7 +59,8 @@ protected:
     }
     void TearDown() override {
         CBrushDispose();
-        for (int k = 0; k < kBrushTypeCount; ++k) register_brush_factory(CBrushType(k), nullptr);
+        for (int k = 0; k < kBrushTypeCount; ++k)
+            register_brush_factory(ActiveBrushOwner::get().engine(), CBrushType(k), nullptr);
         deallocate_brush_buffers();
         storeproc() = nullptr;
         orvella_test::ResetEngineAndBrush();
@@ -76,27 +78,27 @@ TEST_F(BrushRegistryTest, EachKindServesItsMediaDabType) {
 }
 
 TEST_F(BrushRegistryTest, WithoutFactoriesEveryEntryIsEmptyAndNothingIsSetUp) {
-    ASSERT_TRUE(CBrushInit());
+    ASSERT_TRUE(CBrushInit(ActiveBrushOwner::get().engine()));
     ASSERT_NE(glbCBrush, nullptr);
     ASSERT_EQ(*glbCBrush, pfBrushGlobals);
     EXPECT_EQ(pfBrushGlobals->color, 0u);
     EXPECT_NE(pfBrushGlobals->random, nullptr);
     for (int slot = 0; slot < kBrushThreadSlots; ++slot)
         for (int k = 0; k < kBrushTypeCount; ++k) ASSERT_EQ(pfBrushes[slot][k], nullptr);
-    CBrushInterface::instance().rendered_brush_update(8, 0);
+    ActiveBrushOwner::get().engine().brushes.rendered_brush_update(ActiveBrushOwner::get().brush(), 8, 0);
     for (CBrush* b : pfBrushGlobals->brushes) EXPECT_EQ(b, nullptr);
-    EXPECT_EQ(CBrushInterface::instance().SetUpAllBrushes(), 0);
+    EXPECT_EQ(ActiveBrushOwner::get().engine().brushes.SetUpAllBrushes(ActiveBrushOwner::get().brush()), 0);
     // A media variant's colour change copes with the empty registry.
     active_brush().bdef.dab_type = 8;
     active_brush().BSR.cur_color = 0x00102030u;
-    brush_color_change();
+    brush_color_change(ActiveBrushOwner::get());
     EXPECT_EQ(pfBrushGlobals->color, 0x00102030u);
 }
 
 TEST_F(BrushRegistryTest, RegisteredKindsGetOneInstancePerThreadSlot) {
-    register_brush_factory(0, make_counting);
-    register_brush_factory(5, make_counting);
-    ASSERT_TRUE(CBrushInit());
+    register_brush_factory(ActiveBrushOwner::get().engine(), 0, make_counting);
+    register_brush_factory(ActiveBrushOwner::get().engine(), 5, make_counting);
+    ASSERT_TRUE(CBrushInit(ActiveBrushOwner::get().engine()));
     EXPECT_EQ(CountingTool::made, 2 * kBrushThreadSlots);
     for (int slot = 0; slot < kBrushThreadSlots; ++slot) {
         ASSERT_NE(pfBrushes[slot][0], nullptr);
@@ -110,16 +112,16 @@ TEST_F(BrushRegistryTest, RegisteredKindsGetOneInstancePerThreadSlot) {
     }
     // Selection follows the dab type in every slot; dab types without a
     // tool select none.
-    CBrushInterface::instance().rendered_brush_update(18, 0);
+    ActiveBrushOwner::get().engine().brushes.rendered_brush_update(ActiveBrushOwner::get().brush(), 18, 0);
     for (int slot = 0; slot < kBrushThreadSlots; ++slot)
         EXPECT_EQ(pfBrushGlobals->brushes[slot], pfBrushes[slot][5]);
-    CBrushInterface::instance().rendered_brush_update(9, 0);
+    ActiveBrushOwner::get().engine().brushes.rendered_brush_update(ActiveBrushOwner::get().brush(), 9, 0);
     for (CBrush* b : pfBrushGlobals->brushes) EXPECT_EQ(b, nullptr);
-    CBrushInterface::instance().rendered_brush_update(8, 0);
+    ActiveBrushOwner::get().engine().brushes.rendered_brush_update(ActiveBrushOwner::get().brush(), 8, 0);
     EXPECT_EQ(pfBrushGlobals->brushes[3], pfBrushes[3][0]);
 
     // Building again replaces every instance.
-    ASSERT_TRUE(CBrushInit());
+    ASSERT_TRUE(CBrushInit(ActiveBrushOwner::get().engine()));
     EXPECT_EQ(CountingTool::deleted, 2 * kBrushThreadSlots);
     EXPECT_EQ(pfBrushGlobals->brushes[3], nullptr);
     CBrushDispose();
@@ -129,13 +131,13 @@ TEST_F(BrushRegistryTest, RegisteredKindsGetOneInstancePerThreadSlot) {
 }
 
 TEST_F(BrushRegistryTest, SetUpOfAllToolsStopsAtTheFirstFailure) {
-    register_brush_factory(0, make_counting);
-    ASSERT_TRUE(CBrushInit());
-    CBrushInterface::instance().rendered_brush_update(8, 0);
+    register_brush_factory(ActiveBrushOwner::get().engine(), 0, make_counting);
+    ASSERT_TRUE(CBrushInit(ActiveBrushOwner::get().engine()));
+    ActiveBrushOwner::get().engine().brushes.rendered_brush_update(ActiveBrushOwner::get().brush(), 8, 0);
     CountingTool::order.clear(); // the selection set each tool up once
     pfBrushGlobals->brushes[1] = nullptr; // an empty slot is skipped
     static_cast<CountingTool*>(pfBrushGlobals->brushes[4])->result = 7;
-    EXPECT_EQ(CBrushInterface::instance().SetUpAllBrushes(), 7);
+    EXPECT_EQ(ActiveBrushOwner::get().engine().brushes.SetUpAllBrushes(ActiveBrushOwner::get().brush()), 7);
     ASSERT_EQ(CountingTool::order.size(), 4u);
     EXPECT_EQ(CountingTool::order[0], pfBrushes[0][0]);
     EXPECT_EQ(CountingTool::order[1], pfBrushes[2][0]);
@@ -143,19 +145,19 @@ TEST_F(BrushRegistryTest, SetUpOfAllToolsStopsAtTheFirstFailure) {
 }
 
 TEST_F(BrushRegistryTest, ColourChangeReachesTheToolsOfMediaVariantsOnly) {
-    register_brush_factory(0, make_counting);
-    ASSERT_TRUE(CBrushInit());
-    CBrushInterface::instance().rendered_brush_update(8, 0);
+    register_brush_factory(ActiveBrushOwner::get().engine(), 0, make_counting);
+    ASSERT_TRUE(CBrushInit(ActiveBrushOwner::get().engine()));
+    ActiveBrushOwner::get().engine().brushes.rendered_brush_update(ActiveBrushOwner::get().brush(), 8, 0);
     CountingTool::order.clear();
     active_brush().BSR.cur_color = 0x00AABBCCu;
     active_brush().bdef.dab_type = 0; // a classic dab: the tools take the colour only
-    brush_color_change();
+    brush_color_change(ActiveBrushOwner::get());
     EXPECT_EQ(pfBrushGlobals->color, 0x00AABBCCu);
     EXPECT_EQ(pfBrushGlobals->brushes[0]->GetColor(), CPixel(0x00AABBCCu));
     EXPECT_TRUE(CountingTool::order.empty());
     active_brush().bdef.dab_type = 8;
     active_brush().BSR.cur_color = 0x00010203u;
-    brush_color_change();
+    brush_color_change(ActiveBrushOwner::get());
     EXPECT_EQ(pfBrushGlobals->color, 0x00010203u);
     EXPECT_EQ(CountingTool::order.size(), size_t(kBrushThreadSlots));
 }
@@ -194,7 +196,7 @@ TEST_F(BrushRegistryTest, StrokesNeedingMissingCloneOrGrainBuffersAreRefused) {
             ASSERT_TRUE(allocate_brush_buffers());
         else
             deallocate_brush_buffers();
-        EXPECT_EQ(test_brush_buffers_allocated(), c.expected)
+        EXPECT_EQ(test_brush_buffers_allocated(ActiveBrushOwner::get()), c.expected)
             << c.dab_type << " " << c.stroke_type << " " << c.buffers;
     }
     // The per-thread buffers exist but the second grain buffer does not.
@@ -205,11 +207,11 @@ TEST_F(BrushRegistryTest, StrokesNeedingMissingCloneOrGrainBuffersAreRefused) {
     active_brush().bdef.dab_type = 0;
     active_brush().bdef.stroke_type = 0;
     active_brush().BSR.use_second_grain_buffer = 1;
-    EXPECT_FALSE(test_brush_buffers_allocated());
+    EXPECT_FALSE(test_brush_buffers_allocated(ActiveBrushOwner::get()));
     active_brush().BSR.use_second_grain_buffer = 0;
-    EXPECT_TRUE(test_brush_buffers_allocated());
+    EXPECT_TRUE(test_brush_buffers_allocated(ActiveBrushOwner::get()));
     storeproc() = clone;
-    EXPECT_TRUE(test_brush_buffers_allocated());
+    EXPECT_TRUE(test_brush_buffers_allocated(ActiveBrushOwner::get()));
 }
 
 } // namespace
@@ -219,8 +221,8 @@ TEST_F(BrushRegistryTest, StrokesNeedingMissingCloneOrGrainBuffersAreRefused) {
 // same seeds (its tools reseeded, the engine stream and each dab's seed),
 // and another stroke or document other ones.
 TEST_F(BrushRegistryTest, AStrokeSeedsItsRandomDrawsFromTheDocumentAndTheStroke) {
-    register_brush_factory(0, make_counting);
-    ASSERT_TRUE(CBrushInit());
+    register_brush_factory(ActiveBrushOwner::get().engine(), 0, make_counting);
+    ASSERT_TRUE(CBrushInit(ActiveBrushOwner::get().engine()));
     struct Stroke {
         int program_seed, width, height;
         int32_t x, y;

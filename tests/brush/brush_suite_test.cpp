@@ -21,6 +21,7 @@
 #include "brush/engine/dab_output.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_host.h"
+#include "brush/engine/engine_state.h"
 #include "brush/engine/stroke_dynamics.h"
 #include "picture/picture.h"
 #include "support/engine_reset.h"
@@ -138,22 +139,28 @@ TEST_F(BrushSuiteTest, SetVectorProcSwitchesStoreAndTileByType) {
     };
     for (const Case& c : cases) {
         vectorproc() = nullptr;
-        EXPECT_EQ(set_vector_proc(kernel_a, c.type), 0) << c.type;
+        EXPECT_EQ(
+            set_vector_proc(ActiveBrushOwner::get().engine().stroke.binding, kernel_a, c.type), 0)
+            << c.type;
         EXPECT_EQ(storeproc(), c.store) << c.type;
         EXPECT_EQ(tileproc(), c.tile) << c.type;
         EXPECT_EQ(vectorproc(), kernel_a) << c.type;
     }
     // Type 8 keeps the procedures and changes the kernel.
-    EXPECT_EQ(set_vector_proc(kernel_b, kProcKeep), 0);
+    EXPECT_EQ(set_vector_proc(ActiveBrushOwner::get().engine().stroke.binding, kernel_b, kProcKeep),
+              0);
     EXPECT_EQ(storeproc(), pen_mask_store);
     EXPECT_EQ(vectorproc(), kernel_b);
     // An unknown type changes nothing.
-    EXPECT_EQ(set_vector_proc(kernel_a, 9), kSuiteErrorParam);
+    EXPECT_EQ(set_vector_proc(ActiveBrushOwner::get().engine().stroke.binding, kernel_a, 9),
+              kSuiteErrorParam);
     EXPECT_EQ(storeproc(), pen_mask_store);
     EXPECT_EQ(tileproc(), grain_mask_tile);
     EXPECT_EQ(vectorproc(), kernel_b);
     // A null kernel: the procedures switch, the kernel stays.
-    EXPECT_EQ(set_vector_proc(nullptr, kProcCloneRegular), kSuiteErrorParam);
+    EXPECT_EQ(set_vector_proc(ActiveBrushOwner::get().engine().stroke.binding, nullptr,
+                              kProcCloneRegular),
+              kSuiteErrorParam);
     EXPECT_EQ(storeproc(), clone_store);
     EXPECT_EQ(tileproc(), regular_clone_tile);
     EXPECT_EQ(vectorproc(), kernel_b);
@@ -211,8 +218,8 @@ TEST_F(BrushSuiteTest, SpanWalkerHandsTheClippedRowsOfTheDab) {
     // The dab's hot spot at (v 10, h 20): rows 8..12, columns 19..22.
     Rect clip{9, 20, 100, 100};
     walk_record w;
-    EXPECT_EQ(suite_for_all_pen_spans(&dab.header, Point{10, 20}, &clip, &w, record_rect, record_row, record_span,
-                                      nullptr),
+    EXPECT_EQ(suite_for_all_pen_spans(active_brush().bdef, &dab.header, Point{10, 20}, &clip, &w,
+                                      record_rect, record_row, record_span, nullptr),
               0);
     EXPECT_EQ(w.rects, 1);
     EXPECT_EQ(w.clipped.top, 9);
@@ -229,7 +236,8 @@ TEST_F(BrushSuiteTest, SpanWalkerHandsTheClippedRowsOfTheDab) {
     // A dab wholly above the clip: the rectangle once, no rows.
     walk_record above;
     Rect low{50, 0, 60, 100};
-    suite_for_all_pen_spans(&dab.header, Point{10, 20}, &low, &above, record_rect, record_row, record_span, nullptr);
+    suite_for_all_pen_spans(active_brush().bdef, &dab.header, Point{10, 20}, &low, &above,
+                            record_rect, record_row, record_span, nullptr);
     EXPECT_EQ(above.rects, 1);
     EXPECT_GE(above.local.top, above.local.bottom);
     EXPECT_TRUE(above.rows.empty());
@@ -237,7 +245,8 @@ TEST_F(BrushSuiteTest, SpanWalkerHandsTheClippedRowsOfTheDab) {
     // Rows that share no column with the clip hand no span.
     walk_record beside;
     Rect right{0, 50, 100, 60};
-    suite_for_all_pen_spans(&dab.header, Point{10, 20}, &right, &beside, nullptr, record_row, record_span, nullptr);
+    suite_for_all_pen_spans(active_brush().bdef, &dab.header, Point{10, 20}, &right, &beside,
+                            nullptr, record_row, record_span, nullptr);
     EXPECT_EQ(beside.rows.size(), 5u);
     EXPECT_TRUE(beside.spans.empty());
 }
@@ -259,7 +268,8 @@ TEST_F(BrushSuiteTest, SpanWalkerSharesRowsAmongThreadsOnlyWhenAllowed) {
         active_brush().bdef.use_multicore = c.multicore;
         active_brush().bdef.dab_type = c.dab_type;
         walk_record w;
-        suite_for_all_pen_spans(pen, Point{0, 0}, &clip, &w, record_rect, record_row, record_span, record_thread_data);
+        suite_for_all_pen_spans(active_brush().bdef, pen, Point{0, 0}, &clip, &w, record_rect,
+                                record_row, record_span, record_thread_data);
         std::vector<int> rows = w.rows;
         std::sort(rows.begin(), rows.end());
         ASSERT_EQ(rows.size(), 64u);
@@ -302,9 +312,11 @@ TEST_F(BrushSuiteTest, PatternSymmetriesTourTheNeighbouringTiles) {
         p.pattern_type = int16_t(c.kind);
         std::vector<visit> seen;
         int position[2] = {(30 << 16) + 5, (40 << 16) + 7};
-        enumerate_pattern_symmetries(&p, Point{40, 30}, position, &seen, [](void*, Point at, int* pos, void* data) {
-            static_cast<std::vector<visit>*>(data)->push_back({at.h, at.v, pos[0] >> 16, pos[1] >> 16});
-        });
+        enumerate_pattern_symmetries(ActiveBrushOwner::get().engine().context, &p, Point{40, 30},
+                                     position, &seen, [](void*, Point at, int* pos, void* data) {
+                                         static_cast<std::vector<visit>*>(data)->push_back(
+                                             {at.h, at.v, pos[0] >> 16, pos[1] >> 16});
+                                     });
         ASSERT_EQ(seen.size(), c.offsets.size()) << c.kind;
         for (size_t i = 0; i < seen.size(); ++i) {
             EXPECT_EQ(seen[i].h, 30 + c.offsets[i].first) << c.kind << " visit " << i;
@@ -315,8 +327,9 @@ TEST_F(BrushSuiteTest, PatternSymmetriesTourTheNeighbouringTiles) {
         EXPECT_EQ(position[0], (30 << 16) + 5);
         EXPECT_EQ(position[1], (40 << 16) + 7);
         int count = 0;
-        enumerate_pattern_symmetries_fixed(&p, position, &count,
-                                           [](void*, int*, void* data) { ++*static_cast<int*>(data); });
+        enumerate_pattern_symmetries_fixed(
+            ActiveBrushOwner::get().engine().context, &p, position, &count,
+            [](void*, int*, void* data) { ++*static_cast<int*>(data); });
         EXPECT_EQ(count, int(c.offsets.size()));
     }
     p.is_pattern = false;
@@ -327,13 +340,13 @@ TEST_F(BrushSuiteTest, GrainOffsetsAreTheOriginOrRandomInsideThePaper) {
     g_host_standins.grain_rows = 64;
     g_host_standins.grain_col_org = 7;
     g_host_standins.grain_row_org = 9;
-    update_grain_offsets(active_brush().bdef);
+    update_grain_offsets(ActiveBrushOwner::get().engine().context, active_brush().bdef);
     EXPECT_EQ(g_host_standins.grain_x_offset, 7);
     EXPECT_EQ(g_host_standins.grain_y_offset, 9);
     active_brush().bdef.behavior_flags = 1 << 2;
     std::set<int> xs;
     for (int i = 0; i < 50; ++i) {
-        update_grain_offsets(active_brush().bdef);
+        update_grain_offsets(ActiveBrushOwner::get().engine().context, active_brush().bdef);
         EXPECT_GE(g_host_standins.grain_x_offset, 0);
         EXPECT_LT(g_host_standins.grain_x_offset, 128);
         EXPECT_GE(g_host_standins.grain_y_offset, 0);
@@ -351,7 +364,7 @@ TEST_F(BrushSuiteTest, CloneOffsetsSettleAWaitingCloneAndJitterAtMostOncePerThre
     g_host_standins.clone_awaiting = true;
     g_host_standins.clone_delta_h = g_host_standins.master_clone_delta_h = 5;
     g_host_standins.clone_cnt = 1;
-    update_clone_offsets(active_brush().bdef, Point{3, 4}, false);
+    update_clone_offsets(ActiveBrushOwner::get().engine(), active_brush().bdef, Point{3, 4}, false);
     EXPECT_FALSE(g_host_standins.clone_awaiting);
     EXPECT_EQ(g_host_standins.clone_delta_h, 0);
     EXPECT_EQ(g_host_standins.master_clone_delta_h, 0);
@@ -368,7 +381,7 @@ TEST_F(BrushSuiteTest, CloneOffsetsSettleAWaitingCloneAndJitterAtMostOncePerThre
         }
     } destinations;
     EngineCloneHost::set(&destinations);
-    update_clone_offsets(active_brush().bdef, Point{3, 4}, false);
+    update_clone_offsets(ActiveBrushOwner::get().engine(), active_brush().bdef, Point{3, 4}, false);
     EXPECT_EQ(g_dest_points, 1);
     EXPECT_EQ(g_dest_point.h, 4);
     EXPECT_EQ(g_dest_point.v, 3);
@@ -380,7 +393,7 @@ TEST_F(BrushSuiteTest, CloneOffsetsSettleAWaitingCloneAndJitterAtMostOncePerThre
     g_host_standins.master_clone_delta_h = 100;
     g_host_standins.master_clone_delta_v = -100;
     cloneJitterClock().begin_stroke(500);
-    update_clone_offsets(active_brush().bdef, Point{0, 0}, true);
+    update_clone_offsets(ActiveBrushOwner::get().engine(), active_brush().bdef, Point{0, 0}, true);
     EXPECT_TRUE(cloneJitterClock().jittered());
     EXPECT_EQ(cloneJitterClock().last_jitter_time(), 500u);
     const int h1 = g_host_standins.clone_delta_h, v1 = g_host_standins.clone_delta_v;
@@ -390,15 +403,15 @@ TEST_F(BrushSuiteTest, CloneOffsetsSettleAWaitingCloneAndJitterAtMostOncePerThre
     EXPECT_LT(v1, -90);
     // Within the threshold nothing changes; not per dab nothing changes.
     g_host_standins.clone_delta_h = 0;
-    update_clone_offsets(active_brush().bdef, Point{0, 0}, true);
-    update_clone_offsets(active_brush().bdef, Point{0, 0}, false);
+    update_clone_offsets(ActiveBrushOwner::get().engine(), active_brush().bdef, Point{0, 0}, true);
+    update_clone_offsets(ActiveBrushOwner::get().engine(), active_brush().bdef, Point{0, 0}, false);
     EXPECT_EQ(g_host_standins.clone_delta_h, 0);
     // Once the threshold has passed it jitters again; with several clone
     // points the jitter is the offset itself.
     active_brush().bdef.clone_jitter_time_threshold = 10;
     cloneJitterClock().at_point(511);
     g_host_standins.clone_max = 2;
-    update_clone_offsets(active_brush().bdef, Point{0, 0}, true);
+    update_clone_offsets(ActiveBrushOwner::get().engine(), active_brush().bdef, Point{0, 0}, true);
     EXPECT_GE(g_host_standins.clone_delta_h, -10);
     EXPECT_LT(g_host_standins.clone_delta_h, 10);
     EXPECT_EQ(cloneJitterClock().last_jitter_time(), 511u);
@@ -422,7 +435,8 @@ TEST_F(BrushSuiteTest, CloneJitterFollowsTheStrokesTimeNotTheClock) {
             cloneJitterClock().at_point(t);
             for (int dab = 0; dab < 2; ++dab) {
                 g_host_standins.clone_delta_h = g_host_standins.clone_delta_v = 9999;
-                update_clone_offsets(active_brush().bdef, Point{0, 0}, true);
+                update_clone_offsets(ActiveBrushOwner::get().engine(), active_brush().bdef,
+                                     Point{0, 0}, true);
                 offsets.emplace_back(g_host_standins.clone_delta_h, g_host_standins.clone_delta_v);
                 if (pause_ms) std::this_thread::sleep_for(std::chrono::milliseconds(pause_ms));
             }
@@ -469,7 +483,7 @@ TEST_F(BrushSuiteTest, BrushParamsLayOutTheBrushByByte) {
         active_brush().bdef.resat = c.resat;
         active_brush().bdef.bleed = c.bleed;
         BrushParams p;
-        EXPECT_EQ(xqzGetBrushParams(&p), 0);
+        EXPECT_EQ(xqzGetBrushParams(active_brush(), &p), 0);
         EXPECT_EQ(p.resat_kept, c.resat_kept) << c.resat;
         EXPECT_EQ(p.bleed, c.bleed_word) << c.bleed;
     }
@@ -479,7 +493,7 @@ TEST_F(BrushSuiteTest, BrushParamsLayOutTheBrushByByte) {
     active_brush().BSR.cur_color = 0x00ABCDEF;
     active_brush().bdef.resat_animator = kAnimatorPressure;
     BrushParams p;
-    xqzGetBrushParams(&p);
+    xqzGetBrushParams(active_brush(), &p);
     EXPECT_EQ(int32_t(p.radius_log), 0x18000); // a copy: the field is not aligned
     EXPECT_EQ(p.behavior_flags, 0x2345);
     EXPECT_EQ(p.stroke_type, 3);
@@ -502,7 +516,7 @@ TEST_F(BrushSuiteTest, BrushBuffersOutsideTheThreadSlotsAnswerNull) {
 
 TEST_F(BrushSuiteTest, TheStrokeRoadStoresEveryWrapAroundCopy) {
     IStrokeDynamics* const saved = StrokeDynamics::set(nullptr);
-    install_stroke_dynamics();
+    install_stroke_dynamics(ActiveBrushOwner::get().engine());
     picture p;
     p.width = 100;
     p.height = 50;

@@ -9,6 +9,7 @@
 #include "brush/engine/brush_tool_host.h"
 #include "brush/engine/cbrush.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_state.h"
 #include "brush/engine/perlin_noise.h"
 #include "picture/mip_levels.h"
 #include "picture/undo_fixture.h"
@@ -136,7 +137,7 @@ TEST(CBrushHelpers, RandTableLiesStrictlyWithinHalfAUnitAndVaries) {
 }
 
 TEST_F(CBrushTest, NoiseDrawsFromTheRegistryOrFollowsTheGradientNoise) {
-    ASSERT_TRUE(CBrushInit());
+    ASSERT_TRUE(CBrushInit(ActiveBrushOwner::get().engine()));
     CRandom& r = *pfBrushGlobals->random;
     r.SetSeed(1000);
     float out = 7, out2 = 7;

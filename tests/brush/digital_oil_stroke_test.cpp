@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "brush/engine/be_stroke.h"
+#include "brush/engine/engine_state.h"
 #include "brush/engine/brush_dynamics.h"
 #include "brush/engine/brush_tool_host.h"
 #include "brush/engine/mixer_brush_wells.h"
@@ -473,10 +474,10 @@ TEST_F(DigitalOilStrokeTest, TheMixerLoadsTheBrushSpreadOverTheWellAndTakesDirty
     EXPECT_EQ(mixer.hand_overs, 2);
 
     // A preview stroke neither keeps its paint nor gives it to the mixer.
-    BrushEngineSetDoingStrokePreview(true);
+    ActiveBrushOwner::get().engine().stroke.preview = true;
     t.m_dirtySaved = 0;
     t.SaveDirtyPaint();
-    BrushEngineSetDoingStrokePreview(false);
+    ActiveBrushOwner::get().engine().stroke.preview = false;
     EXPECT_EQ(mixer.hand_overs, 2);
     EXPECT_EQ(t.m_dirtySaved, 0);
     t.SaveDirtyPaint();

@@ -52,7 +52,7 @@ TEST_F(DigitalWetProcs, WetnessByteRule) {
         {0, 0x40, 0x40},
     };
     set_grain(0);
-    set_brush_state_opacity(0);
+    set_brush_state_opacity(ActiveBrushOwner::get().brush(), 0);
     state().cur_color = 0xFFFFFF;
     for (vector_proc proc : {grain_digital_wet_subtractive, digital_wet_diffuse_subtractive}) {
         for (const auto& c : cases) {
@@ -112,7 +112,7 @@ TEST_F(DigitalWetProcs, TransparencyDecidesWhichCellsTakePaint) {
 // Q = 383 (the moved density times about 1.5) and F = 383, a = 382.
 TEST_F(DigitalWetProcs, ColourFollowsTheDensities) {
     set_grain(0);
-    set_brush_state_opacity(0x10000);
+    set_brush_state_opacity(ActiveBrushOwner::get().brush(), 0x10000);
     state().cur_color = 0x00804020;
     const short* atab = state_tab_a();
     const uint8_t* dtab = state_tab_d();
@@ -244,7 +244,9 @@ TEST_F(DigitalWetProcs, Avx2FormEqualsTheScalarForm) {
                         // Whole groups without coverage now and then.
                         if (random() % 3 == 0)
                             for (size_t i = size_t(at); i < std::min(n, size_t(at + 8)); ++i) mask[i] = 0;
-                        set_brush_state_opacity(random() % 4 == 0 ? 0x10000 : int32_t(random() % 0x10001));
+                        set_brush_state_opacity(ActiveBrushOwner::get().brush(),
+                                                random() % 4 == 0 ? 0x10000
+                                                                  : int32_t(random() % 0x10001));
                         const int32_t strengths[] = {0, 0x10000, int32_t(random() % 0x10001)};
                         set_grain(strengths[random() % 3]);
                         state().cur_color = random() & 0xFFFFFF;

@@ -10,6 +10,7 @@
 #include "brush/engine/dab_output.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_host.h"
+#include "brush/engine/engine_state.h"
 #include "brush/media/digital_wet.h"
 #include "picture/media_neighbour.h"
 #include "picture/picture_create.h"
@@ -330,7 +331,7 @@ TEST_F(DigitalWetTest, MarkerStrokeEndBakesWithoutFringe) {
     ASSERT_TRUE(c->marker_db.valid());
     Put(c->marker_db, 3, 4, 0x00406080u | Zantiq::Orvella::Brush::wet_paint::kDiffused);
     global_wet_fringe = 4 * 65536;
-    install_digital_wet_services();
+    install_digital_wet_services(ActiveBrushOwner::get().engine());
     WetStrokes::get().dry_marker(c);
     EXPECT_EQ(Get(c->pixel_db, 3, 4),
               (uint32_t(Glaze(0x80, 0x40)) << 16) | (uint32_t(Glaze(0x80, 0x60)) << 8) | Glaze(0x80, 0x80));

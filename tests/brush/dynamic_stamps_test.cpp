@@ -11,6 +11,7 @@
 #include "brush/engine/brush_def_extras.h"
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/brush_registry.h"
+#include "brush/engine/engine_state.h"
 #include "brush/engine/perlin_noise.h"
 #include "brush/engine/brush_tool_host.h"
 #include "brush/engine/dynamic_stamps.h"
@@ -346,9 +347,11 @@ TEST_F(DynamicStampTest, NoiseSizesFollowTheToolsNoiseClock) {
     bdef_extras().speckle_thickness_clumpiness = 0.4f;
     bdef_extras().speckle_thickness_clumpiness_scale = 0.1f; // frequency 0.9^16
     bdef_extras().speckle_thickness_noise = true;
-    register_brush_factory(22, [](CBrushType t, CBrushGlobals* g) -> CBrush* { return new ClockTool(t, g); });
-    ASSERT_TRUE(CBrushInit());
-    CBrushInterface::instance().rendered_brush_update(36, 0);
+    register_brush_factory(
+        ActiveBrushOwner::get().engine(), 22,
+        [](CBrushType t, CBrushGlobals* g) -> CBrush* { return new ClockTool(t, g); });
+    ASSERT_TRUE(CBrushInit(ActiveBrushOwner::get().engine()));
+    ActiveBrushOwner::get().engine().brushes.rendered_brush_update(ActiveBrushOwner::get().brush(), 36, 0);
     pfBrushGlobals->brushes[0]->noise_time = 5.0f;
     ASSERT_EQ(build_dynamic_stamp_speckles(active_brush(), speckles, nullptr), kBuildDone);
     float lo = 0, hi = 0;
@@ -375,7 +378,7 @@ TEST_F(DynamicStampTest, NoiseSizesFollowTheToolsNoiseClock) {
                     << "speckle " << z_speckle << " level " << level;
     }
     CBrushDispose();
-    register_brush_factory(22, nullptr);
+    register_brush_factory(ActiveBrushOwner::get().engine(), 22, nullptr);
 }
 
 TEST_F(DynamicStampTest, WetMethodsTurnTheStampIntoTwoLevels) {

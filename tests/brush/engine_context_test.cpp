@@ -43,7 +43,7 @@ TEST_F(EngineContextTest, InitCopiesTheContextAndTheAddressesKeepFollowingTheHos
     unsigned char dtab[256] = {};
     BrushStateRec tables{atab, dtab};
     pBSR = &tables;
-    BEInit(context, start);
+    BEInit(ActiveBrushOwner::get(), context, start);
 
     EXPECT_EQ(active_brush().bdef.radius, 12.0f);
     // The engine writes the host's own variables through the addresses.
@@ -58,7 +58,7 @@ TEST_F(EngineContextTest, InitCopiesTheContextAndTheAddressesKeepFollowingTheHos
     EXPECT_EQ(active_brush().BSR.dtab, dtab);
     // Started again over the same record with a brush that brings no tables,
     // the mixes keep the ones they read.
-    BEInit(context, start);
+    BEInit(ActiveBrushOwner::get(), context, start);
     EXPECT_EQ(pBSR, &active_brush().BSR);
     EXPECT_EQ(active_brush().BSR.atab, atab);
     EXPECT_EQ(active_brush().BSR.dtab, dtab);
@@ -78,7 +78,7 @@ TEST_F(EngineContextTest, ARegisteredOwnerAnswersItsOwnEngineOverItsBrush) {
     brush_engine& standin = engine();
     EngineContext standin_context;
     standin_context.main_rsrcid = 5;
-    BEInit(standin_context);
+    BEInit(ActiveBrushOwner::get(), standin_context);
     ActiveBrush& standin_brush = active_brush();
     ASSERT_EQ(pBSR, &standin_brush.BSR);
 
@@ -91,7 +91,7 @@ TEST_F(EngineContextTest, ARegisteredOwnerAnswersItsOwnEngineOverItsBrush) {
     EXPECT_EQ(engine_context().main_rsrcid, 0);
     EngineContext context;
     context.main_rsrcid = 9;
-    BEInit(context);
+    BEInit(ActiveBrushOwner::get(), context);
     EXPECT_EQ(engine_context().main_rsrcid, 9);
     EXPECT_EQ(pBSR, &owner->own_brush.BSR) << "the colour mixes leave the stand-in's record";
     EXPECT_EQ(g_engine_stroke().painting, &owner->own_brush);
@@ -100,7 +100,7 @@ TEST_F(EngineContextTest, ARegisteredOwnerAnswersItsOwnEngineOverItsBrush) {
     ActiveBrushOwner::set(nullptr);
     EXPECT_EQ(&engine(), &standin);
     EXPECT_EQ(engine_context().main_rsrcid, 5);
-    BEInit(EngineContext{});
+    BEInit(ActiveBrushOwner::get(), EngineContext{});
     EXPECT_EQ(pBSR, &standin_brush.BSR);
     ActiveBrushOwner::set(before);
 }
@@ -128,7 +128,7 @@ TEST_F(EngineContextTest, DabTransformsAreInverseMatrices) {
     for (const Case& c : cases) {
         active_brush().bdef.base_angle = c.angle;
         active_brush().bdef.thinness = c.thinness;
-        update_transform(active_brush().bdef);
+        update_transform(ActiveBrushOwner::get().engine(), active_brush().bdef);
         for (int i = 0; i < 4; ++i) {
             EXPECT_NEAR(pdef_forwards()[i], c.forwards[i], 1) << c.angle << " " << i;
             EXPECT_NEAR(pdef_backwards()[i], c.backwards[i], 1) << c.angle << " " << i;
@@ -139,7 +139,7 @@ TEST_F(EngineContextTest, DabTransformsAreInverseMatrices) {
 TEST_F(EngineContextTest, ZeroThinnessSaturatesInsteadOfOverflowing) {
     active_brush().bdef.base_angle = 0.5f;
     active_brush().bdef.thinness = 0.0f;
-    update_transform(active_brush().bdef);
+    update_transform(ActiveBrushOwner::get().engine(), active_brush().bdef);
     EXPECT_EQ(pdef_forwards()[2], INT32_MAX);
     EXPECT_EQ(pdef_forwards()[3], INT32_MAX);
     EXPECT_EQ(pdef_backwards()[1], 0);
@@ -150,8 +150,6 @@ TEST_F(EngineContextTest, PenPictureSamplesBilinearlyAndClampsToItsEdges) {
     unsigned char pixels[] = {0, 10, 20, 100, 110, 120};
     unsigned char* image = pixels;
     int16_t w = 3, h = 2;
-    engine_context().pen_picture_width = &w;
-    engine_context().pen_picture_height = &h;
     struct Case {
         int x, y, expected;
     };
@@ -163,7 +161,7 @@ TEST_F(EngineContextTest, PenPictureSamplesBilinearlyAndClampsToItsEdges) {
         {0x7FFFFFFF, 0x7FFFFFFF, 118},   // beyond: the last row and column (15-bit weights)
         {-0x7FFFFFFF, 0x7FFFFFFF, 99},
     };
-    for (const Case& c : cases) EXPECT_EQ(penpic_get_tmap(&image, c.x, c.y), c.expected) << c.x << "," << c.y;
+    for (const Case& c : cases) EXPECT_EQ(penpic_get_tmap(&image, w, h, c.x, c.y), c.expected) << c.x << "," << c.y;
 }
 
 } // namespace

@@ -57,7 +57,7 @@ TEST_F(GrainProcs, PaintOnePixelOnEveryPath) {
     for (const pixel_case& k : cases) {
         SCOPED_TRACE(k.name);
         size_rows(1);
-        set_brush_state_opacity(k.opacity);
+        set_brush_state_opacity(ActiveBrushOwner::get().brush(), k.opacity);
         set_grain(k.grain);
         state().transparent_target = uint8_t(k.transparent);
         state().clone_flags = k.clone_flags;
@@ -86,7 +86,7 @@ TEST_F(GrainProcs, FlatOpacityIgnoresTheGrainStrength) {
                 grain[i] = uint8_t(i * 37);
             }
             set_grain(g);
-            set_brush_state_opacity(0xC000);
+            set_brush_state_opacity(ActiveBrushOwner::get().brush(), 0xC000);
             state().cur_color = 0x00204060;
             state().transparent_target = uint8_t(transparent);
             run(grain_flat_opacity, 1, 64, 0, kSpanGrain);

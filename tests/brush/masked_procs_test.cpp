@@ -109,7 +109,7 @@ TEST_F(MaskedProcs, KernelsFollowTheirWeights) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         set_grain(0x10000);
-        set_brush_state_opacity(c.opacity);
+        set_brush_state_opacity(ActiveBrushOwner::get().brush(), c.opacity);
         state().cur_color = c.paint;
         plane[0] = c.v;
         mask[0] = c.m;
@@ -136,7 +136,7 @@ TEST_F(MaskedProcs, ZBufferKeepsTheHigherDab) {
     run_plane(pen_zbuf_mask, 1, 4, plane.data());
     const std::vector<uint8_t> first = plane;
     EXPECT_EQ(first, (std::vector<uint8_t>{255, 200, 100, 0, 0, 0, 0, 0}));
-    set_brush_state_opacity(0x8000);
+    set_brush_state_opacity(ActiveBrushOwner::get().brush(), 0x8000);
     mask = {255, 255, 255, 255};
     run_plane(pen_zbuf_mask, 1, 4, plane.data());
     EXPECT_EQ(plane, (std::vector<uint8_t>{255, 200, 127, 127, 0, 0, 0, 0}));

@@ -15,6 +15,7 @@
 #include "brush/engine/brush_host.h"
 #include "brush/engine/brush_tool_host.h"
 #include "brush/engine/engine_host.h"
+#include "brush/engine/engine_state.h"
 #include "brush/media/airbrush.h"
 #include "brush/media/airbrush_common.h"
 #include "brush/media/bristle_services.h"
@@ -59,19 +60,20 @@ protected:
         SpatterMedia::set(nullptr);
         for (int i = 0; i < 256; ++i) absorption[size_t(i)] = int16_t((255 - i) * 64);
         active_brush().BSR.atab = absorption.data();
-        register_airbrush();
-        register_spatter_brushes();
-        register_bristle_brushes();
+        register_airbrush(ActiveBrushOwner::get().engine());
+        register_spatter_brushes(ActiveBrushOwner::get().engine());
+        register_bristle_brushes(ActiveBrushOwner::get().engine());
         // The tools draw through the line rasteriser, as the engine wires
         // them at start-up.
-        install_media_services();
+        install_media_services(ActiveBrushOwner::get().engine());
         BrushToolHost::set(&tools);
     }
     void TearDown() override {
         BrushToolHost::set(nullptr);
         BrushHost::set(nullptr);
         CBrushDispose();
-        for (int k = 0; k < kBrushTypeCount; ++k) register_brush_factory(CBrushType(k), nullptr);
+        for (int k = 0; k < kBrushTypeCount; ++k)
+            register_brush_factory(ActiveBrushOwner::get().engine(), CBrushType(k), nullptr);
         spray_def = spray_settings{};
         SpatterMedia::set(nullptr);
         clear_engine_hosts();
@@ -93,11 +95,12 @@ protected:
         static RoadUndoHost undo_host;
         EngineStrokeHost::set(&undo_host);
         g_road_document = c;
-        BEInit(context, start);
-        ASSERT_TRUE(CBrushInit());
+        BEInit(ActiveBrushOwner::get(), context, start);
+        ASSERT_TRUE(CBrushInit(ActiveBrushOwner::get().engine()));
         Seed(seed);
         pfBrushGlobals->random->Reset(seed);
-        CBrushInterface::instance().rendered_brush_update(dab_type, 0x00C03010u);
+        ActiveBrushOwner::get().engine().brushes.rendered_brush_update(
+            ActiveBrushOwner::get().brush(), dab_type, 0x00C03010u);
         ASSERT_NE(pfBrushGlobals->brushes[0], nullptr);
         tools.updates.clear();
         StrokeParams params;
@@ -105,6 +108,7 @@ protected:
         // A vertical axis through the picture's middle.
         const double centre[2] = {c->width / 2.0, c->height / 2.0};
         const double angles[1] = {0.0};
+        stroke_context& stroke = ActiveBrushOwner::get().start_stroke();
         for (int i = 0; i < 20; ++i) {
             const double t = i / 19.0;
             BrushSavePnt p;
@@ -115,11 +119,11 @@ protected:
             p.bearing = 0x4000;
             p.time = i;
             if (i == 0)
-                BrushEngine_brush_first_point(&p, params, clone, false, axes, angles, 0.0, centre);
+                BrushEngine_brush_first_point(stroke, &p, params, clone, false, axes, angles, 0.0, centre);
             else
-                BrushEngine_brush_next_point(&p, params, clone, false, axes, angles, 0.0, centre);
+                BrushEngine_brush_next_point(stroke, &p, params, clone, false, axes, angles, 0.0, centre);
         }
-        BrushEngine_brush_draw_end(axes);
+        BrushEngine_brush_draw_end(stroke, axes);
         if (c->get_latest_active_undo()) done_with_undo();
     }
 

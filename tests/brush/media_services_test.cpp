@@ -2,6 +2,7 @@
 // bristle line and a spatter streak land on a real picture.
 #include "brush/engine/brush_host.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_state.h"
 #include "brush/media/bristle_services.h"
 #include "brush/media/media_services.h"
 #include "brush/media/spatter_slots.h"
@@ -24,7 +25,7 @@ protected:
         saved_spatter = SpatterMedia::set(nullptr);
         saved_state = active_brush().BSR;
         active_brush().BSR.span_mode = 1;
-        install_media_services();
+        install_media_services(ActiveBrushOwner::get().engine());
         BrushHost::set(&host);
         doc = Document(200, 200, 0x00FFFFFFu);
         main_drawing_buffer = doc;

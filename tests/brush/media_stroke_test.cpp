@@ -12,6 +12,7 @@
 #include "brush/engine/dab_output.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_host.h"
+#include "brush/engine/engine_state.h"
 #include "picture/undo_fixture.h"
 #include "support/engine_reset.h"
 
@@ -99,35 +100,37 @@ protected:
         start.bdef.dab_type = 8;
         start.bdef.radius = 10.0f; // tools paint every 2.5 pixels
         start.bdef.boost = 1.0f;
-        BEInit(context, start);
+        BEInit(ActiveBrushOwner::get(), context, start);
         BrushToolHost::set(&tools);
     }
     void TearDown() override {
         BrushToolHost::set(nullptr);
         CBrushDispose();
-        for (int k = 0; k < kBrushTypeCount; ++k) register_brush_factory(CBrushType(k), nullptr);
+        for (int k = 0; k < kBrushTypeCount; ++k)
+            register_brush_factory(ActiveBrushOwner::get().engine(), CBrushType(k), nullptr);
         clear_stroke_services();
         orvella_test::ResetEngineAndBrush();
         clear_engine_hosts();
         UndoTest::TearDown();
     }
     void Registry(bool with_tool) {
-        if (with_tool) register_brush_factory(0, make_recording);
-        ASSERT_TRUE(CBrushInit());
-        CBrushInterface::instance().rendered_brush_update(8, 0x00102030u);
+        if (with_tool) register_brush_factory(ActiveBrushOwner::get().engine(), 0, make_recording);
+        ASSERT_TRUE(CBrushInit(ActiveBrushOwner::get().engine()));
+        ActiveBrushOwner::get().engine().brushes.rendered_brush_update(ActiveBrushOwner::get().brush(), 8, 0x00102030u);
     }
     RecordingTool* Tool(int copy) { return static_cast<RecordingTool*>(pfBrushGlobals->brushes[copy]); }
     void Stroke(const std::vector<BrushSavePnt>& points, int axes = 0, const std::vector<double>& angles = {},
                 bool option = false) {
         const double centre[2] = {32.0, 32.0};
+        stroke_context& stroke = ActiveBrushOwner::get().start_stroke();
         for (size_t i = 0; i < points.size(); ++i) {
             BrushSavePnt p = points[i];
             if (i == 0)
-                BrushEngine_brush_first_point(&p, params, clone, option, axes, angles.data(), 0.0, centre);
+                BrushEngine_brush_first_point(stroke, &p, params, clone, option, axes, angles.data(), 0.0, centre);
             else
-                BrushEngine_brush_next_point(&p, params, clone, option, axes, angles.data(), 0.0, centre);
+                BrushEngine_brush_next_point(stroke, &p, params, clone, option, axes, angles.data(), 0.0, centre);
         }
-        BrushEngine_brush_draw_end(axes);
+        BrushEngine_brush_draw_end(stroke, axes);
     }
 
     canvas* doc = nullptr;
@@ -284,45 +287,45 @@ TEST_F(MediaStrokeTest, FirstPointSetsWhatTheToolsPaintAndTheStrokeDepth) {
 // ---- the media interface -----------------------------------------------------
 
 TEST_F(MediaStrokeTest, SelectionHandsTheColourAndSetsEachCopysToolUp) {
-    register_brush_factory(0, make_recording);
-    register_brush_factory(5, make_recording);
-    ASSERT_TRUE(CBrushInit());
-    CBrushInterface& ui = CBrushInterface::instance();
-    ui.rendered_brush_update(18, 0x00ABCDEFu);
+    register_brush_factory(ActiveBrushOwner::get().engine(), 0, make_recording);
+    register_brush_factory(ActiveBrushOwner::get().engine(), 5, make_recording);
+    ASSERT_TRUE(CBrushInit(ActiveBrushOwner::get().engine()));
+    CBrushInterface& ui = ActiveBrushOwner::get().engine().brushes;
+    ui.rendered_brush_update(ActiveBrushOwner::get().brush(), 18, 0x00ABCDEFu);
     for (int c = 0; c < kBrushThreadSlots; ++c) {
         ASSERT_EQ(pfBrushGlobals->brushes[c], pfBrushes[c][5]);
         EXPECT_EQ(Tool(c)->setups, 1);
         EXPECT_EQ(Tool(c)->seen_color, 0x00ABCDEFu);
     }
     // A dab type no kind serves keeps what is selected...
-    ui.rendered_brush_update(12, 1);
+    ui.rendered_brush_update(ActiveBrushOwner::get().brush(), 12, 1);
     EXPECT_EQ(pfBrushGlobals->brushes[7], pfBrushes[7][5]);
     // ...and fills empty slots with the first kind.
     pfBrushGlobals->brushes[7] = nullptr;
-    ui.rendered_brush_update(12, 1);
+    ui.rendered_brush_update(ActiveBrushOwner::get().brush(), 12, 1);
     EXPECT_EQ(pfBrushGlobals->brushes[7], pfBrushes[7][0]);
     EXPECT_EQ(pfBrushGlobals->brushes[6], pfBrushes[6][5]);
     // A failing set-up stops the selection at that copy.
     static_cast<RecordingTool*>(pfBrushes[3][0])->result = 4;
-    ui.rendered_brush_update(8, 2);
+    ui.rendered_brush_update(ActiveBrushOwner::get().brush(), 8, 2);
     EXPECT_EQ(pfBrushGlobals->brushes[3], pfBrushes[3][0]);
     EXPECT_EQ(pfBrushGlobals->brushes[4], pfBrushes[4][5]);
     EXPECT_EQ(static_cast<RecordingTool*>(pfBrushes[4][5])->setups, 3);
 }
 
 TEST_F(MediaStrokeTest, FirstToolFeatureAndSeedGoThroughTheInterface) {
-    CBrushInterface& ui = CBrushInterface::instance();
+    CBrushInterface& ui = ActiveBrushOwner::get().engine().brushes;
     // Nothing built: defined answers.
-    EXPECT_EQ(ui.GetAdjustedFeatureBySize(2, 3), 0.0f);
+    EXPECT_EQ(ui.GetAdjustedFeatureBySize(ActiveBrushOwner::get().brush().bdef, 2, 3), 0.0f);
     EXPECT_EQ(ui.get_new_brush_seed(), 0);
     ui.set_new_brush_seed(5);
-    ui.SetUpFirstBrush();
+    ui.SetUpFirstBrush(ActiveBrushOwner::get().brush());
     Registry(true);
     const int setups = Tool(0)->setups;
-    ui.SetUpFirstBrush();
+    ui.SetUpFirstBrush(ActiveBrushOwner::get().brush());
     EXPECT_EQ(Tool(0)->setups, setups + 1);
     EXPECT_EQ(Tool(1)->setups, setups);
-    EXPECT_EQ(ui.GetAdjustedFeatureBySize(2, 3), 23.0f);
+    EXPECT_EQ(ui.GetAdjustedFeatureBySize(ActiveBrushOwner::get().brush().bdef, 2, 3), 23.0f);
     ui.set_new_brush_seed(987654);
     EXPECT_EQ(ui.get_new_brush_seed(), 987654);
     ui.set_new_brush_seed(-3); // not a seed: the generator's default

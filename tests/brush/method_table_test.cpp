@@ -3,6 +3,7 @@
 // for their SSE and AVX2 forms; and the processor detection behind it.
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <tuple>
 #include <string>
 #include <utility>
@@ -15,6 +16,7 @@
 #include "brush/engine/detect_avx.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_host.h"
+#include "brush/engine/engine_state.h"
 #include "brush/engine/method_table.h"
 #include "brush/engine/pen_set.h"
 #include "brush/engine/store_procs.h"
@@ -98,11 +100,13 @@ class MethodTableTest : public UndoTest {
 protected:
     void SetUp() override {
         UndoTest::SetUp();
-        for (int i = 0; i < kTableSpans; ++i) register_span_proc(kTableSpanNames[i], kTableSpanProcs[size_t(i)]);
-        register_store_proc("dirgrain_store", table_store<0>);
-        register_store_proc("drop_store", table_store<1>);
-        register_store_proc("drop_depth_store", table_store<2>);
-        register_line_proc("WCGrainyWetBuildup", table_line);
+        for (int i = 0; i < kTableSpans; ++i)
+            register_span_proc(ActiveBrushOwner::get().engine(), kTableSpanNames[i],
+                               kTableSpanProcs[size_t(i)]);
+        register_store_proc(ActiveBrushOwner::get().engine(), "dirgrain_store", table_store<0>);
+        register_store_proc(ActiveBrushOwner::get().engine(), "drop_store", table_store<1>);
+        register_store_proc(ActiveBrushOwner::get().engine(), "drop_depth_store", table_store<2>);
+        register_line_proc(ActiveBrushOwner::get().engine(), "WCGrainyWetBuildup", table_line);
         orvella_test::ResetEngineAndBrush();
         engine_context().main_drawing_picture = &target;
         engine_context().main_drawing_buffer = &buffer;
@@ -114,19 +118,20 @@ protected:
         static TableWells wells;
         StrokeDynamics::set(&wells);
         g_table_dirgrain = g_table_well = g_table_depth_well = false;
-        SelectBrushEngineProcessorOptions(false, false, false, false);
+        SelectBrushEngineProcessorOptions(ActiveBrushOwner::get().engine(), false, false, false, false);
         BrushHost::set(&host);
     }
     void TearDown() override {
         BrushHost::set(nullptr);
-        for (const char* name : kTableSpanNames) register_span_proc(name, nullptr);
-        for (const char* name : kTableStoreNames) register_store_proc(name, nullptr);
-        register_line_proc("WCGrainyWetBuildup", nullptr);
+        for (const char* name : kTableSpanNames) register_span_proc(ActiveBrushOwner::get().engine(), name, nullptr);
+        for (const char* name : kTableStoreNames) register_store_proc(ActiveBrushOwner::get().engine(), name, nullptr);
+        register_line_proc(ActiveBrushOwner::get().engine(), "WCGrainyWetBuildup", nullptr);
         for (const char* suffix : {"_SSE", "_AVX2"}) {
-            register_span_proc(std::string("pen_opacity") + suffix, nullptr);
-            register_span_proc(std::string("grain_digital_wet_subtractive") + suffix, nullptr);
+            register_span_proc(ActiveBrushOwner::get().engine(), std::string("pen_opacity") + suffix, nullptr);
+            register_span_proc(ActiveBrushOwner::get().engine(),
+                               std::string("grain_digital_wet_subtractive") + suffix, nullptr);
         }
-        SelectBrushEngineProcessorOptions(false, false, false, false);
+        SelectBrushEngineProcessorOptions(ActiveBrushOwner::get().engine(), false, false, false, false);
         vectorproc() = impastovectorproc() = warpproc() = nullptr;
         tileproc() = impastotileproc() = nullptr;
         impastostoreproc() = nullptr;
@@ -145,10 +150,10 @@ protected:
         active_brush().bdef.clone_type = 7;
         active_brush().bdef.z_drawing_type = 3;
         active_brush().bdef.dab_type = 0;
-        set_pen_type();
+        set_pen_type(ActiveBrushOwner::get());
         ASSERT_EQ(storeproc(), store_proc(clone_store));
-        ASSERT_EQ(warpproc(), find_span_proc("bilinear_warpproc"));
-        ASSERT_EQ(impastovectorproc(), find_span_proc("vp_pen_grain"));
+        ASSERT_EQ(warpproc(), find_span_proc(ActiveBrushOwner::get().engine(), "bilinear_warpproc"));
+        ASSERT_EQ(impastovectorproc(), find_span_proc(ActiveBrushOwner::get().engine(), "vp_pen_grain"));
     }
 
     TableHost host;
@@ -224,14 +229,19 @@ TEST_F(MethodTableTest, MethodsInstallTheirProcedures) {
         b.dab_type = c.dab_type;
         b.clone_type = uint8_t(c.clone_type);
         b.z_drawing_type = 0;
-        set_pen_type();
+        set_pen_type(ActiveBrushOwner::get());
         const std::string label = "method " + std::to_string(c.method) + " dab " +
                                   std::to_string(c.dab_type) + " mask " + std::to_string(c.mask_kind);
-        EXPECT_EQ(storeproc(), c.store_name ? find_store_proc(c.store_name) : c.store) << label;
+        EXPECT_EQ(storeproc(), c.store_name
+                                   ? find_store_proc(ActiveBrushOwner::get().engine(), c.store_name)
+                                   : c.store)
+            << label;
         EXPECT_NE(storeproc(), nullptr) << label;
         EXPECT_EQ(tileproc(), c.tile) << label;
-        EXPECT_EQ(vectorproc(), c.span ? find_span_proc(c.span) : vector_proc(vector_nop)) << label;
-        EXPECT_EQ(warpproc(), c.warp ? find_span_proc(c.warp) : nullptr) << label;
+        EXPECT_EQ(vectorproc(), c.span ? find_span_proc(ActiveBrushOwner::get().engine(), c.span)
+                                       : vector_proc(vector_nop))
+            << label;
+        EXPECT_EQ(warpproc(), c.warp ? find_span_proc(ActiveBrushOwner::get().engine(), c.warp) : nullptr) << label;
         EXPECT_EQ(impastovectorproc(), nullptr) << label;
     }
     target = nullptr;
@@ -268,16 +278,16 @@ TEST_F(MethodTableTest, BindingAMethodReadsOnlyAndIsWhatSetPenTypeInstalls) {
         b.clone_type = uint8_t(c.clone_type);
         dispose_mask_table(active_brush().BSR);
         eraser_kernels() = eraser_kernel_set{};
-        const method_binding before = installed_method_binding();
-        const method_binding bound = bind_pen_type(active_brush().bdef, before);
+        const method_binding before = installed_method_binding(ActiveBrushOwner::get().engine().stroke);
+        const method_binding bound = bind_pen_type(ActiveBrushOwner::get().engine(), active_brush().bdef, before);
         const std::string label =
             "method " + std::to_string(c.method) + " dab " + std::to_string(c.dab_type);
-        EXPECT_TRUE(SameBinding(installed_method_binding(), before)) << label;
+        EXPECT_TRUE(SameBinding(installed_method_binding(ActiveBrushOwner::get().engine().stroke), before)) << label;
         EXPECT_EQ(active_brush().BSR.color_ramp, nullptr) << label;
         EXPECT_EQ(eraser_kernels().pen_eraser, nullptr) << label;
         EXPECT_EQ(bound.builds_color_ramp, c.ramp) << label;
-        set_pen_type();
-        EXPECT_TRUE(SameBinding(installed_method_binding(), bound)) << label;
+        set_pen_type(ActiveBrushOwner::get());
+        EXPECT_TRUE(SameBinding(installed_method_binding(ActiveBrushOwner::get().engine().stroke), bound)) << label;
         EXPECT_EQ(active_brush().BSR.color_ramp != nullptr, c.ramp) << label;
         EXPECT_EQ(eraser_kernels().pen_eraser != nullptr, c.dab_type == 6) << label;
     }
@@ -300,7 +310,7 @@ TEST_F(MethodTableTest, WetFlagMarksWatercolourBrushes) {
         active_brush().bdef.dab_type = c.dab;
         active_brush().bdef.stroke_type = int16_t(c.stroke);
         active_brush().bdef.pen_type = int16_t(c.method);
-        set_pen_type();
+        set_pen_type(ActiveBrushOwner::get());
         EXPECT_EQ(active_brush().bdef.wet, c.wet) << c.dab << " " << c.stroke << " " << c.method;
     }
 }
@@ -312,7 +322,7 @@ TEST_F(MethodTableTest, ColourisingMethodsBuildTheColourRamp) {
         dispose_mask_table(active_brush().BSR);
         active_brush().BSR.color_ramp = nullptr;
         active_brush().bdef.pen_type = int16_t(method);
-        set_pen_type();
+        set_pen_type(ActiveBrushOwner::get());
         ASSERT_NE(active_brush().BSR.color_ramp, nullptr) << method;
         const auto* ramp = static_cast<const uint32_t*>(active_brush().BSR.color_ramp);
         EXPECT_EQ(ramp[0], 0x000000FFu);
@@ -327,12 +337,12 @@ TEST_F(MethodTableTest, DropMethodsKeepTheSpanAndStoreTheirDepthThemselves) {
         const vector_proc span_before = vectorproc();
         active_brush().bdef.pen_type = int16_t(method);
         active_brush().bdef.z_drawing_type = 1;
-        set_pen_type();
-        EXPECT_EQ(storeproc(), find_store_proc("drop_store")) << method;
-        EXPECT_EQ(impastostoreproc(), find_store_proc("drop_depth_store")) << method;
+        set_pen_type(ActiveBrushOwner::get());
+        EXPECT_EQ(storeproc(), find_store_proc(ActiveBrushOwner::get().engine(), "drop_store")) << method;
+        EXPECT_EQ(impastostoreproc(), find_store_proc(ActiveBrushOwner::get().engine(), "drop_depth_store")) << method;
         EXPECT_EQ(tileproc(), tile_before) << method;
         EXPECT_EQ(vectorproc(), span_before) << method;
-        EXPECT_EQ(impastovectorproc(), find_span_proc("vp_pen")) << method;
+        EXPECT_EQ(impastovectorproc(), find_span_proc(ActiveBrushOwner::get().engine(), "vp_pen")) << method;
     }
 }
 
@@ -357,28 +367,29 @@ TEST_F(MethodTableTest, DepthModesInstallTheImpastoProcedures) {
         g_table_depth_well = c.depth_well;
         active_brush().bdef.pen_type = 2;
         active_brush().bdef.z_drawing_type = int16_t(c.mode);
-        set_pen_type();
+        set_pen_type(ActiveBrushOwner::get());
         EXPECT_EQ(impastostoreproc(), c.store) << c.mode;
         EXPECT_EQ(impastotileproc(), c.tile) << c.mode;
-        EXPECT_EQ(impastovectorproc(), find_span_proc(c.span)) << c.mode;
+        EXPECT_EQ(impastovectorproc(), find_span_proc(ActiveBrushOwner::get().engine(), c.span)) << c.mode;
     }
     // Mode 0, an eraser dab and a mask target paint no depth.
     for (auto [mode, dab, mask] : {std::tuple{0, 0, false}, {1, 6, false}, {1, 0, true}}) {
         active_brush().bdef.z_drawing_type = int16_t(mode);
         active_brush().bdef.dab_type = dab;
         host.mask = mask ? drawing_mask{true, 1, nullptr} : drawing_mask{};
-        set_pen_type();
+        set_pen_type(ActiveBrushOwner::get());
         EXPECT_EQ(impastovectorproc(), nullptr) << mode << dab << mask;
     }
 }
 
 TEST_F(MethodTableTest, SpanProceduresAreExchangedForTheFormsTheFlagsAllow) {
-    register_span_proc("pen_opacity_SSE", table_span<901>);
-    register_span_proc("pen_opacity_AVX2", table_span<902>);
-    register_span_proc("grain_digital_wet_subtractive_SSE", table_span<903>); // never used
-    register_span_proc("grain_digital_wet_subtractive_AVX2", table_span<904>);
-    const vector_proc opacity = find_span_proc("pen_opacity");
-    const vector_proc wet = find_span_proc("grain_digital_wet_subtractive");
+    register_span_proc(ActiveBrushOwner::get().engine(), "pen_opacity_SSE", table_span<901>);
+    register_span_proc(ActiveBrushOwner::get().engine(), "pen_opacity_AVX2", table_span<902>);
+    register_span_proc(ActiveBrushOwner::get().engine(), "grain_digital_wet_subtractive_SSE",
+                       table_span<903>); // never used
+    register_span_proc(ActiveBrushOwner::get().engine(), "grain_digital_wet_subtractive_AVX2", table_span<904>);
+    const vector_proc opacity = find_span_proc(ActiveBrushOwner::get().engine(), "pen_opacity");
+    const vector_proc wet = find_span_proc(ActiveBrushOwner::get().engine(), "grain_digital_wet_subtractive");
     struct Case {
         bool sse, avx, avx2;
         vector_proc opacity, wet;
@@ -391,44 +402,71 @@ TEST_F(MethodTableTest, SpanProceduresAreExchangedForTheFormsTheFlagsAllow) {
         {false, false, true, table_span<902>, table_span<904>},
     };
     for (const Case& c : cases) {
-        SelectBrushEngineProcessorOptions(false, c.sse, c.avx, c.avx2);
-        EXPECT_EQ(XLatVectorProc(opacity), c.opacity) << c.sse << c.avx << c.avx2;
-        EXPECT_EQ(XLatVectorProc(wet), c.wet) << c.sse << c.avx << c.avx2;
+        SelectBrushEngineProcessorOptions(ActiveBrushOwner::get().engine(), false, c.sse, c.avx, c.avx2);
+        EXPECT_EQ(XLatVectorProc(ActiveBrushOwner::get().engine(), opacity), c.opacity) << c.sse << c.avx << c.avx2;
+        EXPECT_EQ(XLatVectorProc(ActiveBrushOwner::get().engine(), wet), c.wet) << c.sse << c.avx << c.avx2;
         // A procedure without processor forms stays itself.
-        EXPECT_EQ(XLatVectorProc(find_span_proc("pen_subtractive")), find_span_proc("pen_subtractive"));
+        EXPECT_EQ(
+            XLatVectorProc(ActiveBrushOwner::get().engine(),
+                           find_span_proc(ActiveBrushOwner::get().engine(), "pen_subtractive")),
+            find_span_proc(ActiveBrushOwner::get().engine(), "pen_subtractive"));
         active_brush().bdef.pen_type = 2;
-        set_pen_type();
+        set_pen_type(ActiveBrushOwner::get());
         EXPECT_EQ(vectorproc(), c.opacity);
     }
     // A form that is not there falls back: AVX2 to SSE, SSE to the scalar one.
-    SelectBrushEngineProcessorOptions(false, true, true, true);
-    register_span_proc("pen_opacity_AVX2", nullptr);
-    EXPECT_EQ(XLatVectorProc(opacity), table_span<901>);
-    register_span_proc("pen_opacity_SSE", nullptr);
-    EXPECT_EQ(XLatVectorProc(opacity), opacity);
-    EXPECT_EQ(XLatVectorProc(nullptr), nullptr);
+    SelectBrushEngineProcessorOptions(ActiveBrushOwner::get().engine(), false, true, true, true);
+    register_span_proc(ActiveBrushOwner::get().engine(), "pen_opacity_AVX2", nullptr);
+    EXPECT_EQ(XLatVectorProc(ActiveBrushOwner::get().engine(), opacity), table_span<901>);
+    register_span_proc(ActiveBrushOwner::get().engine(), "pen_opacity_SSE", nullptr);
+    EXPECT_EQ(XLatVectorProc(ActiveBrushOwner::get().engine(), opacity), opacity);
+    EXPECT_EQ(XLatVectorProc(ActiveBrushOwner::get().engine(), nullptr), nullptr);
 }
 
 TEST_F(MethodTableTest, MissingKernelLeavesTheSlotEmpty) {
-    register_span_proc("pen_opacity", nullptr);
+    register_span_proc(ActiveBrushOwner::get().engine(), "pen_opacity", nullptr);
     active_brush().bdef.pen_type = 2;
-    set_pen_type();
+    set_pen_type(ActiveBrushOwner::get());
     EXPECT_EQ(storeproc(), store_proc(pen_store));
     EXPECT_EQ(vectorproc(), nullptr);
 }
 
+// An engine handed to the method table binds from its own registry into its
+// own stroke; the registered owner's engine is neither read nor changed.
+TEST_F(MethodTableTest, AHandedEngineBindsFromItsOwnRegistryAndLeavesTheOwnersAlone) {
+    brush_engine& owners = ActiveBrushOwner::get().engine();
+    ActiveBrush brush;
+    brush.bdef.pen_type = 2;
+    active_brush().bdef.pen_type = 2;
+    set_pen_type(ActiveBrushOwner::get());
+    const method_binding owners_before = installed_method_binding(owners.stroke);
+    auto other = std::make_unique<brush_engine>(brush);
+    register_span_proc(*other, "pen_opacity", table_span<905>);
+    set_pen_type(*other, brush);
+    EXPECT_EQ(other->stroke.binding.store, store_proc(pen_store));
+    EXPECT_EQ(other->stroke.binding.span, vector_proc(table_span<905>));
+    EXPECT_TRUE(SameBinding(installed_method_binding(owners.stroke), owners_before));
+    EXPECT_NE(find_span_proc(owners, "pen_opacity"), vector_proc(table_span<905>));
+    // The other way round: the owner's binding keeps its kernel while the
+    // other engine's registry loses the name.
+    register_span_proc(*other, "pen_opacity", nullptr);
+    set_pen_type(*other, brush);
+    EXPECT_EQ(other->stroke.binding.span, nullptr);
+    EXPECT_EQ(owners.stroke.binding.span, owners_before.span);
+}
+
 TEST_F(MethodTableTest, SelfCompositingStoresClearTheTileAndSpanSlots) {
-    register_store_proc("random_store", table_store<5>);
-    for (void (*set)() : {set_random_brush_type, set_comb_brush_type, set_clone_comb_brush_type}) {
+    register_store_proc(ActiveBrushOwner::get().engine(), "random_store", table_store<5>);
+    for (void (*set)(brush_engine&) : {set_random_brush_type, set_comb_brush_type, set_clone_comb_brush_type}) {
         active_brush().bdef.pen_type = 2;
-        set_pen_type();
-        set();
+        set_pen_type(ActiveBrushOwner::get());
+        set(ActiveBrushOwner::get().engine());
         EXPECT_EQ(tileproc(), nullptr);
         EXPECT_EQ(vectorproc(), nullptr);
     }
-    set_random_brush_type();
+    set_random_brush_type(ActiveBrushOwner::get().engine());
     EXPECT_EQ(storeproc(), table_store<5>);
-    register_store_proc("random_store", nullptr);
+    register_store_proc(ActiveBrushOwner::get().engine(), "random_store", nullptr);
 }
 
 // ---- painting into a mask with a method that has no mask form
@@ -452,8 +490,8 @@ TEST_F(MethodTableTest, StrokeIntoAChannelWithAMethodWithoutMaskFormPaintsTheCha
     buffer = c;
     target = c;
     main_drawing_buffer = c;
-    register_span_proc("pen_mask", table_mask_kernel);
-    register_span_proc("pen_opacity", table_colour_kernel);
+    register_span_proc(ActiveBrushOwner::get().engine(), "pen_mask", table_mask_kernel);
+    register_span_proc(ActiveBrushOwner::get().engine(), "pen_opacity", table_colour_kernel);
     active_brush().bdef.radius = 6.0f;
     active_brush().bdef.profile = 2;
     ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
@@ -465,12 +503,12 @@ TEST_F(MethodTableTest, StrokeIntoAChannelWithAMethodWithoutMaskFormPaintsTheCha
         // The previous brush painted colour.
         host.mask = {};
         active_brush().bdef.pen_type = 2;
-        set_pen_type();
+        set_pen_type(ActiveBrushOwner::get());
         ASSERT_EQ(vectorproc(), table_colour_kernel);
         host.mask = drawing_mask{true, 2, channel};
         host.undo_on = false;
         active_brush().bdef.pen_type = int16_t(method);
-        set_pen_type();
+        set_pen_type(ActiveBrushOwner::get());
         const int x = 40 + 100 * k;
         BrushSavePnt p;
         p.x = x << 16;
@@ -479,8 +517,9 @@ TEST_F(MethodTableTest, StrokeIntoAChannelWithAMethodWithoutMaskFormPaintsTheCha
         StructuredCloneParams clone;
         const double centre[2] = {0, 0};
         c->undo_suspended = true;
-        BrushEngine_brush_first_point(&p, params, clone, false, 0, nullptr, 0, centre);
-        BrushEngine_brush_draw_end(0);
+        stroke_context& stroke = ActiveBrushOwner::get().start_stroke();
+        BrushEngine_brush_first_point(stroke, &p, params, clone, false, 0, nullptr, 0, centre);
+        BrushEngine_brush_draw_end(stroke, 0);
         c->undo_suspended = false;
         unsigned int word = 0;
         ASSERT_TRUE(tile_store::get_row(channel, 100, x / 4, 1, &word));

@@ -66,7 +66,7 @@ TEST_F(OpacityProcs, PaintOnePixelOnEveryPath) {
     for (const pixel_case& k : cases) {
         SCOPED_TRACE(k.name);
         size_rows(1);
-        set_brush_state_opacity(k.opacity);
+        set_brush_state_opacity(ActiveBrushOwner::get().brush(), k.opacity);
         state().transparent_target = uint8_t(k.transparent);
         state().clone_flags = k.clone_flags;
         state().cur_color = k.source;
@@ -123,7 +123,7 @@ TEST_F(OpacityProcs, DitherTokensBelongToThePixels) {
 // A layer pixel left alone (coverage rounding to 0) stays as it was.
 TEST_F(OpacityProcs, UnpaintedLayerPixelsStay) {
     size_rows(3);
-    set_brush_state_opacity(0x8000);
+    set_brush_state_opacity(ActiveBrushOwner::get().brush(), 0x8000);
     state().transparent_target = 1;
     mask = {1, 1, 255};
     dst = {0x64A0B0C0u, 0x64A0B0C0u, 0x64A0B0C0u};

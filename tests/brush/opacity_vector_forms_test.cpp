@@ -92,7 +92,9 @@ TEST_F(OpacityVectorForms, EqualTheScalarFormsOnRandomSpans) {
                             }
                             // Full opacity and the ends of the grain
                             // strength often, anything between otherwise.
-                            set_brush_state_opacity(random() % 4 == 0 ? 0x10000 : int32_t(0x200 + random() % 0xFE00));
+                            set_brush_state_opacity(
+                                ActiveBrushOwner::get().brush(),
+                                random() % 4 == 0 ? 0x10000 : int32_t(0x200 + random() % 0xFE00));
                             const int32_t strengths[] = {0, 0x10000, int32_t(random() % 0x10001)};
                             set_grain(strengths[random() % 3]);
                             state().cur_color = random() & 0xFFFFFF;
@@ -181,7 +183,9 @@ TEST_F(OpacityVectorForms, BlockFormsPaintEachRowAsTheOneSpanFormPaintsIt) {
                                 p = top << 24 | (random() & 0xFFFFFF);
                             }
                             for (uint8_t& m : coverage) m = random() % 5 == 0 ? 0 : byte();
-                            set_brush_state_opacity(random() % 4 == 0 ? 0x10000 : int32_t(0x200 + random() % 0xFE00));
+                            set_brush_state_opacity(
+                                ActiveBrushOwner::get().brush(),
+                                random() % 4 == 0 ? 0x10000 : int32_t(0x200 + random() % 0xFE00));
                             state().cur_color = random() & 0xFFFFFF;
                             state().transparent_target = uint8_t(target == 2);
                             state().dab_x = int32_t(random() % 4096) << 16;

@@ -329,7 +329,7 @@ TEST_F(PaintWellTest, WithoutResaturationOrBleedTheStrokeKeepsTheFirstCanvasColo
     EXPECT_EQ(glbDynamics.last_dab_color, 0x00336699u);
     pickup_color() = 0x12345678;
     for (int dab = 0; dab < 3; ++dab) {
-        set_brush_state_cur_color(0x00FF0000); // the stroke road's brush colour
+        set_brush_state_cur_color(ActiveBrushOwner::get().brush(), 0x00FF0000); // the stroke road's brush colour
         OwnedTrackingState s;
         EXPECT_EQ(well_preproc(active_brush(), Point{short(5 + dab), 5}, 0x50000, glbDynamics.last_dab_color, 0.0f,
                                1.0f, &s),
@@ -356,7 +356,7 @@ TEST_F(PaintWellTest, ResaturationFollowsItsExpressionAndFullResatKeepsTheBrushC
         {0.99995f, -1.0f},
     };
     for (const Case& c : cases) {
-        set_brush_state_cur_color(0x00FF0000);
+        set_brush_state_cur_color(ActiveBrushOwner::get().brush(), 0x00FF0000);
         well_preproc(active_brush(), Point{0, 0}, 0x10000, 0x000000FF, c.resat, 1.0f, &s);
         const uint32_t expected =
             c.t < 0 ? 0x00FF0000u : mix_colors_float(0x000000FF, 0x00FF0000, c.t);
@@ -365,7 +365,7 @@ TEST_F(PaintWellTest, ResaturationFollowsItsExpressionAndFullResatKeepsTheBrushC
     // The invert bit reads 1 - pressure.
     s.pnt.pressure = 0x4000;
     active_brush().bdef.behavior_flags = kResaturationInvert;
-    set_brush_state_cur_color(0x00FF0000);
+    set_brush_state_cur_color(ActiveBrushOwner::get().brush(), 0x00FF0000);
     well_preproc(active_brush(), Point{0, 0}, 0x10000, 0x000000FF, 1.0f / 3.0f, 1.0f, &s);
     EXPECT_EQ(active_brush().BSR.cur_color, mix_colors_float(0x000000FF, 0x00FF0000, 0.25f));
 }
@@ -386,7 +386,7 @@ TEST_F(PaintWellTest, BleedPicksUpFromThePlaneOfTheMethod) {
         active_brush().bdef.pen_type = int16_t(c.method);
         canvas.plane3_valid = c.plane3;
         OwnedTrackingState s;
-        set_brush_state_cur_color(0x00FF0000);
+        set_brush_state_cur_color(ActiveBrushOwner::get().brush(), 0x00FF0000);
         well_preproc(active_brush(), Point{2, 3}, 0x30000, 0x00FF0000, 1.0f, 1.0f, &s);
         EXPECT_EQ(canvas.median_plane, c.plane);
         EXPECT_EQ(canvas.median_radius, 0x30000);
@@ -399,7 +399,7 @@ TEST_F(PaintWellTest, BleedPicksUpFromThePlaneOfTheMethod) {
     active_brush().bdef.bleed = 0.5f;
     OwnedTrackingState s;
     s.pnt.pressure = 0x8000;
-    set_brush_state_cur_color(0x00FF0000);
+    set_brush_state_cur_color(ActiveBrushOwner::get().brush(), 0x00FF0000);
     float alpha = 1.0f;
     EXPECT_EQ(well_postproc(active_brush(), &s, alpha), mix_colors_float(0x00FF0000, 0x000000FF, 0.25f));
 }
@@ -437,8 +437,8 @@ TEST_F(PaintWellTest, AlphaWellsCarryTransparencyIntoTheDabOpacity) {
     active_brush().bdef.bleed = 1.0f;
     canvas.alpha_average = 0x00000000;
     canvas.alpha_min = 0.75f;
-    set_brush_state_opacity(0x10000);
-    set_brush_state_cur_color(0x00FF0000);
+    set_brush_state_opacity(ActiveBrushOwner::get().brush(), 0x10000);
+    set_brush_state_cur_color(ActiveBrushOwner::get().brush(), 0x00FF0000);
     OwnedTrackingState s;
     const uint32_t well = 0x80FF0000; // half-clear red
     well_preproc(active_brush(), Point{1, 1}, 0x10000, well, 0.5f, 0.5f, &s);
@@ -474,8 +474,8 @@ TEST_F(PaintWellTest, DryOutRefillsOnlyFromMoreOpaqueCanvas) {
         active_brush().bdef.resat_taper_dist = c.taper;
         pickup_min_alpha() = c.min_alpha;
         float alpha = c.well_alpha;
-        set_brush_state_opacity(0x10000);
-        set_brush_state_cur_color(0x00FF0000);
+        set_brush_state_opacity(ActiveBrushOwner::get().brush(), 0x10000);
+        set_brush_state_cur_color(ActiveBrushOwner::get().brush(), 0x00FF0000);
         OwnedTrackingState s;
         well_postproc(active_brush(), &s, alpha);
         EXPECT_NEAR(alpha, c.expected, 1e-4) << c.what;

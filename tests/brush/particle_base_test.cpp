@@ -14,6 +14,7 @@
 #include "brush/engine/brush_host.h"
 #include "brush/engine/brush_registry.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_state.h"
 #include "brush/engine/pen_set.h"
 #include "brush/media/aa_line.h"
 #include "brush/particles/particle_ghost.h"
@@ -271,35 +272,40 @@ TEST_F(ParticleBaseTest, KindsAndFactoriesByBrushType) {
         EXPECT_EQ(is_thick_brush_type(t), t >= 31 && t <= 34) << t;
     }
     // Each kind's four types serve the dab types of its column.
-    const CBrushFactory saved[3] = {brush_factory(22), brush_factory(23), brush_factory(24)};
+    const CBrushFactory saved[3] = {brush_factory(ActiveBrushOwner::get().engine(), 22),
+                                    brush_factory(ActiveBrushOwner::get().engine(), 23),
+                                    brush_factory(ActiveBrushOwner::get().engine(), 24)};
     const CBrushFactory test = [](CBrushType k, CBrushGlobals* g) -> CBrush* { return new TestParticlesBrush(k, g); };
-    register_particle_brush(ParticleKind::Flow, test);
+    register_particle_brush(ActiveBrushOwner::get().engine(), ParticleKind::Flow, test);
     for (int dab : {37, 41, 45, 49}) {
         const int type = brush_type_for_dab_type(dab);
-        EXPECT_EQ(brush_factory(CBrushType(type)), test) << dab;
+        EXPECT_EQ(brush_factory(ActiveBrushOwner::get().engine(), CBrushType(type)), test) << dab;
     }
-    EXPECT_NE(brush_factory(22), test);
-    EXPECT_NE(brush_factory(24), test);
-    for (int variant = 0; variant < 4; ++variant) register_brush_factory(CBrushType(23 + 3 * variant), nullptr);
-    for (int k = 0; k < 3; ++k) register_brush_factory(CBrushType(22 + k), saved[k]);
+    EXPECT_NE(brush_factory(ActiveBrushOwner::get().engine(), 22), test);
+    EXPECT_NE(brush_factory(ActiveBrushOwner::get().engine(), 24), test);
+    for (int variant = 0; variant < 4; ++variant)
+        register_brush_factory(ActiveBrushOwner::get().engine(), CBrushType(23 + 3 * variant),
+                               nullptr);
+    for (int k = 0; k < 3; ++k) register_brush_factory(ActiveBrushOwner::get().engine(), CBrushType(22 + k), saved[k]);
 }
 
 // A variant's particle dab type selects the brush of its kind and variant,
 // which is set up for it.
 TEST_F(ParticleBaseTest, ParticleDabTypesSelectTheirBrushes) {
     CBrushFactory saved[12];
-    for (int k = 0; k < 12; ++k) saved[k] = brush_factory(CBrushType(22 + k));
+    for (int k = 0; k < 12; ++k) saved[k] = brush_factory(ActiveBrushOwner::get().engine(), CBrushType(22 + k));
     const CBrushFactory test = [](CBrushType k, CBrushGlobals* g) -> CBrush* { return new TestParticlesBrush(k, g); };
     for (ParticleKind kind : {ParticleKind::Orbit, ParticleKind::Flow, ParticleKind::Spring})
-        register_particle_brush(kind, test);
-    ASSERT_TRUE(CBrushInit());
+        register_particle_brush(ActiveBrushOwner::get().engine(), kind, test);
+    ASSERT_TRUE(CBrushInit(ActiveBrushOwner::get().engine()));
     struct Case {
         int dab, type;
     } cases[] = {{36, 22}, {37, 23}, {38, 24}, {40, 25}, {41, 26}, {42, 27}, {44, 28}, {45, 29}, {46, 30}};
     for (const Case& c : cases) {
         active_brush().bdef.dab_type = c.dab;
         active_brush().bdef.particle_count = 1.0f;
-        CBrushInterface::instance().rendered_brush_update(c.dab, 0x00112233u);
+        ActiveBrushOwner::get().engine().brushes.rendered_brush_update(
+            ActiveBrushOwner::get().brush(), c.dab, 0x00112233u);
         auto* b = dynamic_cast<TestParticlesBrush*>(pfBrushGlobals->brushes[0]);
         ASSERT_NE(b, nullptr) << c.dab;
         EXPECT_EQ(int(b->type), c.type);
@@ -307,7 +313,7 @@ TEST_F(ParticleBaseTest, ParticleDabTypesSelectTheirBrushes) {
         EXPECT_EQ(b->GetColor().value, 0x00112233u);
     }
     CBrushDispose();
-    for (int k = 0; k < 12; ++k) register_brush_factory(CBrushType(22 + k), saved[k]);
+    for (int k = 0; k < 12; ++k) register_brush_factory(ActiveBrushOwner::get().engine(), CBrushType(22 + k), saved[k]);
 }
 
 // A thick brush builds the dynamic stamp's speckle table at set-up, for its

@@ -14,6 +14,7 @@
 #include "brush/engine/brush_host.h"
 #include "brush/engine/brush_registry.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_state.h"
 #include "brush/particles/spring_particles_brush.h"
 #include "particle_fixture.h"
 #include "support/engine_reset.h"
@@ -257,9 +258,9 @@ TEST_F(SpringBrushTest, HostileVariantFileKeepsEveryNetFinite) {
 // The engine's registry makes the spring brush for the four spring brush
 // types once the particle media have started.
 TEST_F(SpringBrushTest, RegisteredForItsFourBrushTypes) {
-    register_spring_particles_brush();
+    register_spring_particles_brush(ActiveBrushOwner::get().engine());
     for (CBrushType t : {24, 27, 30, 33}) {
-        CBrushFactory f = brush_factory(t);
+        CBrushFactory f = brush_factory(ActiveBrushOwner::get().engine(), t);
         ASSERT_NE(f, nullptr) << int(t);
         std::unique_ptr<CBrush> made(f(t, &globals));
         EXPECT_NE(dynamic_cast<SpringParticlesBrush*>(made.get()), nullptr) << int(t);

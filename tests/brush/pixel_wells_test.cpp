@@ -14,6 +14,7 @@
 #include "brush/engine/depth_wells.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_host.h"
+#include "brush/engine/engine_state.h"
 #include "brush/engine/method_table.h"
 #include "brush/engine/pen_set.h"
 #include "brush/engine/pixel_wells.h"
@@ -74,9 +75,9 @@ protected:
         start.BSR.cur_color = 0x00FF0000u;
         static WellUndoHost undo_host;
         EngineStrokeHost::set(&undo_host);
-        BEInit(context, start);
+        BEInit(ActiveBrushOwner::get(), context, start);
         glbDynamics = BrushDynamicsContext{};
-        install_stroke_dynamics();
+        install_stroke_dynamics(ActiveBrushOwner::get().engine());
         g_pixel_wells().multicol_source_valid = false;
         ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
         ASSERT_NE(g_brush_buffers().wellbuf[0], nullptr);
@@ -85,7 +86,7 @@ protected:
     }
     void TearDown() override {
         if (doc->get_latest_active_undo()) done_with_undo();
-        register_span_proc("clone_pen_opacity", nullptr);
+        register_span_proc(ActiveBrushOwner::get().engine(), "clone_pen_opacity", nullptr);
         // Start-up registered the variability procedures by name.
         for (const char* name :
              {"jitter_hsvcolor", "jitter_rgbcolor", "jitter_gradient", "jitter_color_set", "gradation_color"})
@@ -430,9 +431,9 @@ TEST_F(PixelWellTest, MissingBlocksLeaveEverythingAlone) {
 TEST_F(PixelWellTest, AStrokeSmearsTheColourItWasLoadedWith) {
     Fill(Rect{0, 0, 300, 60}, 0x000000FFu);
     Fill(Rect{0, 60, 300, 300}, 0x00FFFFFFu);
-    register_span_proc("clone_pen_opacity", well_copy_kernel);
+    register_span_proc(ActiveBrushOwner::get().engine(), "clone_pen_opacity", well_copy_kernel);
     ASSERT_TRUE(use_pixel_well(active_brush().bdef));
-    set_pen_type();
+    set_pen_type(ActiveBrushOwner::get());
     ASSERT_EQ(tileproc(), regular_clone_tile);
     ASSERT_EQ(vectorproc(), well_copy_kernel);
     StrokeParams params;
@@ -446,9 +447,10 @@ TEST_F(PixelWellTest, AStrokeSmearsTheColourItWasLoadedWith) {
     const double centre[2] = {0, 0};
     // The host loads the wells at the first point, then strokes.
     StrokeDynamics::get().pixel_well_init(g_engine_stroke(), Point{50, 50}, 0, 0);
-    BrushEngine_brush_first_point(&a, params, clone, false, 0, nullptr, 0, centre);
-    BrushEngine_brush_next_point(&b, params, clone, false, 0, nullptr, 0, centre);
-    BrushEngine_brush_draw_end(0);
+    stroke_context& stroke = ActiveBrushOwner::get().start_stroke();
+    BrushEngine_brush_first_point(stroke, &a, params, clone, false, 0, nullptr, 0, centre);
+    BrushEngine_brush_next_point(stroke, &b, params, clone, false, 0, nullptr, 0, centre);
+    BrushEngine_brush_draw_end(stroke, 0);
     EXPECT_GT(g_store_report().stored, 10u);
     // Blue paint carried along the whole stroke into the white part.
     for (int x = 62; x <= 88; x += 2) EXPECT_EQ(PixelAt(doc, x, 50), 0x000000FFu) << x;
@@ -460,9 +462,9 @@ TEST_F(PixelWellTest, AStrokeSmearsTheColourItWasLoadedWith) {
     Fill(Rect{0, 60, 300, 300}, 0x00FFFFFFu);
     active_brush().bdef.bleed = 0.5f;
     StrokeDynamics::get().pixel_well_init(g_engine_stroke(), Point{50, 50}, 0, 0);
-    BrushEngine_brush_first_point(&a, params, clone, false, 0, nullptr, 0, centre);
-    BrushEngine_brush_next_point(&b, params, clone, false, 0, nullptr, 0, centre);
-    BrushEngine_brush_draw_end(0);
+    BrushEngine_brush_first_point(stroke, &a, params, clone, false, 0, nullptr, 0, centre);
+    BrushEngine_brush_next_point(stroke, &b, params, clone, false, 0, nullptr, 0, centre);
+    BrushEngine_brush_draw_end(stroke, 0);
     EXPECT_NE(PixelAt(doc, 88, 50), 0x000000FFu);
     EXPECT_GT(PixelAt(doc, 88, 50) & 0xFF00u, 0x8000u);
 }
@@ -630,9 +632,10 @@ TEST_F(DepthWellTest, AStrokeCarriesItsDepthWellFromDabToDab) {
     b.y = 50 << 16;
     const double centre[2] = {0, 0};
     StrokeDynamics::get().pixel_well_depth_init(g_engine_stroke(), Point{50, 50}, 0, 0);
-    BrushEngine_brush_first_point(&a, params, clone, false, 0, nullptr, 0, centre);
-    BrushEngine_brush_next_point(&b, params, clone, false, 0, nullptr, 0, centre);
-    BrushEngine_brush_draw_end(0);
+    stroke_context& stroke = ActiveBrushOwner::get().start_stroke();
+    BrushEngine_brush_first_point(stroke, &a, params, clone, false, 0, nullptr, 0, centre);
+    BrushEngine_brush_next_point(stroke, &b, params, clone, false, 0, nullptr, 0, centre);
+    BrushEngine_brush_draw_end(stroke, 0);
     ASSERT_GT(s.size(), 3u);
     // Every dab reads its depth from the well; all but the first are smoothed
     // by their movement.
@@ -654,8 +657,8 @@ TEST_F(PixelWellTest, EachMirrorCopyPaintsFromItsOwnWell) {
     Fill(Rect{0, 0, 300, 60}, 0x000000FFu);
     Fill(Rect{0, 60, 300, 241}, 0x00FFFFFFu);
     Fill(Rect{0, 241, 300, 300}, 0x0000FF00u);
-    register_span_proc("clone_pen_opacity", well_copy_kernel);
-    set_pen_type();
+    register_span_proc(ActiveBrushOwner::get().engine(), "clone_pen_opacity", well_copy_kernel);
+    set_pen_type(ActiveBrushOwner::get());
     doc->symmetry.planeCount = 1;
     doc->symmetry.planeAngles = {0.0};
     doc->symmetry.centre_h = 150;
@@ -671,9 +674,10 @@ TEST_F(PixelWellTest, EachMirrorCopyPaintsFromItsOwnWell) {
     b.x = 90 << 16;
     b.y = 50 << 16;
     StrokeDynamics::get().pixel_well_init(g_engine_stroke(), Point{50, 50}, 0, 0);
-    BrushEngine_brush_first_point(&a, params, clone, false, 1, angles, 0, centre);
-    BrushEngine_brush_next_point(&b, params, clone, false, 1, angles, 0, centre);
-    BrushEngine_brush_draw_end(1);
+    stroke_context& stroke = ActiveBrushOwner::get().start_stroke();
+    BrushEngine_brush_first_point(stroke, &a, params, clone, false, 1, angles, 0, centre);
+    BrushEngine_brush_next_point(stroke, &b, params, clone, false, 1, angles, 0, centre);
+    BrushEngine_brush_draw_end(stroke, 1);
     for (int x = 62; x <= 88; x += 2) {
         EXPECT_EQ(PixelAt(doc, x, 50), 0x000000FFu) << x;
         EXPECT_EQ(PixelAt(doc, 300 - x, 50), 0x0000FF00u) << 300 - x;

@@ -11,6 +11,7 @@
 #include "brush/engine/dab_output.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_host.h"
+#include "brush/engine/engine_state.h"
 #include "brush/engine/pen_set.h"
 #include "brush/engine/store_procs.h"
 #include "brush/media/rake_brush.h"
@@ -72,13 +73,13 @@ protected:
         start.BSR.cur_color = 0x00204080;
         static RakeStrokeHost stroke_host;
         EngineStrokeHost::set(&stroke_host);
-        BEInit(context, start);
+        BEInit(ActiveBrushOwner::get(), context, start);
         storeproc() = pen_store;
         vectorproc() = rake_kernel;
         tileproc() = regular_tile;
         rake_bdef = rake_def_extras{};
         ASSERT_TRUE(init_rake_bristles());
-        install_rake_brush();
+        install_rake_brush(ActiveBrushOwner::get().engine());
         ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
     }
     void TearDown() override {
@@ -98,14 +99,15 @@ protected:
     }
     void Stroke(const std::vector<BrushSavePnt>& points) {
         const double centre[2] = {100, 80};
+        stroke_context& stroke = ActiveBrushOwner::get().start_stroke();
         for (size_t i = 0; i < points.size(); ++i) {
             BrushSavePnt p = points[i];
             if (i == 0)
-                BrushEngine_brush_first_point(&p, params, clone, false, 0, nullptr, 0, centre);
+                BrushEngine_brush_first_point(stroke, &p, params, clone, false, 0, nullptr, 0, centre);
             else
-                BrushEngine_brush_next_point(&p, params, clone, false, 0, nullptr, 0, centre);
+                BrushEngine_brush_next_point(stroke, &p, params, clone, false, 0, nullptr, 0, centre);
         }
-        BrushEngine_brush_draw_end(0);
+        BrushEngine_brush_draw_end(stroke, 0);
     }
     // Rows of column x that the stroke painted, as runs (first, last).
     std::vector<std::pair<int, int>> Runs(int x) {
@@ -197,14 +199,15 @@ TEST_F(RakeTest, TurnStaysWithinHalfATurnAndZeroPressureIsSafe) {
     }
     BrushSavePnt first = circle[0];
     const double centre[2] = {100, 80};
-    BrushEngine_brush_first_point(&first, params, clone, false, 0, nullptr, 0, centre);
+    stroke_context& stroke = ActiveBrushOwner::get().start_stroke();
+    BrushEngine_brush_first_point(stroke, &first, params, clone, false, 0, nullptr, 0, centre);
     for (size_t i = 1; i < circle.size(); ++i) {
         BrushSavePnt p = circle[i];
-        BrushEngine_brush_next_point(&p, params, clone, false, 0, nullptr, 0, centre);
+        BrushEngine_brush_next_point(stroke, &p, params, clone, false, 0, nullptr, 0, centre);
         EXPECT_GE(GetCurrentDirection(), -205888);
         EXPECT_LE(GetCurrentDirection(), 205888);
     }
-    BrushEngine_brush_draw_end(0);
+    BrushEngine_brush_draw_end(stroke, 0);
     done_with_undo();
 }
 

@@ -14,6 +14,7 @@
 #include "brush/engine/brush_tool_host.h"
 #include "brush/engine/clone_mapping.h"
 #include "brush/engine/engine_host.h"
+#include "brush/engine/engine_state.h"
 #include "brush/media/media_services.h"
 #include "brush/media/rendered_brush.h"
 
@@ -68,7 +69,8 @@ protected:
         BrushToolHost::set(nullptr);
         BrushHost::set(nullptr);
         CBrushDispose();
-        for (int k = 0; k < kBrushTypeCount; ++k) register_brush_factory(CBrushType(k), nullptr);
+        for (int k = 0; k < kBrushTypeCount; ++k)
+            register_brush_factory(ActiveBrushOwner::get().engine(), CBrushType(k), nullptr);
         clear_engine_hosts();
         g_engine_stroke().do_color = true;
         g_engine_stroke().do_depth = false;
@@ -123,19 +125,20 @@ protected:
         static RenderedUndoHost undo_host;
         EngineStrokeHost::set(&undo_host);
         g_document = c;
-        BEInit(context, start);
-        register_rendered_brush();
-        install_media_services();
-        ASSERT_TRUE(CBrushInit());
+        BEInit(ActiveBrushOwner::get(), context, start);
+        register_rendered_brush(ActiveBrushOwner::get().engine());
+        install_media_services(ActiveBrushOwner::get().engine());
+        ASSERT_TRUE(CBrushInit(ActiveBrushOwner::get().engine()));
         Seed(seed);
         pfBrushGlobals->random->Reset(seed);
-        CBrushInterface::instance().rendered_brush_update(18, kPaint);
+        ActiveBrushOwner::get().engine().brushes.rendered_brush_update(ActiveBrushOwner::get().brush(), 18, kPaint);
         ASSERT_NE(dynamic_cast<CRenderedBrush*>(pfBrushGlobals->brushes[0]), nullptr);
         tools.updates.clear();
         StrokeParams params;
         StructuredCloneParams clone;
         const double centre[2] = {c->width / 2.0, c->height / 2.0};
         const double angles[1] = {0.0};
+        stroke_context& stroke = ActiveBrushOwner::get().start_stroke();
         for (int i = 0; i < count; ++i) {
             const double t = i / double(count - 1);
             BrushSavePnt p;
@@ -144,11 +147,11 @@ protected:
             p.pressure = 0x10000;
             p.time = i;
             if (i == 0)
-                BrushEngine_brush_first_point(&p, params, clone, false, 0, angles, 0.0, centre);
+                BrushEngine_brush_first_point(stroke, &p, params, clone, false, 0, angles, 0.0, centre);
             else
-                BrushEngine_brush_next_point(&p, params, clone, false, 0, angles, 0.0, centre);
+                BrushEngine_brush_next_point(stroke, &p, params, clone, false, 0, angles, 0.0, centre);
         }
-        BrushEngine_brush_draw_end(0);
+        BrushEngine_brush_draw_end(stroke, 0);
         if (c->get_latest_active_undo()) done_with_undo();
     }
 

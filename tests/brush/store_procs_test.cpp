@@ -1313,7 +1313,7 @@ TEST_F(StoreProcsTest, DabsPaintedAsOneBlockPaintWhatTheirRowsPaintOneByOne) {
     canvas* c = Document(300, 300, 0x00FFFFFFu);
     main_drawing_buffer = c;
     main_drawing_picture = c;
-    set_brush_state_opacity(0xA000);
+    set_brush_state_opacity(ActiveBrushOwner::get().brush(), 0xA000);
     brush_state_record painted = active_brush().BSR;
     painted.cur_color = 0x00305070;
     std::vector<vector_proc> forms = {pen_opacity, pen_opacity_SSE};

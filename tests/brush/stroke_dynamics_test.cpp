@@ -1,6 +1,7 @@
 // The engine's dynamics installed in the stroke road's service slots.
 #include "brush/engine/animation_fraction.h"
 #include "brush/engine/dab_output.h"
+#include "brush/engine/engine_state.h"
 #include "brush/engine/method_table.h"
 #include "brush/engine/stroke_dynamics.h"
 #include "brush/engine/brush_dynamics.h"
@@ -13,7 +14,7 @@
 
 TEST(StrokeDynamics, StartUpRegistersTheDynamicsTheStrokeRoadCalls) {
     IStrokeDynamics* const saved = StrokeDynamics::set(nullptr);
-    install_stroke_dynamics();
+    install_stroke_dynamics(ActiveBrushOwner::get().engine());
     IStrokeDynamics& s = StrokeDynamics::get();
     ASSERT_NE(dynamic_cast<EngineStrokeDynamics*>(&s), nullptr);
     EXPECT_TRUE(s.has_paint_well());
@@ -31,13 +32,13 @@ TEST(StrokeDynamics, StartUpRegistersTheDynamicsTheStrokeRoadCalls) {
 }
 
 TEST(StrokeDynamics, TheMethodTableFindsTheEngineStoresWarpsAndKernelsByName) {
-    register_engine_procs();
+    register_engine_procs(ActiveBrushOwner::get().engine());
     for (const char* store : {"drop_store", "drop_depth_store", "random_store", "comb_store", "clone_comb_store",
                               "dirgrain_store"})
-        EXPECT_NE(find_store_proc(store), nullptr) << store;
+        EXPECT_NE(find_store_proc(ActiveBrushOwner::get().engine(), store), nullptr) << store;
     for (const char* span : {"affine_warpproc", "bilinear_warpproc", "perspective_warpproc", "pen_opacity",
                              "pen_opacity_SSE", "pen_opacity_AVX2", "grain_pen_subtractive"})
-        EXPECT_NE(find_span_proc(span), nullptr) << span;
+        EXPECT_NE(find_span_proc(ActiveBrushOwner::get().engine(), span), nullptr) << span;
 }
 
 // One definition record: a variant's "jitter" makes the stroke road choose
@@ -45,7 +46,7 @@ TEST(StrokeDynamics, TheMethodTableFindsTheEngineStoresWarpsAndKernelsByName) {
 TEST(StrokeDynamics, OneVariantSettingReachesTheStrokeRoadAndTheDynamics) {
     IStrokeDynamics* const saved = StrokeDynamics::set(nullptr);
     const BrushDynamicsContext saved_dynamics = glbDynamics;
-    install_stroke_dynamics();
+    install_stroke_dynamics(ActiveBrushOwner::get().engine());
     active_brush().bdef.jitter = 0.5f;
     glbDynamics.cur_radius = 20 << 16;
     set_standard_store_level_procs();
@@ -77,7 +78,7 @@ TEST(StrokeDynamics, OneVariantSettingReachesTheStrokeRoadAndTheDynamics) {
 // paints with the jitter it has, as its replayed strokes do.
 TEST(StrokeDynamics, TheOwnersBrushIsJitteredByItsOwnSettingWhateverTheSlotHolds) {
     IStrokeDynamics* const saved = StrokeDynamics::set(nullptr);
-    install_stroke_dynamics();
+    install_stroke_dynamics(ActiveBrushOwner::get().engine());
     active_brush().bdef.jitter = 0.0f;
     set_standard_store_level_procs();
     const location_proc jitter = [] {

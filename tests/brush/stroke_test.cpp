@@ -24,6 +24,7 @@
 #include "brush/engine/detect_avx.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_host.h"
+#include "brush/engine/engine_state.h"
 #include "brush/engine/method_table.h"
 #include "brush/engine/pen_geometry.h"
 #include "brush/engine/pen_set.h"
@@ -134,7 +135,7 @@ protected:
         start.BSR.cur_color = 0x00123456;
         static StrokeTestEngineHost engine_host;
         EngineStrokeHost::set(&engine_host);
-        BEInit(context, start);
+        BEInit(ActiveBrushOwner::get(), context, start);
         storeproc() = stroke_recording_store;
         vectorproc() = stroke_coverage_kernel;
         tileproc() = regular_tile;
@@ -165,14 +166,15 @@ protected:
     void Stroke(const std::vector<BrushSavePnt>& points, int axes = 0,
                 const std::vector<double>& angles = {}) {
         const double centre[2] = {360.0, 360.0};
+        stroke_context& stroke = ActiveBrushOwner::get().start_stroke();
         for (size_t i = 0; i < points.size(); ++i) {
             BrushSavePnt p = points[i];
             if (i == 0)
-                BrushEngine_brush_first_point(&p, params, clone, false, axes, angles.data(), 0.0, centre);
+                BrushEngine_brush_first_point(stroke, &p, params, clone, false, axes, angles.data(), 0.0, centre);
             else
-                BrushEngine_brush_next_point(&p, params, clone, false, axes, angles.data(), 0.0, centre);
+                BrushEngine_brush_next_point(stroke, &p, params, clone, false, axes, angles.data(), 0.0, centre);
         }
-        BrushEngine_brush_draw_end(axes);
+        BrushEngine_brush_draw_end(stroke, axes);
     }
     std::vector<double> Xs() const {
         std::vector<double> xs;
@@ -335,12 +337,13 @@ TEST_F(StrokeTest, ASegmentShorterThanThePhaseLaysNoDabAndShortensIt) {
     Build();
     BrushSavePnt a = stroke_point(100, 100), b = stroke_point(101, 100);
     const double centre[2] = {0, 0};
-    BrushEngine_brush_first_point(&a, params, clone, false, 0, nullptr, 0, centre);
-    BrushEngine_brush_next_point(&b, params, clone, false, 0, nullptr, 0, centre);
+    stroke_context& stroke = ActiveBrushOwner::get().start_stroke();
+    BrushEngine_brush_first_point(stroke, &a, params, clone, false, 0, nullptr, 0, centre);
+    BrushEngine_brush_next_point(stroke, &b, params, clone, false, 0, nullptr, 0, centre);
     EXPECT_EQ(host.dabs.size(), 1u);
     EXPECT_EQ(g_engine_stroke().copies[0].phase, 0x18000); // 2.5 - 1 px
     EXPECT_EQ(g_engine_stroke().copies[0].last_point.x, b.x);
-    BrushEngine_brush_draw_end(0);
+    BrushEngine_brush_draw_end(stroke, 0);
 }
 
 // Mirror copies: each copy is the previous one reflected across the next
@@ -394,15 +397,16 @@ TEST_F(StrokeTest, AStrokePaintsWithTheGrainItTookAtItsStartAtEachDabsOffset) {
     g_grain_values.clear();
     const double centre[2] = {360.0, 360.0};
     BrushSavePnt p = stroke_point(100, 100);
-    BrushEngine_brush_first_point(&p, params, clone, false, 0, nullptr, 0.0, centre);
+    stroke_context& stroke = ActiveBrushOwner::get().start_stroke();
+    BrushEngine_brush_first_point(stroke, &p, params, clone, false, 0, nullptr, 0.0, centre);
     // The paper changes in the middle of the stroke: the stroke keeps its
     // grain, and the grain it replaced stays alive while the stroke holds it.
     source.grain = std::make_shared<const NotingGrain>(20);
     for (int x : {140, 180, 220}) {
         p = stroke_point(x, 100);
-        BrushEngine_brush_next_point(&p, params, clone, false, 0, nullptr, 0.0, centre);
+        BrushEngine_brush_next_point(stroke, &p, params, clone, false, 0, nullptr, 0.0, centre);
     }
-    BrushEngine_brush_draw_end(0);
+    BrushEngine_brush_draw_end(stroke, 0);
     ASSERT_FALSE(g_grain_values.empty());
     EXPECT_EQ(std::count(g_grain_values.begin(), g_grain_values.end(), 10), std::ptrdiff_t(g_grain_values.size()));
     // Each dab reads at the engine's grain offsets (the canvas has its
@@ -487,7 +491,8 @@ TEST_F(StrokeTest, SymmetryCopiesAccumulateReflections) {
         p.bearing = 0x1234;
         const BrushSavePnt before = p;
         const double centre[2] = {360, 360};
-        BrushEngine_brush_first_point(&p, params, clone, false, c.axes, c.angles.data(), 0.0, centre);
+        stroke_context& stroke = ActiveBrushOwner::get().start_stroke();
+        BrushEngine_brush_first_point(stroke, &p, params, clone, false, c.axes, c.angles.data(), 0.0, centre);
         EXPECT_EQ(p.x, before.x);
         EXPECT_EQ(p.y, before.y);
         EXPECT_EQ(p.bearing, before.bearing);
@@ -496,7 +501,7 @@ TEST_F(StrokeTest, SymmetryCopiesAccumulateReflections) {
             EXPECT_NEAR(host.dabs[i].x / 65536.0, c.dabs[i].first, 1e-4) << c.axes << " copy " << i;
             EXPECT_NEAR(host.dabs[i].y / 65536.0, c.dabs[i].second, 1e-4) << c.axes << " copy " << i;
         }
-        BrushEngine_brush_draw_end(c.axes);
+        BrushEngine_brush_draw_end(stroke, c.axes);
         done_with_undo();
     }
 }
@@ -629,14 +634,15 @@ TEST_F(StrokeTest, TaperingResaturationFallsToZeroOverTheTaperDistance) {
     active_brush().bdef.resat = 0.8f;
     const double centre[2] = {0, 0};
     BrushSavePnt p = stroke_point(100, 100);
-    BrushEngine_brush_first_point(&p, params, clone, false, 0, nullptr, 0, centre);
+    stroke_context& stroke = ActiveBrushOwner::get().start_stroke();
+    BrushEngine_brush_first_point(stroke, &p, params, clone, false, 0, nullptr, 0, centre);
     EXPECT_FLOAT_EQ(g_engine_stroke().copies[0].resat, 0.8f);
     for (auto [x, resat] : {std::pair{150.0, 0.4f}, {200.0, 0.0f}, {250.0, 0.0f}}) {
         p = stroke_point(x, 100);
-        BrushEngine_brush_next_point(&p, params, clone, false, 0, nullptr, 0, centre);
+        BrushEngine_brush_next_point(stroke, &p, params, clone, false, 0, nullptr, 0, centre);
         EXPECT_NEAR(g_engine_stroke().copies[0].resat, resat, 1e-5) << x;
     }
-    BrushEngine_brush_draw_end(0);
+    BrushEngine_brush_draw_end(stroke, 0);
     done_with_undo();
 }
 
@@ -734,12 +740,13 @@ TEST_F(StrokeTest, PluginStrokeProceduresReplaceTheDabs) {
     g_engine_stroke().plugin.end = stroke_plugin_end;
     const double centre[2] = {0, 0};
     BrushSavePnt p = stroke_point(100, 100);
-    BrushEngine_brush_first_point(&p, params, clone, false, 0, nullptr, 0, centre);
+    stroke_context& stroke = ActiveBrushOwner::get().start_stroke();
+    BrushEngine_brush_first_point(stroke, &p, params, clone, false, 0, nullptr, 0, centre);
     p = stroke_point(110, 100);
-    BrushEngine_brush_next_point(&p, params, clone, false, 0, nullptr, 0, centre);
+    BrushEngine_brush_next_point(stroke, &p, params, clone, false, 0, nullptr, 0, centre);
     // The phase drops by the whole segment.
     EXPECT_EQ(g_engine_stroke().copies[0].phase, -(10 << 16));
-    BrushEngine_brush_draw_end(0);
+    BrushEngine_brush_draw_end(stroke, 0);
     EXPECT_TRUE(host.dabs.empty());
     EXPECT_EQ(g_stroke_plugin_calls[0], 1);
     EXPECT_EQ(g_stroke_plugin_calls[1], 1);
@@ -782,12 +789,13 @@ TEST_F(StrokeTest, FarApartPointsAreBoundedAndKeepTheirSegment) {
         BrushSavePnt a = stroke_point(0, 0), b = stroke_point(0, 0);
         a.x = c.x0, a.y = c.y0, b.x = c.x1, b.y = c.y1;
         const double centre[2] = {0, 0};
-        BrushEngine_brush_first_point(&a, params, clone, false, 0, nullptr, 0, centre);
-        BrushEngine_brush_next_point(&b, params, clone, false, 0, nullptr, 0, centre);
+        stroke_context& stroke = ActiveBrushOwner::get().start_stroke();
+        BrushEngine_brush_first_point(stroke, &a, params, clone, false, 0, nullptr, 0, centre);
+        BrushEngine_brush_next_point(stroke, &b, params, clone, false, 0, nullptr, 0, centre);
         // Twice more, the phase falling by the whole length each time.
-        BrushEngine_brush_next_point(&a, params, clone, false, 0, nullptr, 0, centre);
-        BrushEngine_brush_next_point(&b, params, clone, false, 0, nullptr, 0, centre);
-        BrushEngine_brush_draw_end(0);
+        BrushEngine_brush_next_point(stroke, &a, params, clone, false, 0, nullptr, 0, centre);
+        BrushEngine_brush_next_point(stroke, &b, params, clone, false, 0, nullptr, 0, centre);
+        BrushEngine_brush_draw_end(stroke, 0);
         ASSERT_EQ(g_far_segments.size(), 3u) << c.what;
         const BrushTrackingState& s = g_far_segments[0];
         EXPECT_EQ(s.velocity, c.length) << c.what;
@@ -969,9 +977,9 @@ TEST_F(StrokeTest, SingleDabPaintsIntoALayerAndLeavesTheCanvas) {
 // form the processor allows; the scalar form and the detected one paint the
 // same picture.
 TEST_F(StrokeTest, InstalledMethodPaintsAlikeInTheScalarAndTheDetectedForm) {
-    register_span_proc("pen_opacity", stroke_form_kernel<0>);
-    register_span_proc("pen_opacity_SSE", stroke_form_kernel<1>);
-    register_span_proc("pen_opacity_AVX2", stroke_form_kernel<2>);
+    register_span_proc(ActiveBrushOwner::get().engine(), "pen_opacity", stroke_form_kernel<0>);
+    register_span_proc(ActiveBrushOwner::get().engine(), "pen_opacity_SSE", stroke_form_kernel<1>);
+    register_span_proc(ActiveBrushOwner::get().engine(), "pen_opacity_AVX2", stroke_form_kernel<2>);
     Build();
     active_brush().bdef.pen_type = 2;
     const auto* support = Zantiq::Orvella::Brush::AVXProcessorSupport::getInstance();
@@ -989,8 +997,8 @@ TEST_F(StrokeTest, InstalledMethodPaintsAlikeInTheScalarAndTheDetectedForm) {
         drawing_picture = drawing_buffer = c;
         main_drawing_buffer = c;
         host.document = c;
-        SelectBrushEngineProcessorOptions(false, r.sse, r.avx, r.avx2);
-        set_pen_type();
+        SelectBrushEngineProcessorOptions(ActiveBrushOwner::get().engine(), false, r.sse, r.avx, r.avx2);
+        set_pen_type(ActiveBrushOwner::get());
         EXPECT_EQ(storeproc(), store_proc(pen_store));
         for (auto& n : g_stroke_form_calls) n = 0;
         Stroke({stroke_point(20, 20), stroke_point(200, 60), stroke_point(120, 220)}, 1, {0.5});
@@ -1001,9 +1009,9 @@ TEST_F(StrokeTest, InstalledMethodPaintsAlikeInTheScalarAndTheDetectedForm) {
     }
     EXPECT_EQ(pictures[0], pictures[1]);
     EXPECT_NE(PixelAt(drawing_buffer, 200, 60), 0x00FFFFFFu);
-    SelectBrushEngineProcessorOptions(false, false, false, false);
+    SelectBrushEngineProcessorOptions(ActiveBrushOwner::get().engine(), false, false, false, false);
     for (const char* name : {"pen_opacity", "pen_opacity_SSE", "pen_opacity_AVX2"})
-        register_span_proc(name, nullptr);
+        register_span_proc(ActiveBrushOwner::get().engine(), name, nullptr);
     main_drawing_buffer = doc;
     host.document = doc;
 }
@@ -1114,11 +1122,12 @@ TEST_F(StrokeTest, RedrawRectanglesAreClippedToThePictureAndStrokeDirectionIsRep
     doc->undo_suspended = true;
     const double centre[2] = {0, 0};
     BrushSavePnt p = stroke_point(2, 717);
-    BrushEngine_brush_first_point(&p, params, clone, false, 0, nullptr, 0, centre);
+    stroke_context& stroke = ActiveBrushOwner::get().start_stroke();
+    BrushEngine_brush_first_point(stroke, &p, params, clone, false, 0, nullptr, 0, centre);
     EXPECT_EQ(direction, 0x640000); // no direction yet
     p = stroke_point(2, 707);
-    BrushEngine_brush_next_point(&p, params, clone, false, 0, nullptr, 0, centre);
-    BrushEngine_brush_draw_end(0);
+    BrushEngine_brush_next_point(stroke, &p, params, clone, false, 0, nullptr, 0, centre);
+    BrushEngine_brush_draw_end(stroke, 0);
     doc->undo_suspended = false;
     EXPECT_NEAR(direction / 65536.0, -std::numbers::pi / 2, 1e-3); // straight up
     EXPECT_NEAR(g_engine_stroke().direction, 1.5 * std::numbers::pi, 1e-3);
@@ -1561,6 +1570,64 @@ TEST_F(StrokeTest, DabsFollowTheBrushTheStrokeWasHanded) {
     updateproc() = nullptr;
 }
 
+// The entry points paint the stroke they are handed with that stroke's brush
+// from its first point to its end, its mirror copy included: it lays the
+// dabs the owner's stroke lays once the owner has that brush, stored with its
+// own state, and leaves the owner's brush and the engine's stroke as they
+// were.
+TEST_F(StrokeTest, TheEntryPointsPaintTheHandedStrokeWithItsBrushThroughout) {
+    DabOutputSeams seams(doc);
+    Build();
+    cur_radius = pen_set().pen_vector[0]->radius;
+    stroke_context& owners = ActiveBrushOwner::get().start_stroke();
+    ActiveBrush handed = active_brush();
+    handed.bdef.advance *= 2;
+    handed.bdef.opacity = 0.5f;
+    const brush_def_record owners_variant = active_brush().bdef;
+    const int32_t owners_dab_x = active_brush().BSR.dab_x;
+    const double centre[2] = {360.0, 360.0};
+    const double angles[1] = {0.0};
+    struct laid {
+        int32_t x, y, opacity;
+        const brush_state_record* state;
+        bool operator==(const laid&) const = default;
+    };
+    const auto paint = [&](stroke_context& stroke) {
+        host.dabs.clear();
+        BrushSavePnt a = stroke_point(100, 100), b = stroke_point(300, 140);
+        BrushEngine_brush_first_point(stroke, &a, params, clone, false, 1, angles, 0.0, centre);
+        BrushEngine_brush_next_point(stroke, &b, params, clone, false, 1, angles, 0.0, centre);
+        BrushEngine_brush_draw_end(stroke, 1);
+        std::vector<laid> dabs;
+        for (const stroke_dab& d : host.dabs) dabs.push_back({d.x, d.y, d.opacity, d.state});
+        return dabs;
+    };
+    auto own = std::make_unique<stroke_context>(owners, handed);
+    own->binding = owners.binding;
+    const std::vector<laid> by_handed = paint(*own);
+    ASSERT_FALSE(by_handed.empty());
+    bool mirrored = false;
+    for (const laid& d : by_handed) {
+        EXPECT_EQ(d.state, &handed.BSR);
+        EXPECT_EQ(d.opacity, 0x8000);
+        mirrored = mirrored || d.x > (360 << 16);
+    }
+    EXPECT_TRUE(mirrored) << "the mirror copy paints with the handed brush too";
+    EXPECT_FALSE(active_brush().bdef != owners_variant);
+    EXPECT_EQ(active_brush().BSR.dab_x, owners_dab_x);
+    EXPECT_EQ(owners.painting, &active_brush());
+    EXPECT_FALSE(owners.handed);
+
+    active_brush().bdef = handed.bdef;
+    std::vector<laid> by_owner = paint(ActiveBrushOwner::get().start_stroke());
+    ASSERT_EQ(by_owner.size(), by_handed.size());
+    for (laid& d : by_owner) {
+        EXPECT_EQ(d.state, &active_brush().BSR);
+        d.state = &handed.BSR;
+    }
+    EXPECT_TRUE(by_owner == by_handed);
+}
+
 // A dab is stored only where it overlaps the picture. One that touches an edge
 // from outside (its last row or column just beyond the picture) is neither
 // stored nor redrawn, and a single dab's rectangle stays its own; moved one
@@ -1649,7 +1716,7 @@ TEST_F(StrokeTest, BatchedSegmentsPaintAndUndoAsDabByDabOnAnyNumberOfThreads) {
     };
     const Case cases[] = {{2, 5.0f}, {2, 10.0f}, {2, 30.0f}, {2, 150.0f}, {5, 10.0f}, {5, 150.0f}};
     const int threads_before = omp_get_max_threads();
-    register_engine_procs(); // the real kernels
+    register_engine_procs(ActiveBrushOwner::get().engine()); // the real kernels
     grain_testing::use_grain(batch_grain_row);
     colour_proc = batch_colour_walk;
     // A zig-zag with varying pressure over several tiles and back over them.
@@ -1678,7 +1745,7 @@ TEST_F(StrokeTest, BatchedSegmentsPaintAndUndoAsDabByDabOnAnyNumberOfThreads) {
                 drawing_picture = drawing_buffer = d;
                 main_drawing_buffer = d;
                 host.document = d;
-                set_pen_type();
+                set_pen_type(ActiveBrushOwner::get());
                 ASSERT_EQ(storeproc(), store_proc(pen_store));
                 ASSERT_NE(vectorproc(), nullptr);
                 engine_context().batch_dabs = batch;
@@ -1710,7 +1777,7 @@ TEST_F(StrokeTest, BatchedSegmentsPaintAndUndoAsDabByDabOnAnyNumberOfThreads) {
     // The alpha blend draws its noise from a running position, so its pixels
     // follow the order of the spans: it goes dab by dab.
     active_brush().bdef.pen_type = 46;
-    set_pen_type();
+    set_pen_type(ActiveBrushOwner::get());
     EXPECT_NE(vectorproc(), nullptr);
     EXPECT_FALSE(DabBatch::brush_is_plain(g_engine_stroke(), doc));
     omp_set_num_threads(threads_before);
@@ -1719,7 +1786,9 @@ TEST_F(StrokeTest, BatchedSegmentsPaintAndUndoAsDabByDabOnAnyNumberOfThreads) {
     grain_testing::use_grain(nullptr);
     colour_proc = nullptr;
     for (const span_proc_forms& f : span_proc_list())
-        for (const char* form : {"", "_SSE", "_AVX2"}) register_span_proc(std::string(f.name) + form, nullptr);
+        for (const char* form : {"", "_SSE", "_AVX2"})
+            register_span_proc(ActiveBrushOwner::get().engine(), std::string(f.name) + form,
+                               nullptr);
     main_drawing_buffer = doc;
     host.document = doc;
     drawing_picture = drawing_buffer = doc;
@@ -1733,7 +1802,7 @@ namespace {
 // form the processor allows, whose last pixels of a row go as one more group overlapping the
 // group before; undo gives the blank picture back.
 TEST_F(StrokeTest, RealOpacityKernelsPaintSmallDabsAlikeInEveryForm) {
-    register_engine_procs();
+    register_engine_procs(ActiveBrushOwner::get().engine());
     colour_proc = batch_colour_walk;
     const auto* support = Zantiq::Orvella::Brush::AVXProcessorSupport::getInstance();
     std::vector<BrushSavePnt> zigzag;
@@ -1754,9 +1823,10 @@ TEST_F(StrokeTest, RealOpacityKernelsPaintSmallDabsAlikeInEveryForm) {
             drawing_picture = drawing_buffer = c;
             main_drawing_buffer = c;
             host.document = c;
-            SelectBrushEngineProcessorOptions(false, vector, vector && support->isAVXEnabled(),
+            SelectBrushEngineProcessorOptions(ActiveBrushOwner::get().engine(), false, vector,
+                                              vector && support->isAVXEnabled(),
                                               vector && support->isAVX2Enabled());
-            set_pen_type();
+            set_pen_type(ActiveBrushOwner::get());
             ASSERT_NE(vectorproc(), nullptr);
             g_batch_colour_step = 0;
             const std::vector<uint64_t> blank = Rows(c);
@@ -1771,11 +1841,11 @@ TEST_F(StrokeTest, RealOpacityKernelsPaintSmallDabsAlikeInEveryForm) {
         }
         EXPECT_EQ(pictures[0], pictures[1]);
     }
-    SelectBrushEngineProcessorOptions(false, false, false, false);
+    SelectBrushEngineProcessorOptions(ActiveBrushOwner::get().engine(), false, false, false, false);
     colour_proc = nullptr;
     for (const span_proc_forms& f : span_proc_list())
         for (const char* form : {"", "_SSE", "_AVX2"})
-            register_span_proc(std::string(f.name) + form, nullptr);
+            register_span_proc(ActiveBrushOwner::get().engine(), std::string(f.name) + form, nullptr);
     main_drawing_buffer = doc;
     host.document = doc;
     drawing_picture = drawing_buffer = doc;
@@ -1797,7 +1867,7 @@ void batch_watching_kernel(VectorBrushMessage* m, brush_state_record* s) {
 TEST_F(StrokeTest, OnlySegmentsOfSeveralDabsAreBatched) {
     const int threads_before = omp_get_max_threads();
     omp_set_num_threads(4);
-    register_span_proc("pen_opacity", batch_watching_kernel);
+    register_span_proc(ActiveBrushOwner::get().engine(), "pen_opacity", batch_watching_kernel);
     active_brush().bdef.radius = 150.0f; // dabs 37.5 pixels apart
     Build();
     active_brush().bdef.pen_type = 2;
@@ -1813,7 +1883,7 @@ TEST_F(StrokeTest, OnlySegmentsOfSeveralDabsAreBatched) {
         drawing_picture = drawing_buffer = d;
         main_drawing_buffer = d;
         host.document = d;
-        set_pen_type();
+        set_pen_type(ActiveBrushOwner::get());
         ASSERT_TRUE(DabBatch::brush_is_plain(g_engine_stroke(), d));
         g_spans_in_batch = g_spans_alone = 0;
         std::vector<BrushSavePnt> points;
@@ -1823,7 +1893,7 @@ TEST_F(StrokeTest, OnlySegmentsOfSeveralDabsAreBatched) {
         EXPECT_GT(g_spans_alone.load(), 0); // the first point's dab
         EXPECT_EQ(g_spans_in_batch.load() > 0, c.batched);
     }
-    register_span_proc("pen_opacity", nullptr);
+    register_span_proc(ActiveBrushOwner::get().engine(), "pen_opacity", nullptr);
     omp_set_num_threads(threads_before);
     engine_context().batch_dab_pixels = 32768;
     main_drawing_buffer = doc;

@@ -56,7 +56,7 @@ TEST_F(SubtractiveProcs, PaintOnePixelOnEveryPath) {
     for (const pixel_case& k : cases) {
         SCOPED_TRACE(k.name);
         size_rows(1);
-        set_brush_state_opacity(k.opacity);
+        set_brush_state_opacity(ActiveBrushOwner::get().brush(), k.opacity);
         set_grain(k.grain);
         state().transparent_target = uint8_t(k.transparent);
         state().cur_color = k.paint;

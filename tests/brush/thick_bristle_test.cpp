@@ -54,7 +54,7 @@ protected:
         active_brush().bdef.advance = 0.25f;
         active_brush().bdef.min_advance = 1.0f;
         active_brush().BSR.cur_color = 0x00C03010u;
-        set_brush_state_opacity(0x10000);
+        set_brush_state_opacity(ActiveBrushOwner::get().brush(), 0x10000);
         storeproc() = pen_store;
         vectorproc() = pen_opacity;
         tileproc() = regular_tile;
@@ -92,6 +92,7 @@ protected:
         g_thick_painted.Nullify();
         StrokeParams params;
         StructuredCloneParams clone;
+        stroke_context& stroke = ActiveBrushOwner::get().start_stroke();
         for (int i = 0; i < count; ++i) {
             const float t = count > 1 ? float(i) / float(count - 1) : 0.0f;
             BrushSavePnt p;
@@ -100,11 +101,11 @@ protected:
             p.pressure = 0x10000;
             p.time = i;
             if (i == 0)
-                BrushEngine_brush_first_point(&p, params, clone, false, 0, nullptr, 0.0, nullptr);
+                BrushEngine_brush_first_point(stroke, &p, params, clone, false, 0, nullptr, 0.0, nullptr);
             else
-                BrushEngine_brush_next_point(&p, params, clone, false, 0, nullptr, 0.0, nullptr);
+                BrushEngine_brush_next_point(stroke, &p, params, clone, false, 0, nullptr, 0.0, nullptr);
         }
-        BrushEngine_brush_draw_end(0);
+        BrushEngine_brush_draw_end(stroke, 0);
         if (c->get_latest_active_undo()) done_with_undo();
         globals.brushes[0] = nullptr;
         pfBrushGlobals = saved_globals;

@@ -15,6 +15,7 @@
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/dab_output.h"
 #include "brush/engine/engine_host.h"
+#include "brush/engine/engine_state.h"
 #include "brush/engine/method_table.h"
 #include "brush/engine/pen_set.h"
 #include "brush/engine/pen_store.h"
@@ -66,7 +67,7 @@ protected:
         Registered<IMediaState>::set(&media);
         ColorConverter::Initialize();
         ASSERT_TRUE(install_colormix_tables(active_brush().BSR));
-        install_digital_wet_services();
+        install_digital_wet_services(ActiveBrushOwner::get().engine());
         saved_fringe = global_wet_fringe;
     }
     void TearDown() override {
@@ -102,11 +103,11 @@ protected:
         start.bdef.advance = 0.2f;
         start.BSR.cur_color = colour;
         start.bdef.min_advance = 1.0f;
-        BEInit(context, start);
+        BEInit(ActiveBrushOwner::get(), context, start);
         main_drawing_buffer = c;
-        register_engine_procs();
+        register_engine_procs(ActiveBrushOwner::get().engine());
         ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
-        set_pen_type();
+        set_pen_type(ActiveBrushOwner::get());
         allocate_store_contexts();
         grain_testing::use_grain(wet_paper_grain);
         Seed(seed);
@@ -114,6 +115,7 @@ protected:
         StructuredCloneParams clone;
         const double centre[2] = {c->width / 2.0, c->height / 2.0};
         const double angles[1] = {0.0};
+        stroke_context& stroke = ActiveBrushOwner::get().start_stroke();
         for (int i = 0; i < 24; ++i) {
             const double t = i / 23.0;
             BrushSavePnt p;
@@ -122,11 +124,11 @@ protected:
             p.pressure = int32_t(0x10000 * (0.5 + 0.5 * t));
             p.time = i;
             if (i == 0)
-                BrushEngine_brush_first_point(&p, params, clone, false, 0, angles, 0.0, centre);
+                BrushEngine_brush_first_point(stroke, &p, params, clone, false, 0, angles, 0.0, centre);
             else
-                BrushEngine_brush_next_point(&p, params, clone, false, 0, angles, 0.0, centre);
+                BrushEngine_brush_next_point(stroke, &p, params, clone, false, 0, angles, 0.0, centre);
         }
-        BrushEngine_brush_draw_end(0);
+        BrushEngine_brush_draw_end(stroke, 0);
         dispose_store_contexts();
         if (c->get_latest_active_undo()) done_with_undo();
     }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_state.h"
 #include "brushpanels/brush_panels_state.h"
 #include "brushparams/brush_parameters.h"
 #include "databinding/data_source_registry.h"
@@ -35,7 +36,7 @@ protected:
         // A hard-edged profile, so the dab's width reads off one row.
         active_brush().bdef.profile = 3;
         update_brush_globals();
-        update_transform(active_brush().bdef);
+        update_transform(ActiveBrushOwner::get().engine(), active_brush().bdef);
         mBefore = Registered<IBrushControls>::set(&mGhost);
     }
     void TearDown() override {

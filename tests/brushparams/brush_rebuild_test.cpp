@@ -7,6 +7,7 @@
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/brush_registry.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_state.h"
 #include "support/engine_reset.h"
 
 namespace brush_rebuild_test {
@@ -31,14 +32,16 @@ public:
 class BrushRebuildTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        register_brush_factory(0, [](CBrushType t, CBrushGlobals* g) -> CBrush* { return new SetUpCountingTool(t, g); });
-        ASSERT_TRUE(CBrushInit());
-        CBrushInterface::instance().rendered_brush_update(8, 0);
+        register_brush_factory(
+            ActiveBrushOwner::get().engine(), 0,
+            [](CBrushType t, CBrushGlobals* g) -> CBrush* { return new SetUpCountingTool(t, g); });
+        ASSERT_TRUE(CBrushInit(ActiveBrushOwner::get().engine()));
+        ActiveBrushOwner::get().engine().brushes.rendered_brush_update(ActiveBrushOwner::get().brush(), 8, 0);
         SetUpCountingTool::set_ups = 0;
     }
     void TearDown() override {
         CBrushDispose();
-        register_brush_factory(0, nullptr);
+        register_brush_factory(ActiveBrushOwner::get().engine(), 0, nullptr);
         orvella_test::ResetEngineAndBrush();
     }
 };

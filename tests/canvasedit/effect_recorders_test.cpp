@@ -57,17 +57,6 @@ std::vector<unsigned char> Recorded(const std::function<void()>& record) {
 
 TEST(EffectRecorders, EachTokenCarriesItsValuesInOrder) {
     {
-        TokenReader r(Recorded([] { Edit::rec_motion_blur({1.5f, 45.0f, 0.25f}); }));
-        const token_header h = r.header();
-        EXPECT_EQ(h.token, 9);
-        EXPECT_EQ(h.length, 20u);
-        EXPECT_EQ(h.flags, 0);
-        EXPECT_EQ(r.f32(), 1.5f);
-        EXPECT_EQ(r.f32(), 45.0f);
-        EXPECT_EQ(r.f32(), 0.25f);
-        EXPECT_TRUE(r.ended());
-    }
-    {
         TokenReader r(Recorded([] { Edit::rec_sharpen({2, 0.5f, 0.75f, 0.125f, 1, 0, 1}); }));
         const token_header h = r.header();
         EXPECT_EQ(h.token, 20);
@@ -91,14 +80,6 @@ TEST(EffectRecorders, EachTokenCarriesItsValuesInOrder) {
         EXPECT_EQ(r.i16(), 3);
         EXPECT_EQ(r.f32(), 0.5f);
         EXPECT_TRUE(r.ended());
-    }
-    {
-        TokenReader r(Recorded([] { Edit::rec_correction({0.25f, -0.5f}); }));
-        const token_header h = r.header();
-        EXPECT_EQ(h.token, 67);
-        EXPECT_EQ(h.length, 16u);
-        EXPECT_EQ(r.f32(), 0.25f);
-        EXPECT_EQ(r.f32(), -0.5f);
     }
     {
         Edit::PopArtArguments a;
@@ -202,12 +183,10 @@ TEST(EffectRecorders, WoodcutCarriesItsColoursAndItsLengthSaysSo) {
 TEST(EffectRecorders, NothingIsWrittenWithoutARecording) {
     // No recording runs: every recorder writes nothing (a recording opened
     // afterwards holds only its own end).
-    Edit::rec_motion_blur({});
     Edit::rec_sharpen({});
     Edit::rec_soften({});
     Edit::rec_highpass({});
     Edit::rec_blobs({});
-    Edit::rec_correction({});
     Edit::rec_pop_art({});
     Edit::WoodcutArguments w;
     w.n_colors = 4;

@@ -69,8 +69,8 @@ protected:
         active_brush().bdef.advance = 0.25f;
         active_brush().bdef.min_advance = 1.0f;
         active_brush().bdef.pen_type = 2;
-        set_brush_state_cur_color(tools_test::kPaint);
-        set_pen_type();
+        set_brush_state_cur_color(ActiveBrushOwner::get().brush(), tools_test::kPaint);
+        set_pen_type(ActiveBrushOwner::get());
         ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
         window = nullptr;
     }

@@ -14,6 +14,7 @@
 #include "imaging/transfer_tables.h"
 #include "resources/event_clock.h"
 #include "support/alert_recorder.h"
+#include "support/session_text.h"
 #include "utility/tile_memory.h"
 
 namespace effects_test {
@@ -165,6 +166,19 @@ TEST_F(BrightnessContrastEffectTest, ThePlayedLineRunsTheEffectAndIsRecordedAgai
     EXPECT_EQ(recorded, "brightness_contrast brightness -20.00000 contrast 35.50000\n");
     EXPECT_TRUE(Im::transfer_tables().is_unity());
     Fx::BrightnessContrastScript::set(nullptr);
+}
+
+// The recorder writes the token's header, then both numbers in the order the
+// replay reads them; with no recording running it writes nothing.
+TEST(BrightnessContrastRecorder, TheTokenCarriesItsValuesInOrderAndNothingWithoutARecording) {
+    {
+        orvella_test::RecordingChannel channel;
+        Fx::rec_correction({0.25f, -0.5f});
+        EXPECT_EQ(orvella_test::session_hex(channel.bytes()), "00430000000000103E800000BF000000");
+    }
+    Fx::rec_correction({});
+    orvella_test::RecordingChannel opened;
+    EXPECT_EQ(orvella_test::session_hex(opened.bytes()), "");
 }
 
 } // namespace

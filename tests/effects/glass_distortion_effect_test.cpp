@@ -19,6 +19,7 @@
 #include "imaging/glass_distortion_rows.h"
 #include "layerops/layer_picking.h"
 #include "masks/channel_list.h"
+#include "script/script_state.h"
 #include "script/stroke_driver.h"
 #include "selection/rect_selection.h"
 #include "support/session_text.h"
@@ -480,7 +481,7 @@ TEST_F(GlassDistortionEffectTest, ShorterTokensPrintAndPlayWithTheirLaterValuesA
     canvas* c = Shown(12, 40);
     const Image before = OneLuminance(40, 12);
     Write(c, before);
-    g_stroke.stroke_direc = 0;
+    script_state().driver.state.stroke_direc = 0;
     const std::vector<unsigned char> older = GlassTokenCut(
         Line("scale 1 using 3 normalize 0 nsamples 20 inv 0 direc 0 quality 2 soften 0 map 1"), 20);
     std::string recorded;

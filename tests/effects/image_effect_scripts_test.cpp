@@ -14,6 +14,8 @@
 
 #include "canvasedit/effect_recorders.h"
 #include "effects/image_effect_scripts.h"
+#include "effects/focus/motion_blur_effect.h"
+#include "effects/tonal/brightness_contrast_effect.h"
 #include "effects/focus/image_processing_effects.h"
 #include "resources/alerts.h"
 #include "resources/common_routines.h"
@@ -223,7 +225,7 @@ TEST_F(ImageEffectScriptsTest, TokensTakeTheirLengthsAndStoredFormsAreCheckedWho
     big(blobs, 0, 2);
     TakingDoor<Fx::IWoodcutScript, Edit::WoodcutArguments> woodcutDoor;
     TakingDoor<Fx::IBlobsScript, Edit::BlobsArguments> blobsDoor;
-    TakingDoor<Fx::IMotionBlurScript, Edit::MotionBlurArguments> motionDoor;
+    TakingDoor<Fx::IMotionBlurScript, Fx::MotionBlurValues> motionDoor;
     Fx::IMotionBlurScript* wasMotion = Fx::MotionBlurScript::set(&motionDoor);
     Fx::IWoodcutScript* wasWoodcut = Fx::WoodcutScript::set(&woodcutDoor);
     Fx::IBlobsScript* wasBlobs = Fx::BlobsScript::set(&blobsDoor);
@@ -273,8 +275,8 @@ TEST_F(ImageEffectScriptsTest, AStoredInvertedSwitchOfFivePlaysAsOnAndIsRecorded
 
 TEST_F(ImageEffectScriptsTest, PlayedTokensReachTheirEffectsAndAreRecordedAgain) {
     Shown(8, 8);
-    TakingDoor<Fx::IMotionBlurScript, Edit::MotionBlurArguments> motion;
-    TakingDoor<Fx::IBrightnessContrastScript, Edit::BrightnessContrastArguments> correction;
+    TakingDoor<Fx::IMotionBlurScript, Fx::MotionBlurValues> motion;
+    TakingDoor<Fx::IBrightnessContrastScript, Fx::BrightnessContrastValues> correction;
     TakingDoor<Fx::IPopArtScript, Edit::PopArtArguments> popArt;
     TakingDoor<Fx::IWoodcutScript, Edit::WoodcutArguments> woodcut;
     TakingDoor<Fx::IBlobsScript, Edit::BlobsArguments> blobs;

@@ -200,5 +200,18 @@ TEST_F(MotionBlurEffectTest, TheEffectRecordsItsTokenAndAPlayedLineRunsWithItsVa
     Fx::MotionBlurScript::set(was);
 }
 
+// The recorder writes the token's header, then each value in the order the
+// replay reads it; with no recording running it writes nothing.
+TEST(MotionBlurRecorder, TheTokenCarriesItsValuesInOrderAndNothingWithoutARecording) {
+    {
+        orvella_test::RecordingChannel channel;
+        Fx::rec_motion_blur({1.5f, 45.0f, 0.25f});
+        EXPECT_EQ(orvella_test::session_hex(channel.bytes()), "00090000000000143FC00000423400003E800000");
+    }
+    Fx::rec_motion_blur({});
+    orvella_test::RecordingChannel opened;
+    EXPECT_EQ(orvella_test::session_hex(opened.bytes()), "");
+}
+
 } // namespace
 } // namespace effects_test

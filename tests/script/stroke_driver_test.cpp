@@ -34,6 +34,7 @@
 #include "rip/tile_store_probe.h"
 #include "script/playback.h"
 #include "script/recorded_stroke.h"
+#include "script/script_state.h"
 #include "script/stroke_driver.h"
 #include "script/stroke_playback.h"
 #include "script/stroke_selection.h"
@@ -80,8 +81,8 @@ protected:
         EngineContext context;
         fill_stroke_host(context);
         context.main_rsrcid = rsrc;
-        BEInit(context);
-        ASSERT_TRUE(BrushEngine_brush_init(*RIP::RIP_instance()));
+        BEInit(ActiveBrushOwner::get(), context);
+        ASSERT_TRUE(BrushEngine_brush_init(*RIP::RIP_instance(), ActiveBrushOwner::get()));
         Zantiq::Orvella::Script::StrokePlayback::set(&player);
         Zantiq::Orvella::Script::PlaybackHostSlot::set(&host);
     }
@@ -97,7 +98,7 @@ protected:
         clone_source = nullptr;
         dispose_brush();
         deallocate_brush_buffers();
-        BrushEngine_brush_terminate();
+        BrushEngine_brush_terminate(ActiveBrushOwner::get().brush());
         orvella_test::ResetEngineAndBrush();
         clear_engine_hosts();
         pBSR = saved_pbsr;
@@ -119,8 +120,8 @@ protected:
         active_brush().bdef.advance = 0.25f;
         active_brush().bdef.min_advance = 1.0f;
         active_brush().bdef.pen_type = 2;
-        set_brush_state_cur_color(kPaint);
-        set_pen_type();
+        set_brush_state_cur_color(ActiveBrushOwner::get().brush(), kPaint);
+        set_pen_type(ActiveBrushOwner::get());
         ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
     }
 
@@ -291,11 +292,11 @@ TEST_F(StrokeDriver, NoDocumentStartsNoStroke) {
 
 TEST_F(StrokeDriver, TouchedRectanglesAreRedrawnAtABoundedRate) {
     ASSERT_NO_FATAL_FAILURE(NewDocument(64));
-    g_stroke.draw_in_output_point = true;
-    g_stroke.draw_extents_virgin = true;
-    g_stroke.stroke_extents_virgin = true;
-    g_stroke.global_extents_virgin = true;
-    g_stroke.draw_extents_timestamp = g_clock.now;
+    script_state().driver.state.draw_in_output_point = true;
+    script_state().driver.state.draw_extents_virgin = true;
+    script_state().driver.state.stroke_extents_virgin = true;
+    script_state().driver.state.global_extents_virgin = true;
+    script_state().driver.state.draw_extents_timestamp = g_clock.now;
     struct Case {
         uint32_t advance; // ticks since the previous call
         Rect r;
@@ -316,8 +317,8 @@ TEST_F(StrokeDriver, TouchedRectanglesAreRedrawnAtABoundedRate) {
     }
     EXPECT_EQ(Sides(g_clock.redraws[0]), Sides(Rect{0, 0, 40, 40}));
     EXPECT_EQ(Sides(g_clock.redraws[1]), Sides(Rect{50, 50, 60, 60}));
-    EXPECT_EQ(Sides(g_stroke.stroke_extents), Sides(Rect{0, 0, 60, 60}));
-    EXPECT_EQ(Sides(g_stroke.global_extents), Sides(Rect{0, 0, 60, 60}));
+    EXPECT_EQ(Sides(script_state().driver.state.stroke_extents), Sides(Rect{0, 0, 60, 60}));
+    EXPECT_EQ(Sides(script_state().driver.state.global_extents), Sides(Rect{0, 0, 60, 60}));
     finish_batch_draw();
     ASSERT_EQ(g_clock.redraws.size(), 3u);
     EXPECT_EQ(Sides(g_clock.redraws[2]), Sides(Rect{1, 1, 2, 2}));
@@ -356,10 +357,10 @@ TEST_F(StrokeDriver, AStrokeThatLosesDabsSaysSoAndItsUndoRestoresThePicture) {
     ASSERT_NO_FATAL_FAILURE(NewDocument(720));
     // A first stroke paints normally and loses nothing.
     ASSERT_TRUE(Stroke({{20, 20}, {60, 40}}));
-    EXPECT_FALSE(g_stroke.last_losses.any());
+    EXPECT_FALSE(script_state().driver.state.last_losses.any());
     EXPECT_TRUE(alerts.shown.empty()) << alerts.shown[0];
     const std::vector<uint32_t> before = Pixels();
-    const uint32_t lossy_before = g_stroke.strokes_with_losses;
+    const uint32_t lossy_before = script_state().driver.state.strokes_with_losses;
 
     RIP::TileStoreProbe tiles = RIP::ITileManager::instance();
     const unsigned budget = tiles->GetMaxTiles();
@@ -370,9 +371,9 @@ TEST_F(StrokeDriver, AStrokeThatLosesDabsSaysSoAndItsUndoRestoresThePicture) {
     tiles->SetDiskError(false);
     tiles->SetMaxTiles(budget);
 
-    EXPECT_GT(g_stroke.last_losses.lost_dabs, 0u);
-    EXPECT_GT(g_stroke.last_losses.failed_reads + g_stroke.last_losses.failed_writes, 0u);
-    EXPECT_EQ(g_stroke.strokes_with_losses, lossy_before + 1);
+    EXPECT_GT(script_state().driver.state.last_losses.lost_dabs, 0u);
+    EXPECT_GT(script_state().driver.state.last_losses.failed_reads + script_state().driver.state.last_losses.failed_writes, 0u);
+    EXPECT_EQ(script_state().driver.state.strokes_with_losses, lossy_before + 1);
     ASSERT_EQ(alerts.shown.size(), 1u);
     EXPECT_NE(alerts.shown[0].find("could not be painted"), std::string::npos) << alerts.shown[0];
     EXPECT_EQ(UndoEntries(), 2);
@@ -525,8 +526,8 @@ TEST_F(StrokeDriver, StrokeLeftOpenIsClosedWhenPlaybackStops) {
 TEST_F(StrokeDriver, StrokeAttributesMergeTheWholeStrokeAsOneUndoStep) {
     ASSERT_NO_FATAL_FAILURE(NewDocument(128));
     // Without stroke attributes no temporary layer is made.
-    mTemporalBuddy.InitBuddy();
-    EXPECT_FALSE(mTemporalBuddy.IsBuddyActive());
+    script_state().driver.buddy.InitBuddy(ActiveBrushOwner::get().start_stroke());
+    EXPECT_FALSE(script_state().driver.buddy.IsBuddyActive());
 
     // The same stroke at full and at half stroke opacity.
     struct Case {
@@ -535,21 +536,21 @@ TEST_F(StrokeDriver, StrokeAttributesMergeTheWholeStrokeAsOneUndoStep) {
     };
     std::vector<uint32_t> full;
     for (const Case c : {Case{1.0f, false}, Case{0.5f, true}}) {
-        mTemporalBuddy.attributes = stroke_attributes{true, 0, c.opacity};
-        mTemporalBuddy.InitBuddy();
-        mTemporalBuddy.InitBuddy(); // a second one replaces the first
-        ASSERT_TRUE(mTemporalBuddy.IsBuddyActive());
-        EXPECT_EQ(mTemporalBuddy.Target(), doc);
-        EXPECT_EQ(doc->selected_cruiser, mTemporalBuddy.Buddy());
-        mTemporalBuddy.ResetBuddy();
+        script_state().driver.buddy.attributes = stroke_attributes{true, 0, c.opacity};
+        script_state().driver.buddy.InitBuddy(ActiveBrushOwner::get().start_stroke());
+        script_state().driver.buddy.InitBuddy(ActiveBrushOwner::get().start_stroke()); // a second one replaces the first
+        ASSERT_TRUE(script_state().driver.buddy.IsBuddyActive());
+        EXPECT_EQ(script_state().driver.buddy.Target(), doc);
+        EXPECT_EQ(doc->selected_cruiser, script_state().driver.buddy.Buddy());
+        script_state().driver.buddy.ResetBuddy(ActiveBrushOwner::get().start_stroke());
         EXPECT_EQ(doc->selected_cruiser, nullptr);
 
         // A stroke takes them from the variant it paints with.
-        mTemporalBuddy.attributes = stroke_attributes{};
+        script_state().driver.buddy.attributes = stroke_attributes{};
         active_brush().bdef.use_stroke_attributes = 1;
         active_brush().bdef.stroke_opacity = c.opacity;
         ASSERT_TRUE(Stroke({{10, 40}, {60, 40}, {110, 40}}));
-        EXPECT_FALSE(mTemporalBuddy.IsBuddyActive());
+        EXPECT_FALSE(script_state().driver.buddy.IsBuddyActive());
         EXPECT_EQ(doc->selected_cruiser, nullptr);
         EXPECT_EQ(main_drawing_picture, doc);
         EXPECT_EQ(UndoEntries(), 1);
@@ -568,7 +569,7 @@ TEST_F(StrokeDriver, StrokeAttributesMergeTheWholeStrokeAsOneUndoStep) {
         EXPECT_EQ(UndoEntries(), 0);
         for (uint32_t v : Pixels()) ASSERT_EQ(v, kBlank);
     }
-    mTemporalBuddy.attributes = stroke_attributes{};
+    script_state().driver.buddy.attributes = stroke_attributes{};
     active_brush().bdef.use_stroke_attributes = 0;
     active_brush().bdef.stroke_opacity = 1.0f;
 }
@@ -613,23 +614,23 @@ protected:
 // Live and recorded strokes hand the engine the same parameters, read from
 // the stroke state field by field.
 TEST(StrokeParamsFromState, CarriesEveryFieldOfTheStrokeState) {
-    const stroke_driver_state saved = g_stroke;
-    g_stroke.stroke_ox = 11;
-    g_stroke.stroke_oy = -12;
-    g_stroke.stroke_px = 13;
-    g_stroke.stroke_py = -14;
-    g_stroke.stroke_color = 0x00A0B0C0u;
-    g_stroke.stroke_playback = true;
-    g_stroke.replaying_stroke = true;
-    g_stroke.stroking_selections = true;
+    const stroke_driver_state saved = script_state().driver.state;
+    script_state().driver.state.stroke_ox = 11;
+    script_state().driver.state.stroke_oy = -12;
+    script_state().driver.state.stroke_px = 13;
+    script_state().driver.state.stroke_py = -14;
+    script_state().driver.state.stroke_color = 0x00A0B0C0u;
+    script_state().driver.state.stroke_playback = true;
+    script_state().driver.state.replaying_stroke = true;
+    script_state().driver.state.stroking_selections = true;
     const StrokeParams s = stroke_params_from_state();
     EXPECT_EQ(std::make_tuple(s.ox, s.oy, s.px, s.py, s.color),
               std::make_tuple(11, -12, 13, -14, 0x00A0B0C0u));
-    EXPECT_EQ(s.direc, &g_stroke.stroke_direc);
+    EXPECT_EQ(s.direc, &script_state().driver.state.stroke_direc);
     EXPECT_TRUE(s.playback && s.replaying && s.stroking_selections);
-    g_stroke.stroke_playback = g_stroke.replaying_stroke = false;
+    script_state().driver.state.stroke_playback = script_state().driver.state.replaying_stroke = false;
     EXPECT_FALSE(stroke_params_from_state().playback || stroke_params_from_state().replaying);
-    g_stroke = saved;
+    script_state().driver.state = saved;
 }
 
 TEST_F(RecordedStroke, CentringAndItsCoverRectangle) {
@@ -700,7 +701,7 @@ TEST_F(RecordedStroke, ReplayHandsEveryStepthPointAndTheLast) {
     for (const Case& c : cases) {
         Record(c.points, 10);
         g_handed.clear();
-        ASSERT_TRUE(set_drawing_buffer());
+        ASSERT_TRUE(set_drawing_buffer(ActiveBrushOwner::get().start_stroke()));
         EXPECT_TRUE(replay_stroke(0, 0, 0, 0, kPaint, false, c.step, 0));
         std::vector<int> handed;
         for (const BrushSavePnt& p : g_handed) handed.push_back(p.x / (10 << 16));
@@ -843,7 +844,7 @@ TEST_F(StrokeSelection, RenderedPathsAndTheirSubPathsAreStrokedAsOneUndoStep) {
     EXPECT_EQ(g_handed[5].x, (30 << 16) - 0x8000);
     EXPECT_EQ(g_handed[9].x, (80 << 16) - 0x8000);
     EXPECT_EQ(selection.restored, 1);
-    EXPECT_FALSE(g_stroke.stroking_selections);
+    EXPECT_FALSE(script_state().driver.state.stroking_selections);
 
     // Painted for real: along the outlines, not inside them, one undo entry.
     g_engine_stroke().plugin.first_point = nullptr;

@@ -229,7 +229,7 @@ TEST_F(Adjuster, ModifiersOfALayerMove) {
     // Shift and option pick a colour and start no drag.
     CBaseAdjusterTool tool;
     handles = TestHandles{};
-    set_brush_state_cur_color(0);
+    set_brush_state_cur_color(ActiveBrushOwner::get().brush(), 0);
     tool.AdjustLayerDown(Event(5, 5, kShiftKey | kOptionKey));
     EXPECT_EQ(tool.adjustMode, CBaseAdjusterTool::kIdle);
     EXPECT_TRUE(tool.busy);

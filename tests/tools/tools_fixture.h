@@ -105,8 +105,8 @@ protected:
         EngineContext context;
         fill_stroke_host(context);
         context.main_rsrcid = rsrc;
-        BEInit(context);
-        ASSERT_TRUE(BrushEngine_brush_init(*Zantiq::Orvella::RIP::RIP_instance()));
+        BEInit(ActiveBrushOwner::get(), context);
+        ASSERT_TRUE(BrushEngine_brush_init(*Zantiq::Orvella::RIP::RIP_instance(), ActiveBrushOwner::get()));
         orvella_test::SetStrokeDisplay({[](canvas*, const Rect&) {}, [] { return uint32_t(1000); }, nullptr});
         g_driver.clear();
         DrawPointProcessor::SetSink(DrawPointSink{
@@ -146,7 +146,7 @@ protected:
         clone_source = nullptr;
         dispose_brush();
         deallocate_brush_buffers();
-        BrushEngine_brush_terminate();
+        BrushEngine_brush_terminate(ActiveBrushOwner::get().brush());
         orvella_test::ResetEngineAndBrush();
         clear_engine_hosts();
         pBSR = saved_pbsr;
@@ -168,8 +168,8 @@ protected:
         active_brush().bdef.advance = 0.25f;
         active_brush().bdef.min_advance = 1.0f;
         active_brush().bdef.pen_type = 2;
-        set_brush_state_cur_color(kPaint);
-        set_pen_type();
+        set_brush_state_cur_color(ActiveBrushOwner::get().brush(), kPaint);
+        set_pen_type(ActiveBrushOwner::get());
         ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
     }
 

@@ -331,6 +331,25 @@ TEST(PlatformRects, OffsetInsetMergeIntersect) {
     EXPECT_TRUE(Edges16(d, 20, 20, 8, 12));
 }
 
+// Rects are {top, left, bottom, right}; one without area adds nothing, so a
+// union never grows toward an empty rectangle's corner.
+TEST(PlatformRects, UnitedRectSkipsEmptyOnes) {
+    struct Case {
+        Rect a, b;
+        int top, left, bottom, right;
+    };
+    const Case cases[] = {
+        {{0, 0, 10, 10}, {5, 5, 20, 30}, 0, 0, 20, 30},           // overlapping
+        {{-4, 2, 1, 3}, {40, 50, 60, 70}, -4, 2, 60, 70},         // apart
+        {{0, 0, 0, 0}, {5, 6, 7, 8}, 5, 6, 7, 8},                 // first empty
+        {{5, 6, 7, 8}, {100, 100, 90, 120}, 5, 6, 7, 8},          // second inverted
+        {{3, 3, 3, 9}, {-50, -50, -40, -50}, -50, -50, -40, -50}, // both empty: the second
+    };
+    for (const Case& c : cases)
+        EXPECT_TRUE(Edges16(united_rect(c.a, c.b), c.top, c.left, c.bottom, c.right))
+            << c.a.top << "," << c.a.left << " with " << c.b.top << "," << c.b.left;
+}
+
 TEST(PlatformRects, ParallelClipMovesThePartnerAlike) {
     Rect r{0, -10, 50, 50}, partner{100, 90, 150, 150};
     const Rect clip{0, 0, 40, 40};

@@ -300,7 +300,8 @@ void circular_dab(Handle dab, Handle* captured, int32_t radius, int32_t angle, i
                 const int64_t bw = in.picture_width, bh = in.picture_height;
                 const int sx = int(bw * (int64_t(uu) + 65536) / 2);
                 const int sy = int(bh * (int64_t(vv) + 65536) / 2);
-                const int sample = penpic_get_tmap(reinterpret_cast<unsigned char**>(*captured), sx, sy);
+                const int sample =
+                    penpic_get_tmap(reinterpret_cast<unsigned char**>(*captured), int(bw), int(bh), sx, sy);
                 out[size_t(row) * size_t(N) + size_t(col)] = uint8_t(std::clamp(sample, 0, 255));
                 continue;
             }

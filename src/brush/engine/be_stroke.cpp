@@ -13,6 +13,7 @@
 #include "brush/engine/dab_output.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_host.h"
+#include "brush/engine/engine_state.h"
 #include "brush/engine/pixel_wells.h"
 #include "brush/media/airbrush_common.h"
 #include "brush/particles/deformable_brush.h"
@@ -42,7 +43,6 @@ double PointSmoother::GetSmoothPointParam(double value) {
     return sum / kSamples;
 }
 
-void BrushEngineSetDoingStrokePreview(bool on) { g_engine_stroke().preview = on; }
 bool GetDoingStrokePreview() { return g_engine_stroke().preview; }
 
 void mirror_point(double& x, double& y, double dx, double dy, double angle, const double* centre) {
@@ -71,8 +71,9 @@ void bound_entering_point(BrushSavePnt* point, StrokeParams& params) {
     params.oy = bound_stroke_coordinate(params.oy);
 }
 
-picture* drawing_picture() { return *engine_context().main_drawing_picture; }
-canvas* drawing_buffer() { return *engine_context().main_drawing_buffer; }
+// The picture and canvas the stroke paints, as the program's context names them.
+picture* drawing_picture(const stroke_context& stroke) { return *stroke.host.main_drawing_picture; }
+canvas* drawing_buffer(const stroke_context& stroke) { return *stroke.host.main_drawing_buffer; }
 
 // Media dabs (dab type 8 and up) are painted by the media tools, not by the
 // dab spacing here.
@@ -130,8 +131,8 @@ void for_each_copy(const stroke_context& stroke, BrushSavePnt* point, const Stro
     if (n == 0) return;
     // The centre is in document pixels; a layer's points are in its own.
     double at[2] = {centre[0], centre[1]};
-    const picture* target = drawing_picture();
-    if (target != nullptr && target != static_cast<const picture*>(drawing_buffer())) {
+    const picture* target = drawing_picture(stroke);
+    if (target != nullptr && target != static_cast<const picture*>(drawing_buffer(stroke))) {
         at[0] -= target->h;
         at[1] -= target->v;
     }
@@ -178,11 +179,12 @@ BrushSavePnt played_point(const BrushSavePnt& p, const StrokeParams& params) {
 }
 
 // A one-point clone awaiting its destination takes the stroke's first point.
-void settle_clone_destination(const brush_def_record& brush, const BrushSavePnt* point) {
+void settle_clone_destination(brush_engine& engine, const brush_def_record& brush,
+                              const BrushSavePnt* point) {
     Point at;
     at.h = int16_t(std::clamp<int64_t>((int64_t(point->x) + 0x8000) >> 16, INT16_MIN, INT16_MAX));
     at.v = int16_t(std::clamp<int64_t>((int64_t(point->y) + 0x8000) >> 16, INT16_MIN, INT16_MAX));
-    update_clone_offsets(brush, at, false);
+    update_clone_offsets(engine, brush, at, false);
 }
 
 // The first point of a media stroke: what the tools paint, the stroke's
@@ -190,8 +192,8 @@ void settle_clone_destination(const brush_def_record& brush, const BrushSavePnt*
 void media_first_point(stroke_context& stroke, int copy, BrushSavePnt* point, StrokeParams& params, StructuredCloneParams& clone,
                        bool option, BrushTrackingState& tracking) {
     const brush_def_record& b = stroke.brush();
-    settle_clone_destination(b, point);
-    picture* target = drawing_picture();
+    settle_clone_destination(stroke.engine, b, point);
+    picture* target = drawing_picture(stroke);
     stroke.do_depth = target != nullptr && target->depth_db.valid() && (b.z_drawing_mask & 2) != 0;
     stroke.do_color = !stroke.do_depth || (b.z_drawing_mask & 1) != 0;
     // The spray tools run their colour and depth passes by these flags.
@@ -208,7 +210,7 @@ void media_first_point(stroke_context& stroke, int copy, BrushSavePnt* point, St
         stroke.track(&stroke.copies[copy].tool_point);
     CBrush* tool = copy_tool(copy);
     if (tool == nullptr) return;
-    tool->SetUpStroke(stroke, target, drawing_buffer(), *engine_context().main_drawing_mask);
+    tool->SetUpStroke(stroke, target, drawing_buffer(stroke), *stroke.host.main_drawing_mask);
     PaintVectorArgs args;
     args.stroke_params = &params;
     args.clone_params = &clone;
@@ -252,10 +254,11 @@ void set_stroke_state(const stroke_context& stroke) {
     s.span_mode = uint8_t(std::clamp(host.selection_draw_mode(), 1, 3));
     const bool channel = mask.present && mask.kind >= 2 && mask.kind <= 4;
     s.sel_row_fetched =
-        s.span_mode == 1 || (drawing_picture() == drawing_buffer() && !channel) ? 0 : 1;
+        s.span_mode == 1 || (drawing_picture(stroke) == drawing_buffer(stroke) && !channel) ? 0 : 1;
     s.z_drawing_mask = channel ? 1 : uint8_t(b.z_drawing_mask & 0xFF);
     s.draw_type = uint8_t(b.z_drawing_type & 0xFF);
-    s.paper_color = drawing_buffer() ? drawing_buffer()->paper_color : 0;
+    const canvas* document = drawing_buffer(stroke);
+    s.paper_color = document ? document->paper_color : 0;
     s.clone_sample = b.clone_sample ? 1 : 0;
     s.random_clone_source = (b.behavior_flags & kBehaviorRandomCloneLookup) ? 1 : 0;
     s.smoothing = stroke_fixed(b.smoothing);
@@ -276,12 +279,12 @@ void brush_first_point(stroke_context& stroke, int copy, BrushSavePnt* point, St
         stroke.copies[copy].deformable = std::move(spine);
     }
     if (params.direc) *params.direc = 0x640000;
-    *engine_context().stroke_direc = 0x640000;
+    *stroke.host.stroke_direc = 0x640000;
     stroke.direction = 100.0f;
     stroke.pressure = point->pressure;
     set_stroke_state(stroke);
     if (b.pen_type >= 41 && b.pen_type <= 45 && b.stroke_type != 3)
-        WetStrokes::get().prepare_wet_database(drawing_picture(), b.pen_type);
+        WetStrokes::get().prepare_wet_database(drawing_picture(stroke), b.pen_type);
     if (b.stroke_type == 2) {
         RakeStrokes::get().rake_first_point(stroke, copy, point, params);
         stroke.copies[copy].last_point = *point;
@@ -296,10 +299,10 @@ void brush_first_point(stroke_context& stroke, int copy, BrushSavePnt* point, St
     BrushTrackingState tracking = stroke.track(point);
     stroke.copies[copy].last_v = 0;
     if (stroke.plugin.first_point) {
-        stroke.plugin.first_point(drawing_picture(), &tracking);
+        stroke.plugin.first_point(drawing_picture(stroke), &tracking);
     } else if (classic_dab(stroke)) {
         // The first point always gets one dab.
-        settle_clone_destination(b, point);
+        settle_clone_destination(stroke.engine, b, point);
         output_point(stroke, nullptr, copy, &tracking, params, clone, 0x10000);
     } else {
         media_first_point(stroke, copy, point, params, clone, option, tracking);
@@ -308,7 +311,7 @@ void brush_first_point(stroke_context& stroke, int copy, BrushSavePnt* point, St
     stroke.copies[copy].phase_init = false;
     stroke.copies[copy].phase = 0;
     stroke.copies[copy].last_brush_point = *point;
-    std::copy(pdef_backwards(), pdef_backwards() + 4, dab_backwards());
+    std::copy(std::begin(stroke.engine.pdef_backwards), std::end(stroke.engine.pdef_backwards), stroke.engine.backwards);
 }
 
 namespace {
@@ -363,13 +366,13 @@ void brush_next_point(stroke_context& stroke, int copy, BrushSavePnt* point, Str
     const int32_t len = segment_length(dx, dy);
     if (len == 0 && !b.continuous_time_deposition) {
         // The pen rests: let the screen catch up now and then.
-        if (TickCount() - *engine_context().draw_extents_timestamp > 5)
+        if (TickCount() - *stroke.host.draw_extents_timestamp > 5)
             EngineStrokeHost::get().finish_batch_draw();
         return;
     }
     const int32_t direction = segment_direction(dx, dy);
     if (params.direc) *params.direc = direction;
-    *engine_context().stroke_direc = direction;
+    *stroke.host.stroke_direc = direction;
     stroke.direction = float(direction / 65536.0 + (direction < 0 ? kTwoPi : 0.0));
     stroke.pressure = point->pressure;
     if (b.stroke_type == 2) {
@@ -430,39 +433,34 @@ void brush_next_point(stroke_context& stroke, int copy, BrushSavePnt* point, Str
     stroke.copies[copy].last_v = len;
 }
 
-void BrushEngine_brush_first_point(BrushSavePnt* point, StrokeParams& params, StructuredCloneParams& clone,
-                                   bool option, int mirror_count, const double* mirror_angles,
-                                   double angle_offset, const double* centre) {
-    // The stroke takes the owner's current brush and paints with it to its end.
-    stroke_context& stroke = g_engine_stroke();
-    stroke.take_brush(active_brush());
+void BrushEngine_brush_first_point(stroke_context& stroke, BrushSavePnt* point, StrokeParams& params,
+                                   StructuredCloneParams& clone, bool option, int mirror_count,
+                                   const double* mirror_angles, double angle_offset, const double* centre) {
     bound_entering_point(point, params);
     capture_engine_grain();
-    const picture* target = drawing_picture();
-    strokeRandomSeeds().begin_stroke(target ? target->width : 0, target ? target->height : 0, point->x, point->y);
-    cloneJitterClock().begin_stroke(point->time);
+    const picture* target = drawing_picture(stroke);
+    stroke.engine.random_seeds.begin_stroke(target ? target->width : 0, target ? target->height : 0, point->x, point->y);
+    stroke.engine.clone_jitter_clock.begin_stroke(point->time);
     for_each_copy(stroke, point, params, mirror_count, mirror_angles, angle_offset, centre,
                   [&](int copy) { brush_first_point(stroke, copy, point, params, clone, option); });
 }
 
-void BrushEngine_brush_next_point(BrushSavePnt* point, StrokeParams& params, StructuredCloneParams& clone,
-                                  bool option, int mirror_count, const double* mirror_angles,
-                                  double angle_offset, const double* centre) {
-    stroke_context& stroke = g_engine_stroke();
+void BrushEngine_brush_next_point(stroke_context& stroke, BrushSavePnt* point, StrokeParams& params,
+                                  StructuredCloneParams& clone, bool option, int mirror_count,
+                                  const double* mirror_angles, double angle_offset, const double* centre) {
     bound_entering_point(point, params);
-    cloneJitterClock().at_point(point->time);
+    stroke.engine.clone_jitter_clock.at_point(point->time);
     for_each_copy(stroke, point, params, mirror_count, mirror_angles, angle_offset, centre,
                   [&](int copy) { brush_next_point(stroke, copy, point, params, clone, option); });
 }
 
 void EndStroke(const stroke_context& stroke) {
-    picture* p = drawing_picture();
+    picture* p = drawing_picture(stroke);
     const int method = stroke.brush().pen_type;
     if (p && p->digital_wet && (method == 44 || method == 45)) WetStrokes::get().dry_marker(p);
 }
 
-void BrushEngine_brush_draw_end(int mirror_count) {
-    stroke_context& stroke = g_engine_stroke();
+void BrushEngine_brush_draw_end(stroke_context& stroke, int mirror_count) {
     const int copies = mirror_count > 0 ? std::min(2 * mirror_count, kSymmetryCopies) : 1;
     for (int c = 0; c < kSymmetryCopies; ++c) {
         if (!stroke.copies[c].deformable) continue;

@@ -157,20 +157,22 @@ constexpr int32_t bound_stroke_coordinate(int64_t value) {
                                             : int32_t(value);
 }
 
-// `mirror_count` axes at `mirror_angles` (radians, each less `angle_offset`)
-// through `centre` (pixels); at most 12 axes. The point and the playback
-// offsets are first held within kMostStrokeCoordinate.
-void BrushEngine_brush_first_point(BrushSavePnt* point, StrokeParams& params,
+// The points of `stroke`, which paints with its brush from the first point
+// to its end (the program's stroke driver hands the stroke the brush owner
+// started), with `mirror_count` axes at `mirror_angles` (radians, each less
+// `angle_offset`) through `centre` (pixels); at most 12 axes. The point and
+// the playback offsets are first held within kMostStrokeCoordinate.
+void BrushEngine_brush_first_point(stroke_context& stroke, BrushSavePnt* point, StrokeParams& params,
                                    StructuredCloneParams& clone, bool option, int mirror_count,
                                    const double* mirror_angles, double angle_offset,
                                    const double* centre);
-void BrushEngine_brush_next_point(BrushSavePnt* point, StrokeParams& params,
+void BrushEngine_brush_next_point(stroke_context& stroke, BrushSavePnt* point, StrokeParams& params,
                                   StructuredCloneParams& clone, bool option, int mirror_count,
                                   const double* mirror_angles, double angle_offset,
                                   const double* centre);
-// Classic dabs dry the markers; media tools end the stroke of each copy
-// and report what they changed.
-void BrushEngine_brush_draw_end(int mirror_count);
+// The end of `stroke`: classic dabs dry the markers; media tools end the
+// stroke of each copy and report what they changed.
+void BrushEngine_brush_draw_end(stroke_context& stroke, int mirror_count);
 // The same for one copy of the engine's stroke.
 void brush_first_point(stroke_context& stroke, int copy, BrushSavePnt* point, StrokeParams& params,
                        StructuredCloneParams& clone, bool option);
@@ -182,7 +184,8 @@ void set_stroke_state(const stroke_context& stroke);
 // Dries the marker paint of the drawing picture after a marker stroke.
 void EndStroke(const stroke_context& stroke);
 
-void BrushEngineSetDoingStrokePreview(bool on);
+// The owner's stroke paints a stroke preview (its `preview` flag), for the
+// media tools asked outside a stroke.
 bool GetDoingStrokePreview();
 
 // Reflects the pixel point (x + dx, y + dy) across the line through `centre`

@@ -16,6 +16,7 @@
 #include "brush/engine/brush_registry.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_host.h"
+#include "brush/engine/engine_state.h"
 #include "brush/engine/mixer_brush_wells.h"
 #include "brush/engine/pen_set.h"
 #include "brush/engine/pen_store.h"
@@ -85,16 +86,17 @@ uint16_t scaled(double factor, int value) {
 
 } // namespace
 
-bool BrushEngine_brush_init(RIP::IRIP& store) {
+bool BrushEngine_brush_init(RIP::IRIP& store, IActiveBrushOwner& owner) {
     rip = &store;
     if (!install_speckle_fpu()) return false;
     // Every medium puts its tools, procedures and service slots into the
     // engine's registries; then the tools' instances are made. Without memory
     // for them the engine can't start.
-    if (!register_brush_media()) return false;
-    if (!CBrushInit()) return false;
+    brush_engine& e = owner.engine();
+    if (!register_brush_media(e)) return false;
+    if (!CBrushInit(e)) return false;
     // The owner's current variant starts as a plain circular colour dab.
-    ActiveBrush& brush = active_brush();
+    ActiveBrush& brush = owner.brush();
     brush_def_record& b = brush.bdef;
     b.version_number = 0;
     b.variant_name[0] = 0;
@@ -111,21 +113,21 @@ bool BrushEngine_brush_init(RIP::IRIP& store) {
     b.thinness = 1.0f;
     // The engine's own procedures go into their registries and slots before
     // the method table looks them up for that brush.
-    install_stroke_dynamics();
-    register_engine_procs();
+    install_stroke_dynamics(e);
+    register_engine_procs(e);
     // The subtractive kernels read the core library's colour-mix tables
     // (absent until they are loaded; those kernels then paint nothing).
     install_colormix_tables(brush.BSR);
-    set_pen_type(brush);
+    set_pen_type(e, brush);
     InitDeformableMediaWeights();
     allocate_store_contexts();
     return true;
 }
 
-void BrushEngine_brush_terminate() {
+void BrushEngine_brush_terminate(ActiveBrush& brush) {
     dispose_store_contexts();
-    // The colour ramp lives in the owner's current brush state.
-    dispose_mask_table(active_brush().BSR);
+    // The colour ramp lives in the brush state.
+    dispose_mask_table(brush.BSR);
 }
 
 uint64_t compute_brush_buffers_size() {
@@ -205,44 +207,37 @@ void set_brush_state_opacity(brush_state_record& s, int o) {
     s.opacity = o;
 }
 
-// The brush parameters, the colour library and the tools set the owner's
-// current brush state.
-void set_brush_state_grain(int g) {
-    ActiveBrush& brush = active_brush();
-    set_brush_state_grain(brush.bdef, brush.BSR, g);
-}
-void set_brush_state_opacity(int o) {
-    set_brush_state_opacity(active_brush().BSR, o);
-}
+void set_brush_state_grain(ActiveBrush& brush, int g) { set_brush_state_grain(brush.bdef, brush.BSR, g); }
+void set_brush_state_opacity(ActiveBrush& brush, int o) { set_brush_state_opacity(brush.BSR, o); }
+void set_brush_state_cur_color(ActiveBrush& brush, uint32_t c) { brush.BSR.cur_color = c; }
+void set_brush_state_bkg_color(ActiveBrush& brush, uint32_t c) { brush.BSR.bkg_color = c; }
 
-void set_brush_state_cur_color(uint32_t c) { active_brush().BSR.cur_color = c; }
-void set_brush_state_bkg_color(uint32_t c) { active_brush().BSR.bkg_color = c; }
-
-void brush_color_change() {
-    // The colour library and the variant preview call this when the colours
-    // change: the colourising methods read the ramp from the background to
-    // the current colour, of the owner's current brush.
-    ActiveBrush& brush = active_brush();
+void brush_color_change(brush_engine& e, ActiveBrush& brush) {
+    // The colourising methods read the ramp from the background to the
+    // current colour.
     const int method = brush.bdef.pen_type;
     if (method == 16 || method == 40) build_mask_table(brush.BSR);
     // The media tools paint in the brush state's main colour.
     if (glbCBrush && *glbCBrush) (*glbCBrush)->color = brush.BSR.cur_color;
-    if (brush.bdef.dab_type >= 8) CBrushInterface::instance().SetUpAllBrushes();
+    if (brush.bdef.dab_type >= 8) e.brushes.SetUpAllBrushes(brush);
     const bool previewing = EngineVariantHost::get().doing_stroke_preview();
     if (!previewing) MixerBrushWells::get().invalidate_wells();
 }
 
-bool test_brush_buffers_allocated() {
-    // Asked before a stroke takes the owner's current brush.
-    const ActiveBrush& brush = active_brush();
+void brush_color_change(IActiveBrushOwner& owner) { brush_color_change(owner.engine(), owner.brush()); }
+
+bool test_brush_buffers_allocated(const brush_engine& e, const ActiveBrush& brush) {
     const brush_def_record& b = brush.bdef;
-    const store_proc current = storeproc();
+    const store_proc current = e.stroke.binding.store;
     const bool classic = b.dab_type < 8 && b.stroke_type != 3;
     const bool grain_store = current == &dirgrain_store;
     const bool clone_stores = current == &clone_store || current == &clone_depth_store;
-    if (g_brush_buffers().clone_buffers == nullptr && classic && (grain_store || clone_stores))
-        return false;
-    if (g_brush_buffers().clone_buf2 != nullptr) return true;
+    if (e.buffers.clone_buffers == nullptr && classic && (grain_store || clone_stores)) return false;
+    if (e.buffers.clone_buf2 != nullptr) return true;
     if (classic && grain_store && brush.BSR.use_second_grain_buffer) return false;
     return true;
+}
+
+bool test_brush_buffers_allocated(IActiveBrushOwner& owner) {
+    return test_brush_buffers_allocated(owner.engine(), owner.brush());
 }

@@ -11,6 +11,7 @@
 namespace Zantiq::Orvella::RIP {
 class IRIP;
 }
+struct brush_engine;
 
 // Number of well slots of the pixel wells.
 constexpr int kWellSlots = 24;
@@ -36,13 +37,14 @@ struct brush_buffers {
 };
 brush_buffers& g_brush_buffers();
 
-// Start-up: false when the engine cannot start (later steps are not run):
-// the speckle point set must be found in the application's resource file
-// (engine_context().main_rsrcid), every collected medium must start
-// (brush/engine/brush_media.h), and the media tools' registry must be made.
-// The registry is not released at shut-down.
-bool BrushEngine_brush_init(Zantiq::Orvella::RIP::IRIP& store);
-void BrushEngine_brush_terminate();
+// Start-up of the engine `owner` holds, over its brush: false when the
+// engine cannot start (later steps are not run): the speckle point set must
+// be found in the application's resource file (the context's main_rsrcid),
+// every collected medium must start (brush/engine/brush_media.h), and the
+// media tools' registry must be made. The registry is not released at
+// shut-down, which releases the colour ramp of `brush`.
+bool BrushEngine_brush_init(Zantiq::Orvella::RIP::IRIP& store, IActiveBrushOwner& owner);
+void BrushEngine_brush_terminate(ActiveBrush& brush);
 
 // Bytes the engine-wide buffers take at the current dimensions (the
 // per-thread buffers not counted).
@@ -53,9 +55,11 @@ uint64_t compute_brush_buffers_size();
 bool allocate_brush_buffers();
 void deallocate_brush_buffers();
 
-// False when a stroke with the current variant would need a clone or grain
-// buffer that is missing (callers refuse the stroke with alert 11).
-bool test_brush_buffers_allocated();
+// False when a stroke of engine `e` with `brush` would need a clone or grain
+// buffer that is missing (callers refuse the stroke with alert 11); asked
+// before the stroke takes the brush. The owner's form asks for its brush.
+bool test_brush_buffers_allocated(const brush_engine& e, const ActiveBrush& brush);
+bool test_brush_buffers_allocated(IActiveBrushOwner& owner);
 
 // Grain slider g (16.16, 0..1) mapped into the variant's grain range;
 // opacity o (16.16); into the state record of the brush a stroke paints with.
@@ -63,15 +67,17 @@ void set_brush_state_grain(const brush_def_record& brush, brush_state_record& st
 // The grain g (16.16) itself, with its scaled forms, outside the range.
 void store_brush_state_grain(brush_state_record& state, int g);
 void set_brush_state_opacity(brush_state_record& state, int o);
-// The same into the owner's current brush (the brush parameters, the colour
-// library and the tools, which hold no brush); colours as 32-bit pixels.
-void set_brush_state_grain(int g);
-void set_brush_state_opacity(int o);
-void set_brush_state_cur_color(uint32_t c);
-void set_brush_state_bkg_color(uint32_t c);
+// The same into a brush's state, with the brush's variant; colours as
+// 32-bit pixels.
+void set_brush_state_grain(ActiveBrush& brush, int g);
+void set_brush_state_opacity(ActiveBrush& brush, int o);
+void set_brush_state_cur_color(ActiveBrush& brush, uint32_t c);
+void set_brush_state_bkg_color(ActiveBrush& brush, uint32_t c);
 
-// After the current colour changed: the colourising methods' ramp is
-// rebuilt, the media tools take the new colour and, for a media dab type,
-// are set up again; the mixer wells are invalidated unless a stroke preview
-// is being drawn.
-void brush_color_change();
+// After the current colour of `brush` changed: the colourising methods'
+// ramp is rebuilt, the media tools take the new colour and, for a media dab
+// type, are set up again with it; the mixer wells are invalidated unless a
+// stroke preview is being drawn. The owner's form is for its brush and
+// engine.
+void brush_color_change(brush_engine& e, ActiveBrush& brush);
+void brush_color_change(IActiveBrushOwner& owner);

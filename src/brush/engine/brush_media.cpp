@@ -1,9 +1,9 @@
 // The engine's list of media and their start at engine start-up.
 #include "brush/engine/brush_media.h"
 
-bool brush_media_registry::medium::run() const {
-    if (start) return start();
-    install();
+bool brush_media_registry::medium::run(brush_engine& e) const {
+    if (start) return start(e);
+    install(e);
     return true;
 }
 
@@ -21,10 +21,10 @@ brush_media_registry collected_brush_media() {
     return media;
 }
 
-bool start_brush_media(const brush_media_registry& media) {
+bool start_brush_media(brush_engine& e, const brush_media_registry& media) {
     for (const brush_media_registry::medium& m : media.media())
-        if (!m.run()) return false;
+        if (!m.run(e)) return false;
     return true;
 }
 
-bool register_brush_media() { return start_brush_media(collected_brush_media()); }
+bool register_brush_media(brush_engine& e) { return start_brush_media(e, collected_brush_media()); }

@@ -10,20 +10,23 @@
 #include <utility>
 #include <vector>
 
+struct brush_engine;
+
 // The media of the folders, in the order they are started.
 class brush_media_registry {
 public:
-    // Puts a medium's tools, procedures and service slots into the engine's
-    // registries; false when it cannot start (out of memory). An install
-    // function does the same for a medium that always starts.
-    using start_function = bool (*)();
-    using install_function = void (*)();
+    // Puts a medium's tools, procedures and service slots into the
+    // registries of the engine being started; false when it cannot start
+    // (out of memory). An install function does the same for a medium that
+    // always starts.
+    using start_function = bool (*)(brush_engine& e);
+    using install_function = void (*)(brush_engine& e);
     struct medium {
         const char* name;
         start_function start;
         install_function install;
-        // Starts the medium; false when it cannot start.
-        bool run() const;
+        // Starts the medium in engine `e`; false when it cannot start.
+        bool run(brush_engine& e) const;
     };
 
     // A medium without a name or a function is ignored.
@@ -48,7 +51,8 @@ void collect_brush_media_tables(brush_media_registry& media);
 // Every medium of every folder.
 brush_media_registry collected_brush_media();
 
-// Starts the media in order; false at the first that cannot start (the ones
-// after it are not started). register_brush_media starts every collected one.
-bool start_brush_media(const brush_media_registry& media);
-bool register_brush_media();
+// Starts the media in engine `e` in order; false at the first that cannot
+// start (the ones after it are not started). register_brush_media starts
+// every collected one.
+bool start_brush_media(brush_engine& e, const brush_media_registry& media);
+bool register_brush_media(brush_engine& e);

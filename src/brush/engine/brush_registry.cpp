@@ -27,11 +27,13 @@ void CBrushGlobals::Init() {
     for (CBrush*& b : brushes) b = nullptr;
 }
 
-void register_brush_factory(CBrushType type, CBrushFactory factory) {
-    if (valid_kind(type)) engine().factories[type] = factory;
+void register_brush_factory(brush_engine& e, CBrushType type, CBrushFactory factory) {
+    if (valid_kind(type)) e.factories[type] = factory;
 }
 
-CBrushFactory brush_factory(CBrushType type) { return valid_kind(type) ? engine().factories[type] : nullptr; }
+CBrushFactory brush_factory(const brush_engine& e, CBrushType type) {
+    return valid_kind(type) ? e.factories[type] : nullptr;
+}
 
 int brush_type_for_dab_type(int dab_type) {
     for (int k = 0; k < kBrushTypeCount; ++k)
@@ -54,7 +56,7 @@ void CBrushDispose() {
     glbCBrush = nullptr;
 }
 
-bool CBrushInit() {
+bool CBrushInit(const brush_engine& e) {
     CBrushDispose();
     try {
         pfBrushGlobals = new CBrushGlobals();
@@ -63,7 +65,7 @@ bool CBrushInit() {
         for (int slot = 0; slot < kBrushThreadSlots; ++slot) {
             pfBrushes[slot] = new CBrush* [kBrushTypeCount]();
             for (int k = 0; k < kBrushTypeCount; ++k)
-                if (engine().factories[k]) pfBrushes[slot][k] = engine().factories[k](CBrushType(k), pfBrushGlobals);
+                if (e.factories[k]) pfBrushes[slot][k] = e.factories[k](CBrushType(k), pfBrushGlobals);
         }
     } catch (const std::bad_alloc&) {
         CBrushDispose();
@@ -71,8 +73,6 @@ bool CBrushInit() {
     }
     return true;
 }
-
-CBrushInterface& CBrushInterface::instance() { return engine().brushes; }
 
 int CBrushInterface::SetUpAllBrushes(ActiveBrush& brush) {
     if (pfBrushGlobals == nullptr) return 0;
@@ -83,24 +83,13 @@ int CBrushInterface::SetUpAllBrushes(ActiveBrush& brush) {
     return 0;
 }
 
-// The panels' entry: they have changed the active brush.
-int CBrushInterface::SetUpAllBrushes() { return SetUpAllBrushes(active_brush()); }
-
 void CBrushInterface::SetUpFirstBrush(ActiveBrush& brush) {
     if (pfBrushGlobals && pfBrushGlobals->brushes[0]) pfBrushGlobals->brushes[0]->SetUp(brush);
 }
 
-// The previews' entry: they paint with the active brush.
-void CBrushInterface::SetUpFirstBrush() { SetUpFirstBrush(active_brush()); }
-
 float CBrushInterface::GetAdjustedFeatureBySize(const brush_def_record& brush, float a, float b) {
     if (pfBrushGlobals == nullptr || pfBrushGlobals->brushes[0] == nullptr) return 0.0f;
     return pfBrushGlobals->brushes[0]->SetUpFeature(brush, a, b);
-}
-
-// The size sliders' entry: they resize the active brush.
-float CBrushInterface::GetAdjustedFeatureBySize(float a, float b) {
-    return GetAdjustedFeatureBySize(active_brush().bdef, a, b);
 }
 
 int CBrushInterface::get_new_brush_seed() {
@@ -124,9 +113,4 @@ void CBrushInterface::rendered_brush_update(ActiveBrush& brush, int dab_type, un
         pfBrushGlobals->color = color;
         if (selected && selected->SetUp(brush) != 0) return;
     }
-}
-
-// The brush parameters' entry: they have changed the active brush.
-void CBrushInterface::rendered_brush_update(int dab_type, unsigned color) {
-    rendered_brush_update(active_brush(), dab_type, color);
 }

@@ -10,10 +10,12 @@
 // Makes a new instance of a tool kind with the shared record.
 using CBrushFactory = CBrush* (*)(CBrushType type, CBrushGlobals* globals);
 
-// Sets (null: clears) the factory of one kind; takes effect at the next
-// CBrushInit.
-void register_brush_factory(CBrushType type, CBrushFactory factory);
-CBrushFactory brush_factory(CBrushType type);
+struct brush_engine;
+
+// Sets (null: clears) the factory of one kind in engine `e`; takes effect at
+// the next CBrushInit.
+void register_brush_factory(brush_engine& e, CBrushType type, CBrushFactory factory);
+CBrushFactory brush_factory(const brush_engine& e, CBrushType type);
 
 // The kind serving a media dab type, or -1 for dab types no tool serves.
 int brush_type_for_dab_type(int dab_type);
@@ -25,31 +27,27 @@ extern CBrushGlobals* pfBrushGlobals;
 // The address of pfBrushGlobals once the registry exists, else null.
 extern CBrushGlobals** glbCBrush;
 
-// Builds the registry (a registry built before is disposed of first);
-// false, with nothing left built, when memory runs out.
-bool CBrushInit();
+// Builds the registry from the factories of engine `e` (a registry built
+// before is disposed of first); false, with nothing left built, when memory
+// runs out.
+bool CBrushInit(const brush_engine& e);
 // Deletes every instance, the tables and the shared record.
 void CBrushDispose();
 
 // The media tools as one: selects the tool of each symmetry copy for the
-// current dab type and sets the selected tools up with a brush. The forms
-// without a brush are for the brush panels and parameters, which change the
-// active brush and have no other: they set the tools up with it.
+// current dab type and sets the selected tools up with a brush. The engine
+// holds one (brush_engine::brushes).
 class CBrushInterface {
 public:
     virtual ~CBrushInterface() = default;
-    static CBrushInterface& instance();
     // SetUp with `brush` on the tool selected for each copy, skipping empty
     // slots; the first non-zero result stops and is returned.
     int SetUpAllBrushes(ActiveBrush& brush);
-    int SetUpAllBrushes();
     // SetUp with `brush` on copy 0's tool, when there is one.
     void SetUpFirstBrush(ActiveBrush& brush);
-    void SetUpFirstBrush();
     // Copy 0's feature size (bristle spacing and the like) for variant
     // `brush` and a size; 0 without a tool.
     float GetAdjustedFeatureBySize(const brush_def_record& brush, float a, float b);
-    float GetAdjustedFeatureBySize(float a, float b);
     // The seed of the tools' shared generator (0 before the registry
     // exists), and setting it (scripts play strokes back with it).
     int get_new_brush_seed();
@@ -60,5 +58,4 @@ public:
     // tools `color` and sets each up with `brush`, stopping at the first copy
     // whose set-up fails.
     void rendered_brush_update(ActiveBrush& brush, int dab_type, unsigned color);
-    void rendered_brush_update(int dab_type, unsigned color);
 };

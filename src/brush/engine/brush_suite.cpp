@@ -13,6 +13,7 @@
 #include "brush/engine/color_variability.h"
 #include "brush/engine/dab_output.h"
 #include "brush/engine/engine_host.h"
+#include "brush/engine/engine_state.h"
 #include "brush/engine/method_table.h"
 #include "brush/engine/paint_well.h"
 #include "brush/engine/pen_set.h"
@@ -23,11 +24,12 @@
 
 namespace {
 
-// The suite's procedures have the fixed forms plug-ins call, without a brush:
-// they work with the brush the engine's stroke paints with.
-ActiveBrush& suite_brush() {
-    return *g_engine_stroke().painting;
-}
+// The suite's procedures have the fixed forms plug-ins call, with no context
+// at all: each call reaches the registered owner's engine once, and works
+// with its stroke (the one a plug-in's stroke procedures are called from) and
+// the brush that stroke paints with.
+brush_engine& suite_engine() { return ActiveBrushOwner::get().engine(); }
+stroke_context& suite_stroke() { return suite_engine().stroke; }
 
 // A plug-in's tracking state holds the leading fields only. The engine's own
 // variability procedures reach a plug-in through a door that copies those
@@ -85,73 +87,76 @@ int32_t bs_fixed(float v) { return int32_t(std::trunc(double(v) * 65536.0 + 0.5)
 
 } // namespace
 
-int32_t set_vector_proc(vector_proc proc, int type) {
-    store_proc& store = storeproc();
+int32_t set_vector_proc(method_binding& binding, vector_proc proc, int type) {
+    store_proc& store = binding.store;
+    tile_proc& tile = binding.tile;
     switch (type) {
-    case kProcPenRegular: store = pen_store; tileproc() = regular_tile; break;
-    case kProcPenGrain: store = pen_store; tileproc() = grain_tile; break;
-    case kProcCloneRegular: store = clone_store; tileproc() = regular_clone_tile; break;
-    case kProcCloneGrain: store = clone_store; tileproc() = grain_clone_tile; break;
-    case kProcWetGrain: store = wet_store; tileproc() = grain_wet_tile; break;
-    case kProcMaskRegular: store = pen_mask_store; tileproc() = regular_mask_tile; break;
-    case kProcMaskGrain: store = pen_mask_store; tileproc() = grain_mask_tile; break;
+    case kProcPenRegular: store = pen_store; tile = regular_tile; break;
+    case kProcPenGrain: store = pen_store; tile = grain_tile; break;
+    case kProcCloneRegular: store = clone_store; tile = regular_clone_tile; break;
+    case kProcCloneGrain: store = clone_store; tile = grain_clone_tile; break;
+    case kProcWetGrain: store = wet_store; tile = grain_wet_tile; break;
+    case kProcMaskRegular: store = pen_mask_store; tile = regular_mask_tile; break;
+    case kProcMaskGrain: store = pen_mask_store; tile = grain_mask_tile; break;
     case kProcKeep: break;
     default: return kSuiteErrorParam;
     }
     if (proc == nullptr) return kSuiteErrorParam;
-    vectorproc() = proc;
+    binding.span = proc;
     return 0;
 }
 
-int32_t update_grain_offsets(const brush_def_record& brush) {
+int32_t update_grain_offsets(const EngineContext& host, const brush_def_record& brush) {
     if (brush.behavior_flags & kBehaviorRandomGrainLookup) {
-        *engine_context().grain_x_offset = int32_t((int64_t(FixRand()) * *engine_context().grain_cols) >> 16);
-        *engine_context().grain_y_offset = int32_t((int64_t(FixRand()) * *engine_context().grain_rows) >> 16);
+        *host.grain_x_offset = int32_t((int64_t(FixRand()) * *host.grain_cols) >> 16);
+        *host.grain_y_offset = int32_t((int64_t(FixRand()) * *host.grain_rows) >> 16);
     } else {
-        *engine_context().grain_x_offset = *engine_context().grain_col_org;
-        *engine_context().grain_y_offset = *engine_context().grain_row_org;
+        *host.grain_x_offset = *host.grain_col_org;
+        *host.grain_y_offset = *host.grain_row_org;
     }
     return 0;
 }
 
-int32_t update_clone_offsets(const brush_def_record& b, Point at, bool per_dab) {
-    if (*engine_context().clone_awaiting) {
+int32_t update_clone_offsets(brush_engine& e, const brush_def_record& b, Point at, bool per_dab) {
+    const EngineContext& host = e.context;
+    if (*host.clone_awaiting) {
         Point p = at;
-        picture* dp = *engine_context().main_drawing_picture;
-        if (dp != nullptr && dp != static_cast<picture*>(*engine_context().main_drawing_buffer)) {
+        picture* dp = *host.main_drawing_picture;
+        if (dp != nullptr && dp != static_cast<picture*>(*host.main_drawing_buffer)) {
             p.h = int16_t(p.h + dp->h);
             p.v = int16_t(p.v + dp->v);
         }
         if (b.clone_type == 0) {
-            *engine_context().clone_delta_h = *engine_context().master_clone_delta_h = 0;
-            *engine_context().clone_delta_v = *engine_context().master_clone_delta_v = 0;
-            *engine_context().clone_cnt = 0;
-            *engine_context().clone_awaiting = false;
-        } else if (*engine_context().clone_max <= 1 && *engine_context().clone_cnt == 1) {
+            *host.clone_delta_h = *host.master_clone_delta_h = 0;
+            *host.clone_delta_v = *host.master_clone_delta_v = 0;
+            *host.clone_cnt = 0;
+            *host.clone_awaiting = false;
+        } else if (*host.clone_max <= 1 && *host.clone_cnt == 1) {
             EngineCloneHost::get().add_clone_dest_cp(p);
         }
     }
     if (!per_dab) return 0;
     const int A = b.clone_jitter_amount;
     if (A <= 0) return 0;
-    if (!cloneJitterClock().take(b.clone_jitter_time_threshold)) return 0;
+    if (!e.clone_jitter_clock.take(b.clone_jitter_time_threshold)) return 0;
     const int r1 = FixRand();
     (void)FixRand();
     const int r3 = FixRand();
     const int dh = int((int64_t(r1) * A) >> 16) - A / 2;
     const int dv = int((int64_t(r3) * A) >> 16) - A / 2;
-    if (*engine_context().clone_max > 1) {
-        *engine_context().clone_delta_h = dh;
-        *engine_context().clone_delta_v = dv;
+    if (*host.clone_max > 1) {
+        *host.clone_delta_h = dh;
+        *host.clone_delta_v = dv;
     } else {
-        *engine_context().clone_delta_h = *engine_context().master_clone_delta_h + dh;
-        *engine_context().clone_delta_v = *engine_context().master_clone_delta_v + dv;
+        *host.clone_delta_h = *host.master_clone_delta_h + dh;
+        *host.clone_delta_v = *host.master_clone_delta_v + dv;
     }
     return 0;
 }
 
-int32_t suite_for_all_pen_spans(pen_header* pen, Point at, Rect* clip, void* data, suite_rect_proc rect,
-                                suite_row_proc row, suite_span_proc span, suite_thread_data_proc thread_data) {
+int32_t suite_for_all_pen_spans(const brush_def_record& brush, pen_header* pen, Point at,
+                                Rect* clip, void* data, suite_rect_proc rect, suite_row_proc row,
+                                suite_span_proc span, suite_thread_data_proc thread_data) {
     if (pen == nullptr || clip == nullptr) return 0;
     const int top = at.v - pen->hot_spot_v, left = at.h - pen->hot_spot_h;
     const int bottom = top + pen->height, right = left + pen->width;
@@ -168,7 +173,7 @@ int32_t suite_for_all_pen_spans(pen_header* pen, Point at, Rect* clip, void* dat
         if (span && count > 0) span(coverage + size_t(r) * size_t(pen->width) + size_t(local.left), short(count),
                                     local.left, short(r), td);
     };
-    const bool multicore = thread_data != nullptr && well_multicore_allowed(suite_brush().bdef);
+    const bool multicore = thread_data != nullptr && well_multicore_allowed(brush);
     if (thread_data == nullptr || !multicore) {
         void* td = thread_data ? thread_data(data) : data;
         if (rect) {
@@ -193,12 +198,12 @@ int32_t suite_for_all_pen_spans(pen_header* pen, Point at, Rect* clip, void* dat
     return 0;
 }
 
-int wrap_around_visits(void* target, Point offsets[9]) {
+int wrap_around_visits(const EngineContext& host, void* target, Point offsets[9]) {
     offsets[0] = Point{0, 0};
     picture* p = static_cast<picture*>(target);
     if (p == nullptr) return 1;
-    picture* dp = *engine_context().main_drawing_picture;
-    canvas* cv = *engine_context().main_drawing_buffer;
+    picture* dp = *host.main_drawing_picture;
+    canvas* cv = *host.main_drawing_buffer;
     if (p == dp && cv != nullptr && p != static_cast<picture*>(cv)) p = cv;
     if (!p->is_pattern) return 1;
     const int W = p->width, H = p->height, s = p->pattern_shift;
@@ -230,10 +235,11 @@ int wrap_around_visits(void* target, Point offsets[9]) {
     return 9;
 }
 
-int32_t enumerate_pattern_symmetries(void* target, Point at, int* position, void* data, pattern_symmetry_proc proc) {
+int32_t enumerate_pattern_symmetries(const EngineContext& host, void* target, Point at,
+                                     int* position, void* data, pattern_symmetry_proc proc) {
     if (proc == nullptr) return 0;
     Point offsets[9];
-    const int n = wrap_around_visits(target, offsets);
+    const int n = wrap_around_visits(host, target, offsets);
     const int saved[2] = {position ? position[0] : 0, position ? position[1] : 0};
     for (int i = 0; i < n; ++i) {
         const Point p{int16_t(at.v + offsets[i].v), int16_t(at.h + offsets[i].h)};
@@ -251,10 +257,11 @@ int32_t enumerate_pattern_symmetries(void* target, Point at, int* position, void
     return 0;
 }
 
-int32_t enumerate_pattern_symmetries_fixed(void* target, int* position, void* data, pattern_symmetry_fixed_proc proc) {
+int32_t enumerate_pattern_symmetries_fixed(const EngineContext& host, void* target, int* position,
+                                           void* data, pattern_symmetry_fixed_proc proc) {
     if (proc == nullptr || position == nullptr) return 0;
     Point offsets[9];
-    const int n = wrap_around_visits(target, offsets);
+    const int n = wrap_around_visits(host, target, offsets);
     const int saved[2] = {position[0], position[1]};
     for (int i = 0; i < n; ++i) {
         position[0] = saved[0] + offsets[i].h * 65536;
@@ -266,10 +273,10 @@ int32_t enumerate_pattern_symmetries_fixed(void* target, int* position, void* da
     return 0;
 }
 
-int32_t xqzGetBrushParams(BrushParams* out) {
+int32_t xqzGetBrushParams(const ActiveBrush& brush, BrushParams* out) {
     if (out == nullptr) return 0;
-    const brush_state_record& s = suite_brush().BSR;
-    const brush_def_record& b = suite_brush().bdef;
+    const brush_state_record& s = brush.BSR;
+    const brush_def_record& b = brush.bdef;
     const brush_def_record& d = b;
     out->cur_color = s.cur_color;
     out->bkg_color = s.bkg_color;
@@ -325,24 +332,26 @@ void BrushEngine_xqzBrushInit(AIBrushSuite* suite) {
     if (suite == nullptr) return;
     AIBrushSuite& s = *suite;
     s.get_vector_proc = [](vector_proc* out) -> int32_t {
-        if (out) *out = vectorproc();
+        if (out) *out = suite_stroke().binding.span;
         return 0;
     };
-    s.set_vector_proc = set_vector_proc;
+    s.set_vector_proc = [](vector_proc proc, int type) {
+        return set_vector_proc(suite_stroke().binding, proc, type);
+    };
     s.get_store_proc = [](store_proc* out) -> int32_t {
-        if (out) *out = storeproc();
+        if (out) *out = suite_stroke().binding.store;
         return 0;
     };
     s.set_store_proc = [](store_proc proc) -> int32_t {
-        storeproc() = proc;
+        suite_stroke().binding.store = proc;
         return 0;
     };
     s.get_color_modify_proc = [](color_modify_proc* out) -> int32_t {
-        if (out) *out = colour_door_of(*engine_context().colormodifyproc);
+        if (out) *out = colour_door_of(*suite_engine().context.colormodifyproc);
         return 0;
     };
     s.set_color_modify_proc = [](color_modify_proc proc) -> int32_t {
-        *engine_context().colormodifyproc = colour_behind(proc);
+        *suite_engine().context.colormodifyproc = colour_behind(proc);
         return 0;
     };
     s.get_loc_modify_proc = [](suite_location_proc* out) -> int32_t {
@@ -353,16 +362,17 @@ void BrushEngine_xqzBrushInit(AIBrushSuite* suite) {
         locmodifyproc = proc == kLocationDoor ? jitter_location : proc;
         return 0;
     };
-    s.get_general_procs = [](suite_first_proc* first, suite_next_proc* next, suite_end_proc* end) -> int32_t {
-        if (first) *first = g_engine_stroke().plugin.first_point;
-        if (next) *next = g_engine_stroke().plugin.next_point;
-        if (end) *end = g_engine_stroke().plugin.end;
+    s.get_general_procs = [](suite_first_proc* first, suite_next_proc* next,
+                             suite_end_proc* end) -> int32_t {
+        const stroke_context::plugin_procs& procs = suite_stroke().plugin;
+        if (first) *first = procs.first_point;
+        if (next) *next = procs.next_point;
+        if (end) *end = procs.end;
         return 0;
     };
-    s.set_general_procs = [](suite_first_proc first, suite_next_proc next, suite_end_proc end) -> int32_t {
-        g_engine_stroke().plugin.first_point = first;
-        g_engine_stroke().plugin.next_point = next;
-        g_engine_stroke().plugin.end = end;
+    s.set_general_procs = [](suite_first_proc first, suite_next_proc next,
+                             suite_end_proc end) -> int32_t {
+        suite_stroke().plugin = {first, next, end};
         return 0;
     };
     s.get_pen_rect = [](pen_header* pen, Point at, Rect* r) -> int32_t {
@@ -371,70 +381,89 @@ void BrushEngine_xqzBrushInit(AIBrushSuite* suite) {
     };
     s.set_wet_undo_context = [](void*) -> int32_t { return 0; };
     s.get_clone_info = [](void** source, short* dh, short* dv, bool* wraps) -> int32_t {
-        picture* src = *engine_context().clone_source;
+        const EngineContext& host = suite_engine().context;
+        picture* src = *host.clone_source;
         if (source) *source = src;
-        if (dh) *dh = short(*engine_context().clone_delta_h);
-        if (dv) *dv = short(*engine_context().clone_delta_v);
+        if (dh) *dh = short(*host.clone_delta_h);
+        if (dv) *dv = short(*host.clone_delta_v);
         if (wraps) *wraps = src != nullptr && src->is_pattern;
         return 0;
     };
-    s.get_brush_buffers = [](uint32_t** clone_buffer, short* height, short* width, uint32_t** composite,
-                             short* composite_width, short index) -> int32_t {
+    s.get_brush_buffers = [](uint32_t** clone_buffer, short* height, short* width,
+                             uint32_t** composite, short* composite_width, short index) -> int32_t {
+        const brush_engine& e = suite_engine();
+        const brush_buffers& buffers = e.buffers;
         // A slot the engine has no buffer for answers null.
-        const bool valid = index >= 0 && index < g_brush_buffers().threads;
+        const bool valid = index >= 0 && index < buffers.threads;
         if (clone_buffer)
-            *clone_buffer = valid && g_brush_buffers().clone_buffers
-                                ? g_brush_buffers().clone_buffers[index]
-                                : nullptr;
+            *clone_buffer = valid && buffers.clone_buffers ? buffers.clone_buffers[index] : nullptr;
         if (composite)
-            *composite =
-                valid && g_brush_buffers().clone_composite_buffers
-                    ? reinterpret_cast<uint32_t*>(g_brush_buffers().clone_composite_buffers[index])
-                    : nullptr;
-        if (height) *height = pen_set().clone_buf_height;
-        if (width) *width = pen_set().clone_buf_width;
-        if (composite_width) *composite_width = pen_set().clone_buf_width;
+            *composite = valid && buffers.clone_composite_buffers
+                             ? reinterpret_cast<uint32_t*>(buffers.clone_composite_buffers[index])
+                             : nullptr;
+        if (height) *height = e.pens.clone_buf_height;
+        if (width) *width = e.pens.clone_buf_width;
+        if (composite_width) *composite_width = e.pens.clone_buf_width;
         return 0;
     };
     s.brush_get_grain = [](short h, short v, short count) -> const unsigned char* {
         const grain_sampler grain = current_grain();
         return grain ? grain(h, v, count) : nullptr;
     };
-    s.get_brush_radius = []() -> int32_t { return *engine_context().cur_radius; };
-    s.get_stroke_direction = []() -> int32_t { return *engine_context().stroke_direc; };
-    s.update_grain_offsets = [] { return update_grain_offsets(suite_brush().bdef); };
-    s.update_clone_offsets = [](Point at, bool per_dab) {
-        return update_clone_offsets(suite_brush().bdef, at, per_dab);
+    s.get_brush_radius = []() -> int32_t { return *suite_engine().context.cur_radius; };
+    s.get_stroke_direction = []() -> int32_t { return *suite_engine().context.stroke_direc; };
+    s.update_grain_offsets = [] {
+        const stroke_context& stroke = suite_stroke();
+        return update_grain_offsets(stroke.host, stroke.brush());
     };
-    s.for_all_pen_spans = suite_for_all_pen_spans;
+    s.update_clone_offsets = [](Point at, bool per_dab) {
+        const stroke_context& stroke = suite_stroke();
+        return update_clone_offsets(stroke.engine, stroke.brush(), at, per_dab);
+    };
+    s.for_all_pen_spans = [](pen_header* pen, Point at, Rect* clip, void* data,
+                             suite_rect_proc rect, suite_row_proc row, suite_span_proc span,
+                             suite_thread_data_proc thread_data) {
+        return suite_for_all_pen_spans(suite_stroke().brush(), pen, at, clip, data, rect, row, span,
+                                       thread_data);
+    };
     s.animation_start = [] { animation_start(); };
     s.get_animation_fraction = [](int animator, bool invert, float direction, int treatment,
                                   BrushTrackingState* state, int controller) -> int32_t {
-        return get_animation_fraction(suite_brush().bdef, animator, invert, direction, treatment,
-                                      state, controller);
+        return get_animation_fraction(suite_stroke().brush(), animator, invert, direction,
+                                      treatment, state, controller);
     };
     s.well_init = [](const BrushSavePnt* point, uint32_t colour, bool from_clone, bool map_clone) {
-        return well_init(suite_brush(), point, colour, from_clone, map_clone);
+        return well_init(*suite_stroke().painting, point, colour, from_clone, map_clone);
     };
     s.well_preproc = [](Point at, int radius, uint32_t well, float resat, float well_alpha,
                         BrushTrackingState* state) {
-        return well_preproc(suite_brush(), at, radius, well, resat, well_alpha, state);
+        return well_preproc(*suite_stroke().painting, at, radius, well, resat, well_alpha, state);
     };
     s.well_postproc = [](BrushTrackingState* state, float& well_alpha) {
-        return well_postproc(suite_brush(), state, well_alpha);
+        return well_postproc(*suite_stroke().painting, state, well_alpha);
     };
     s.clone_sample_color = [](const BrushSavePnt* point) {
-        return clone_sample_color(suite_brush().BSR, point);
+        return clone_sample_color(suite_stroke().state(), point);
     };
-    s.enumerate_pattern_symmetries = enumerate_pattern_symmetries;
-    s.enumerate_pattern_symmetries_fixed = enumerate_pattern_symmetries_fixed;
-    s.xqzGetBrushParams = xqzGetBrushParams;
+    s.enumerate_pattern_symmetries = [](void* picture, Point at, int* position, void* data,
+                                        pattern_symmetry_proc proc) {
+        return enumerate_pattern_symmetries(suite_engine().context, picture, at, position, data,
+                                            proc);
+    };
+    s.enumerate_pattern_symmetries_fixed = [](void* picture, int* position, void* data,
+                                              pattern_symmetry_fixed_proc proc) {
+        return enumerate_pattern_symmetries_fixed(suite_engine().context, picture, position, data,
+                                                  proc);
+    };
+    s.xqzGetBrushParams = [](BrushParams* out) {
+        return xqzGetBrushParams(*suite_stroke().painting, out);
+    };
     s.xqzGetPictureUpdateProc = [](suite_update_proc* out) -> int32_t {
-        if (out) *out = updateproc();
+        if (out) *out = suite_engine().slots.updateproc;
         return 0;
     };
     s.xqzSetPictureUpdateProc = [](suite_update_proc proc) -> int32_t {
-        updateproc() = proc;
+        suite_engine().slots.updateproc = proc;
         return 0;
     };
 }

@@ -20,6 +20,8 @@
 
 class canvas;
 class picture;
+struct brush_engine;
+struct method_binding;
 struct pen_header;
 
 // Error status: a four-character code.
@@ -163,17 +165,23 @@ static_assert(sizeof(AIBrushSuite) == 34 * sizeof(void*), "plug-ins call the sui
 void BrushEngine_xqzBrushInit(AIBrushSuite* suite);
 
 // ---- the engine's services, also called directly
-// Installs `proc` as the span kernel with the store and tile procedures of
-// `type`; kSuiteErrorParam for an unknown type (nothing changed) or a null
-// proc (the procedures switched, the kernel kept).
-int32_t set_vector_proc(vector_proc proc, int type);
-// A new grain origin for the next dab: random inside the paper when the
-// brush looks its grain up at random, else the paper's own origin.
-int32_t update_grain_offsets(const brush_def_record& brush);
+// The suite's slots answer for the registered owner's engine and its stroke;
+// these take what they work on from their caller.
+//
+// Installs `proc` into `binding` as the span kernel with the store and tile
+// procedures of `type`; kSuiteErrorParam for an unknown type (nothing
+// changed) or a null proc (the procedures switched, the kernel kept).
+int32_t set_vector_proc(method_binding& binding, vector_proc proc, int type);
+// A new grain origin for the next dab, in the program's variables `host`:
+// random inside the paper when the brush looks its grain up at random, else
+// the paper's own origin.
+int32_t update_grain_offsets(const EngineContext& host, const brush_def_record& brush);
 // Settles a clone waiting for its destination and, per dab, jitters the
 // clone offset at most once per "clone-jitter-time-threshold" ticks of the
-// stroke's own clock; the clone type and jitter are the variant's.
-int32_t update_clone_offsets(const brush_def_record& brush, Point at, bool per_dab);
+// stroke's own clock (the engine's); the clone type and jitter are the
+// variant's.
+int32_t update_clone_offsets(brush_engine& engine, const brush_def_record& brush, Point at,
+                             bool per_dab);
 
 // When the clone offset last jittered, on the stroke's own clock: the time
 // stamps (ticks) its points carry, which scripts record and replay. The same
@@ -205,19 +213,21 @@ private:
 };
 CloneJitterClock& cloneJitterClock();
 // The plug-in span walker: rect proc once (per thread), then row and span
-// procs for every dab row inside `clip`.
-int32_t suite_for_all_pen_spans(pen_header* pen, Point at, Rect* clip, void* data,
-                                suite_rect_proc rect, suite_row_proc row, suite_span_proc span,
-                                suite_thread_data_proc thread_data);
+// procs for every dab row inside `clip`; the rows are shared among threads
+// when a thread data procedure is given and `brush` allows it.
+int32_t suite_for_all_pen_spans(const brush_def_record& brush, pen_header* pen, Point at,
+                                Rect* clip, void* data, suite_rect_proc rect, suite_row_proc row,
+                                suite_span_proc span, suite_thread_data_proc thread_data);
 // Calls `proc` at `at` and, when the pattern picture wraps around, at the
-// eight copies of the point in the neighbouring pattern tiles.
-int32_t enumerate_pattern_symmetries(void* picture, Point at, int* position, void* data,
-                                     pattern_symmetry_proc proc);
-int32_t enumerate_pattern_symmetries_fixed(void* picture, int* position, void* data,
-                                           pattern_symmetry_fixed_proc proc);
-// The brush the engine's stroke paints with, as plug-ins read it.
-int32_t xqzGetBrushParams(BrushParams* out);
+// eight copies of the point in the neighbouring pattern tiles (the drawing
+// picture and canvas are those of `host`).
+int32_t enumerate_pattern_symmetries(const EngineContext& host, void* picture, Point at,
+                                     int* position, void* data, pattern_symmetry_proc proc);
+int32_t enumerate_pattern_symmetries_fixed(const EngineContext& host, void* picture, int* position,
+                                           void* data, pattern_symmetry_fixed_proc proc);
+// `brush` (the one the engine's stroke paints with) as plug-ins read it.
+int32_t xqzGetBrushParams(const ActiveBrush& brush, BrushParams* out);
 // The offsets (v, h) from a point to its wrap-around visits on `picture`
-// (the canvas when it is the drawing layer): 9 when the pattern picture
-// wraps around, else 1 (the point itself).
-int wrap_around_visits(void* picture, Point offsets[9]);
+// (the canvas when it is the drawing layer of `host`): 9 when the pattern
+// picture wraps around, else 1 (the point itself).
+int wrap_around_visits(const EngineContext& host, void* picture, Point offsets[9]);

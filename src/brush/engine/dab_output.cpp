@@ -441,7 +441,7 @@ void hose_output_point(const stroke_context& stroke, BrushTrackingState* state,
     // the neighbouring tiles too; the copies show the dab's own item, so only
     // the first visit steps a sequence.
     Point offsets[9];
-    const int visits = wrap_around_visits(target, offsets);
+    const int visits = wrap_around_visits(stroke.host, target, offsets);
     for (int i = 0; i < visits; ++i) {
         const int32_t at[2] = {
             int32_t(std::clamp<int64_t>(int64_t(P[0]) + int64_t(offsets[i].h) * 65536, INT32_MIN, INT32_MAX)),

@@ -29,10 +29,11 @@ stroke_context& IActiveBrushOwner::start_stroke() {
     return stroke;
 }
 
-void BEInit(const EngineContext& context, const ActiveBrush& start) {
-    engine_context() = context;
+void BEInit(IActiveBrushOwner& owner, const EngineContext& context, const ActiveBrush& start) {
+    brush_engine& e = owner.engine();
+    e.context = context;
     // The engine starts the owner's brush as `start` and its stroke with it.
-    ActiveBrush& brush = active_brush();
+    ActiveBrush& brush = owner.brush();
     // The colour mixes now read the active brush's record; it keeps the
     // mixing tables they read before (from the same record or another) when
     // `start` brings none.
@@ -42,7 +43,7 @@ void BEInit(const EngineContext& context, const ActiveBrush& start) {
     if (brush.BSR.atab == nullptr) brush.BSR.atab = atab;
     if (brush.BSR.dtab == nullptr) brush.BSR.dtab = dtab;
     pBSR = &brush.BSR;
-    engine().stroke.take_brush(brush);
+    e.stroke.take_brush(brush);
 }
 
 namespace {
@@ -58,22 +59,21 @@ int32_t transform_fixed(double value) {
 
 } // namespace
 
-void update_transform(const brush_def_record& brush) {
+void update_transform(brush_engine& e, const brush_def_record& brush) {
     const float theta = brush.base_angle;
     const float t = brush.thinness;
     const float s = std::sin(theta), c = std::cos(theta);
-    pdef_forwards()[0] = transform_fixed(c);
-    pdef_forwards()[1] = transform_fixed(-s);
-    pdef_forwards()[2] = transform_fixed(double(s) / double(t));
-    pdef_forwards()[3] = transform_fixed(double(c) / double(t));
-    pdef_backwards()[0] = transform_fixed(c);
-    pdef_backwards()[1] = transform_fixed(s * t);
-    pdef_backwards()[2] = transform_fixed(-s);
-    pdef_backwards()[3] = transform_fixed(c * t);
+    e.pdef_forwards[0] = transform_fixed(c);
+    e.pdef_forwards[1] = transform_fixed(-s);
+    e.pdef_forwards[2] = transform_fixed(double(s) / double(t));
+    e.pdef_forwards[3] = transform_fixed(double(c) / double(t));
+    e.pdef_backwards[0] = transform_fixed(c);
+    e.pdef_backwards[1] = transform_fixed(s * t);
+    e.pdef_backwards[2] = transform_fixed(-s);
+    e.pdef_backwards[3] = transform_fixed(c * t);
 }
 
-int penpic_get_tmap(unsigned char** image, int x, int y) {
-    const int w = *engine_context().pen_picture_width, h = *engine_context().pen_picture_height;
+int penpic_get_tmap(unsigned char** image, int w, int h, int x, int y) {
     if (image == nullptr || *image == nullptr || w < 2 || h < 2) {
         // A picture too small to interpolate reads its single pixel, or 0.
         return image && *image && w > 0 && h > 0 ? (*image)[0] : 0;

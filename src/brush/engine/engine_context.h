@@ -1,7 +1,7 @@
 // The brush engine's view of the program's state: the engine context, handed
-// over once by BEInit and kept by the engine (engine_context()), and the
-// brush being painted with, which its owner above the engine registers
-// (active_brush.h). The program's services reach the engine as the host
+// over once by BEInit and kept by the engine (`brush_engine::context`, which
+// a stroke carries as `stroke_context::host`), and the brush being painted
+// with, which its owner above the engine registers (active_brush.h). The program's services reach the engine as the host
 // interfaces of engine_host.h.
 //
 // The context holds two kinds of fields. The first block is the engine's own
@@ -20,6 +20,7 @@
 class canvas;
 class picture;
 class DabBatch;
+struct brush_engine;
 struct aa_pen;
 struct mask_entry;
 struct pen_header;
@@ -172,12 +173,13 @@ struct EngineContext {
 
 // The context the engine was handed (the engine keeps it).
 EngineContext& engine_context();
-// Hands the engine the program's context (copied) and starts the active
-// brush as `start` (the mixing tables it has loaded are kept when `start`
-// has none); the colour-mixing routines' pBSR then points at the active
+// Hands the engine of `owner` the program's context (copied) and starts the
+// owner's brush as `start` (the mixing tables it has loaded are kept when
+// `start` has none); the colour-mixing routines' pBSR then points at that
 // brush's state. The program's functions reach the engine as the host
 // interfaces of engine_host.h.
-void BEInit(const EngineContext& context, const ActiveBrush& start = ActiveBrush{});
+void BEInit(IActiveBrushOwner& owner, const EngineContext& context,
+            const ActiveBrush& start = ActiveBrush{});
 
 // The brush's own dab transforms from its "base-angle" and "thinness"
 // (16.16 matrices a, b, c, d; a direction (x, y) maps to (a x + c y,
@@ -185,10 +187,11 @@ void BEInit(const EngineContext& context, const ActiveBrush& start = ActiveBrush
 using pen_matrix = int32_t[4];
 pen_matrix& pdef_forwards();
 pen_matrix& pdef_backwards();
-// Sets both from the variant's base angle and thinness.
-void update_transform(const brush_def_record& brush);
+// Sets both of engine `e` from the variant's base angle and thinness.
+void update_transform(brush_engine& e, const brush_def_record& brush);
 
 // Bilinear sample (8 bits) of the pen picture, an 8-bit image of
-// pen_picture_width x pen_picture_height bytes at *image, at a 16.16
-// position; positions beyond the image read its edge.
-int penpic_get_tmap(unsigned char** image, int x, int y);
+// `width` x `height` bytes at *image (the context's pen_picture_width and
+// pen_picture_height), at a 16.16 position; positions beyond the image read
+// its edge.
+int penpic_get_tmap(unsigned char** image, int width, int height, int x, int y);

@@ -21,7 +21,6 @@ vector_proc& warpproc() { return engine().stroke.binding.warp; }
 store_proc& impastostoreproc() { return engine().stroke.binding.depth_store; }
 wc_line_proc& wc_aalineproc() { return engine().stroke.binding.line; }
 depth_smoothing_proc& processDepthWellSmoothing() { return engine().slots.depth_smoothing; }
-buffer_kernel_proc& openclproc() { return engine().slots.openclproc; }
 update_proc& updateproc() { return engine().slots.updateproc; }
 eraser_kernel_set& eraser_kernels() { return engine().slots.eraser; }
 processor_options& g_processor_options() { return engine().processor; }

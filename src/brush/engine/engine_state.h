@@ -48,12 +48,10 @@ struct brush_engine {
     EngineContext context;
 
     // The procedures besides the method binding (which the stroke holds):
-    // the depth-well smoothing, the buffer kernel, the redraw and the
-    // eraser's kernels. Stores copy what their walk needs into a dab_procs
-    // before they walk a dab.
+    // the depth-well smoothing, the redraw and the eraser's kernels. Stores
+    // copy what their walk needs into a dab_procs before they walk a dab.
     struct procedure_slots {
         depth_smoothing_proc depth_smoothing = nullptr;
-        buffer_kernel_proc openclproc = nullptr;
         void (*updateproc)(canvas* target, const Rect* r) = nullptr;
         eraser_kernel_set eraser;
     } slots;

@@ -24,15 +24,19 @@ using wc_line_proc = void (*)(uint32_t color, uint32_t* dst, uint32_t* wet, int 
 // Smears a depth well along the dab's movement.
 using depth_smoothing_proc = void (*)(const depth_smear_args& smear);
 
-// ---- registered procedures (a null procedure removes the name)
-void register_span_proc(std::string_view name, vector_proc proc);
-vector_proc find_span_proc(std::string_view name);
-void register_store_proc(std::string_view name, store_proc proc);
-store_proc find_store_proc(std::string_view name);
-void register_line_proc(std::string_view name, wc_line_proc proc);
-wc_line_proc find_line_proc(std::string_view name);
-void register_depth_smoothing_proc(std::string_view name, depth_smoothing_proc proc);
-depth_smoothing_proc find_depth_smoothing_proc(std::string_view name);
+struct brush_engine;
+struct stroke_context;
+
+// ---- the procedures registered in an engine (a null procedure removes the
+// name)
+void register_span_proc(brush_engine& e, std::string_view name, vector_proc proc);
+vector_proc find_span_proc(brush_engine& e, std::string_view name);
+void register_store_proc(brush_engine& e, std::string_view name, store_proc proc);
+store_proc find_store_proc(brush_engine& e, std::string_view name);
+void register_line_proc(brush_engine& e, std::string_view name, wc_line_proc proc);
+wc_line_proc find_line_proc(brush_engine& e, std::string_view name);
+void register_depth_smoothing_proc(brush_engine& e, std::string_view name, depth_smoothing_proc proc);
+depth_smoothing_proc find_depth_smoothing_proc(brush_engine& e, std::string_view name);
 
 // ---- procedure slots besides the pen store's own: views of the stroke's
 // method binding (be_stroke.h)
@@ -50,10 +54,11 @@ struct processor_options {
 };
 processor_options& g_processor_options();
 
-// Stores the four flags and chooses the depth-well smoothing form.
-void SelectBrushEngineProcessorOptions(bool mmx, bool sse, bool avx, bool avx2);
+// Stores the four flags in engine `e` and chooses its depth-well smoothing
+// form.
+void SelectBrushEngineProcessorOptions(brush_engine& e, bool mmx, bool sse, bool avx, bool avx2);
 // Chooses the depth-well smoothing form alone.
-void selectProcessWellsOption(const bool& avx2);
+void selectProcessWellsOption(brush_engine& e, bool avx2);
 
 // The procedures a method paints with: the colour pass's store, tile and
 // span procedures, the clone warp, the depth (impasto) triple and the
@@ -70,26 +75,31 @@ struct method_binding {
     // The colourising methods paint from the colour ramp (build_mask_table).
     bool builds_color_ramp = false;
 };
-// The procedures in the slots now, and putting a binding into them.
-method_binding installed_method_binding();
-void install_method_binding(const method_binding& m);
-// What the variant and the current target bind, from the binding installed
-// before: a method that sets only some procedures leaves the others as they
-// were there. Reads only: no slot, ramp or kernel set is touched.
-method_binding bind_pen_type(const brush_def_record& brush, const method_binding& installed);
-// Fills the procedure slots for the brush's variant and the target: the
-// variant's wet flag, the eraser's kernels, the colour ramp (in the brush's
-// state) when the method needs it, and the binding of bind_pen_type.
-void set_pen_type(ActiveBrush& brush);
-// The same for the owner's current brush.
-void set_pen_type();
-// The SSE or AVX2 form of a span procedure the flags allow, or the
-// procedure itself (no such form, or it is not registered).
-vector_proc XLatVectorProc(vector_proc proc);
-// Stores that composite by themselves: the store slot set, tile and span
-// slots cleared.
-void set_random_brush_type();
-void set_comb_brush_type();
-void set_clone_comb_brush_type();
+// The procedures in a stroke's slots now, and putting a binding into them.
+method_binding installed_method_binding(const stroke_context& stroke);
+void install_method_binding(stroke_context& stroke, const method_binding& m);
+// What the variant and the current target of engine `e` bind, from the
+// binding installed before: a method that sets only some procedures leaves
+// the others as they were there. Reads only: no slot, ramp or kernel set is
+// touched.
+method_binding bind_pen_type(brush_engine& e, const brush_def_record& brush,
+                             const method_binding& installed);
+// Fills the procedure slots of engine `e` (its stroke's binding and its
+// eraser kernels) for the brush's variant and the target: the variant's wet
+// flag, the eraser's kernels, the colour ramp (in the brush's state) when
+// the method needs it, and the binding of bind_pen_type.
+void set_pen_type(brush_engine& e, ActiveBrush& brush);
+// The same for an owner's brush and the engine built over it (the shell's
+// entries that act on the current brush hand the registered owner).
+void set_pen_type(IActiveBrushOwner& owner);
+// The SSE or AVX2 form of a span procedure that engine `e`'s processor
+// flags allow, or the procedure itself (no such form, or it is not
+// registered).
+vector_proc XLatVectorProc(brush_engine& e, vector_proc proc);
+// Stores that composite by themselves: the store slot of `e`'s stroke set,
+// tile and span slots cleared.
+void set_random_brush_type(brush_engine& e);
+void set_comb_brush_type(brush_engine& e);
+void set_clone_comb_brush_type(brush_engine& e);
 // A span procedure that does nothing.
 void vector_nop(VectorBrushMessage* message, brush_state_record* state);

@@ -93,12 +93,11 @@ void for_all_preloaded_tiles_touching_rect_parallel(contextinfo* ctx, tile_walk_
 
 // The buffer form of the preloaded walk: the rectangle's colour pixels (and,
 // when the grain source is set, its grain) are gathered into row-major
-// buffers of the rectangle's size, the kernel in `openclproc` runs on them
+// buffers of the rectangle's size, the kernel `proc` runs on them
 // once, and the pixels are copied back into the tiles. A kernel meant for a
 // compute device fits this shape; none is installed by default. False when
 // there is no kernel, nothing to walk, or a row could not be read or written
 // (rows already written stay written).
 using buffer_kernel_proc = void (*)(uint32_t* pixels, const uint8_t* grain, int width, int height,
                                     contextinfo* ctx);
-buffer_kernel_proc& openclproc();
 bool for_all_preloaded_tiles_touching_rect_opencl(contextinfo* ctx, buffer_kernel_proc proc);

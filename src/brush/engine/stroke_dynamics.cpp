@@ -84,7 +84,7 @@ void EngineStrokeDynamics::enumerate_pattern_symmetries(stroke_context& stroke, 
                                                         int32_t* position, int16_t flag, pen_header* dab,
                                                         symmetric_store_proc store) {
     Point offsets[9];
-    const int n = wrap_around_visits(target, offsets);
+    const int n = wrap_around_visits(stroke.host, target, offsets);
     const int32_t saved[2] = {position[0], position[1]};
     for (int i = 0; i < n; ++i) {
         position[0] = saved[0] + offsets[i].h * 65536;
@@ -95,8 +95,8 @@ void EngineStrokeDynamics::enumerate_pattern_symmetries(stroke_context& stroke, 
     position[1] = saved[1];
 }
 
-void install_stroke_dynamics() {
-    StrokeDynamics::set(&engine().services.held<EngineStrokeDynamics>());
+void install_stroke_dynamics(brush_engine& e) {
+    StrokeDynamics::set(&e.services.held<EngineStrokeDynamics>());
     register_color_proc("jitter_hsvcolor", jitter_hsvcolor);
     register_color_proc("jitter_rgbcolor", jitter_rgbcolor);
     register_color_proc("jitter_gradient", jitter_gradient);
@@ -105,25 +105,25 @@ void install_stroke_dynamics() {
     register_location_proc("jitter_location", jitter_location);
 }
 
-void register_engine_procs() {
-    register_store_proc("drop_store", drop_store);
-    register_store_proc("drop_depth_store", drop_depth_store);
-    register_store_proc("random_store", random_store);
-    register_store_proc("comb_store", comb_store);
-    register_store_proc("clone_comb_store", clone_comb_store);
-    register_store_proc("dirgrain_store", dirgrain_store);
-    register_span_proc("affine_warpproc", affine_warpproc);
-    register_span_proc("bilinear_warpproc", bilinear_warpproc);
-    register_span_proc("perspective_warpproc", perspective_warpproc);
+void register_engine_procs(brush_engine& e) {
+    register_store_proc(e, "drop_store", drop_store);
+    register_store_proc(e, "drop_depth_store", drop_depth_store);
+    register_store_proc(e, "random_store", random_store);
+    register_store_proc(e, "comb_store", comb_store);
+    register_store_proc(e, "clone_comb_store", clone_comb_store);
+    register_store_proc(e, "dirgrain_store", dirgrain_store);
+    register_span_proc(e, "affine_warpproc", affine_warpproc);
+    register_span_proc(e, "bilinear_warpproc", bilinear_warpproc);
+    register_span_proc(e, "perspective_warpproc", perspective_warpproc);
     // A plowing depth brush tops its depth well up by its own depth at each
     // dab; the depth well's smear is chosen among its smoothing forms.
     register_depth_resat_proc(process_depth_well_resat);
-    register_depth_smoothing_procs();
+    register_depth_smoothing_procs(e);
     // The span kernels, each with its vector forms under "_SSE" and "_AVX2".
     for (const span_proc_forms& f : span_proc_list()) {
         const std::string name(f.name);
-        register_span_proc(name, f.scalar);
-        if (f.sse) register_span_proc(name + "_SSE", f.sse);
-        if (f.avx2) register_span_proc(name + "_AVX2", f.avx2);
+        register_span_proc(e, name, f.scalar);
+        if (f.sse) register_span_proc(e, name + "_SSE", f.sse);
+        if (f.avx2) register_span_proc(e, name + "_AVX2", f.avx2);
     }
 }

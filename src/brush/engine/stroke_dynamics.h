@@ -4,6 +4,8 @@
 
 #include "brush/engine/dab_output.h"
 
+struct brush_engine;
+
 // The engine's own stroke dynamics: animation fractions, the clone colour,
 // the paint and pixel wells, and the wrap-around pattern's positions.
 class EngineStrokeDynamics : public IStrokeDynamics {
@@ -38,10 +40,10 @@ public:
 
 // Registers the engine's stroke dynamics and the colour and location
 // procedures by name; engine start-up calls it.
-void install_stroke_dynamics();
+void install_stroke_dynamics(brush_engine& e);
 
 // Registers the engine's own stores that move pixels (drop, drop depth,
 // random, comb, clone comb, directional grain), the clone warps, the span
 // kernels with their vector forms and the depth well's smoothing forms under
 // the names the method table looks up.
-void register_engine_procs();
+void register_engine_procs(brush_engine& e);

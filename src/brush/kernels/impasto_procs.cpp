@@ -259,7 +259,7 @@ void process_depth_well_smoothing_AVX2(const depth_smear_args& args) {
 // The smoothing procedures are found by name when the processor options
 // are chosen; they go into the registry of the engine being started, so an
 // engine made after the program loaded has them too.
-void register_depth_smoothing_procs() {
-    register_depth_smoothing_proc("process_depth_well_smoothing", process_depth_well_smoothing);
-    register_depth_smoothing_proc("process_depth_well_smoothing_AVX2", process_depth_well_smoothing_AVX2);
+void register_depth_smoothing_procs(brush_engine& e) {
+    register_depth_smoothing_proc(e, "process_depth_well_smoothing", process_depth_well_smoothing);
+    register_depth_smoothing_proc(e, "process_depth_well_smoothing_AVX2", process_depth_well_smoothing_AVX2);
 }

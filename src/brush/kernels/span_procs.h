@@ -29,6 +29,8 @@
 #include "brush/engine/store_procs.h"
 #include "utility/simd_level.h"
 
+struct brush_engine;
+
 // Opacity: toward the paint colour with dither, toward the clone source,
 // and the hard-edged overwrites.
 void pen_opacity(VectorBrushMessage* message, brush_state_record* state);
@@ -179,7 +181,7 @@ struct span_proc_forms {
 const std::vector<span_proc_forms>& span_proc_list();
 // Puts the depth well's smoothing procedures into the engine's registry
 // under the names the processor options look up (engine start-up).
-void register_depth_smoothing_procs();
+void register_depth_smoothing_procs(brush_engine& e);
 // The kernel named `name` (its scalar form's name), or null.
 const span_proc_forms* find_span_proc_forms(std::string_view name);
 // The form to install for the instruction set `level`: the widest form the

@@ -70,7 +70,7 @@ CBrush* CPureAirbrush::Create(CBrushType t, CBrushGlobals* g) {
     return new CPureAirbrush(t, g);
 }
 
-void register_airbrush() { register_brush_factory(kAirbrushKind, &CPureAirbrush::Create); }
+void register_airbrush(brush_engine& e) { register_brush_factory(e, kAirbrushKind, &CPureAirbrush::Create); }
 
 void CPureAirbrush::SetUpToolStroke(picture* t, canvas* c, mask_entry* m) {
     target = t;

@@ -8,6 +8,8 @@
 #include "brush/engine/cbrush.h"
 #include "brush/media/airbrush_common.h"
 
+struct brush_engine;
+
 struct CPoint3D {
     float x = 0, y = 0, z = 0;
 };
@@ -63,4 +65,4 @@ public:
 };
 
 // Registers the airbrush's factory for its kind.
-void register_airbrush();
+void register_airbrush(brush_engine& e);

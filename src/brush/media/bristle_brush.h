@@ -26,6 +26,8 @@
 #include "brush/media/bristle_services.h"
 #include "brush/particles/deformable_brush.h"
 
+struct brush_engine;
+
 // Settings of the bristle family beyond the brush variant's record; the
 // brush definition code fills them beside it.
 struct bristle_def_extras {
@@ -283,4 +285,4 @@ template <class Body> inline void CBristleBrush::ForBristles(Body body) {
 }
 
 // Registers the factories of the bristle family's kinds.
-void register_bristle_brushes();
+void register_bristle_brushes(brush_engine& e);

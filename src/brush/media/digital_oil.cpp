@@ -347,8 +347,8 @@ void CDigitalOilTool::SetupToolProfiles() {
     mirror(m_edgeProfile);
 }
 
-void register_digital_oil_tool() {
-    register_brush_factory(kDigitalOilBrushType, [](CBrushType k, CBrushGlobals* g) -> CBrush* {
+void register_digital_oil_tool(brush_engine& e) {
+    register_brush_factory(e, kDigitalOilBrushType, [](CBrushType k, CBrushGlobals* g) -> CBrush* {
         return CDigitalOilTool::Create(k, g);
     });
 }

@@ -14,6 +14,8 @@
 #include "brush/media/render_quads.h"
 #include "utility/random.h"
 
+struct brush_engine;
+
 // The oil settings of the current variant, beside the engine's record.
 struct oil_def_extras {
     int16_t oil_profile = 1;   // deposit shape across the width, 1..13
@@ -215,4 +217,4 @@ private:
 };
 
 // Installs the digital oil tool's factory in the registry.
-void register_digital_oil_tool();
+void register_digital_oil_tool(brush_engine& e);

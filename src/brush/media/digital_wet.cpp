@@ -374,8 +374,8 @@ public:
 
 } // namespace
 
-void install_digital_wet_services() {
-    ForwardingMediaState::install_base(engine().services.held<DigitalWetOwnership>());
-    WetStrokes::set(&engine().services.held<DigitalWetStrokes>());
+void install_digital_wet_services(brush_engine& e) {
+    ForwardingMediaState::install_base(e.services.held<DigitalWetOwnership>());
+    WetStrokes::set(&e.services.held<DigitalWetStrokes>());
     install_wet_paint_display();
 }

@@ -26,6 +26,8 @@
 #include "platform/classic/mac_types.h"
 #include "platform/core/registered.h"
 
+struct brush_engine;
+
 class picture;
 class canvas;
 class picture_database;
@@ -145,7 +147,7 @@ void prepare_digital_wet(picture* target, int method);
 void dry_digital_wet_marker(picture* target);
 // Installs both into the stroke services, and puts the wet-paint display in
 // front of the document display registered so far.
-void install_digital_wet_services();
+void install_digital_wet_services(brush_engine& e);
 
 // The document display's wet-paint step forwarded to the compositing model
 // above: a picture's undried wet rectangle comes from its DigitalWet state,

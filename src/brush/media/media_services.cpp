@@ -159,8 +159,8 @@ public:
 
 } // namespace
 
-void install_media_services() {
-    Zantiq::Orvella::Utility::OwnedParts& services = engine().services;
+void install_media_services(brush_engine& e) {
+    Zantiq::Orvella::Utility::OwnedParts& services = e.services;
     BristleLines::set(&services.held<MediaBristleLines>());
     BristleInk::set(&services.held<MediaBristleInk>());
     SpatterMedia::set(&services.held<MediaSpatter>());

@@ -3,4 +3,6 @@
 // the real drawers here, once, at engine start-up.
 #pragma once
 
-void install_media_services();
+struct brush_engine;
+
+void install_media_services(brush_engine& e);

@@ -14,9 +14,9 @@
 
 ORVELLA_BRUSH_MEDIA_TABLE(media) {
     // The rake's per-copy state is allocated: without memory it can't start.
-    media.add("rake", [] {
+    media.add("rake", [](brush_engine& e) {
         if (!init_rake_bristles()) return false;
-        install_rake_brush();
+        install_rake_brush(e);
         return true;
     });
     media.add("airbrush", register_airbrush);

@@ -197,8 +197,8 @@ public:
 };
 } // namespace
 
-void install_rake_brush() {
-    RakeStrokes::set(&engine().services.held<RakeBrushStrokes>());
+void install_rake_brush(brush_engine& e) {
+    RakeStrokes::set(&e.services.held<RakeBrushStrokes>());
 }
 
 void rake_brush_first_point(stroke_context& stroke, int copy, BrushSavePnt* p, StrokeParams& params) {

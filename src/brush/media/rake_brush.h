@@ -12,6 +12,8 @@
 #include "brush/engine/be_stroke.h"
 #include "utility/stroke_point.h"
 
+struct brush_engine;
+
 constexpr int kRakeMaxTeeth = 30;
 
 struct rake_bristle_point {
@@ -51,7 +53,7 @@ bool init_rake_bristles();
 void rake_brush_first_point(stroke_context& stroke, int copy, BrushSavePnt* point, StrokeParams& params);
 void rake_brush_next_point(stroke_context& stroke, int copy, BrushSavePnt* point, StrokeParams& params);
 // Installs the two into the stroke road's slots.
-void install_rake_brush();
+void install_rake_brush(brush_engine& e);
 
 // The teeth of copy 0, their count and copy 0's ring turn (16.16 radians).
 rake_bristle* GetBristles();

@@ -196,8 +196,8 @@ void CRenderedBrush::EndStroke(CRect& changed) {
     CBitmapBrush::EndStroke(changed);
 }
 
-void register_rendered_brush() {
-    register_brush_factory(kRenderedBrushType, [](CBrushType k, CBrushGlobals* g) -> CBrush* {
+void register_rendered_brush(brush_engine& e) {
+    register_brush_factory(e, kRenderedBrushType, [](CBrushType k, CBrushGlobals* g) -> CBrush* {
         return CRenderedBrush::Create(k, g);
     });
 }

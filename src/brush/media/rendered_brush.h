@@ -11,6 +11,8 @@
 #include "brush/media/bitmap_brush.h"
 #include "brush/media/texture_stroke.h"
 
+struct brush_engine;
+
 // The tool kind of the ribbon dab type (dab type 18).
 constexpr CBrushType kRenderedBrushType = 5;
 
@@ -54,4 +56,4 @@ private:
 };
 
 // Registers the rendered brush's factory with the tool registry.
-void register_rendered_brush();
+void register_rendered_brush(brush_engine& e);

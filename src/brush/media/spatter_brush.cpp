@@ -77,10 +77,10 @@ CBrush* CSpatterBrush::Create(CBrushType t, CBrushGlobals* g) {
     return new CSpatterBrush(t, g);
 }
 
-void register_spatter_brushes() {
+void register_spatter_brushes(brush_engine& e) {
     for (CBrushType t : {CSpatterBrush::kParticles, CSpatterBrush::kPixels, CSpatterBrush::kStreaks,
                          CSpatterBrush::kLiquidInk, CSpatterBrush::kParticlesOnce})
-        register_brush_factory(t, &CSpatterBrush::Create);
+        register_brush_factory(e, t, &CSpatterBrush::Create);
 }
 
 void CSpatterBrush::SetUpToolStroke(picture* t, canvas* c, mask_entry* m) {

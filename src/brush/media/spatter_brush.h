@@ -10,6 +10,8 @@
 #include "brush/media/airbrush.h"
 #include "brush/media/spatter_slots.h"
 
+struct brush_engine;
+
 class CSpatterBrush : public CBrush {
 public:
     static constexpr CBrushType kParticles = 2;
@@ -59,4 +61,4 @@ public:
 };
 
 // Registers the spatter brushes' factory for their kinds.
-void register_spatter_brushes();
+void register_spatter_brushes(brush_engine& e);

@@ -127,9 +127,9 @@ void WCRealWetCover(uint32_t color, uint32_t* density, uint32_t* water, int cove
     *density = wc_pack(d);
 }
 
-void register_wc_line_ops() {
-    register_line_proc("WCGrainyWetBuildup", WCGrainyWetBuildup);
-    register_line_proc("WCGrainyWetAbrasive", WCGrainyWetAbrasive);
-    register_line_proc("WCRealWetBuildup", WCRealWetBuildup);
-    register_line_proc("WCRealWetCover", WCRealWetCover);
+void register_wc_line_ops(brush_engine& e) {
+    register_line_proc(e, "WCGrainyWetBuildup", WCGrainyWetBuildup);
+    register_line_proc(e, "WCGrainyWetAbrasive", WCGrainyWetAbrasive);
+    register_line_proc(e, "WCRealWetBuildup", WCRealWetBuildup);
+    register_line_proc(e, "WCRealWetCover", WCRealWetCover);
 }

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+struct brush_engine;
+
 // The variant's watercolour settings the operations read; the brush
 // parameters fill it when the variant's media tools are chosen.
 struct wc_line_settings {
@@ -32,4 +34,4 @@ void WCRealWetBuildup(uint32_t color, uint32_t* density, uint32_t* water, int co
 void WCRealWetCover(uint32_t color, uint32_t* density, uint32_t* water, int coverage);
 
 // Registers the four with the method table under their names.
-void register_wc_line_ops();
+void register_wc_line_ops(brush_engine& e);

@@ -279,7 +279,9 @@ void CDeformableBristleBrush::UpdateDeformableMedia(DeformableBristleSet bristle
     const BrushSavePnt* p = sample ? sample->point : nullptr;
     if (p) {
         const double pressure = dm_held(dm_from_fixed(p->pressure), 0.0, 1.0, 0.0);
-        P = (m_nPointCounter > N || GetDoingStrokePreview()) ? pressure : ramp * pressure;
+        // A stroke preview takes the whole pressure at once.
+        const bool preview = sample->stroke != nullptr && sample->stroke->preview;
+        P = (m_nPointCounter > N || preview) ? pressure : ramp * pressure;
         position[0] = dm_from_fixed(p->x) - m_dCenterX;
         position[1] = -dm_from_fixed(p->y) - m_dCenterY;
         position[2] = media.IsKnife() ? 0.0 : (m_dRestHeight + (1 - P) * m_dHeightRange) * L;

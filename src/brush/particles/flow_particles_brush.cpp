@@ -63,8 +63,8 @@ FlowParticlesBrush::FlowParticlesBrush(CBrushType t, CBrushGlobals* g) : Particl
 
 FlowParticlesBrush::~FlowParticlesBrush() { delete flowParticles; }
 
-void register_flow_particles_brush() {
-    register_particle_brush(ParticleKind::Flow, [](CBrushType t, CBrushGlobals* g) -> CBrush* {
+void register_flow_particles_brush(brush_engine& e) {
+    register_particle_brush(e, ParticleKind::Flow, [](CBrushType t, CBrushGlobals* g) -> CBrush* {
         return FlowParticlesBrush::Create(t, g);
     });
 }

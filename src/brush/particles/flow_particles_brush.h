@@ -18,6 +18,8 @@
 #include <cstdint>
 #include <vector>
 
+struct brush_engine;
+
 class FlowParticlesBrush : public ParticlesBrush {
 public:
     // The brush for flow types 23, 26, 29 and 32; null for any other type.
@@ -108,4 +110,4 @@ private:
 };
 
 // Registers the flow particle brush for its four brush types.
-void register_flow_particles_brush();
+void register_flow_particles_brush(brush_engine& e);

@@ -53,8 +53,8 @@ CBrush* OrbitParticlesBrush::Create(CBrushType type, CBrushGlobals* globals) {
     return new OrbitParticlesBrush(type, globals);
 }
 
-bool register_orbit_particles_brush() {
-    register_particle_brush(ParticleKind::Orbit, &OrbitParticlesBrush::Create);
+bool register_orbit_particles_brush(brush_engine& e) {
+    register_particle_brush(e, ParticleKind::Orbit, &OrbitParticlesBrush::Create);
     return true;
 }
 

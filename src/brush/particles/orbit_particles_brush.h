@@ -9,6 +9,8 @@
 #include "brush/particles/orbit_particles.h"
 #include "brush/particles/particles_brush.h"
 
+struct brush_engine;
+
 class OrbitParticlesBrush : public ParticlesBrush {
 public:
     // A new brush with no swarm; the engine's tool registry calls this.
@@ -67,4 +69,4 @@ private:
 };
 
 // Registers the orbit brush for its four brush types (the engine's start-up).
-bool register_orbit_particles_brush();
+bool register_orbit_particles_brush(brush_engine& e);

@@ -120,9 +120,9 @@ bool particle_method_qualifies_for_alpha(int dab_type, int pen_type, int stroke_
            d == 37 || d == 38;
 }
 
-void register_particle_brush(ParticleKind kind, CBrushFactory factory) {
+void register_particle_brush(brush_engine& e, ParticleKind kind, CBrushFactory factory) {
     for (int variant = 0; variant < 4; ++variant)
-        register_brush_factory(CBrushType(22 + int(kind) + 3 * variant), factory);
+        register_brush_factory(e, CBrushType(22 + int(kind) + 3 * variant), factory);
 }
 
 // ---- construction and set-up ------------------------------------------------

@@ -21,6 +21,8 @@
 #include "brush/particles/particle_ghost.h"
 #include "brush/particles/particles.h"
 
+struct brush_engine;
+
 class CAntiAliasedLine;
 
 // The colour state of the brush centre or of one particle: pixels (mask byte
@@ -66,7 +68,7 @@ bool particle_method_qualifies_for_alpha(int dab_type, int pen_type, int stroke_
 enum class ParticleKind : int { Orbit = 0, Flow = 1, Spring = 2 };
 // Registers `factory` for the kind's four brush types. Each particle brush
 // calls this from its start-up line in particles/media_table.cpp.
-void register_particle_brush(ParticleKind kind, CBrushFactory factory);
+void register_particle_brush(brush_engine& e, ParticleKind kind, CBrushFactory factory);
 
 class ParticlesBrush : public CBrush, public IDynamicDab {
 public:

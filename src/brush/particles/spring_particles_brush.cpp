@@ -458,8 +458,8 @@ void SpringParticlesBrush::ReportNet() {
                   ghostPairs.data());
 }
 
-void register_spring_particles_brush() {
-    register_particle_brush(ParticleKind::Spring, [](CBrushType t, CBrushGlobals* g) -> CBrush* {
+void register_spring_particles_brush(brush_engine& e) {
+    register_particle_brush(e, ParticleKind::Spring, [](CBrushType t, CBrushGlobals* g) -> CBrush* {
         return SpringParticlesBrush::Create(t, g);
     });
 }

@@ -10,6 +10,8 @@
 #include "brush/particles/particles_brush.h"
 #include "brush/particles/verlet_springs.h"
 
+struct brush_engine;
+
 class SpringParticlesBrush : public ParticlesBrush {
 public:
     static CBrush* Create(CBrushType type, CBrushGlobals* globals);
@@ -61,4 +63,4 @@ private:
 };
 
 // Registers the spring brush for its four brush types (start-up).
-void register_spring_particles_brush();
+void register_spring_particles_brush(brush_engine& e);

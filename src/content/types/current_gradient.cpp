@@ -44,6 +44,17 @@ void DispatchFillWith(bool flag) {
     c.update_short(kGradFillWithCategory, c.fill_with(), flag);
 }
 
+// The fill source, both previews and the panel's angle or spirality after
+// one of them changed.
+void AfterRampGeometryChange(bool angle, bool spirality, bool flag) {
+    IGradientControls& c = GradientControls();
+    SetFillWithGradient();
+    c.update_void(kGradPreviewCategory, flag);
+    RefreshPanel(angle, spirality);
+    DispatchFillWith(flag);
+    c.update_void(kGradFillPreviewCategory, flag);
+}
+
 std::string DisplayNameText(const Gradient& g) {
     return w_to_utf8(g.GetDisplayName());
 }
@@ -111,13 +122,8 @@ void set_ramp_by_index(short index) {
 void set_grad_angle(int32_t angle, bool flag) {
     ORVELLA_ASSERT_MAIN_THREAD();
     if (angle == ramp_angle()) return;
-    IGradientControls& c = GradientControls();
     ramp_angle() = angle;
-    SetFillWithGradient();
-    c.update_void(kGradPreviewCategory, flag);
-    RefreshPanel(true, false);
-    DispatchFillWith(flag);
-    c.update_void(kGradFillPreviewCategory, flag);
+    AfterRampGeometryChange(true, false, flag);
     GetEditItem().Angle = angle;
     grad_angle_update_proc(flag);
 }
@@ -125,13 +131,8 @@ void set_grad_angle(int32_t angle, bool flag) {
 void set_grad_spirality(int32_t spirality, bool flag) {
     ORVELLA_ASSERT_MAIN_THREAD();
     if (spirality == ramp_spirality()) return;
-    IGradientControls& c = GradientControls();
     ramp_spirality() = spirality;
-    SetFillWithGradient();
-    c.update_void(kGradPreviewCategory, flag);
-    RefreshPanel(false, true);
-    DispatchFillWith(flag);
-    c.update_void(kGradFillPreviewCategory, flag);
+    AfterRampGeometryChange(false, true, flag);
     GetEditItem().Spirality = spirality;
 }
 

@@ -3,6 +3,7 @@
 // known to hold it, and a record too short for what it declares is refused.
 #include "content/types/legacy_library_converter.h"
 
+#include "content/content_paths.h"
 #include "content/content_services.h"
 #include "content/types/gradient_ramp.h"
 #include "content/types/stored_libraries.h"
@@ -129,11 +130,6 @@ LegacyResource LegacyResourceFile::ByRawName(ResType type, const std::string& ra
     if (found == mIndex->types.end()) return {};
     const auto at = found->second.byName.find(rawName);
     return at == found->second.byName.end() ? LegacyResource{} : Copy(at->second);
-}
-
-bool UsableLegacyLibraryKey(const std::wstring& key) {
-    return !key.empty() && key != L"." && key != L".." && key.find(L'/') == std::wstring::npos &&
-           key.find(L'\0') == std::wstring::npos;
 }
 
 std::vector<unsigned char> LegacyIconJpeg(const unsigned char* record, std::size_t size) {
@@ -330,7 +326,7 @@ template <class Traits> bool LegacyLibraryConverter<Traits>::Convert(const std::
     ORVELLA_ASSERT_MAIN_THREAD();
     mProblems.clear();
     if (!IsOpen()) return false;
-    if (!UsableLegacyLibraryKey(key)) {
+    if (!Paths::UsableFolderKey(key)) {
         mProblems.push_back("\"" + w_to_utf8(key) + "\" cannot name a library folder");
         ContentReporter().alert("The old library was not converted: " + mProblems.back() + ".");
         return false;
@@ -359,15 +355,7 @@ template <class Traits> bool LegacyLibraryConverter<Traits>::Convert(const std::
 }
 
 template <class Traits> bool LegacyLibraryConverter<Traits>::ConvertAndLoad(const std::wstring& key) {
-    if (!Convert(key)) return false;
-    try {
-        Library* library = Library::Open(Library().GetDefaultWritePath(), key, false, true);
-        return library && library->ItemCount() > 0 && library->MakeCurrentAndSelectItem();
-    } catch (const std::exception& failure) {
-        ContentReporter().report("the converted library \"" + w_to_utf8(key) + "\" could not be opened: " +
-                                 failure.what());
-        return false;
-    }
+    return Convert(key) && OpenConvertedLibrary<Library>(key, "library");
 }
 
 template class LegacyLibraryConverter<LegacyWeaveTraits>;
@@ -412,7 +400,7 @@ bool LegacyPortfolioSelectionConverter::Convert(const std::wstring& name) {
     ORVELLA_ASSERT_MAIN_THREAD();
     mProblems.clear();
     if (!IsOpen()) return false;
-    if (!UsableLegacyLibraryKey(name)) {
+    if (!Paths::UsableFolderKey(name)) {
         mProblems.push_back("\"" + w_to_utf8(name) + "\" cannot name a library folder");
         ContentReporter().alert("The old selection portfolio was not converted: " + mProblems.back() + ".");
         return false;
@@ -438,16 +426,7 @@ bool LegacyPortfolioSelectionConverter::Convert(const std::wstring& name) {
 }
 
 bool LegacyPortfolioSelectionConverter::ConvertAndLoad(const std::wstring& name) {
-    if (!Convert(name)) return false;
-    try {
-        PortfolioSelectionLibrary* library =
-            PortfolioSelectionLibrary::Open(PortfolioSelectionLibrary().GetDefaultWritePath(), name, false, true);
-        return library && library->ItemCount() > 0 && library->MakeCurrentAndSelectItem();
-    } catch (const std::exception& failure) {
-        ContentReporter().report("the converted library \"" + w_to_utf8(name) + "\" could not be opened: " +
-                                 failure.what());
-        return false;
-    }
+    return Convert(name) && OpenConvertedLibrary<PortfolioSelectionLibrary>(name, "library");
 }
 
 } // namespace Zantiq::Orvella::Content

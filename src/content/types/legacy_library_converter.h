@@ -5,14 +5,17 @@
 // file and the reading of its resources are shared with the paper converter.
 #pragma once
 
+#include "content/content_services.h"
 #include "content/types/gradient_item.h"
 #include "content/types/portfolio_items.h"
 #include "content/types/typed_libraries.h"
 #include "content/types/weave_item.h"
 #include "platform/classic/mac_types.h"
 #include "platform/core/registered.h"
+#include "platform/strings/string_conversions.h"
 
 #include <cstddef>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -61,10 +64,6 @@ private:
     std::unique_ptr<Index> mIndex;
 };
 
-// Whether a key (a file name without its extension) can name a new
-// library folder: not empty, not "." or "..", no "/" and no NUL.
-bool UsableLegacyLibraryKey(const std::wstring& key);
-
 // Reports the progress of a conversion that reads `count` entries (half 0)
 // and then stores them (half 1), `done` of them so far; true when the user
 // cancelled (asked only when askCancel).
@@ -94,6 +93,21 @@ std::size_t ConvertLegacyEntries(Library& library, const std::wstring& fileName,
 // left out or could not store (the first few, then how many more); nothing
 // when there is nothing to tell.
 void AlertLegacyProblems(const std::wstring& key, const std::vector<std::string>& problems);
+
+// Opens the converted library of the key from the user's folder and makes it
+// current with its selected item; false when it is empty, or when it cannot
+// be opened (reported, naming it as `kind`: "library", "paper library").
+template <class TypedLibraryOfType> bool OpenConvertedLibrary(const std::wstring& key, const char* kind) {
+    try {
+        TypedLibraryOfType* library =
+            TypedLibraryOfType::Open(TypedLibraryOfType().GetDefaultWritePath(), key, false, true);
+        return library && library->ItemCount() > 0 && library->MakeCurrentAndSelectItem();
+    } catch (const std::exception& failure) {
+        ContentReporter().report(std::string("the converted ") + kind + " \"" + w_to_utf8(key) +
+                                 "\" could not be opened: " + failure.what());
+        return false;
+    }
+}
 
 // The converter of old selection-portfolio files, which the program
 // registers (it reads their path selections). Default: none; Convert says

@@ -3,6 +3,7 @@
 // taken only when every row of it lies inside the record.
 #include "content/types/legacy_paper_converter.h"
 
+#include "content/content_paths.h"
 #include "content/content_services.h"
 #include "content/types/legacy_library_converter.h"
 #include "content/types/paper.h"
@@ -68,7 +69,7 @@ bool LegacyPaperConverter::Convert(const std::wstring& key) {
     ORVELLA_ASSERT_MAIN_THREAD();
     mProblems.clear();
     if (!IsOpen()) return false;
-    if (!UsableLegacyLibraryKey(key)) {
+    if (!Paths::UsableFolderKey(key)) {
         ContentReporter().alert("The old paper library was not converted: \"" + w_to_utf8(key) +
                                  "\" cannot name a library folder");
         return false;
@@ -96,15 +97,7 @@ bool LegacyPaperConverter::Convert(const std::wstring& key) {
 }
 
 bool LegacyPaperConverter::ConvertAndLoad(const std::wstring& key) {
-    if (!Convert(key)) return false;
-    try {
-        PaperLibrary* library = PaperLibrary::Open(PaperLibrary().GetDefaultWritePath(), key, false, true);
-        return library && library->ItemCount() > 0 && library->MakeCurrentAndSelectItem();
-    } catch (const std::exception& failure) {
-        ContentReporter().report("the converted paper library \"" + w_to_utf8(key) + "\" could not be opened: " +
-                                 failure.what());
-        return false;
-    }
+    return Convert(key) && OpenConvertedLibrary<PaperLibrary>(key, "paper library");
 }
 
 std::vector<unsigned char> LegacyPaperConverter::CreateHandle(Paper* paper) {

@@ -586,7 +586,7 @@ bool LegacyScriptConverter::ConvertInto(const std::wstring& baseFolder,
                                         const std::wstring& libraryName) {
     ORVELLA_ASSERT_MAIN_THREAD();
     if (!mFile) return false;
-    if (!UsableLegacyLibraryKey(libraryName)) {
+    if (!Paths::UsableFolderKey(libraryName)) {
         Refuse(mFile->path, "\"" + w_to_utf8(libraryName) + "\" cannot name a library folder");
         return false;
     }
@@ -663,16 +663,7 @@ bool LegacyScriptConverter::ConvertInto(const std::wstring& baseFolder,
 }
 
 bool LegacyScriptConverter::ConvertAndLoad(const std::wstring& libraryName) {
-    if (!Convert(libraryName)) return false;
-    try {
-        ScriptItemLibrary* library =
-            ScriptItemLibrary::Open(ScriptItemLibrary().GetDefaultWritePath(), libraryName, false, true);
-        return library && library->ItemCount() > 0 && library->MakeCurrentAndSelectItem();
-    } catch (const std::exception& failure) {
-        ContentReporter().report("the converted script library \"" + w_to_utf8(libraryName) +
-                                 "\" could not be opened: " + failure.what());
-        return false;
-    }
+    return Convert(libraryName) && OpenConvertedLibrary<ScriptItemLibrary>(libraryName, "script library");
 }
 
 bool LegacyScriptConverter::Convert(const std::wstring& path, const std::wstring& libraryName) {

@@ -2,6 +2,7 @@
 #include "content/types/lighting_item.h"
 
 #include "content/library.h"
+#include "content/types/header_numbers.h"
 #include "platform/prefvalues/qzv_pref.h"
 #include "platform/strings/string_conversions.h"
 
@@ -10,15 +11,9 @@ namespace Zantiq::Orvella::Content {
 namespace {
 
 // The attributes in stored order.
-constexpr struct {
-    const char* key;
-    int16_t Lighting::*field;
-} kLightingShorts[] = {{"Flags", &Lighting::mFlags}, {"NumOfLights", &Lighting::mNumOfLights}};
+constexpr HeaderNumber<Lighting, int16_t> kLightingShorts[] = {{"Flags", &Lighting::mFlags}, {"NumOfLights", &Lighting::mNumOfLights}};
 
-constexpr struct {
-    const char* key;
-    float Lighting::*field;
-} kLightingFloats[] = {{"Exposure", &Lighting::mExposure},
+constexpr HeaderNumber<Lighting, float> kLightingFloats[] = {{"Exposure", &Lighting::mExposure},
                {"RedAmbient", &Lighting::mRedAmbient},
                {"GreenAmbient", &Lighting::mGreenAmbient},
                {"BlueAmbient", &Lighting::mBlueAmbient}};
@@ -44,7 +39,7 @@ LibraryItem* Lighting::Clone() {
 
 void Lighting::SaveAttributes(Attributes& attributes) const {
     DBLibraryItem::SaveAttributes(attributes);
-    for (const auto& s : kLightingShorts) attributes[s.key] = std::to_string(this->*s.field);
+    SaveHeaderNumbers(*this, kLightingShorts, attributes);
     for (const auto& f : kLightingFloats) attributes[f.key] = w_to_utf8(QzvPref::ToString<float>(this->*f.field));
 }
 

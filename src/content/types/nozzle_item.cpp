@@ -1,6 +1,7 @@
 // The nozzle item's header of layout numbers, its copy and its choice.
 #include "content/types/nozzle_item.h"
 
+#include "content/types/header_numbers.h"
 #include "content/types/nozzle_hose.h"
 #include "content/types/typed_libraries.h"
 #include "platform/prefvalues/qzv_pref.h"
@@ -13,21 +14,13 @@ namespace Zantiq::Orvella::Content {
 namespace {
 
 // The header keys of the layout, in the header's order, with their fields.
-struct ShortKey {
-    const char* key;
-    int16_t NozzleLayout::*field;
-};
-struct LongKey {
-    const char* key;
-    int32_t NozzleLayout::*field;
-};
 // "Flags", "Opacity" and "FeatherRadius" are 32-bit; the rest 16-bit.
-const LongKey kLongs[] = {
+const HeaderNumber<NozzleLayout, int32_t> kLongs[] = {
     {"Flags", &NozzleLayout::flags},
     {"Opacity", &NozzleLayout::itemSize},
     {"FeatherRadius", &NozzleLayout::featherRadius},
 };
-const ShortKey kShorts[] = {
+const HeaderNumber<NozzleLayout, int16_t> kShorts[] = {
     {"TileRows", &NozzleLayout::tileRows},    {"TileCols", &NozzleLayout::tileCols},
     {"Rows", &NozzleLayout::rows},            {"Cols", &NozzleLayout::cols},
     {"XOffset", &NozzleLayout::rank1Items},   {"YOffset", &NozzleLayout::rank2Items},
@@ -56,16 +49,16 @@ LibraryItem* Nozzle::Clone() {
 void Nozzle::SaveAttributes(Attributes& attributes) const {
     DBLibraryItem::SaveAttributes(attributes);
     attributes["scale"] = w_to_utf8(QzvPref::ToString<float>(mScale));
-    for (const LongKey& k : kLongs) attributes[k.key] = std::to_string(mLayout.*k.field);
-    for (const ShortKey& k : kShorts) attributes[k.key] = std::to_string(mLayout.*k.field);
+    SaveHeaderNumbers(mLayout, kLongs, attributes);
+    SaveHeaderNumbers(mLayout, kShorts, attributes);
 }
 
 void Nozzle::LoadAttributes(Attributes& attributes) {
     DBLibraryItem::LoadAttributes(attributes);
     // Every number is read before any is kept, so a bad header changes nothing.
     NozzleLayout layout;
-    for (const LongKey& k : kLongs) layout.*k.field = QzvPref::FromString<int>(utf8_to_w(attributes[k.key]));
-    for (const ShortKey& k : kShorts) layout.*k.field = QzvPref::FromString<short>(utf8_to_w(attributes[k.key]));
+    ReadHeaderNumbers(layout, kLongs, attributes);
+    ReadHeaderNumbers(layout, kShorts, attributes);
     const float scale = QzvPref::FromString<float>(utf8_to_w(attributes["scale"]));
     mLayout = layout;
     mScale = scale;

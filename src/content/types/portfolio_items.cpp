@@ -3,6 +3,7 @@
 #include "content/types/portfolio_items.h"
 
 #include "content/library.h"
+#include "content/types/header_numbers.h"
 #include "content/types/stored_libraries.h"
 #include "platform/prefvalues/qzv_pref.h"
 #include "platform/strings/string_conversions.h"
@@ -11,11 +12,7 @@ namespace Zantiq::Orvella::Content {
 
 namespace {
 
-struct PortfolioNumberKey {
-    const char* key;
-    int16_t PortfolioImage::*field;
-};
-const PortfolioNumberKey kImageNumbers[] = {
+const HeaderNumber<PortfolioImage, int16_t> kImageNumbers[] = {
     {"Rows", &PortfolioImage::height},
     {"Cols", &PortfolioImage::width},
     {"OffsetX", &PortfolioImage::offsetX},
@@ -85,7 +82,7 @@ LibraryItem* PortfolioImage::Clone() {
 
 void PortfolioImage::SaveAttributes(Attributes& attributes) const {
     FieldKeepingItem::SaveAttributes(attributes);
-    for (const PortfolioNumberKey& k : kImageNumbers) attributes[k.key] = std::to_string(this->*k.field);
+    SaveHeaderNumbers(*this, kImageNumbers, attributes);
 }
 
 void PortfolioImage::LoadAttributes(Attributes& attributes) {

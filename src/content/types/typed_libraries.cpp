@@ -46,6 +46,26 @@ template <class Traits> NonUserSelect OpeningGuard(Library* library) {
     return NonUserSelect(kGuardsOpening<Traits> ? library : nullptr);
 }
 
+// A new library of the key, loaded by `load` under the opening guard and
+// added to the collection; a load that throws leaves nothing behind and
+// passes the exception on.
+template <class Traits, class Load>
+TypedLibrary<Traits>* AddLoadedLibrary(LibraryCollection& collection, const std::wstring& key, bool updateList,
+                                       Load load) {
+    auto* made = new TypedLibrary<Traits>();
+    NonUserSelect guard = OpeningGuard<Traits>(made);
+    made->SetKey(key);
+    try {
+        load(*made);
+    } catch (...) {
+        guard.detatch();
+        delete made;
+        throw;
+    }
+    collection.Add(key, made, updateList);
+    return made;
+}
+
 } // namespace
 
 template <class Traits> bool TypedLibrary<Traits>::OpenAll(const std::wstring& defaultKey) {
@@ -70,18 +90,8 @@ long TypedLibrary<Traits>::OpenAllInFolder(const std::wstring& folder, bool isDe
     for (const std::wstring& key : SubFolders(folder)) {
         Library* library = collection.GetLibraryByKey(key);
         if (!library) {
-            auto* made = new TypedLibrary();
-            NonUserSelect guard = OpeningGuard<Traits>(made);
-            made->SetKey(key);
-            try {
-                made->LoadLibrary(base, key);
-            } catch (...) {
-                guard.detatch();
-                delete made;
-                throw;
-            }
-            collection.Add(key, made, kListPerLibrary<Traits>);
-            library = made;
+            library = AddLoadedLibrary<Traits>(collection, key, kListPerLibrary<Traits>,
+                                               [&](TypedLibrary& made) { made.LoadLibrary(base, key); });
         }
         const NonUserSelect guard = OpeningGuard<Traits>(library);
         if (isDefault && dynamic_cast<TypedLibrary*>(library)) {
@@ -97,18 +107,8 @@ template <class Traits> TypedLibrary<Traits>* TypedLibrary<Traits>::Open(const s
     if (Library* found = collection.GetLibraryByKey(key)) return dynamic_cast<TypedLibrary*>(found);
     // A key is one folder name: a path that would leave the type folder opens nothing.
     if (key.empty() || key == L"." || key == L".." || key.find(L'/') != std::wstring::npos) return nullptr;
-    auto* made = new TypedLibrary();
-    NonUserSelect guard = OpeningGuard<Traits>(made);
-    made->SetKey(key);
-    try {
-        made->LoadLibrary(made->GetDefaultReadPath(), key);
-    } catch (...) {
-        guard.detatch();
-        delete made;
-        throw;
-    }
-    collection.Add(key, made, true);
-    return made;
+    return AddLoadedLibrary<Traits>(collection, key, true,
+                                    [&](TypedLibrary& made) { made.LoadLibrary(made.GetDefaultReadPath(), key); });
 }
 
 template <class Traits>
@@ -116,19 +116,10 @@ TypedLibrary<Traits>* TypedLibrary<Traits>::Open(const std::wstring& folder, con
                                                  bool updateList) {
     LibraryCollection& collection = Collection();
     if (Library* found = collection.GetLibraryByKey(key)) return dynamic_cast<TypedLibrary*>(found);
-    auto* made = new TypedLibrary();
-    NonUserSelect guard = OpeningGuard<Traits>(made);
-    made->SetKey(key);
-    try {
-        if (create) made->Create(Paths::WithSeparator(folder), key);
-        made->LoadLibrary(Paths::WithSeparator(folder), key);
-    } catch (...) {
-        guard.detatch();
-        delete made;
-        throw;
-    }
-    collection.Add(key, made, updateList);
-    return made;
+    return AddLoadedLibrary<Traits>(collection, key, updateList, [&](TypedLibrary& made) {
+        if (create) made.Create(Paths::WithSeparator(folder), key);
+        made.LoadLibrary(Paths::WithSeparator(folder), key);
+    });
 }
 
 template <class Traits> bool TypedLibrary<Traits>::MakeCurrentWithoutSelect() {

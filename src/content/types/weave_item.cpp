@@ -4,6 +4,7 @@
 #include "content/types/weave_item.h"
 
 #include "content/library.h"
+#include "content/types/header_numbers.h"
 #include "content/types/typed_libraries.h"
 #include "content/types/weaving.h"
 #include "platform/classic/fix_math.h"
@@ -18,11 +19,7 @@ namespace Zantiq::Orvella::Content {
 namespace {
 
 // The rendering numbers under their attribute keys, in stored order.
-struct NumberKey {
-    const char* key;
-    int16_t Weave::*field;
-};
-constexpr NumberKey kNumbers[] = {
+constexpr HeaderNumber<Weave, int16_t> kNumbers[] = {
     {"RenderType", &Weave::mRenderType},       {"WarpThickness", &Weave::mWarpThickness},
     {"WarpSpacing", &Weave::mWarpSpacing},     {"WeftThickness", &Weave::mWeftThickness},
     {"WeftSpacing", &Weave::mWeftSpacing},
@@ -54,18 +51,18 @@ void PutText(std::string& block, std::size_t at, std::size_t size, const char* t
 
 void Weave::SaveAttributes(Attributes& attributes) const {
     DBLibraryItem::SaveAttributes(attributes);
-    for (const NumberKey& n : kNumbers) attributes[n.key] = std::to_string(this->*n.field);
+    SaveHeaderNumbers(*this, kNumbers, attributes);
 }
 
 void Weave::LoadAttributes(Attributes& attributes) {
     DBLibraryItem::LoadAttributes(attributes);
-    for (const NumberKey& n : kNumbers) this->*n.field = QzvPref::FromString<short>(utf8_to_w(attributes[n.key]));
+    ReadHeaderNumbers(*this, kNumbers, attributes);
 }
 
 LibraryItem* Weave::Clone() {
     auto copy = std::make_unique<Weave>();
     copy->DBLibraryItem::operator=(*this);
-    for (const NumberKey& n : kNumbers) copy.get()->*n.field = this->*n.field;
+    for (const HeaderNumber<Weave, int16_t>& n : kNumbers) copy.get()->*n.field = this->*n.field;
     return copy.release();
 }
 

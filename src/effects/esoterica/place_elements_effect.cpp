@@ -102,8 +102,8 @@ bool PlaceElementsEffect::execute(IEffectArguments* args, Rect*, bool, bool, boo
     auto* a = PlaceElementsArguments::of(args);
     if (!acceptsArguments(a) || a->isMask || a->targetPicture == nullptr) return false;
     picture* target = a->targetPicture;
-    set_pen_type();
-    if (!set_drawing_buffer()) {
+    set_pen_type(ActiveBrushOwner::get());
+    if (!set_drawing_buffer(ActiveBrushOwner::get().start_stroke())) {
         alert_layer_locked();
         return false;
     }

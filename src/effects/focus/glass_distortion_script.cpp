@@ -11,6 +11,7 @@
 #include "imaging/glass_distortion_rows.h"
 #include "script/builtin_vocabulary.h"
 #include "script/script_out.h"
+#include "script/script_state.h"
 #include "script/stroke_driver.h"
 #include "script/token_descriptor.h"
 #include "script/vocabulary.h"
@@ -122,7 +123,7 @@ int32_t GlassDirectionWithinTurn(int32_t direction) {
 bool PlayGlass(GlassLine& args, bool older) {
     if (older) {
         // An older token runs along the last stroke's direction, fast, unsoftened.
-        args.direction = GlassDirectionWithinTurn(g_stroke.stroke_direc);
+        args.direction = GlassDirectionWithinTurn(script_state().driver.state.stroke_direc);
         args.quality = kGlassFast;
         args.map = args.variance == 20 ? 2 : 1;
     }

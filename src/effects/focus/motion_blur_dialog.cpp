@@ -1,24 +1,13 @@
 // The Motion Blur dialog.
 #include "effects/focus/motion_blur_dialog.h"
 
-#include "canvasedit/effect_recorders.h"
 #include "effects/effects_manager.h"
 
 namespace Zantiq::Orvella::Effects {
 
-namespace {
-
-// Kept values are not checked.
-constexpr FloatSliderFamily<MotionBlurArguments, 3>::Rows kMotionBlurSliders{{
-    {kMotionBlurRadiusName, &MotionBlurArguments::radius, 10.0f, kAnyKeptValue},
-    {kMotionBlurAngleName, &MotionBlurArguments::angle, 0.0f, kAnyKeptValue},
-    {kMotionBlurThinnessName, &MotionBlurArguments::thinness, 0.1f, kAnyKeptValue},
-}};
-
-} // namespace
-
 MotionBlurDialog::MotionBlurDialog()
-    : ArgumentsDialog(kMotionBlurPreviewName, false), sliders(kMotionBlurSliders) {}
+    : ArgumentsDialog(kMotionBlurPreviewName, false),
+      sliders(declaration<MotionBlurArguments>().line, declaration<MotionBlurArguments>().dialog) {}
 
 MotionBlurDialog::~MotionBlurDialog() {
     sliders.disconnect();
@@ -28,7 +17,7 @@ MotionBlurDialog::~MotionBlurDialog() {
 bool MotionBlurDialog::setupEffect() {
     sliders.bind(params, [this] { executeEffectSoon(); });
     bindPreviewSwitch();
-    if (!createEffect(kMotionBlurName, &params, false, CanvasEdit::kMotionBlurToken)) return false;
+    if (!createEffect(kMotionBlurName, &params, false, kMotionBlurToken)) return false;
     executeEffect();
     return true;
 }

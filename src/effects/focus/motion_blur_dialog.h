@@ -6,7 +6,7 @@
 // blur, also with the dialog's preview off.
 #pragma once
 
-#include "effects/float_slider_family.h"
+#include "effects/declared_controls.h"
 #include "effects/focus/motion_blur_effect.h"
 #include "effects/switched_preview_dialog.h"
 
@@ -29,9 +29,9 @@ public:
     bool setupEffect() override;
 
 private:
-    // The radius, angle and thinness of the blur's record; a change goes
-    // into its field, then one preview.
-    FloatSliderFamily<MotionBlurArguments, 3> sliders;
+    // The radius, angle and thinness sliders of the declaration; a change
+    // goes into its field, then one preview.
+    DeclaredControls<MotionBlurValues> sliders;
 };
 
 } // namespace Zantiq::Orvella::Effects

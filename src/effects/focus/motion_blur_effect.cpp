@@ -1,24 +1,9 @@
-// Motion Blur through the effects framework: the range check, the disc
-// filter's ellipse and the recorder.
+// Motion Blur through the effects framework: the disc filter's ellipse.
 #include "effects/focus/motion_blur_effect.h"
 
-#include "canvasedit/effect_recorders.h"
 #include "imaging/disc_filter.h"
 
 namespace Zantiq::Orvella::Effects {
-
-namespace {
-
-bool MotionBlurInRange(float v, float least, float most) { return v >= least && v <= most; } // NaN fails
-
-} // namespace
-
-bool MotionBlurEffect::acceptsArguments(const IEffectArguments* args) {
-    const auto* a = MotionBlurArguments::of(args);
-    return a != nullptr && MotionBlurInRange(a->radius, kLeastMotionBlurRadius, kMostMotionBlurRadius) &&
-           MotionBlurInRange(a->angle, 0.0f, kMostMotionBlurAngle) && a->thinness > 0.0f &&
-           a->thinness <= kMostMotionBlurThinness;
-}
 
 bool MotionBlurEffect::execute(IEffectArguments* args, Rect* rect, bool, bool maskBySelection, bool) {
     MotionBlurArguments* a = MotionBlurArguments::of(args);
@@ -29,13 +14,6 @@ bool MotionBlurEffect::execute(IEffectArguments* args, Rect* rect, bool, bool ma
         Imaging::DiscFilterKind::motion_blur, a->image, *rect, a->radius, a->angle, a->thinness,
         maskBySelection, false);
     return finish_image_run(status);
-}
-
-bool MotionBlurEffect::record(IEffectArguments* args) {
-    const auto* a = MotionBlurArguments::of(args);
-    if (!acceptsArguments(a)) return false;
-    CanvasEdit::rec_motion_blur(*a);
-    return true;
 }
 
 } // namespace Zantiq::Orvella::Effects

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "effects/effects_dialog.h"
-#include "effects/float_slider_family.h"
+#include "effects/declared_controls.h"
 #include "effects/focus/smart_blur_effect.h"
 
 namespace Zantiq::Orvella::Effects {
@@ -25,11 +25,12 @@ public:
     // amount above 0.001 previews at once.
     bool setupEffect() override;
     IEffectArguments* getParams() override { return &arguments; }
-    float amount() const { return amountSlider.source(0).getValue(); }
+    float amount() const { return controls.slider(0).getValue(); }
 
 private:
-    // A change of the amount goes into the record, then one preview.
-    FloatSliderFamily<SmartBlurArguments, 1> amountSlider;
+    // The amount slider of the declaration: a change goes into the record,
+    // then one preview.
+    DeclaredControls<SmartBlurValues> controls;
     SmartBlurArguments arguments;
 };
 

@@ -1,12 +1,7 @@
-// Smart Blur through the effects framework, and the recording of its runs.
+// Smart Blur's run through the effects framework.
 #include "effects/focus/smart_blur_effect.h"
 
 namespace Zantiq::Orvella::Effects {
-
-bool SmartBlurEffect::acceptsArguments(const IEffectArguments* args) {
-    const auto* a = SmartBlurArguments::of(args);
-    return a != nullptr && !a->isMask && smart_blur_amount_valid(a->amount);
-}
 
 bool SmartBlurEffect::execute(IEffectArguments* args, Rect* rect, bool, bool maskBySelection, bool dialogFlag) {
     const auto* a = SmartBlurArguments::of(args);
@@ -20,13 +15,6 @@ bool SmartBlurEffect::execute(IEffectArguments* args, Rect* rect, bool, bool mas
     target.width = a->width;
     target.height = a->height;
     return smartBlur(target, rect, maskBySelection, dialogFlag, a->amount) == SmartBlurResult::done;
-}
-
-bool SmartBlurEffect::record(IEffectArguments* args) {
-    const auto* a = SmartBlurArguments::of(args);
-    if (a == nullptr || !smart_blur_amount_valid(a->amount)) return false;
-    rec_smart_blur(*a);
-    return true;
 }
 
 } // namespace Zantiq::Orvella::Effects

@@ -13,46 +13,28 @@ namespace {
 // The cursor shown over the document while the dialog waits for a centre.
 constexpr int kZoomCentreCursor = 2;
 
-// A kept strength is not checked.
-constexpr FloatSliderFamily<ZoomBlurArguments, 1, double>::Rows kZoomAmountSlider{{
-    {ZoomBlurDialog::kAmountName, &ZoomBlurArguments::amount, ZoomBlurDialog::kDefaultAmount, kAnyKeptValue},
-}};
-
 } // namespace
 
 ZoomBlurDialog::ZoomBlurDialog()
-    : amountSlider(kZoomAmountSlider), zoomInSource(kZoomInName, false, true) {
+    : controls(declaration<ZoomBlurArguments>().line, declaration<ZoomBlurArguments>().dialog) {
     applyChanges = true;
 }
 
 ZoomBlurDialog::~ZoomBlurDialog() {
     disconnect();
-    amountSlider.finalize();
-    zoomInSource.finalize();
+    controls.finalize();
 }
 
-void ZoomBlurDialog::disconnect() {
-    amountSlider.disconnect();
-    zoomInSource.unregisterForChangeNotifications(&zoomInListener);
-}
+void ZoomBlurDialog::disconnect() { controls.disconnect(); }
 
 bool ZoomBlurDialog::setupEffect() {
-    amountSlider.bind(params, [this] {
+    controls.bind(params, [this] {
         if (applyChanges) executeEffectSoon();
     });
-    zoomInListener.bind(&zoomInSource, this, &ZoomBlurDialog::onZoomInChanged, false);
-    params.in = zoomInSource.getValue();
     params.centreX = params.centreY = kZoomBlurNoCentre;
     if (!createEffect(kZoomBlurName, &params, false, kZoomBlurToken)) return false;
     executeEffect();
     return true;
-}
-
-void ZoomBlurDialog::onZoomInChanged(const DataBinding::IDataSource* source) {
-    const auto* typed = dynamic_cast<const DataBinding::TypedDataSource<bool>*>(source);
-    if (typed == nullptr || !applyChanges) return;
-    params.in = typed->getValue();
-    executeEffectSoon();
 }
 
 void ZoomBlurDialog::onSemiModalMouseDown(const Document::DocEvent& event, Document::EditArea* area) {
@@ -73,10 +55,8 @@ void ZoomBlurDialog::onSemiModalMouseMove(const Document::DocEvent&) {
 void ZoomBlurDialog::onResetEffect(const DataBinding::IEventSender* sender,
                                    const DataBinding::IEventArguments* arguments) {
     applyChanges = false;
-    amountSlider.reset();
-    zoomInSource.reset();
-    amountSlider.take(params);
-    params.in = zoomInSource.getValue();
+    controls.reset();
+    controls.take(params);
     params.centreX = params.centreY = kZoomBlurNoCentre;
     applyChanges = true;
     // The framework's reset puts the preview switch back and runs the one preview.

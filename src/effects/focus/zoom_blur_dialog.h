@@ -4,10 +4,8 @@
 // stays open beside the document, which takes the clicks.
 #pragma once
 
-#include "databinding/reflect_binding.h"
-#include "databinding/resettable_data_source.h"
+#include "effects/declared_controls.h"
 #include "effects/effects_dialog.h"
-#include "effects/float_slider_family.h"
 #include "effects/focus/zoom_blur_effect.h"
 
 namespace Zantiq::Orvella::Effects {
@@ -25,7 +23,7 @@ public:
     // The sources leave the registry (storing their values) before the base ends the run.
     ~ZoomBlurDialog() override;
 
-    // Binds the two sources and begins a "ZoomBlur" run (undo code 258) with
+    // Binds the two controls and begins a "ZoomBlur" run (undo code 258) with
     // the centre unset, and the first preview.
     bool setupEffect() override;
     // The sources back to their defaults and the centre unset, one preview.
@@ -40,15 +38,12 @@ public:
     void onSemiModalMouseDown(const Document::DocEvent& event, Document::EditArea* area) override;
     void onSemiModalMouseMove(const Document::DocEvent& event) override;
 
-    void onZoomInChanged(const DataBinding::IDataSource* source);
-
 private:
     void disconnect();
 
-    // A change of the strength goes into the record, then one preview (none while resetting).
-    FloatSliderFamily<ZoomBlurArguments, 1, double> amountSlider;
-    DataBinding::ResettableDataSource<bool> zoomInSource;
-    DataBinding::ReflectBinding<ZoomBlurDialog> zoomInListener;
+    // The strength slider and the direction check box of the declaration: a
+    // change goes into the record, then one preview (none while resetting).
+    DeclaredControls<ZoomBlurArguments> controls;
     bool applyChanges = false;
 };
 

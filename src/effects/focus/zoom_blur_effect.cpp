@@ -1,4 +1,4 @@
-// Zoom Blur through the effects framework: the range check, the copy of the
+// Zoom Blur through the effects framework: the copy of the
 // target that every sample reads, the pass of the imaging library, the
 // selection blend and the write back.
 #include "effects/focus/zoom_blur_effect.h"
@@ -23,11 +23,6 @@ constexpr short kZoomBlurProgressTitle = 731;
 constexpr short kZoomBlurNoMemoryAlert = 11;
 
 } // namespace
-
-bool ZoomBlurEffect::acceptsArguments(const IEffectArguments* args) {
-    const auto* a = ZoomBlurArguments::of(args);
-    return a != nullptr && a->amount >= 0.0 && a->amount <= 1.0; // NaN fails
-}
 
 bool ZoomBlurEffect::execute(IEffectArguments* args, Rect* rect, bool, bool maskBySelection, bool) {
     auto* a = ZoomBlurArguments::of(args);
@@ -71,14 +66,6 @@ bool ZoomBlurEffect::execute(IEffectArguments* args, Rect* rect, bool, bool mask
         a->redrawRect->bottom = int16_t(r.bottom + a->originV);
     }
     return true;
-}
-
-bool ZoomBlurEffect::record(IEffectArguments* args) {
-    return recordAccepted<ZoomBlurArguments>(args, rec_zoom_blur);
-}
-
-void attach_zoom_blur_effect() {
-    attach_zoom_blur_script();
 }
 
 } // namespace Zantiq::Orvella::Effects

@@ -1,15 +1,13 @@
 // Zoom Blur as an effect of the framework, under the name "ZoomBlur": its
-// argument record, the effect that smears the target along the lines through
-// a centre and its recorder of "zoom_blur" (token 258); its dialog is
+// argument record and the effect that smears the target along the lines
+// through a centre; its declaration (zoom_blur_declaration.cpp) makes its
+// line "zoom_blur" (token 258), range check and recorder, and its dialog is
 // zoom_blur_dialog.h.
 #pragma once
 
 #include <cstdint>
 
-#include "effects/effects_manager.h"
-
-struct session_channel;
-struct token_header;
+#include "effects/effect_declaration.h"
 
 namespace Zantiq::Orvella::Effects {
 
@@ -26,24 +24,21 @@ struct ZoomBlurArguments : TypedEffectArguments<ZoomBlurArguments> {
     int32_t centreY = kZoomBlurNoCentre;
 };
 
-class ZoomBlurEffect : public Effect {
+// Takes an amount of 0 to 1.
+class ZoomBlurEffect : public DeclaredEffectKind<ZoomBlurArguments> {
 public:
     bool execute(IEffectArguments* args, Rect* rect, bool plainArea, bool maskBySelection, bool dialogFlag) override;
-    bool record(IEffectArguments* args) override;
     // Samples reach anywhere in the layer: its whole area is saved.
     int maxGrowLayerWithSelection() override { return 16000; }
-    // An amount of 0 to 1.
-    bool acceptsArguments(const IEffectArguments* args) override;
 };
 
-// Writes the token of `args` into every running recording.
-void rec_zoom_blur(const ZoomBlurArguments& args);
+template <> const EffectDeclaration<ZoomBlurArguments>& declaration<ZoomBlurArguments>();
 
-// The handler of the line "zoom_blur" and its token.
-bool proc_zoomblur(short request, session_channel* channel, token_header* header, char** text, bool alternate);
-void attach_zoom_blur_script();
+// Writes the token of `args` into every running recording.
+inline void rec_zoom_blur(const ZoomBlurArguments& args) { declaration<ZoomBlurArguments>().record(args); }
 
 // The script line attached.
-void attach_zoom_blur_effect();
+inline void attach_zoom_blur_script() { declaration<ZoomBlurArguments>().attachScript(); }
+inline void attach_zoom_blur_effect() { attach_zoom_blur_script(); }
 
 } // namespace Zantiq::Orvella::Effects

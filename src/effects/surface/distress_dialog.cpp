@@ -23,16 +23,6 @@ DataBinding::IDataSource* DistressSourceNamed(const char* name) {
     return DataBinding::DataSourceRegistry::instance()->find(std::string(name), false);
 }
 
-// The five values in the token's order; a kept value outside its range (or
-// not a number) goes back to its default.
-const FloatSliderFamily<DistressArguments, 5>::Rows kDistressSliders{{
-    {DistressDialog::kEdgeSizeName, &DistressArguments::edgeSize, DistressArguments{}.edgeSize, {0.1f, 100.0f}},
-    {DistressDialog::kEdgeAmountName, &DistressArguments::edgeAmount, DistressArguments{}.edgeAmount, {0.01f, 1.0f}},
-    {DistressDialog::kSmoothingName, &DistressArguments::smoothing, DistressArguments{}.smoothing, {1.0f, 100.0f}},
-    {DistressDialog::kVarianceName, &DistressArguments::variance, DistressArguments{}.variance, {0.01f, 2.0f}},
-    {DistressDialog::kThresholdName, &DistressArguments::threshold, DistressArguments{}.threshold, {0.01f, 3.0f}},
-}};
-
 // Whether the clone source gives a pattern to pick: any source but the
 // embedded image (also when no clone-source panel is there to say).
 bool DistressClonePattern() {
@@ -59,7 +49,8 @@ void DistressShow(DataBinding::DataSource<bool>& flag, bool on) {
 DistressDialog::DistressDialog()
     : usingList(kUsingName, kUsingListName, short(kDistressPaper), false),
       showPaper(kShowPaperName, true, true),
-      showPattern(kShowPatternName, false, true), sliders(kDistressSliders) {
+      showPattern(kShowPatternName, false, true),
+      sliders(declaration<DistressArguments>().line, declaration<DistressArguments>().dialog) {
     sliders.hold();
     sliders.bind(params, [this] { executeEffectSoon(); });
     // The document's channels after a separator, all with key 0: a row's

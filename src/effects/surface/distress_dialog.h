@@ -11,7 +11,7 @@
 #include "databinding/reflect_binding.h"
 #include "effects/surface/distress_effect.h"
 #include "effects/effects_dialog.h"
-#include "effects/float_slider_family.h"
+#include "effects/declared_controls.h"
 
 namespace Zantiq::Orvella::Effects {
 
@@ -58,7 +58,7 @@ private:
     DataBinding::DataSource<bool> showPaper;
     DataBinding::DataSource<bool> showPattern;
     // The five values: a change goes into its field, then one preview.
-    FloatSliderFamily<DistressArguments, 5> sliders;
+    DeclaredControls<DistressArguments> sliders;
     DataBinding::ReflectBinding<DistressDialog> usingListener, paperListener, patternListener;
     DataBinding::IDataSource* paperId = nullptr;
     DataBinding::IDataSource* patternId = nullptr;

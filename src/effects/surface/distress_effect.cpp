@@ -1,5 +1,5 @@
 // Distress through the effects framework: the staged run over working
-// databases with its three textures and the "distress" line.
+// databases with its three textures.
 #include "effects/surface/distress_effect.h"
 
 #include <string>
@@ -12,52 +12,13 @@
 #include "masks/channel_list.h"
 #include "masks/clone_span.h"
 #include "resources/string_lists.h"
-#include "script/builtin_vocabulary.h"
-#include "script/token_descriptor.h"
-
-namespace RIP = Zantiq::Orvella::RIP;
 
 namespace Zantiq::Orvella::Effects {
 
 namespace {
 
-using Script::SliderFloat;
-using Script::TokenDescriptor;
-
 // The progress title, in string list 1.
 constexpr short kDistressTitleList = 1, kDistressTitle = 609;
-
-bool DistressInRange(float v, float least, float most) { return v >= least && v <= most; } // NaN fails
-
-// The token holds the low half of the record's "using".
-int16_t DistressUsingLow(int32_t v) { return int16_t(v & 0xFFFF); }
-int32_t DistressUsing(int16_t v) { return v; }
-
-Script::TokenField<DistressArguments> DistressUsingField() {
-    // 0 the paper, 1 the clone source, 2 on a channel: a channel the dialog
-    // picked replays from the line it recorded.
-    Script::TokenField<DistressArguments> f{"using", &DistressArguments::usingSource, {0, 32767}, {0, 32767}, "%d",
-                                    Script::ShortValue(521, 0, 1)};
-    f.held = Script::HeldAs<int32_t, int16_t, DistressUsingLow, DistressUsing>();
-    return f;
-}
-
-const TokenDescriptor<DistressArguments>& DistressLineForm() {
-    using L = DistressArguments;
-    static const TokenDescriptor<DistressArguments> line{
-        kDistressToken,
-        "distress",
-        {{"edge_size", &L::edgeSize, {0, 100}, {0, 100}, "%8.5f", SliderFloat(476, 0, 100, double(0.1f), 3)},
-         {"edge_amount", &L::edgeAmount, {0, 100}, {0, 100}, "%8.5f", SliderFloat(477, 0, 1, double(0.01f), 0)},
-         {"smoothing", &L::smoothing, {0, 100}, {0, 100}, "%8.5f", SliderFloat(461, 0, 100, double(0.1f), 3)},
-         {"variance", &L::variance, {0, 2}, {0, 2}, "%8.5f", SliderFloat(462, 0, 2, double(0.003f), 0)},
-         {"threshold", &L::threshold, {0, 3}, {0, 3}, "%8.5f", SliderFloat(463, 0, 3, double(0.003f), 0)},
-         DistressUsingField()},
-        false,
-        nullptr,
-        Script::LengthCheck::kExact};
-    return line;
-}
 
 // Where a row's texture bytes come from, chosen once before the rows.
 class DistressTexture {
@@ -147,42 +108,13 @@ bool RunDistress(DistressArguments& a, const Rect& r, bool maskBySelection) {
     return write_line_art_rows(image, a, rect, maskBySelection, stages);
 }
 
-bool PlayDistress(const DistressArguments& played) {
-    DistressArguments args = played;
-    // Without a document, or with values the effect refuses, nothing changes
-    // and the playback goes on.
-    if (EffectsManager::getInstance()->scriptEffect(kDistressName, &args, kDistressToken)) rec_distress(args);
-    return true;
-}
-
 } // namespace
-
-bool DistressEffect::acceptsArguments(const IEffectArguments* args) {
-    const auto* a = DistressArguments::of(args);
-    return a != nullptr && !a->isMask && DistressInRange(a->edgeSize, 0.1f, 100) &&
-           DistressInRange(a->edgeAmount, 0.01f, 1) && DistressInRange(a->smoothing, 1, 100) &&
-           DistressInRange(a->variance, 0.01f, 2) && DistressInRange(a->threshold, 0.01f, 3);
-}
 
 bool DistressEffect::execute(IEffectArguments* args, Rect* rect, bool, bool maskBySelection, bool) {
     DistressArguments* a = DistressArguments::of(args);
     if (rect == nullptr || !acceptsArguments(a) || a->database == nullptr) return false;
     if (rect->right <= rect->left || rect->bottom <= rect->top) return true;
     return RunDistress(*a, *rect, maskBySelection);
-}
-
-bool DistressEffect::record(IEffectArguments* args) {
-    return recordAccepted<DistressArguments>(args, rec_distress);
-}
-
-void rec_distress(const DistressArguments& args) { Script::PutToken(DistressLineForm(), nullptr, args); }
-
-bool proc_distress(short request, session_channel* channel, token_header* header, char** text, bool) {
-    return Script::HandleToken(DistressLineForm(), PlayDistress, request, channel, header, text);
-}
-
-void attach_distress_effect() {
-    attach_script_handler("proc_distress", proc_distress);
 }
 
 } // namespace Zantiq::Orvella::Effects

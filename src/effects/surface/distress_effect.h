@@ -3,12 +3,14 @@
 // as if printed on worn paper. Its luminance is sharpened by a highpass,
 // softened, roughened by a texture (the paper grain, the clone source's
 // luminance or a channel) and cut at a threshold with anti-aliased edges.
-// Its script line is "distress" (token 305); the menu item opens its dialog.
+// Its declaration (distress_declaration.cpp) makes its script line
+// "distress" (token 305), range check and recorder; the menu item opens its
+// dialog.
 #pragma once
 
 #include <cstdint>
 
-#include "effects/effects_manager.h"
+#include "effects/effect_declaration.h"
 
 struct session_channel;
 struct token_header;
@@ -31,26 +33,25 @@ struct DistressArguments : TypedEffectArguments<DistressArguments> {
     int32_t usingSource = kDistressPaper;
 };
 
-class DistressEffect : public Effect {
+// Takes the five values in their ranges (not a number is outside), on a
+// picture or layer, not a channel.
+class DistressEffect : public DeclaredEffectKind<DistressArguments> {
 public:
     // The image over `rect`; false (the manager puts the target back) when
     // memory runs out, a row cannot be read or written, or the user stops.
     bool execute(IEffectArguments* args, Rect* rect, bool plainArea, bool maskBySelection, bool dialogFlag) override;
-    // Records "distress".
-    bool record(IEffectArguments* args) override;
     // The manager preloads its source copy whole.
     bool isOpenMPEnabled() override { return true; }
-    // The five values in their ranges (not a number is outside); a picture
-    // or layer, not a channel.
-    bool acceptsArguments(const IEffectArguments* args) override;
 };
 
+template <> const EffectDeclaration<DistressArguments>& declaration<DistressArguments>();
+
 // Writes the token of the record into every running recording.
-void rec_distress(const DistressArguments& args);
+inline void rec_distress(const DistressArguments& args) { declaration<DistressArguments>().record(args); }
 
 bool proc_distress(short request, session_channel* channel, token_header* header, char** text, bool alternate);
 
 // The script line attached.
-void attach_distress_effect();
+inline void attach_distress_effect() { declaration<DistressArguments>().attachScript(); }
 
 } // namespace Zantiq::Orvella::Effects

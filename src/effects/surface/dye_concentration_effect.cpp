@@ -1,5 +1,5 @@
 // Dye Concentration through the effects framework: the row pass with its
-// weight sources, the token and its script line.
+// weight sources.
 #include "effects/surface/dye_concentration_effect.h"
 
 #include <algorithm>
@@ -18,9 +18,6 @@
 #include "picture/tile_store.h"
 #include "platform/core/main_thread.h"
 #include "resources/alerts.h"
-#include "script/builtin_vocabulary.h"
-#include "script/token_descriptor.h"
-#include "script/vocabulary.h"
 
 namespace RIP = Zantiq::Orvella::RIP;
 
@@ -28,48 +25,10 @@ namespace Zantiq::Orvella::Effects {
 
 namespace {
 
-using Script::TokenDescriptor;
-using Script::TokenField;
-
-// A line's factors are held to 0..8 and its source to 1 or more, so that
-// any channel the dialog lists prints and parses back.
-TokenDescriptor<DyeConcentrationArgument> DyeDescriptor() {
-    TokenDescriptor<DyeConcentrationArgument> d{
-        kDyeConcentrationToken,
-        "adjust_dye_concentration",
-        {{"maximum", &DyeConcentrationArgument::maximum, {0, kMostDyeFactor}, {0, kMostDyeFactor}, "%8.5f",
-          Script::SliderDouble(32, 0, 8, 0.01, 2)},
-         {"minimum", &DyeConcentrationArgument::minimum, {0, kMostDyeFactor}, {0, kMostDyeFactor}, "%8.5f",
-          Script::SliderDouble(33, 0, 8, 0.01, 2)},
-         {"using", &DyeConcentrationArgument::usingSource, {1, 32767}, {1, 32767}, "%d",
-          Script::ShortValue(541, 1, 4)}}};
-    d.length_check = Script::LengthCheck::kExact;
-    return d;
-}
-
-const TokenDescriptor<DyeConcentrationArgument> kDyeLine = DyeDescriptor();
-
 // The progress title of the run, in string list 1.
 constexpr short kDyeProgressTitle = 45;
 
-bool DyeFactorValid(double f) { return f > 0.0 && f <= kMostDyeFactor; } // NaN fails
-
-bool PlayDye(const DyeConcentrationArgument& played) {
-    DyeConcentrationArgument args = played;
-    // Without a document, or with values the effect refuses, nothing changes
-    // and the playback goes on.
-    if (EffectsManager::getInstance()->scriptEffect(kDyeConcentrationName, &args, kDyeConcentrationToken))
-        rec_adjust_dye(args);
-    return true;
-}
-
 } // namespace
-
-bool DyeConcentrationEffect::acceptsArguments(const IEffectArguments* args) {
-    const auto* a = DyeConcentrationArgument::of(args);
-    return a != nullptr && !a->isMask && DyeFactorValid(a->maximum) && DyeFactorValid(a->minimum) &&
-           a->usingSource >= kWeightUniform;
-}
 
 bool DyeConcentrationEffect::execute(IEffectArguments* args, Rect* rect, bool, bool maskBySelection, bool) {
     auto* a = DyeConcentrationArgument::of(args);
@@ -91,25 +50,9 @@ bool DyeConcentrationEffect::execute(IEffectArguments* args, Rect* rect, bool, b
                                       });
 }
 
-bool DyeConcentrationEffect::record(IEffectArguments* args) {
-    return recordAccepted<DyeConcentrationArgument>(args, rec_adjust_dye);
-}
-
-void rec_adjust_dye(const DyeConcentrationArgument& args) {
-    Script::PutToken(kDyeLine, nullptr, args);
-}
-
 bool run_dye_concentration(const DyeConcentrationArgument& settings) {
     DyeConcentrationArgument args = settings;
     return run_pixel_effect(kDyeConcentrationName, args, kDyeConcentrationToken);
-}
-
-bool proc_adjust_dye(short request, session_channel* channel, token_header* header, char** text, bool) {
-    return Script::HandleToken(kDyeLine, PlayDye, request, channel, header, text);
-}
-
-void attach_dye_concentration_effect() {
-    attach_script_handler("proc_adjust_dye", proc_adjust_dye);
 }
 
 } // namespace Zantiq::Orvella::Effects

@@ -2,14 +2,15 @@
 // "DyeConcentration": every pixel of the picture or layer (within the
 // selection) is taken as dye on white paper and its density scaled by a
 // factor, evenly or between a least and a most by the paper grain, the
-// image's or the clone source's luminance or a channel; its script line
-// "adjust_dye_concentration" (token 17).
+// image's or the clone source's luminance or a channel. Its declaration
+// (dye_concentration_declaration.cpp) makes its script line
+// "adjust_dye_concentration" (token 17), range check and recorder.
 #pragma once
 
 #include <cstdint>
 
+#include "effects/effect_declaration.h"
 #include "effects/surface/dye_weight_rows.h"
-#include "effects/effects_manager.h"
 
 struct session_channel;
 struct token_header;
@@ -27,20 +28,21 @@ struct DyeConcentrationArgument : TypedEffectArguments<DyeConcentrationArgument>
     double minimum = 1.0;                 // the factor at weight 0
 };
 
-class DyeConcentrationEffect : public Effect {
+// Takes factors above 0 and at most 8, a source of 1 or more (below 1 there
+// is no weight to take), on a picture or layer, not a channel.
+class DyeConcentrationEffect : public DeclaredEffectKind<DyeConcentrationArgument> {
 public:
     // The list's number 0, a channel it lacks and one of a kind without
     // values stop the run before its first row.
     bool execute(IEffectArguments* args, Rect* rect, bool plainArea, bool maskBySelection, bool dialogFlag) override;
-    // Records "adjust_dye_concentration".
-    bool record(IEffectArguments* args) override;
-    // Factors above 0 and at most 8, a source of 1 or more (below 1 there is
-    // no weight to take); a picture or layer, not a channel.
-    bool acceptsArguments(const IEffectArguments* args) override;
 };
 
+template <> const EffectDeclaration<DyeConcentrationArgument>& declaration<DyeConcentrationArgument>();
+
 // Writes the token of `args` into every running recording.
-void rec_adjust_dye(const DyeConcentrationArgument& args);
+inline void rec_adjust_dye(const DyeConcentrationArgument& args) {
+    declaration<DyeConcentrationArgument>().record(args);
+}
 
 // Changes the current document (its selected image layer, or the canvas) as
 // a menu item does: one undo step, redrawn and recorded; false when nothing
@@ -50,6 +52,6 @@ bool run_dye_concentration(const DyeConcentrationArgument& args);
 bool proc_adjust_dye(short request, session_channel* channel, token_header* header, char** text, bool alternate);
 
 // The script command attached.
-void attach_dye_concentration_effect();
+inline void attach_dye_concentration_effect() { declaration<DyeConcentrationArgument>().attachScript(); }
 
 } // namespace Zantiq::Orvella::Effects

@@ -15,8 +15,6 @@
 #include "picture/picture.h"
 #include "picture/tile_store.h"
 
-namespace RIP = Zantiq::Orvella::RIP;
-
 namespace Zantiq::Orvella::Effects {
 
 DyeChannelLookup find_dye_weight_channel(int number, DyeWeightSource& source) {

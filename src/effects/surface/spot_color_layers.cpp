@@ -33,8 +33,6 @@
 #include "rip/picture_database.h"
 #include "rip/rip_color_helpers.h"
 
-namespace RIP = Zantiq::Orvella::RIP;
-
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace Zantiq::Orvella::Effects {

@@ -5,19 +5,9 @@
 
 namespace Zantiq::Orvella::Effects {
 
-namespace {
-
-// The effect's range of both values.
-constexpr SliderRange kBrightnessContrastRange{-100.0f, 100.0f};
-constexpr FloatSliderFamily<BrightnessContrastArgs, 2>::Rows kBrightnessContrastSliders{{
-    {kBrightnessContrastBrightnessName, &BrightnessContrastArgs::brightness, 0.0f, kBrightnessContrastRange},
-    {kBrightnessContrastContrastName, &BrightnessContrastArgs::contrast, 0.0f, kBrightnessContrastRange},
-}};
-
-} // namespace
-
 BrightnessContrastDialog::BrightnessContrastDialog()
-    : ArgumentsDialog(kBrightnessContrastPreviewName, false), sliders(kBrightnessContrastSliders) {}
+    : ArgumentsDialog(kBrightnessContrastPreviewName, false),
+      sliders(declaration<BrightnessContrastArgs>().line, declaration<BrightnessContrastArgs>().dialog) {}
 
 BrightnessContrastDialog::~BrightnessContrastDialog() {
     sliders.disconnect();

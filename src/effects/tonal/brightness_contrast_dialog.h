@@ -5,7 +5,7 @@
 // on the document.
 #pragma once
 
-#include "effects/float_slider_family.h"
+#include "effects/declared_controls.h"
 #include "effects/switched_preview_dialog.h"
 #include "effects/tonal/brightness_contrast_effect.h"
 
@@ -28,8 +28,9 @@ public:
     bool setupEffect() override;
 
 private:
-    // A slider's change goes into its field, then one preview.
-    FloatSliderFamily<BrightnessContrastArgs, 2> sliders;
+    // The declaration's two sliders: a change goes into its field, then one
+    // preview.
+    DeclaredControls<BrightnessContrastValues> sliders;
 };
 
 } // namespace Zantiq::Orvella::Effects

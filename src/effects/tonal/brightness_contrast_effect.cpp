@@ -1,6 +1,6 @@
 // Brightness and Contrast through the effects framework: the curve put in the
-// transfer tables, the row pass over the target, the record and the door of
-// the played line.
+// transfer tables, the row pass over the target and the door of the played
+// line.
 #include "effects/tonal/brightness_contrast_effect.h"
 
 #include <cstdint>
@@ -20,7 +20,6 @@ namespace {
 constexpr short kBrightnessContrastProgressTitle = 10;
 constexpr short kBrightnessContrastMemoryAlert = 11;
 constexpr int kBrightnessContrastArrow = -1;
-constexpr float kBrightnessContrastMost = 100.0f;
 
 // The process-wide tables go back to the identity when a run that filled
 // them ends, whatever the way out.
@@ -33,9 +32,9 @@ struct BrightnessContrastTablesUnity {
 
 class BrightnessContrastLineDoor : public IBrightnessContrastScript {
 public:
-    ScriptedEffectRun play(const CanvasEdit::BrightnessContrastArguments& line) override {
+    ScriptedEffectRun play(const BrightnessContrastValues& line) override {
         BrightnessContrastArgs args;
-        static_cast<CanvasEdit::BrightnessContrastArguments&>(args) = line;
+        static_cast<BrightnessContrastValues&>(args) = line;
         return EffectsManager::getInstance()->scriptEffect(kBrightnessContrastName, &args, kBrightnessContrastToken)
                    ? ScriptedEffectRun::applied
                    : ScriptedEffectRun::refused;
@@ -43,16 +42,6 @@ public:
 };
 
 } // namespace
-
-bool brightness_contrast_values_valid(float brightness, float contrast) {
-    const auto within = [](float v) { return v >= -kBrightnessContrastMost && v <= kBrightnessContrastMost; };
-    return within(brightness) && within(contrast);
-}
-
-bool BrightnessContrastEffect::acceptsArguments(const IEffectArguments* args) {
-    const auto* a = BrightnessContrastArgs::of(args);
-    return a != nullptr && brightness_contrast_values_valid(a->brightness, a->contrast);
-}
 
 bool BrightnessContrastEffect::execute(IEffectArguments* args, Rect* rect, bool, bool maskBySelection, bool) {
     auto* a = BrightnessContrastArgs::of(args);
@@ -80,10 +69,6 @@ bool BrightnessContrastEffect::execute(IEffectArguments* args, Rect* rect, bool,
         TonalPassProgress{kBrightnessContrastProgressTitle, true});
     windows.set_cursor(kBrightnessContrastArrow);
     return done;
-}
-
-bool BrightnessContrastEffect::record(IEffectArguments* args) {
-    return recordAccepted<BrightnessContrastArgs>(args, CanvasEdit::rec_correction);
 }
 
 void install_brightness_contrast_door() {

@@ -11,8 +11,6 @@
 #include "picture/selections_neighbour.h"
 #include "rip/picture_transfer.h"
 
-namespace RIP = Zantiq::Orvella::RIP;
-
 namespace Zantiq::Orvella::Effects {
 
 namespace {

@@ -1,9 +1,6 @@
 // The Posterize dialogs.
 #include "effects/tonal/posterize_dialog.h"
 
-#include <cmath>
-#include <limits>
-
 #include "databinding/typed_data_source.h"
 #include "effects/semi_modal_effects_dialog.h"
 #include "effects/show_dialogs.h"
@@ -15,25 +12,14 @@ namespace {
 
 bool PosterizeCountRuns(int16_t levels) { return levels >= 2 && levels <= 128; }
 
-// A kept count is not checked: the effect refuses one outside 2 to 128.
-constexpr FloatSliderFamily<PosterizeArguments, 1, int16_t>::Rows kPosterizeLevelsSlider{{
-    {kPosterizeLevelsName, &PosterizeArguments::levels, float(kDefaultPosterizeLevels), kAnyKeptValue,
-     &posterize_levels_of},
-}};
-
 } // namespace
 
-int16_t posterize_levels_of(float value) {
-    if (!(value == value)) return 0;
-    const float whole = std::trunc(value);
-    if (whole <= float(std::numeric_limits<int16_t>::min())) return std::numeric_limits<int16_t>::min();
-    if (whole >= float(std::numeric_limits<int16_t>::max())) return std::numeric_limits<int16_t>::max();
-    return int16_t(whole);
-}
+int16_t posterize_levels_of(float value) { return declaration_detail::whole_held<int16_t>(value); }
 
 // ---------------------------------------------------------------- the modal dialog
 
-PosterizeDialog::PosterizeDialog() : levelsSlider(kPosterizeLevelsSlider) {}
+PosterizeDialog::PosterizeDialog()
+    : levelsSlider(declaration<PosterizeArguments>().line, declaration<PosterizeArguments>().dialog) {}
 
 PosterizeDialog::~PosterizeDialog() {
     levelsSlider.disconnect();

@@ -9,7 +9,7 @@
 #include "databinding/reflect_binding.h"
 #include "databinding/resettable_data_source.h"
 #include "effects/effects_dialog.h"
-#include "effects/float_slider_family.h"
+#include "effects/declared_controls.h"
 #include "effects/tonal/posterize_effect.h"
 #include "platform/core/registered.h"
 
@@ -35,8 +35,9 @@ public:
     int16_t levels() const { return params.levels; }
 
 private:
-    // A move of the slider goes into the count, then one preview.
-    FloatSliderFamily<PosterizeArguments, 1, int16_t> levelsSlider;
+    // The level slider of the declaration: a move goes into the count, then
+    // one preview.
+    DeclaredControls<PosterizeArguments> levelsSlider;
 };
 
 // What the dialog of a Posterize plug-in layer edits.

@@ -1,5 +1,5 @@
 // Posterize through the effects framework: the row pass over colour, mask
-// bytes or a channel's values, the token and script line, and the menu item.
+// bytes or a channel's values.
 #include "effects/tonal/posterize_effect.h"
 
 #include <string>
@@ -13,11 +13,6 @@
 #include "picture/picture.h"
 #include "picture/tile_store.h"
 #include "resources/progress.h"
-#include "resources/string_lists.h"
-#include "script/builtin_vocabulary.h"
-#include "script/script_out.h"
-#include "script/token_descriptor.h"
-#include "script/vocabulary.h"
 
 namespace RIP = Zantiq::Orvella::RIP;
 
@@ -26,28 +21,6 @@ namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace Zantiq::Orvella::Effects {
 
 namespace {
-
-// A line's level count outside what the effect takes is refused when it is
-// read, so every line read plays back.
-Script::TokenField<PosterizeArguments> PosterizeLevelsField() {
-    Script::TokenField<PosterizeArguments> f{"levels",
-                                             &PosterizeArguments::levels,
-                                             {Imaging::kFewestPosterizeLevels, Imaging::kMostPosterizeLevels},
-                                             Script::kAnyValue,
-                                             "%d",
-                                             Script::ShortValue(232, Imaging::kFewestPosterizeLevels,
-                                                                Imaging::kMostPosterizeLevels)};
-    f.refuses_outside = true;
-    return f;
-}
-
-Script::TokenDescriptor<PosterizeArguments> PosterizeDescriptor() {
-    Script::TokenDescriptor<PosterizeArguments> d{kPosterizeToken, "posterize", {PosterizeLevelsField()}};
-    d.length_check = Script::LengthCheck::kExact;
-    return d;
-}
-
-const Script::TokenDescriptor<PosterizeArguments> kPosterizeLine = PosterizeDescriptor();
 
 // The progress title of the run, in string list 1.
 constexpr short kPosterizeProgressTitle = 168;
@@ -64,24 +37,7 @@ PosterizeMode PosterizeModeOf(const PosterizeArguments& a) {
     return PosterizeMode::kColour;
 }
 
-bool PosterizeLevelsValid(int levels) {
-    return levels >= Imaging::kFewestPosterizeLevels && levels <= Imaging::kMostPosterizeLevels;
-}
-
-bool PlayPosterize(const PosterizeArguments& played) {
-    PosterizeArguments args = played;
-    // Without a document, or with a count the effect refuses, nothing
-    // changes and the playback goes on.
-    if (EffectsManager::getInstance()->scriptEffect(kPosterizeName, &args, kPosterizeToken)) rec_posterize(args);
-    return true;
-}
-
 } // namespace
-
-bool PosterizeEffect::acceptsArguments(const IEffectArguments* args) {
-    const auto* a = PosterizeArguments::of(args);
-    return a != nullptr && PosterizeLevelsValid(a->levels);
-}
 
 bool PosterizeEffect::execute(IEffectArguments* args, Rect* rect, bool, bool maskBySelection, bool) {
     auto* a = PosterizeArguments::of(args);
@@ -117,20 +73,6 @@ bool PosterizeEffect::execute(IEffectArguments* args, Rect* rect, bool, bool mas
         if (a->cancel != nullptr && a->cancel->requested()) return false;
     }
     return true;
-}
-
-bool PosterizeEffect::record(IEffectArguments* args) {
-    return recordAccepted<PosterizeArguments>(args, rec_posterize);
-}
-
-void rec_posterize(const PosterizeArguments& args) { Script::PutToken(kPosterizeLine, nullptr, args); }
-
-bool proc_posterize(short request, session_channel* channel, token_header* header, char** text, bool) {
-    return Script::HandleToken(kPosterizeLine, PlayPosterize, request, channel, header, text);
-}
-
-void attach_posterize_effect() {
-    attach_script_handler("proc_posterize", proc_posterize);
 }
 
 } // namespace Zantiq::Orvella::Effects

@@ -1,12 +1,13 @@
 // Posterize as an effect of the framework, under the name "Posterize": every
 // 8-bit value of the picture, layer or channel being edited (within the
-// selection) goes to one of a number of evenly spaced levels; its script line
-// "posterize" (token 23). Its dialogs are in tonal/posterize_dialog.h.
+// selection) goes to one of a number of evenly spaced levels. Its declaration
+// (posterize_declaration.cpp) makes its script line "posterize" (token 23),
+// range check and recorder; its dialogs are in tonal/posterize_dialog.h.
 #pragma once
 
 #include <cstdint>
 
-#include "effects/effects_manager.h"
+#include "effects/effect_declaration.h"
 
 struct session_channel;
 struct token_header;
@@ -21,21 +22,20 @@ struct PosterizeArguments : TypedEffectArguments<PosterizeArguments> {
     int16_t levels = kDefaultPosterizeLevels; // levels per channel, 2 to 128
 };
 
-class PosterizeEffect : public Effect {
+// Takes a level count of 2 to 128.
+class PosterizeEffect : public DeclaredEffectKind<PosterizeArguments> {
 public:
     bool execute(IEffectArguments* args, Rect* rect, bool plainArea, bool maskBySelection, bool dialogFlag) override;
-    // Records "posterize".
-    bool record(IEffectArguments* args) override;
-    // A level count of 2 to 128.
-    bool acceptsArguments(const IEffectArguments* args) override;
 };
 
+template <> const EffectDeclaration<PosterizeArguments>& declaration<PosterizeArguments>();
+
 // Writes the token of `args` into every running recording.
-void rec_posterize(const PosterizeArguments& args);
+inline void rec_posterize(const PosterizeArguments& args) { declaration<PosterizeArguments>().record(args); }
 
 bool proc_posterize(short request, session_channel* channel, token_header* header, char** text, bool alternate);
 
 // The script command attached.
-void attach_posterize_effect();
+inline void attach_posterize_effect() { declaration<PosterizeArguments>().attachScript(); }
 
 } // namespace Zantiq::Orvella::Effects

@@ -1,16 +1,14 @@
 // Video Legal Colours as an effect of the framework, under the name
 // "VideoLegalColors" (token and undo code 66): the target's colours brought
-// within the legal levels of NTSC or PAL; its script line
-// "enforce_video_legal".
+// within the legal levels of NTSC or PAL. Its declaration
+// (video_legal_colors_declaration.cpp) makes its script line
+// "enforce_video_legal" and its recorder.
 #pragma once
 
 #include <cstdint>
 
-#include "effects/effects_manager.h"
+#include "effects/effect_declaration.h"
 #include "imaging/video_legal_colors.h"
-
-struct session_channel;
-struct token_header;
 
 namespace Zantiq::Orvella::Effects {
 
@@ -23,25 +21,24 @@ struct VideoLegalColorsArguments : TypedEffectArguments<VideoLegalColorsArgument
 
 // The tables belong to the run: built for the arguments' system when the run
 // begins and again whenever a pass is asked for another system.
-class VideoLegalColorsEffect : public Effect {
+// Takes and records any system.
+class VideoLegalColorsEffect : public DeclaredEffectKind<VideoLegalColorsArguments> {
 public:
     bool create(IEffectArguments* args) override;
     bool execute(IEffectArguments* args, Rect* rect, bool plainArea, bool maskBySelection, bool dialogFlag) override;
-    // Records "enforce_video_legal system N".
-    bool record(IEffectArguments* args) override;
-    bool acceptsArguments(const IEffectArguments* args) override {
-        return VideoLegalColorsArguments::of(args) != nullptr;
-    }
 
 private:
     Imaging::VideoLegalTables tables;
     int16_t builtFor = 0;
 };
 
-void rec_video_legal(const VideoLegalColorsArguments& args);
-bool proc_video_legal(short request, session_channel* channel, token_header* header, char** text, bool alternate);
+template <> const EffectDeclaration<VideoLegalColorsArguments>& declaration<VideoLegalColorsArguments>();
+
+inline void rec_video_legal(const VideoLegalColorsArguments& args) {
+    declaration<VideoLegalColorsArguments>().record(args);
+}
 
 // The script command attached.
-void attach_video_legal_colors();
+inline void attach_video_legal_colors() { declaration<VideoLegalColorsArguments>().attachScript(); }
 
 } // namespace Zantiq::Orvella::Effects

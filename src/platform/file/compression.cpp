@@ -1,6 +1,7 @@
 // Folder archives over libzip: packing a folder's contents, and unpacking
 // an archive from outside only after every entry has been checked.
 #include "platform/file/compression.h"
+#include "platform/strings/kvo_string_bytes.h"
 
 #include <zip.h>
 
@@ -19,6 +20,8 @@
 #include <system_error>
 #include <vector>
 
+namespace Platform = Zantiq::Orvella::Platform;
+
 namespace fs = std::filesystem;
 
 namespace Compression {
@@ -31,13 +34,8 @@ constexpr unsigned char kEmptyArchive[22] = {'P', 'K', 5, 6};
 constexpr std::size_t kComponentBytes = 255;
 constexpr std::size_t kCopyBytes = 64 * 1024;
 
-std::string utf8(const TKvoStringUTF8& text) {
-    const char* bytes = text.GetUTF8();
-    return bytes ? std::string(bytes) : std::string();
-}
-
 std::string withExtension(const TKvoStringUTF8& path, const char* extension) {
-    std::string out = utf8(path);
+    std::string out = Platform::Utf8Bytes(path);
     if (extension != nullptr && *extension != '\0') out += std::string(".") + extension;
     return out;
 }
@@ -322,7 +320,7 @@ std::string EntryNameProblem(const std::string& name) {
 int Compress(const TKvoStringUTF8& source, const TKvoStringUTF8& destination, const char* extension,
              std::string* error, int* skipped) {
     if (skipped != nullptr) *skipped = 0;
-    const fs::path folder(utf8(source));
+    const fs::path folder(Platform::Utf8Bytes(source));
     const std::string target = withExtension(destination, extension);
     std::error_code ec;
     if (folder.empty() || !fs::is_directory(fs::symlink_status(folder, ec)))
@@ -401,7 +399,7 @@ int Decompress(const TKvoStringUTF8& archive, const char* extension, const TKvoS
     int code = 0;
     ZipHandle opened(zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
     if (!opened) return failed(error, named(path) + " is no archive that can be read: " + zipError(code));
-    return unpack(opened.get(), archiveBytes, utf8(destination), error, limits);
+    return unpack(opened.get(), archiveBytes, Platform::Utf8Bytes(destination), error, limits);
 }
 
 int DecompressBytes(const void* data, std::size_t size, const TKvoStringUTF8& destination, std::string* error,
@@ -417,7 +415,7 @@ int DecompressBytes(const void* data, std::size_t size, const TKvoStringUTF8& de
         return failed(error, "no archive that can be read: " + text);
     }
     zip_error_fini(&why);
-    return unpack(opened.get(), size, utf8(destination), error, limits);
+    return unpack(opened.get(), size, Platform::Utf8Bytes(destination), error, limits);
 }
 
 } // namespace Compression

@@ -179,13 +179,10 @@ CGImage* CreateDisabledEffect(CGImage* image, float alpha) {
 
 namespace {
 
-// Draws the image at (0, 0) with its own size in points into a new bitmap of
-// CreateBitmapContext's format and answers the bitmap's image.
-CGImage* DrawIntoBitmap(const NSImage& image) {
-    const int width = (int)image.size().width, height = (int)image.size().height;
-    unsigned char* memory = nullptr;
-    CGContextRef context = CreateBitmapContext(width, height, &memory);
-    if (!context) return nullptr;
+// Draws the image over the whole of a bitmap context of width by height and
+// answers the bitmap's image; the context and its memory are released.
+CGImage* DrawIntoContext(const NSImage& image, CGContextRef context, unsigned char* memory, int width,
+                         int height) {
     CGContextSaveGState(context);
     const CGRect all = CGRectMake(0, 0, width, height);
     image.drawInRect(context, all, all, NSCompositingOperationSourceOver, 1.0);
@@ -194,6 +191,16 @@ CGImage* DrawIntoBitmap(const NSImage& image) {
     CGContextRelease(context);
     std::free(memory);
     return result;
+}
+
+// Draws the image at (0, 0) with its own size in points into a new bitmap of
+// CreateBitmapContext's format and answers the bitmap's image.
+CGImage* DrawIntoBitmap(const NSImage& image) {
+    const int width = (int)image.size().width, height = (int)image.size().height;
+    unsigned char* memory = nullptr;
+    CGContextRef context = CreateBitmapContext(width, height, &memory);
+    if (!context) return nullptr;
+    return DrawIntoContext(image, context, memory, width, height);
 }
 
 } // namespace
@@ -220,13 +227,5 @@ CGImage* NSBitmapCreateCGImageRef(NSBitmapImageRep* representation) {
         std::free(memory);
         return nullptr;
     }
-    NSImage holder(representation, representation->size());
-    CGContextSaveGState(context);
-    const CGRect all = CGRectMake(0, 0, width, height);
-    holder.drawInRect(context, all, all, NSCompositingOperationSourceOver, 1.0);
-    CGContextRestoreGState(context);
-    CGImageRef result = CGBitmapContextCreateImage(context);
-    CGContextRelease(context);
-    std::free(memory);
-    return result;
+    return DrawIntoContext(NSImage(representation, representation->size()), context, memory, width, height);
 }

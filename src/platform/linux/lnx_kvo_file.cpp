@@ -20,6 +20,7 @@
 #include "platform/linux/lnx_errno.h"
 #include "platform/linux/lnx_fd_io.h"
 #include "platform/linux/lnx_file_ops.h"
+#include "platform/strings/kvo_string_bytes.h"
 
 using namespace Zantiq::Orvella::Platform::Linux;
 
@@ -37,12 +38,6 @@ constexpr uint16_t kFinderFlagInvisible = 0x4000;
 constexpr uint16_t kFinderFlagNameLocked = 0x1000;
 
 uint32_t ClassicSeconds(const struct timespec& t) { return uint32_t(int64_t(t.tv_sec) + kUnixToClassicSeconds); }
-
-TKvoStringUTF8 FromUTF8(const std::string& text) {
-    TKvoStringUTF8 s;
-    s.FromUTF8(text.c_str());
-    return s;
-}
 
 using Zantiq::Orvella::Platform::Linux::WithoutTrailingSlashes;
 
@@ -153,11 +148,11 @@ UInt32 TKvoFile::GetAppPath(TKvoStringUTF8& out, bool inBundle) {
         std::string folder = slash == std::string::npos ? std::string() : executable.substr(0, slash);
         if (folder.empty())
             folder = "/";
-        *fgApplicationPath = FromUTF8(WithoutTrailingSlashes(folder));
+        *fgApplicationPath = Platform::KvoStringFromUtf8(WithoutTrailingSlashes(folder));
         struct stat st;
         if (::stat(executable.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
             executable += '/';
-        *fgApplicationPathInBundle = FromUTF8(executable);
+        *fgApplicationPathInBundle = Platform::KvoStringFromUtf8(executable);
     }
     out = inBundle ? *fgApplicationPathInBundle : *fgApplicationPath;
     return kKvoNoErr;
@@ -195,7 +190,7 @@ UInt32 TKvoFile::GetPreferencesPath(TKvoStringUTF8& out, bool allUsers) {
     folder = WithoutTrailingSlashes(folder);
     if (folder.size() + 2 > 1024 || !MakeFolders(folder, allUsers ? 0755 : 0700))
         return kKvoErrGeneric;
-    TKvoStringUTF8 path = FromUTF8(folder == "/" ? folder : folder + "/");
+    TKvoStringUTF8 path = Platform::KvoStringFromUtf8(folder == "/" ? folder : folder + "/");
     if (path.IsEmpty())
         return kKvoErrGeneric;
     out = path;
@@ -235,7 +230,7 @@ void TKvoFile::ConvertPOSIXtoHFS(const TKvoStringUTF8& posix, TKvoStringUTF8& ou
     }
     if (classic.size() > 4999)
         return;
-    out = FromUTF8(classic);
+    out = Platform::KvoStringFromUtf8(classic);
 }
 
 // ---------------------------------------------------------------------------
@@ -454,7 +449,7 @@ UInt32 TLNX_KvoFile::CreateOnDisk() {
         if (folder.empty() || folder == "/" || slash == std::string::npos)
             return path == "/" ? OSErrToKvoErr(dupFNErr) : OSErrToKvoErr(fnfErr);
         std::string parent = folder.substr(0, slash + 1);
-        if (FromUTF8(folder.substr(slash + 1)).Length() > kMaxNameUnits)
+        if (Platform::KvoStringFromUtf8(folder.substr(slash + 1)).Length() > kMaxNameUnits)
             return kKvoErrGeneric;
         struct stat st;
         if (::stat(parent.c_str(), &st) != 0) {
@@ -464,7 +459,7 @@ UInt32 TLNX_KvoFile::CreateOnDisk() {
             TLNX_KvoFile* parentFile = new (std::nothrow) TLNX_KvoFile(0, 0);
             if (parentFile == nullptr)
                 return OSErrToKvoErr(memFullErr);
-            parentFile->SetWithFullPathName(FromUTF8(parent), true);
+            parentFile->SetWithFullPathName(Platform::KvoStringFromUtf8(parent), true);
             if (!parentFile->Exists())
                 parentFile->CreateOnDisk();
             parentFile->Release();
@@ -490,7 +485,7 @@ UInt32 TLNX_KvoFile::CreateOnDisk() {
         return OSErrToKvoErr(dirNFErr);
     if (name.empty())
         return OSErrToKvoErr(paramErr);
-    if (FromUTF8(name).Length() > kMaxNameUnits)
+    if (Platform::KvoStringFromUtf8(name).Length() > kMaxNameUnits)
         return kKvoErrGeneric;
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0)
@@ -605,7 +600,7 @@ UInt32 TLNX_KvoFile::Rename(const TKvoStringUTF8& newName) {
         mPathName = newName;
     } else if (mPathName.Length() > 1 && mPathName.GetChar(mPathName.Length() - 1) == '/') {
         // A folder path keeps its final "/": its last component is renamed.
-        TKvoStringUTF8 folder = FromUTF8(WithoutTrailingSlashes(path));
+        TKvoStringUTF8 folder = Platform::KvoStringFromUtf8(WithoutTrailingSlashes(path));
         SetFileNameOf(folder, newName);
         folder += TKvoStringUTF8("/");
         mPathName = folder;

@@ -15,6 +15,7 @@
 #include "platform/file/kvo_file.h"
 #include "platform/file/kvo_file_status.h"
 #include "platform/linux/lnx_errno.h"
+#include "platform/strings/kvo_string_bytes.h"
 
 using Zantiq::Orvella::Platform::Linux::KvoErrFromErrno;
 
@@ -44,12 +45,6 @@ bool IsUnder(const std::string& path, const std::string& folder) {
         return !path.empty() && path[0] == '/';
     return path == folder || (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
                               path[folder.size()] == '/');
-}
-
-TKvoStringUTF8 VolumeTextFromUTF8(const std::string& text) {
-    TKvoStringUTF8 s;
-    s.FromUTF8(text.c_str());
-    return s;
 }
 
 } // namespace
@@ -119,7 +114,7 @@ UInt32 TLNX_KvoVolume::SetVolumeFromMount(const TLNX_MountEntry& mount, const st
     mTotalBytes = uint64_t(vfs.f_blocks) * unit;
     mFreeBytes = uint64_t(vfs.f_bavail) * unit;
     mUsedBytes = mTotalBytes >= mFreeBytes ? mTotalBytes - mFreeBytes : 0;
-    mName = VolumeTextFromUTF8(mount.folder);
+    mName = Platform::KvoStringFromUtf8(mount.folder);
     return kKvoNoErr;
 }
 
@@ -181,7 +176,7 @@ UInt32 TLNX_KvoVolumeIterator::Next(TKvoVolume& volume) {
     if (auto* linuxVolume = dynamic_cast<TLNX_KvoVolume*>(&volume))
         status = linuxVolume->SetVolumeFromMount(mount, mount.folder);
     else
-        status = volume.SetVolumeByName(VolumeTextFromUTF8(mount.folder));
+        status = volume.SetVolumeByName(Platform::KvoStringFromUtf8(mount.folder));
     mMore = status == kKvoNoErr;
     return status;
 }

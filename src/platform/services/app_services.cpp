@@ -4,8 +4,10 @@
 
 #include "platform/binding/data_binding_events.h"
 #include "platform/file/kvo_file.h"
+#include "platform/linux/lnx_path_text.h"
 #include "platform/strings/kvo_string.h"
 #include "platform/linux/lnx_file_ops.h"
+#include "platform/strings/kvo_string_bytes.h"
 #include "platform/strings/string_conversions.h"
 #include "platform/strings/string_table.h"
 #include "platform/strings/system_language.h"
@@ -83,33 +85,21 @@ bool pathExists(const std::string& path) {
     return !path.empty() && ::stat(path.c_str(), &info) == 0;
 }
 
-std::string withoutTrailingSlashes(std::string path) {
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
-    return path;
-}
-
 // The user's preference folder: $XDG_CONFIG_HOME/Orvella, or
 // ~/.config/Orvella when XDG_CONFIG_HOME is unset, empty or relative; empty
 // when no home is known.
 std::string preferenceFolder() {
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    if (xdg && xdg[0] == '/') return withoutTrailingSlashes(xdg) + "/Orvella";
+    if (xdg && xdg[0] == '/') return Platform::Linux::WithoutTrailingSlashes(xdg) + "/Orvella";
     const std::string home = Platform::Linux::HomeFolder();
     if (home.empty()) return {};
-    return withoutTrailingSlashes(home) + "/.config/Orvella";
+    return Platform::Linux::WithoutTrailingSlashes(home) + "/.config/Orvella";
 }
 
 // A plain file name: not empty, no folder part, not "." or "..".
 bool isPlainFileName(const std::string& name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
            name.find('\0') == std::string::npos;
-}
-
-TKvoStringUTF8 fromUTF8(const std::string& bytes) {
-    TKvoStringUTF8 s;
-    s.FromUTF8(bytes.c_str());
-    return s;
 }
 
 } // namespace
@@ -124,11 +114,11 @@ bool ICombinedServices::FileExists(const TKvoStringUTF8& path) {
 
 std::string ICombinedServices::resourcesFolder() {
     const char* named = std::getenv("ORVELLA_RESOURCES");
-    if (named && *named) return withoutTrailingSlashes(named);
+    if (named && *named) return Platform::Linux::WithoutTrailingSlashes(named);
     // "resources" beside the folder that holds the executable.
     TKvoStringUTF8 app;
     if (TKvoFile::GetAppPath(app, false) != 0) return {};
-    std::string folder = withoutTrailingSlashes(app.GetUTF8());
+    std::string folder = Platform::Linux::WithoutTrailingSlashes(app.GetUTF8());
     const std::size_t slash = folder.find_last_of('/');
     if (slash == std::string::npos) return {};
     return folder.substr(0, slash) + "/resources";
@@ -151,7 +141,7 @@ bool ICombinedServices::getLocalizedResource(const TKvoStringUTF8& name, TKvoStr
     // The whole name inside the preferred localisation's folder.
     const std::string localized = folder + "/" + language + ".lproj/" + wanted;
     if (pathExists(localized)) {
-        path = fromUTF8(localized);
+        path = Platform::KvoStringFromUtf8(localized);
         return true;
     }
 
@@ -165,7 +155,7 @@ bool ICombinedServices::getLocalizedResource(const TKvoStringUTF8& name, TKvoStr
     for (const std::string& place : places) {
         const std::string found = place + "/" + first;
         if (!first.empty() && pathExists(found)) {
-            path = fromUTF8(rest.empty() ? found : found + "/" + rest);
+            path = Platform::KvoStringFromUtf8(rest.empty() ? found : found + "/" + rest);
             return true;
         }
     }
@@ -204,11 +194,11 @@ std::wstring ICombinedServices::getUserPresetsPath() {
     std::string data;
     const char* xdg = std::getenv("XDG_DATA_HOME");
     if (xdg && xdg[0] == '/') {
-        data = withoutTrailingSlashes(xdg);
+        data = Platform::Linux::WithoutTrailingSlashes(xdg);
     } else {
         const std::string home = Platform::Linux::HomeFolder();
         if (home.empty()) return {};
-        data = withoutTrailingSlashes(home) + "/.local/share";
+        data = Platform::Linux::WithoutTrailingSlashes(home) + "/.local/share";
     }
     return utf8_to_w(data + "/Orvella/Presets");
 }

@@ -4,6 +4,8 @@
 
 #include "platform/core/registered.h"
 
+#include <utility>
+
 namespace Zantiq::Orvella::Framework {
 namespace {
 
@@ -14,102 +16,92 @@ IDataFactoryServices* factoryBehind(const IDataFactoryServices* caller) {
     return factory != caller ? factory : nullptr;
 }
 
+// What the registered factory makes through `make`; nothing when there is
+// none behind the caller.
+template <class Make>
+auto MadeByFactoryBehind(const IDataFactoryServices* caller, Make make)
+    -> decltype(make(std::declval<IDataFactoryServices&>())) {
+    if (IDataFactoryServices* factory = factoryBehind(caller)) return make(*factory);
+    return {};
+}
+
 } // namespace
 
 
 IDataFactoryServices::Source* IDataFactoryServices::createDataSource(const std::string& name, const wchar_t* value, bool persistent) {
-    IDataFactoryServices* factory = factoryBehind(this);
-    return factory ? factory->createDataSource(name, value, persistent) : nullptr;
+    return MadeByFactoryBehind(this, [&](IDataFactoryServices& f) { return f.createDataSource(name, value, persistent); });
 }
 
 IDataFactoryServices::Source* IDataFactoryServices::createDataSource(const std::string& name, const std::wstring& value, bool persistent) {
-    IDataFactoryServices* factory = factoryBehind(this);
-    return factory ? factory->createDataSource(name, value, persistent) : nullptr;
+    return MadeByFactoryBehind(this, [&](IDataFactoryServices& f) { return f.createDataSource(name, value, persistent); });
 }
 
 IDataFactoryServices::Source* IDataFactoryServices::createDataSource(const std::string& name, const Strings& value, bool persistent) {
-    IDataFactoryServices* factory = factoryBehind(this);
-    return factory ? factory->createDataSource(name, value, persistent) : nullptr;
+    return MadeByFactoryBehind(this, [&](IDataFactoryServices& f) { return f.createDataSource(name, value, persistent); });
 }
 
 IDataFactoryServices::Source* IDataFactoryServices::createDataSource(const std::string& name, const int& value, bool persistent) {
-    IDataFactoryServices* factory = factoryBehind(this);
-    return factory ? factory->createDataSource(name, value, persistent) : nullptr;
+    return MadeByFactoryBehind(this, [&](IDataFactoryServices& f) { return f.createDataSource(name, value, persistent); });
 }
 
 IDataFactoryServices::Source* IDataFactoryServices::createDataSource(const std::string& name, const short& value, bool persistent) {
-    IDataFactoryServices* factory = factoryBehind(this);
-    return factory ? factory->createDataSource(name, value, persistent) : nullptr;
+    return MadeByFactoryBehind(this, [&](IDataFactoryServices& f) { return f.createDataSource(name, value, persistent); });
 }
 
 IDataFactoryServices::Source* IDataFactoryServices::createDataSource(const std::string& name, const TKvoStringUTF8& value, bool persistent) {
-    IDataFactoryServices* factory = factoryBehind(this);
-    return factory ? factory->createDataSource(name, value, persistent) : nullptr;
+    return MadeByFactoryBehind(this, [&](IDataFactoryServices& f) { return f.createDataSource(name, value, persistent); });
 }
 
 IDataFactoryServices::Source* IDataFactoryServices::createDataSource(const std::string& name, const bool& value, bool persistent) {
-    IDataFactoryServices* factory = factoryBehind(this);
-    return factory ? factory->createDataSource(name, value, persistent) : nullptr;
+    return MadeByFactoryBehind(this, [&](IDataFactoryServices& f) { return f.createDataSource(name, value, persistent); });
 }
 
 IDataFactoryServices::Source* IDataFactoryServices::createDataSource(const std::string& name, IDataFormatter* value, bool persistent) {
-    IDataFactoryServices* factory = factoryBehind(this);
-    return factory ? factory->createDataSource(name, value, persistent) : nullptr;
+    return MadeByFactoryBehind(this, [&](IDataFactoryServices& f) { return f.createDataSource(name, value, persistent); });
 }
 
 IDataFactoryServices::Source* IDataFactoryServices::createDataSource(const std::string& name, const Utility::Size& value, bool persistent) {
-    IDataFactoryServices* factory = factoryBehind(this);
-    return factory ? factory->createDataSource(name, value, persistent) : nullptr;
+    return MadeByFactoryBehind(this, [&](IDataFactoryServices& f) { return f.createDataSource(name, value, persistent); });
 }
 
 IDataFactoryServices::Shared IDataFactoryServices::createSharedDataSource(const std::string& name, const wchar_t* value, bool persistent) {
-    IDataFactoryServices* factory = factoryBehind(this);
-    return factory ? factory->createSharedDataSource(name, value, persistent) : nullptr;
+    return MadeByFactoryBehind(this, [&](IDataFactoryServices& f) { return f.createSharedDataSource(name, value, persistent); });
 }
 
 IDataFactoryServices::Shared IDataFactoryServices::createSharedDataSource(const std::string& name, const std::wstring& value, bool persistent) {
-    IDataFactoryServices* factory = factoryBehind(this);
-    return factory ? factory->createSharedDataSource(name, value, persistent) : nullptr;
+    return MadeByFactoryBehind(this, [&](IDataFactoryServices& f) { return f.createSharedDataSource(name, value, persistent); });
 }
 
 IDataFactoryServices::Shared IDataFactoryServices::createSharedDataSource(const std::string& name, const Strings& value, bool persistent) {
-    IDataFactoryServices* factory = factoryBehind(this);
-    return factory ? factory->createSharedDataSource(name, value, persistent) : nullptr;
+    return MadeByFactoryBehind(this, [&](IDataFactoryServices& f) { return f.createSharedDataSource(name, value, persistent); });
 }
 
 IDataFactoryServices::Shared IDataFactoryServices::createSharedDataSource(const std::string& name, const int& value, bool persistent) {
-    IDataFactoryServices* factory = factoryBehind(this);
-    return factory ? factory->createSharedDataSource(name, value, persistent) : nullptr;
+    return MadeByFactoryBehind(this, [&](IDataFactoryServices& f) { return f.createSharedDataSource(name, value, persistent); });
 }
 
 IDataFactoryServices::Shared IDataFactoryServices::createSharedDataSource(const std::string& name, const short& value, bool persistent) {
-    IDataFactoryServices* factory = factoryBehind(this);
-    return factory ? factory->createSharedDataSource(name, value, persistent) : nullptr;
+    return MadeByFactoryBehind(this, [&](IDataFactoryServices& f) { return f.createSharedDataSource(name, value, persistent); });
 }
 
 IDataFactoryServices::Shared IDataFactoryServices::createSharedDataSource(const std::string& name, const TKvoStringUTF8& value, bool persistent) {
-    IDataFactoryServices* factory = factoryBehind(this);
-    return factory ? factory->createSharedDataSource(name, value, persistent) : nullptr;
+    return MadeByFactoryBehind(this, [&](IDataFactoryServices& f) { return f.createSharedDataSource(name, value, persistent); });
 }
 
 IDataFactoryServices::Shared IDataFactoryServices::createSharedDataSource(const std::string& name, const bool& value, bool persistent) {
-    IDataFactoryServices* factory = factoryBehind(this);
-    return factory ? factory->createSharedDataSource(name, value, persistent) : nullptr;
+    return MadeByFactoryBehind(this, [&](IDataFactoryServices& f) { return f.createSharedDataSource(name, value, persistent); });
 }
 
 DataBinding::ListDataSource<int>* IDataFactoryServices::createListDataSource(const std::string& name, const int& key) {
-    IDataFactoryServices* factory = factoryBehind(this);
-    return factory ? factory->createListDataSource(name, key) : nullptr;
+    return MadeByFactoryBehind(this, [&](IDataFactoryServices& f) { return f.createListDataSource(name, key); });
 }
 
 std::shared_ptr<DataBinding::ListDataSource<int>> IDataFactoryServices::createSharedListDataSource(const std::string& name, const int& key) {
-    IDataFactoryServices* factory = factoryBehind(this);
-    return factory ? factory->createSharedListDataSource(name, key) : nullptr;
+    return MadeByFactoryBehind(this, [&](IDataFactoryServices& f) { return f.createSharedListDataSource(name, key); });
 }
 
 IDataFactoryServices::Source* IDataFactoryServices::createFormatterDataSource(const std::string& name, IDataFormatter* formatter) {
-    IDataFactoryServices* factory = factoryBehind(this);
-    return factory ? factory->createFormatterDataSource(name, formatter) : nullptr;
+    return MadeByFactoryBehind(this, [&](IDataFactoryServices& f) { return f.createFormatterDataSource(name, formatter); });
 }
 
 } // namespace Zantiq::Orvella::Framework

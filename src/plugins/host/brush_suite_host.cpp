@@ -109,7 +109,7 @@ int32_t refused_by_precheck(IActiveBrushOwner& owner) {
         (void)stop_alert(111, 130, TKvoStringUTF8(""), 0);
         return kXqzUserCancelled;
     }
-    if (!test_brush_buffers_allocated()) {
+    if (!test_brush_buffers_allocated(ActiveBrushOwner::get())) {
         (void)stop_alert(kOutOfMemoryAlert);
         return kXqzUserCancelled;
     }
@@ -252,7 +252,7 @@ int32_t track(const XqzEventRecord* event, XqzPicture handle, XqzTrackFirstProc 
     CSpooler* spooler = CSpooler::getInstance();
     spooler->mouseDown(Point{int16_t(event->where.v - origin.v), int16_t(event->where.h - origin.h)},
                        int(event->when));
-    set_pen_type();
+    set_pen_type(ActiveBrushOwner::get());
 
     BrushSavePnt s;
     if (!next_sample(s, origin)) {

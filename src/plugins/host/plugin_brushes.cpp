@@ -10,6 +10,7 @@
 #include "brush/definition/brush_definition_neighbours.h"
 #include "brush/engine/be_stroke.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_state.h"
 #include "commands/palette_dispatch.h"
 #include "plugins/host/host_services.h"
 #include "plugins/host/plugin_registry.h"
@@ -91,7 +92,7 @@ struct KeptTypes {
     int16_t pen_type = 0, stroke_type = 0;
 } good_types;
 
-void keep_types() { good_types = {true, active_brush().bdef.pen_type, active_brush().bdef.stroke_type}; }
+void keep_types(const BrushDefinition& b) { good_types = {true, b.pen_type, b.stroke_type}; }
 
 void mark_active(AI_plugin_instance* record) {
     active = record;
@@ -101,36 +102,38 @@ void mark_active(AI_plugin_instance* record) {
     std::memcpy(active_identifier + 1, record->identifier.data(), record->identifier.size());
 }
 
-// Moves the lock to `wanted`. The stroke procedures the old brush put into
-// the engine go with it, so the next brush paints with its own. A brush
-// whose lock fails (its error shown) does not become current: the brush
-// before it comes back, locked again, with its method and stroke types.
-void make_active(AI_plugin_instance* wanted) {
+// Moves the lock to `wanted` for the owner's brush. The stroke procedures
+// the old brush put into the owner's engine go with it, so the next brush
+// paints with its own. A brush whose lock fails (its error shown) does not
+// become current: the brush before it comes back, locked again, with its
+// method and stroke types.
+void make_active(IActiveBrushOwner& owner, AI_plugin_instance* wanted) {
+    BrushDefinition& b = owner.brush().bdef;
     AI_plugin_instance* old = live_active();
     if (wanted == old) {
-        keep_types();
+        keep_types(b);
         return;
     }
     if (old != nullptr) {
         XqzPluginMessage bare{};
         (void)send_shown(old, kXqzUnlockSelector, &bare);
-        g_engine_stroke().plugin = {};
+        owner.engine().stroke.plugin = {};
     }
     mark_active(wanted);
     if (wanted == nullptr) {
-        keep_types();
+        keep_types(b);
         return;
     }
     XqzPluginMessage bare{};
     if (send_shown(wanted, kXqzLockSelector, &bare) == kXqzNoError) {
-        keep_types();
+        keep_types(b);
         return;
     }
-    g_engine_stroke().plugin = {};
+    owner.engine().stroke.plugin = {};
     mark_active(nullptr);
     if (good_types.kept) {
-        active_brush().bdef.pen_type = good_types.pen_type;
-        active_brush().bdef.stroke_type = good_types.stroke_type;
+        b.pen_type = good_types.pen_type;
+        b.stroke_type = good_types.stroke_type;
     }
     if (old != nullptr) {
         mark_active(old);
@@ -148,9 +151,11 @@ bool store_settings(const uint8_t* settings, unsigned char (&field)[44]) {
     return true;
 }
 
+// The brush library and the brush changes ask for the current brush: each
+// call reaches the registered owner once and hands its brush and engine on.
 class PluginBrushes final : public IPluginBrushes {
 public:
-    void update_plugin_brushes() override { Plugins::Host::update_plugin_brushes(); }
+    void update_plugin_brushes() override { Plugins::Host::update_plugin_brushes(ActiveBrushOwner::get()); }
     const unsigned char* current_plugin_brush_name() const override {
         return live_active() ? active_identifier : nullptr;
     }
@@ -158,13 +163,20 @@ public:
         return identifier && Plugins::Host::set_brush_type(pascal_view(identifier, 256), definition);
     }
     bool set_plugin_brush_by_identifier(const unsigned char* identifier) override {
-        return identifier && Plugins::Host::set_plugin_brush_by_identifier(pascal_view(identifier, 256));
+        return identifier && Plugins::Host::set_plugin_brush_by_identifier(ActiveBrushOwner::get(),
+                                                                           pascal_view(identifier, 256));
     }
-    bool plugin_brush_is_active() const override { return Plugins::Host::plugin_brush_is_active(); }
+    bool plugin_brush_is_active() const override {
+        return Plugins::Host::plugin_brush_is_active(ActiveBrushOwner::get().brush());
+    }
     bool plugin_brush_options() override { return Plugins::Host::plugin_brush_options(); }
     bool plugin_brush_has_options() const override { return Plugins::Host::plugin_brush_has_options(); }
-    void plugin_brush_variant_save(BrushDefinition& d) override { Plugins::Host::plugin_brush_variant_save(d); }
-    void plugin_brush_variant_load(const BrushDefinition& d) override { Plugins::Host::plugin_brush_variant_load(d); }
+    void plugin_brush_variant_save(BrushDefinition& d) override {
+        Plugins::Host::plugin_brush_variant_save(ActiveBrushOwner::get().brush(), d);
+    }
+    void plugin_brush_variant_load(const BrushDefinition& d) override {
+        Plugins::Host::plugin_brush_variant_load(ActiveBrushOwner::get().brush(), d);
+    }
     void pf_variant_load(const BrushDefinition& d) override { Plugins::Host::pf_variant_load(d); }
     std::vector<std::pair<int16_t, std::wstring>> plugin_method_names() const override {
         std::vector<std::pair<int16_t, std::wstring>> names;
@@ -181,17 +193,19 @@ public:
 
 AI_plugin_instance* plugin_brush_pcp() { return live_active(); }
 
-void update_plugin_brushes() { make_active(wanted_by(active_brush().bdef)); }
+void update_plugin_brushes(IActiveBrushOwner& owner) { make_active(owner, wanted_by(owner.brush().bdef)); }
 
-bool set_plugin_brush_by_identifier(std::string_view identifier) {
+bool set_plugin_brush_by_identifier(IActiveBrushOwner& owner, std::string_view identifier) {
     AI_plugin_instance* r = find_brush(identifier);
     if (r == nullptr || !(r->flags & kMethodBrush)) return false;
-    active_brush().bdef.pen_type = r->menu_index;
-    update_plugin_brushes();
+    owner.brush().bdef.pen_type = r->menu_index;
+    update_plugin_brushes(owner);
     return true;
 }
 
-bool plugin_brush_is_active() { return uses_plugin_brush(active_brush().bdef) && live_active() != nullptr; }
+bool plugin_brush_is_active(const ActiveBrush& brush) {
+    return uses_plugin_brush(brush.bdef) && live_active() != nullptr;
+}
 
 bool plugin_brush_is_loaded(std::string_view identifier) { return find_brush(identifier) != nullptr; }
 
@@ -226,9 +240,9 @@ bool set_brush_type(std::string_view identifier, BrushDefinition* definition) {
     return false;
 }
 
-void plugin_brush_variant_save(BrushDefinition& definition) {
+void plugin_brush_variant_save(const ActiveBrush& brush, BrushDefinition& definition) {
     AI_plugin_instance* r = live_active();
-    if (!uses_plugin_brush(active_brush().bdef) || r == nullptr) return;
+    if (!uses_plugin_brush(brush.bdef) || r == nullptr) return;
     definition.pen_control_flags |= kUsesPluginBrush;
     std::memcpy(definition.identifier, active_identifier, sizeof definition.identifier);
     if (!(r->flags & kXqzBrushKeepsSettings)) return;
@@ -238,9 +252,9 @@ void plugin_brush_variant_save(BrushDefinition& definition) {
     (void)store_settings(message.settings, definition.private_data);
 }
 
-void plugin_brush_variant_load(const BrushDefinition& definition) {
+void plugin_brush_variant_load(const ActiveBrush& brush, const BrushDefinition& definition) {
     AI_plugin_instance* r = live_active();
-    if (!uses_plugin_brush(active_brush().bdef) || r == nullptr || !(r->flags & kXqzBrushKeepsSettings)) return;
+    if (!uses_plugin_brush(brush.bdef) || r == nullptr || !(r->flags & kXqzBrushKeepsSettings)) return;
     if (definition.private_data[0] > kXqzBrushSettingsLength) return;
     XqzBrushUnpackMessage message{};
     std::memcpy(message.settings, definition.private_data, size_t(definition.private_data[0]) + 1);

@@ -7,6 +7,8 @@
 #include <string_view>
 
 class BrushDefinition;
+class IActiveBrushOwner;
+struct ActiveBrush;
 
 namespace Zantiq::Orvella::Plugins::Host {
 
@@ -14,14 +16,17 @@ struct AI_plugin_instance;
 
 // The active plug-in brush, or null. Only this one is locked.
 AI_plugin_instance* plugin_brush_pcp();
-// The active brush becomes the one the current definition selects: by its
+// The active plug-in brush becomes the one the owner's brush selects: by its
 // method type (100 and up) first, else by its stroke type (10 and up). The
-// old one is unlocked and the new one locked when they differ.
-void update_plugin_brushes();
-// The method brush of that identifier becomes the current method and the
-// active brush; false (nothing changed) for none or a stroke brush.
-bool set_plugin_brush_by_identifier(std::string_view identifier);
-bool plugin_brush_is_active();
+// old one is unlocked (the stroke procedures it put into the owner's engine
+// removed) and the new one locked when they differ.
+void update_plugin_brushes(IActiveBrushOwner& owner);
+// The method brush of that identifier becomes the method of the owner's
+// brush and the active plug-in brush; false (nothing changed) for none or a
+// stroke brush.
+bool set_plugin_brush_by_identifier(IActiveBrushOwner& owner, std::string_view identifier);
+// Whether `brush` uses a plug-in brush and one is active.
+bool plugin_brush_is_active(const ActiveBrush& brush);
 bool plugin_brush_is_loaded(std::string_view identifier);
 bool plugin_brush_options();
 bool plugin_brush_has_options();
@@ -29,8 +34,10 @@ bool plugin_brush_is_used(const BrushDefinition* definition);
 // Re-binds the definition's plug-in method or stroke type to the menu number
 // the brush of that identifier has now; true when it did.
 bool set_brush_type(std::string_view identifier, BrushDefinition* definition);
-void plugin_brush_variant_save(BrushDefinition& definition);
-void plugin_brush_variant_load(const BrushDefinition& definition);
+// Stores the active plug-in brush's identifier and settings into a
+// definition, or hands a definition's settings to it, when `brush` uses it.
+void plugin_brush_variant_save(const ActiveBrush& brush, BrushDefinition& definition);
+void plugin_brush_variant_load(const ActiveBrush& brush, const BrushDefinition& definition);
 void pf_variant_load(const BrushDefinition& definition);
 
 // Registers the plug-in brushes for the brush definition and libraries.

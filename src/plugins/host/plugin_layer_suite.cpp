@@ -33,8 +33,6 @@
 #include "rip/tile.h"
 #include "utility/queues.h"
 
-namespace RIP = Zantiq::Orvella::RIP;
-
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace Zantiq::Orvella::Plugins::Host {

@@ -1,17 +1,17 @@
-// The line "zoom_blur" (token 258): read, written, listed and played through
-// the Zoom Blur effect.
+// Zoom Blur declared: the effect "ZoomBlur", its line "zoom_blur" (token 258)
+// with the strength, the direction and the centre, Effects > Focus > Zoom
+// Blur opening its dialog beside the document, and the dialog's strength
+// slider and direction check box.
 #include <cstdint>
 
+#include "effects/effect_declaration.h"
+#include "effects/focus/zoom_blur_dialog.h"
 #include "effects/focus/zoom_blur_effect.h"
-#include "script/builtin_vocabulary.h"
-#include "script/token_descriptor.h"
-#include "script/vocabulary.h"
 
 namespace Zantiq::Orvella::Effects {
 
 namespace {
 
-using Script::TokenDescriptor;
 using Script::TokenField;
 
 // A line's centre is held to what 16.16 holds: the text of the largest value,
@@ -25,8 +25,8 @@ TokenField<ZoomBlurArguments> ZoomCentreField(const char* name, int32_t ZoomBlur
 }
 
 // A stored amount outside 0 to 1 is refused; the line holds it to that range.
-const TokenDescriptor<ZoomBlurArguments> kZoomBlurLine = [] {
-    TokenDescriptor<ZoomBlurArguments> d{
+Script::TokenDescriptor<ZoomBlurArguments> ZoomBlurLine() {
+    Script::TokenDescriptor<ZoomBlurArguments> d{
         kZoomBlurToken,
         "zoom_blur",
         {
@@ -37,25 +37,25 @@ const TokenDescriptor<ZoomBlurArguments> kZoomBlurLine = [] {
         }};
     d.length_check = Script::LengthCheck::kExact;
     return d;
-}();
-
-bool PlayZoomBlurLine(const ZoomBlurArguments& played) {
-    ZoomBlurArguments args = played;
-    // Without a document nothing changes and the playback goes on.
-    if (EffectsManager::getInstance()->scriptEffect(kZoomBlurName, &args, kZoomBlurToken)) rec_zoom_blur(args);
-    return true;
 }
+
+const EffectDeclaration<ZoomBlurArguments> kZoomBlur{{
+    .name = kZoomBlurName,
+    .handler = "proc_zoomblur",
+    .line = ZoomBlurLine(),
+    // The effect takes an amount of 0 to 1.
+    .taken = {{"amount", {0, 1}}},
+    .menu = DialogMenuEntry<ZoomBlurDialog>(
+        "MenuEffects|Focus", "MenuFocus|Zoom_Blur", "Zoom Blur",
+        "ZoomBlurDialog", kZoomBlurLayout, EffectDialogForm::semiModal, true),
+    // A kept strength is not checked.
+    .dialog = {DeclaredSlider(ZoomBlurDialog::kAmountName, "amount", ZoomBlurDialog::kDefaultAmount),
+               DeclaredCheckBox(ZoomBlurDialog::kZoomInName, "in", false)},
+    .make = &MakeEffect<ZoomBlurEffect>,
+}};
 
 } // namespace
 
-void rec_zoom_blur(const ZoomBlurArguments& a) {
-    Script::PutToken(kZoomBlurLine, nullptr, a);
-}
-
-bool proc_zoomblur(short request, session_channel* channel, token_header* header, char** text, bool alternate) {
-    return Script::HandleToken(kZoomBlurLine, PlayZoomBlurLine, request, channel, header, text, alternate);
-}
-
-void attach_zoom_blur_script() { attach_script_handler("proc_zoomblur", proc_zoomblur); }
+template <> const EffectDeclaration<ZoomBlurArguments>& declaration<ZoomBlurArguments>() { return kZoomBlur; }
 
 } // namespace Zantiq::Orvella::Effects

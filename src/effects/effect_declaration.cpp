@@ -1,0 +1,69 @@
+// The list of declared effects, and what is made from each: its registration
+// and its script handler.
+#include "effects/effect_declaration.h"
+
+#include <cstdint>
+#include <limits>
+
+#include "effects/focus/motion_blur_effect.h"
+#include "effects/focus/smart_blur_effect.h"
+#include "effects/focus/zoom_blur_effect.h"
+#include "effects/surface/distress_effect.h"
+#include "effects/surface/dye_concentration_effect.h"
+#include "effects/tonal/brightness_contrast_effect.h"
+#include "effects/tonal/posterize_effect.h"
+#include "effects/tonal/video_legal_colors_effect.h"
+
+namespace Zantiq::Orvella::Effects {
+
+namespace declaration_detail {
+
+double value_of(Script::ConstFieldValue v) {
+    switch (v.type) {
+    case Script::FieldType::kShort: return *static_cast<const int16_t*>(v.at);
+    case Script::FieldType::kLong: return *static_cast<const int32_t*>(v.at);
+    case Script::FieldType::kFloat: return *static_cast<const float*>(v.at);
+    case Script::FieldType::kDouble: return *static_cast<const double*>(v.at);
+    case Script::FieldType::kColour: return *static_cast<const uint32_t*>(v.at);
+    case Script::FieldType::kByte: return *static_cast<const uint8_t*>(v.at);
+    default: return 0.0;
+    }
+}
+
+void set_value(Script::FieldValue v, double value) {
+    switch (v.type) {
+    case Script::FieldType::kShort: *static_cast<int16_t*>(v.at) = whole_held<int16_t>(value); break;
+    case Script::FieldType::kLong: *static_cast<int32_t*>(v.at) = whole_held<int32_t>(value); break;
+    case Script::FieldType::kFloat: *static_cast<float*>(v.at) = float(value); break;
+    case Script::FieldType::kDouble: *static_cast<double*>(v.at) = value; break;
+    case Script::FieldType::kColour: *static_cast<uint32_t*>(v.at) = whole_held<uint32_t>(value); break;
+    case Script::FieldType::kByte: *static_cast<uint8_t*>(v.at) = whole_held<uint8_t>(value); break;
+    default: break;
+    }
+}
+
+} // namespace declaration_detail
+
+const std::vector<const DeclaredEffect*>& declared_effects() {
+    static const std::vector<const DeclaredEffect*> all{
+        &declaration<ZoomBlurArguments>(),
+        &declaration<SmartBlurArguments>(),
+        &declaration<MotionBlurArguments>(),
+        &declaration<PosterizeArguments>(),
+        &declaration<VideoLegalColorsArguments>(),
+        &declaration<BrightnessContrastArgs>(),
+        &declaration<DistressArguments>(),
+        &declaration<DyeConcentrationArgument>(),
+    };
+    return all;
+}
+
+void register_declared_effects(EffectsManager& manager) {
+    for (const DeclaredEffect* d : declared_effects()) d->registerWith(manager);
+}
+
+void attach_declared_effects() {
+    for (const DeclaredEffect* d : declared_effects()) d->attachScript();
+}
+
+} // namespace Zantiq::Orvella::Effects

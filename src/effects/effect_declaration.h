@@ -1,0 +1,301 @@
+// An image effect declared once: its name in the effects framework, its
+// script line (token, keyword, fields with their ranges and formats, the
+// script list's control of each), the ranges the effect takes, its menu item
+// and dialog entry, and its dialog's controls in order. The effect's
+// registration, its script handler, its validity check, its recorder, its
+// dialog entry and its dialog's sliders and check boxes are all made from the
+// declaration here; the effect itself supplies only its run (`execute`).
+//
+// A declaration file defines the one declaration of its effect's argument
+// record, `declaration<Args>()`, and the list in effect_declarations.cpp names
+// it.
+#pragma once
+
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "effects/effects_manager.h"
+#include "effects/float_slider_family.h"
+#include "effects/image_effect_scripts.h"
+#include "effects/show_dialogs.h"
+#include "script/builtin_vocabulary.h"
+#include "script/token_descriptor.h"
+
+namespace Zantiq::Orvella::Effects {
+
+// The kind of one dialog control.
+enum class DeclaredControlKind : unsigned char { kSlider, kCheckBox };
+
+// One control of an effect's dialog, in the dialog's order: the data source
+// the layout binds it to (kept from one session to the next), the field of the
+// script line it sets (by its keyword), its default and, for a slider, the
+// range a kept value must lie in. A check box sets its field to 1 or 0.
+struct DeclaredControl {
+    DeclaredControlKind kind;
+    const char* source;
+    const char* field;
+    float initial;
+    SliderRange kept = kAnyKeptValue;
+};
+
+inline DeclaredControl DeclaredSlider(const char* source, const char* field, float initial,
+                                      SliderRange kept = kAnyKeptValue) {
+    return {DeclaredControlKind::kSlider, source, field, initial, kept};
+}
+inline DeclaredControl DeclaredCheckBox(const char* source, const char* field, bool initial) {
+    return {DeclaredControlKind::kCheckBox, source, field, initial ? 1.0f : 0.0f, kAnyKeptValue};
+}
+
+// A field's range the effect takes (ends included, not a number fails): a
+// record with a value outside it is neither run nor recorded.
+struct TakenRange {
+    const char* field;
+    Script::FieldRange range;
+};
+
+// An effect's menu item: the Effects submenu it sits in (its title's key in
+// the menu bar layout), its command (the item's key: its group before the
+// bar, the key of its label in the item strings after it), the label the
+// user sees, and the dialog it opens.
+struct EffectMenuEntry {
+    const char* submenu = nullptr;
+    const char* command = nullptr;
+    const char* label = nullptr;
+    const char* dialogClass = nullptr;
+    const wchar_t* layout = nullptr;
+    EffectDialogForm form = EffectDialogForm::modal;
+    bool checkLayer = false;
+    void (*modal)(const std::wstring& layout) = nullptr;
+    void (*semiModal)(const std::wstring& layout, bool checkLayer) = nullptr;
+};
+
+// A menu entry opening dialog `T` in either form.
+template <class T>
+EffectMenuEntry DialogMenuEntry(const char* submenu, const char* command, const char* label, const char* dialogClass,
+                                const wchar_t* layout, EffectDialogForm form, bool checkLayer) {
+    return {submenu, command, label, dialogClass, layout, form, checkLayer, &showEffectDialog<T>,
+            &showEffectDialogModeless<T>};
+}
+
+// What every declaration answers, whatever its record.
+class DeclaredEffect {
+public:
+    virtual ~DeclaredEffect() = default;
+
+    // The effect's name in the framework's registry.
+    const char* name = nullptr;
+    // The name of the script vocabulary's handler of its line.
+    const char* handler = nullptr;
+    EffectMenuEntry menu;
+    // The dialog's controls in order.
+    std::vector<DeclaredControl> dialog;
+    // The fields' ranges the effect takes.
+    std::vector<TakenRange> taken;
+
+    virtual short token() const = 0;
+    virtual const char* keyword() const = 0;
+    // The effect entered in `manager`'s registry under its name.
+    virtual void registerWith(EffectsManager& manager) const = 0;
+    // The line's handler attached to its vocabulary row.
+    virtual void attachScript() const = 0;
+    // The dialog entry of its menu item.
+    EffectDialogEntry dialogEntry() const {
+        return {menu.command, menu.dialogClass, menu.layout, menu.form, menu.checkLayer, menu.modal, menu.semiModal};
+    }
+    // The line's field of that keyword, or -1.
+    virtual int fieldIndex(const char* keyword) const = 0;
+    // Whether a record holding the line's defaults, each field with a taken
+    // range at its least, and field `index` set to `value` is taken by the
+    // effect (run and recorded); and the line recorded from it, empty when
+    // it is refused.
+    virtual bool takes(int index, double value) const = 0;
+    virtual std::string recordedText(int index, double value) const = 0;
+    // `value` as field `index` holds it (a whole number cut and held to its
+    // type's range).
+    virtual double heldAs(int index, double value) const = 0;
+};
+
+// The line a record declares: `Args::DeclaredLine` where the line is written
+// over a part of the record, else the record itself.
+template <class Args, class = void> struct DeclaredLineOf {
+    using type = Args;
+};
+template <class Args> struct DeclaredLineOf<Args, std::void_t<typename Args::DeclaredLine>> {
+    using type = typename Args::DeclaredLine;
+};
+
+template <class Args> class EffectDeclaration;
+
+// The one declaration of the effect whose argument record is `Args`: its
+// specialisation is declared in the effect's header and defined in its
+// declaration file.
+template <class Args> const EffectDeclaration<Args>& declaration();
+
+namespace declaration_detail {
+
+// A field's value as a number, and a number into it: a whole-number field
+// takes it cut toward zero and held to its type's range (not a number gives 0).
+double value_of(Script::ConstFieldValue v);
+void set_value(Script::FieldValue v, double value);
+
+template <class Whole> Whole whole_held(double value) {
+    if (!(value == value)) return 0;
+    if (value <= double(std::numeric_limits<Whole>::min())) return std::numeric_limits<Whole>::min();
+    if (value >= double(std::numeric_limits<Whole>::max())) return std::numeric_limits<Whole>::max();
+    return Whole(value);
+}
+
+} // namespace declaration_detail
+
+template <class Args> class EffectDeclaration final : public DeclaredEffect {
+public:
+    using Line = typename DeclaredLineOf<Args>::type;
+
+    struct Parts {
+        const char* name;
+        const char* handler;
+        Script::TokenDescriptor<Line> line;
+        std::vector<TakenRange> taken = {};
+        EffectMenuEntry menu = {};
+        std::vector<DeclaredControl> dialog = {};
+        // The code of a run's undo step and of its scripted run, where it is
+        // not the token.
+        short undoCode = -1;
+        // What the effect refuses beyond its ranges (a target it cannot run on);
+        // a recording does not check it.
+        bool (*alsoTakes)(const Args&) = nullptr;
+        // The effect object, made once for the registry.
+        std::unique_ptr<Effect> (*make)() = nullptr;
+        // The door a played line goes through to its effect, where it does
+        // not go straight to the manager: its answer says whether the line
+        // is recorded again and the script goes on.
+        ScriptedEffectRun (*door)(const Line&) = nullptr;
+    };
+
+    explicit EffectDeclaration(Parts parts)
+        : line(std::move(parts.line)), undoCode(parts.undoCode < 0 ? line.token : parts.undoCode),
+          mAlsoTakes(parts.alsoTakes), mMake(parts.make), mDoor(parts.door) {
+        name = parts.name;
+        handler = parts.handler;
+        menu = parts.menu;
+        dialog = std::move(parts.dialog);
+        taken = std::move(parts.taken);
+        for (const TakenRange& t : taken) mTaken.push_back({fieldIndex(t.field), t.range});
+    }
+
+    const Script::TokenDescriptor<Line> line;
+    const short undoCode;
+
+    short token() const override { return line.token; }
+    const char* keyword() const override { return line.keyword; }
+
+    // Every taken field inside its range.
+    bool inRange(const Line& values) const {
+        for (const Taken& t : mTaken)
+            if (t.field < 0 || !t.range.holds(declaration_detail::value_of(line.fields[size_t(t.field)].in(values))))
+                return false;
+        return true;
+    }
+    bool accepts(const Args& args) const { return inRange(args) && (mAlsoTakes == nullptr || mAlsoTakes(args)); }
+    // The line written into every running recording.
+    void record(const Line& values) const { Script::PutToken(line, nullptr, values); }
+    // The framework's record: refused outside the ranges, else written.
+    bool recordInRange(const Args& args) const {
+        if (!inRange(args)) return false;
+        record(args);
+        return true;
+    }
+
+    void registerWith(EffectsManager& manager) const override { (void)manager.registerEffect(name, mMake()); }
+    void attachScript() const override { attach_script_handler(handler, &Handle); }
+
+    int fieldIndex(const char* keyword) const override {
+        for (size_t k = 0; k < line.fields.size(); ++k)
+            if (std::string(line.fields[k].name) == keyword) return int(k);
+        return -1;
+    }
+    bool takes(int index, double value) const override {
+        Args args;
+        set(args, index, value);
+        return accepts(args);
+    }
+    double heldAs(int index, double value) const override {
+        if (index < 0 || size_t(index) >= line.fields.size()) return std::numeric_limits<double>::quiet_NaN();
+        Args args;
+        set(args, index, value);
+        return declaration_detail::value_of(line.fields[size_t(index)].in(static_cast<Line&>(args)));
+    }
+    std::string recordedText(int index, double value) const override {
+        Args args;
+        set(args, index, value);
+        if (!accepts(args)) return {};
+        return Script::TextLine(line, static_cast<const Line&>(args));
+    }
+
+    // The line's handler: read, written and listed from the line; a played
+    // line runs the effect on the current document (through its door, when
+    // it has one) and, when it ran, is recorded again. Without a document
+    // nothing changes and the playback goes on.
+    static bool Handle(short request, session_channel* channel, token_header* header, char** text, bool alternate) {
+        return Script::HandleToken(declaration<Args>().line, &Play, request, channel, header, text, alternate);
+    }
+    static bool Play(const Line& played) {
+        const EffectDeclaration& d = declaration<Args>();
+        if (d.mDoor != nullptr) {
+            const ScriptedEffectRun run = d.mDoor(played);
+            if (run == ScriptedEffectRun::applied) d.record(played);
+            return played_line_goes_on(run, d.keyword());
+        }
+        Args args;
+        static_cast<Line&>(args) = played;
+        if (EffectsManager::getInstance()->scriptEffect(d.name, &args, d.undoCode)) d.record(args);
+        return true;
+    }
+
+private:
+    struct Taken {
+        int field;
+        Script::FieldRange range;
+    };
+
+    void set(Args& args, int index, double value) const {
+        for (const Taken& t : mTaken)
+            if (t.field >= 0)
+                declaration_detail::set_value(line.fields[size_t(t.field)].in(static_cast<Line&>(args)), t.range.least);
+        if (index >= 0 && size_t(index) < line.fields.size())
+            declaration_detail::set_value(line.fields[size_t(index)].in(static_cast<Line&>(args)), value);
+    }
+
+    std::vector<Taken> mTaken;
+    bool (*mAlsoTakes)(const Args&);
+    std::unique_ptr<Effect> (*mMake)();
+    ScriptedEffectRun (*mDoor)(const Line&);
+};
+
+// The framework's face of a declared effect: its range check and its
+// recorder come from the declaration; the effect adds its run.
+template <class Args> class DeclaredEffectKind : public Effect {
+public:
+    bool acceptsArguments(const IEffectArguments* args) override {
+        const Args* a = Args::of(args);
+        return a != nullptr && declaration<Args>().accepts(*a);
+    }
+    bool record(IEffectArguments* args) override {
+        const Args* a = Args::of(args);
+        return a != nullptr && declaration<Args>().recordInRange(*a);
+    }
+};
+
+// The effect object of a declaration: one of kind `E`.
+template <class E> std::unique_ptr<Effect> MakeEffect() { return std::make_unique<E>(); }
+
+// Every declared effect, in the order they are entered and attached.
+const std::vector<const DeclaredEffect*>& declared_effects();
+// Every declared effect entered in `manager`'s registry.
+void register_declared_effects(EffectsManager& manager);
+// Every declared effect's script handler attached.
+void attach_declared_effects();
+
+} // namespace Zantiq::Orvella::Effects

@@ -1,0 +1,63 @@
+// Motion Blur declared: the effect "MotionBlur", its line "motion_blur"
+// (token 9) with the radius, angle and thinness, played through the effect's
+// door, Effects > Focus > Motion Blur opening its dialog modally, and the
+// dialog's three sliders.
+#include <limits>
+
+#include "effects/effect_declaration.h"
+#include "effects/focus/motion_blur_dialog.h"
+#include "effects/focus/motion_blur_effect.h"
+
+namespace Zantiq::Orvella::Effects {
+
+namespace {
+
+using Script::SliderFloat;
+
+constexpr double kMotionBlurHalfTurn = 3.141592653589793;
+
+// A stored angle may be any within a whole turn either way; the effect
+// keeps its own limits.
+Script::TokenDescriptor<MotionBlurValues> MotionBlurLine() {
+    return {kMotionBlurToken,
+            "motion_blur",
+            {{"radius", &MotionBlurValues::radius, {1, 100}, {0, 100}, "%10.5f", SliderFloat(183, 1, 100, 0.5, 3)},
+             {"angle", &MotionBlurValues::angle, {0, 3.142592654}, {-2 * kMotionBlurHalfTurn, 2 * kMotionBlurHalfTurn},
+              "%10.5f", SliderFloat(186, 0, 3.141593, double(0.01745329f), 5)},
+             {"thinness", &MotionBlurValues::thinness, {0.0099, 1}, {0, 1}, "%10.5f",
+              SliderFloat(187, 0.01, 1, double(0.01f), 0)}},
+            false,
+            nullptr,
+            Script::LengthCheck::kExact};
+}
+
+ScriptedEffectRun MotionBlurDoor(const MotionBlurValues& played) { return MotionBlurScript::get().play(played); }
+
+const EffectDeclaration<MotionBlurArguments> kMotionBlur{{
+    .name = kMotionBlurName,
+    .handler = "proc_motion_blur",
+    .line = MotionBlurLine(),
+    // A thinness of 0 has no pixels: the least taken is the smallest float above it.
+    .taken = {{"radius", {kLeastMotionBlurRadius, kMostMotionBlurRadius}},
+              {"angle", {0, kMostMotionBlurAngle}},
+              {"thinness", {std::numeric_limits<float>::denorm_min(), kMostMotionBlurThinness}}},
+    .menu = DialogMenuEntry<MotionBlurDialog>(
+        "MenuEffects|Focus", "MenuFocus|Motion_Blur", "Motion Blur",
+        "MotionBlurDialog", kMotionBlurLayout, EffectDialogForm::modal, false),
+    // Kept values are not checked.
+    .dialog = {DeclaredSlider(kMotionBlurRadiusName, "radius", 10.0f),
+               DeclaredSlider(kMotionBlurAngleName, "angle", 0.0f),
+               DeclaredSlider(kMotionBlurThinnessName, "thinness", 0.1f)},
+    .make = &MakeEffect<MotionBlurEffect>,
+    .door = &MotionBlurDoor,
+}};
+
+} // namespace
+
+template <> const EffectDeclaration<MotionBlurArguments>& declaration<MotionBlurArguments>() { return kMotionBlur; }
+
+bool proc_motion_blur(short request, session_channel* channel, token_header* header, char** text, bool alternate) {
+    return EffectDeclaration<MotionBlurArguments>::Handle(request, channel, header, text, alternate);
+}
+
+} // namespace Zantiq::Orvella::Effects

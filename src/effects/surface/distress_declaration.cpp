@@ -1,0 +1,78 @@
+// Distress declared: the effect "Distress", its line "distress" (token 305)
+// with the five values and the texture, Effects > Surface Control > Distress
+// opening its dialog modally, and the dialog's five sliders, each kept within
+// the range the effect takes (the texture list is the dialog's own).
+#include "effects/effect_declaration.h"
+#include "effects/surface/distress_dialog.h"
+#include "effects/surface/distress_effect.h"
+
+namespace Zantiq::Orvella::Effects {
+
+namespace {
+
+using Script::SliderFloat;
+using DA = DistressArguments;
+
+// The token holds the low half of the record's "using".
+int16_t DistressUsingLow(int32_t v) { return int16_t(v & 0xFFFF); }
+int32_t DistressUsing(int16_t v) { return v; }
+
+Script::TokenField<DA> DistressUsingField() {
+    // 0 the paper, 1 the clone source, 2 on a channel: a channel the dialog
+    // picked replays from the line it recorded.
+    Script::TokenField<DA> f{"using", &DA::usingSource, {0, 32767}, {0, 32767}, "%d", Script::ShortValue(521, 0, 1)};
+    f.held = Script::HeldAs<int32_t, int16_t, DistressUsingLow, DistressUsing>();
+    return f;
+}
+
+Script::TokenDescriptor<DA> DistressLine() {
+    return {kDistressToken,
+            "distress",
+            {{"edge_size", &DA::edgeSize, {0, 100}, {0, 100}, "%8.5f", SliderFloat(476, 0, 100, double(0.1f), 3)},
+             {"edge_amount", &DA::edgeAmount, {0, 100}, {0, 100}, "%8.5f", SliderFloat(477, 0, 1, double(0.01f), 0)},
+             {"smoothing", &DA::smoothing, {0, 100}, {0, 100}, "%8.5f", SliderFloat(461, 0, 100, double(0.1f), 3)},
+             {"variance", &DA::variance, {0, 2}, {0, 2}, "%8.5f", SliderFloat(462, 0, 2, double(0.003f), 0)},
+             {"threshold", &DA::threshold, {0, 3}, {0, 3}, "%8.5f", SliderFloat(463, 0, 3, double(0.003f), 0)},
+             DistressUsingField()},
+            false,
+            nullptr,
+            Script::LengthCheck::kExact};
+}
+
+// What the effect takes of each value; a kept slider value outside it (or
+// not a number) goes back to its default.
+constexpr SliderRange kEdgeSize{0.1f, 100.0f}, kEdgeAmount{0.01f, 1.0f}, kSmoothing{1.0f, 100.0f},
+    kVariance{0.01f, 2.0f}, kThreshold{0.01f, 3.0f};
+
+TakenRange DistressTaken(const char* field, SliderRange r) { return {field, {double(r.least), double(r.most)}}; }
+
+// A channel target is refused.
+bool DistressOnAPicture(const DA& a) { return !a.isMask; }
+
+const EffectDeclaration<DA> kDistress{{
+    .name = kDistressName,
+    .handler = "proc_distress",
+    .line = DistressLine(),
+    .taken = {DistressTaken("edge_size", kEdgeSize), DistressTaken("edge_amount", kEdgeAmount), DistressTaken("smoothing", kSmoothing),
+              DistressTaken("variance", kVariance), DistressTaken("threshold", kThreshold)},
+    .menu = DialogMenuEntry<DistressDialog>(
+        "MenuEffects|Surface_Control", "MenuSurfaceControl|Distress", "Distress",
+        "DistressDialog", kDistressLayout, EffectDialogForm::modal, false),
+    .dialog = {DeclaredSlider(DistressDialog::kEdgeSizeName, "edge_size", DA{}.edgeSize, kEdgeSize),
+               DeclaredSlider(DistressDialog::kEdgeAmountName, "edge_amount", DA{}.edgeAmount, kEdgeAmount),
+               DeclaredSlider(DistressDialog::kSmoothingName, "smoothing", DA{}.smoothing, kSmoothing),
+               DeclaredSlider(DistressDialog::kVarianceName, "variance", DA{}.variance, kVariance),
+               DeclaredSlider(DistressDialog::kThresholdName, "threshold", DA{}.threshold, kThreshold)},
+    .alsoTakes = &DistressOnAPicture,
+    .make = &MakeEffect<DistressEffect>,
+}};
+
+} // namespace
+
+template <> const EffectDeclaration<DistressArguments>& declaration<DistressArguments>() { return kDistress; }
+
+bool proc_distress(short request, session_channel* channel, token_header* header, char** text, bool alternate) {
+    return EffectDeclaration<DistressArguments>::Handle(request, channel, header, text, alternate);
+}
+
+} // namespace Zantiq::Orvella::Effects

@@ -1,0 +1,65 @@
+// Dye Concentration declared: the effect "DyeConcentration", its line
+// "adjust_dye_concentration" (token 17) with the most and least factors and
+// the weight source, and Effects > Surface Control > Dye Concentration opening
+// its dialog beside the document (its sliders, colour and source list are the
+// dialog's own).
+#include <cstdint>
+#include <limits>
+
+#include "effects/effect_declaration.h"
+#include "effects/surface/adjust_dye_concentration_dialog.h"
+#include "effects/surface/dye_concentration_effect.h"
+
+namespace Zantiq::Orvella::Effects {
+
+namespace {
+
+using DY = DyeConcentrationArgument;
+
+// A line's factors are held to 0..8 and its source to 1 or more, so that
+// any channel the dialog lists prints and parses back.
+Script::TokenDescriptor<DY> DyeLine() {
+    Script::TokenDescriptor<DY> d{
+        kDyeConcentrationToken,
+        "adjust_dye_concentration",
+        {{"maximum", &DY::maximum, {0, kMostDyeFactor}, {0, kMostDyeFactor}, "%8.5f",
+          Script::SliderDouble(32, 0, 8, 0.01, 2)},
+         {"minimum", &DY::minimum, {0, kMostDyeFactor}, {0, kMostDyeFactor}, "%8.5f",
+          Script::SliderDouble(33, 0, 8, 0.01, 2)},
+         {"using", &DY::usingSource, {1, 32767}, {1, 32767}, "%d", Script::ShortValue(541, 1, 4)}}};
+    d.length_check = Script::LengthCheck::kExact;
+    return d;
+}
+
+// A factor must lie above 0: the least taken is the smallest double above it.
+constexpr Script::FieldRange kDyeFactor{std::numeric_limits<double>::denorm_min(), kMostDyeFactor};
+
+// A channel target is refused.
+bool DyeOnAPicture(const DY& a) { return !a.isMask; }
+
+const EffectDeclaration<DY> kDyeConcentration{{
+    .name = kDyeConcentrationName,
+    .handler = "proc_adjust_dye",
+    .line = DyeLine(),
+    .taken = {{"maximum", kDyeFactor},
+              {"minimum", kDyeFactor},
+              // Any source of 1 or more.
+              {"using", {kWeightUniform, std::numeric_limits<int16_t>::max()}}},
+    .menu = DialogMenuEntry<AdjustDyeConcentrationDialog>(
+        "MenuEffects|Surface_Control", "MenuSurfaceControl|Dye_Concentration", "Dye Concentration",
+        "AdjustDyeConcentrationDialog", kAdjustDyeConcentrationLayout, EffectDialogForm::semiModal, false),
+    .alsoTakes = &DyeOnAPicture,
+    .make = &MakeEffect<DyeConcentrationEffect>,
+}};
+
+} // namespace
+
+template <> const EffectDeclaration<DyeConcentrationArgument>& declaration<DyeConcentrationArgument>() {
+    return kDyeConcentration;
+}
+
+bool proc_adjust_dye(short request, session_channel* channel, token_header* header, char** text, bool alternate) {
+    return EffectDeclaration<DyeConcentrationArgument>::Handle(request, channel, header, text, alternate);
+}
+
+} // namespace Zantiq::Orvella::Effects

@@ -1,0 +1,60 @@
+// Brightness and Contrast declared: the effect "BrightnessContrast", its
+// line "brightness_contrast" (token 67) with the two numbers, played through
+// the effect's door, Effects > Tonal Control > Brightness/Contrast opening its
+// dialog modally, and the dialog's two sliders.
+#include "effects/effect_declaration.h"
+#include "effects/tonal/brightness_contrast_dialog.h"
+#include "effects/tonal/brightness_contrast_effect.h"
+
+namespace Zantiq::Orvella::Effects {
+
+namespace {
+
+using Script::SliderFloat;
+
+// The effect's range of both values: a kept slider value outside it is put
+// back to 0 before the dialog binds.
+constexpr float kBrightnessContrastMost = 100.0f;
+constexpr SliderRange kBrightnessContrastKept{-kBrightnessContrastMost, kBrightnessContrastMost};
+
+Script::TokenDescriptor<BrightnessContrastValues> BrightnessContrastLine() {
+    return {kBrightnessContrastToken,
+            "brightness_contrast",
+            {{"brightness", &BrightnessContrastValues::brightness, {-100, 100}, {-100, 100}, "%7.5f",
+              SliderFloat(71, -100, 100, 1, 3)},
+             {"contrast", &BrightnessContrastValues::contrast, {-100, 100}, {-100, 100}, "%7.5f",
+              SliderFloat(72, -100, 100, 1, 3)}},
+            false,
+            nullptr,
+            Script::LengthCheck::kExact};
+}
+
+ScriptedEffectRun BrightnessContrastDoor(const BrightnessContrastValues& played) {
+    return BrightnessContrastScript::get().play(played);
+}
+
+const EffectDeclaration<BrightnessContrastArgs> kBrightnessContrast{{
+    .name = kBrightnessContrastName,
+    .handler = "proc_correction",
+    .line = BrightnessContrastLine(),
+    .taken = {{"brightness", {-kBrightnessContrastMost, kBrightnessContrastMost}}, {"contrast", {-kBrightnessContrastMost, kBrightnessContrastMost}}},
+    .menu = DialogMenuEntry<BrightnessContrastDialog>(
+        "MenuEffects|Tonal_Control", "MenuTonalControl|BrightnessContrast", "Brightness/Contrast",
+        "BrightnessContrastDialog", kBrightnessContrastLayout, EffectDialogForm::modal, false),
+    .dialog = {DeclaredSlider(kBrightnessContrastBrightnessName, "brightness", 0.0f, kBrightnessContrastKept),
+               DeclaredSlider(kBrightnessContrastContrastName, "contrast", 0.0f, kBrightnessContrastKept)},
+    .make = &MakeEffect<BrightnessContrastEffect>,
+    .door = &BrightnessContrastDoor,
+}};
+
+} // namespace
+
+template <> const EffectDeclaration<BrightnessContrastArgs>& declaration<BrightnessContrastArgs>() {
+    return kBrightnessContrast;
+}
+
+bool proc_correction(short request, session_channel* channel, token_header* header, char** text, bool alternate) {
+    return EffectDeclaration<BrightnessContrastArgs>::Handle(request, channel, header, text, alternate);
+}
+
+} // namespace Zantiq::Orvella::Effects

@@ -1,0 +1,43 @@
+// Video Legal Colours declared: the effect "VideoLegalColors", its line
+// "enforce_video_legal" (token 66) with the video system, and Effects > Tonal
+// Control > Video Legal Colors opening its dialog modally (the system is
+// chosen from a list of the dialog's own).
+#include "effects/effect_declaration.h"
+#include "effects/tonal/video_legal_colors_dialog.h"
+#include "effects/tonal/video_legal_colors_effect.h"
+
+namespace Zantiq::Orvella::Effects {
+
+namespace {
+
+// The script list's label of the system, in its string list.
+constexpr short kVideoLegalSystemLabel = 561;
+
+// A line's system outside 1 to 2 is taken to the nearer end.
+Script::TokenDescriptor<VideoLegalColorsArguments> VideoLegalLine() {
+    return {kVideoLegalColorsToken,
+            "enforce_video_legal",
+            {{"system", &VideoLegalColorsArguments::system, {1, 2}, Script::kAnyValue, "%d",
+              Script::ShortValue(kVideoLegalSystemLabel, 1, 2)}},
+            false,
+            nullptr,
+            Script::LengthCheck::kExact};
+}
+
+const EffectDeclaration<VideoLegalColorsArguments> kVideoLegalColors{{
+    .name = kVideoLegalColorsName,
+    .handler = "proc_video_legal",
+    .line = VideoLegalLine(),
+    .menu = DialogMenuEntry<VideoLegalColorsDialog>(
+        "MenuEffects|Tonal_Control", "MenuTonalControl|Video_Legal_Colors", "Video Legal Colours",
+        "VideoLegalColorsDialog", kVideoLegalColorsLayout, EffectDialogForm::modal, false),
+    .make = &MakeEffect<VideoLegalColorsEffect>,
+}};
+
+} // namespace
+
+template <> const EffectDeclaration<VideoLegalColorsArguments>& declaration<VideoLegalColorsArguments>() {
+    return kVideoLegalColors;
+}
+
+} // namespace Zantiq::Orvella::Effects

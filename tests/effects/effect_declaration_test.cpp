@@ -1,0 +1,202 @@
+// What every effect declaration makes, checked over the real declarations:
+// its vocabulary row, its registration, its dialog entry, its dialog
+// controls' fields, and its range check agreeing with the line it records;
+// and the dialog controls made from a declaration.
+#include "effects_fixture.h"
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <limits>
+#include <string>
+
+#include "databinding/data_source_registry.h"
+#include "effects/declared_controls.h"
+#include "effects/effect_declaration.h"
+#include "effects/effects.h"
+#include "script/builtin_vocabulary.h"
+#include "support/test_support.h"
+
+namespace effects_test {
+namespace {
+
+namespace DB = Zantiq::Orvella::DataBinding;
+namespace Script = Zantiq::Orvella::Script;
+
+const builtin_handler_entry* VocabularyRow(const char* handler) {
+    size_t n = 0;
+    const builtin_handler_entry* rows = builtin_handlers(&n);
+    for (size_t i = 0; i < n; ++i)
+        if (rows[i].name != nullptr && std::strcmp(rows[i].name, handler) == 0) return &rows[i];
+    return nullptr;
+}
+
+using EffectDeclarations = EffectsTest;
+
+TEST_F(EffectDeclarations, EachHasItsVocabularyRowItsRegistrationAndItsDialogEntry) {
+    ASSERT_FALSE(Fx::declared_effects().empty());
+    Fx::register_builtin_effects(*manager);
+    for (const Fx::DeclaredEffect* d : Fx::declared_effects()) {
+        SCOPED_TRACE(d->name);
+        const builtin_handler_entry* row = VocabularyRow(d->handler);
+        ASSERT_NE(row, nullptr) << d->handler;
+        EXPECT_EQ(row->token, d->token());
+        ASSERT_NE(row->keyword, nullptr);
+        EXPECT_STREQ(row->keyword, d->keyword());
+        EXPECT_STREQ(script_token_name(d->token(), false), d->keyword());
+        EXPECT_NE(manager->findEffect(d->name), nullptr);
+        ASSERT_NE(d->menu.command, nullptr);
+        const Fx::EffectDialogEntry* entry = Fx::find_effect_dialog_entry(d->menu.command);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_STREQ(entry->dialogClass, d->menu.dialogClass);
+        EXPECT_EQ(std::wstring(entry->layout), std::wstring(d->menu.layout));
+        EXPECT_NE(entry->modal, nullptr);
+        EXPECT_NE(entry->semiModal, nullptr);
+        for (const Fx::DeclaredControl& c : d->dialog) EXPECT_GE(d->fieldIndex(c.field), 0) << c.field;
+        for (const Fx::TakenRange& t : d->taken) EXPECT_GE(d->fieldIndex(t.field), 0) << t.field;
+    }
+}
+
+std::string Shipped(const std::string& relative) {
+    std::ifstream in(orvella_test::resource_path(relative));
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The menu bar layout holds each declared item in its declared submenu, and
+// the item strings give it its declared label.
+TEST(EffectDeclarationMenus, EachItemSitsInItsSubmenuUnderItsLabel) {
+    const std::string bar = Shipped("en.lproj/Framework/Layouts/MainOrvellaMenuBar.xml");
+    const std::string strings = Shipped("en.lproj/MenuStrings.xml");
+    ASSERT_FALSE(bar.empty());
+    ASSERT_FALSE(strings.empty());
+    for (const Fx::DeclaredEffect* d : Fx::declared_effects()) {
+        SCOPED_TRACE(d->name);
+        ASSERT_NE(d->menu.submenu, nullptr);
+        ASSERT_NE(d->menu.label, nullptr);
+        const size_t opens = bar.find("<submenu title=\"" + std::string(d->menu.submenu) + "\">");
+        ASSERT_NE(opens, std::string::npos) << d->menu.submenu;
+        const size_t closes = bar.find("</submenu>", opens);
+        const size_t item = bar.find("<item key=\"" + std::string(d->menu.command) + "\" />", opens);
+        EXPECT_LT(item, closes) << d->menu.command;
+        const std::string command = d->menu.command;
+        const std::string key = command.substr(command.find('|') + 1);
+        EXPECT_NE(strings.find("<string key=\"" + key + "\" value=\"" + d->menu.label + "\" />"), std::string::npos)
+            << key;
+    }
+}
+
+TEST_F(EffectDeclarations, ARangeTheEffectTakesIsTheRangeItRecords) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (const Fx::DeclaredEffect* d : Fx::declared_effects()) {
+        for (const Fx::TakenRange& t : d->taken) {
+            SCOPED_TRACE(std::string(d->name) + " " + t.field);
+            const int k = d->fieldIndex(t.field);
+            const double least = t.range.least, most = t.range.most;
+            struct Case {
+                double value;
+                bool taken;
+            } cases[] = {{least, true}, {most, true}, {(least + most) / 2, true},
+                         {least - 1, false}, {most + 1, false}, {nan, false}};
+            for (const Case& c : cases) {
+                SCOPED_TRACE(c.value);
+                // A value the field's type cannot hold is no case of its range.
+                const double held = d->heldAs(k, c.value);
+                if (!(held == c.value) && !(std::isnan(held) && std::isnan(c.value))) continue;
+                EXPECT_EQ(d->takes(k, c.value), c.taken);
+                const std::string line = d->recordedText(k, c.value);
+                EXPECT_EQ(line.empty(), !c.taken) << line;
+                if (c.taken) EXPECT_EQ(line.rfind(std::string(d->keyword()) + " ", 0), 0u) << line;
+            }
+        }
+    }
+}
+
+// A record of a slider held to its range, one that keeps any value and a
+// check box.
+struct Knobs {
+    float held = 0.0f;
+    double free = 0.0;
+    int16_t on = 7;
+};
+
+const Script::TokenDescriptor<Knobs> kKnobsLine{
+    1, "knobs",
+    {{"held", &Knobs::held, {0, 10}, {0, 10}, "%g"},
+     {"free", &Knobs::free, {0, 1}, {0, 1}, "%g"},
+     {"on", &Knobs::on, {0, 1}, {0, 1}, "%d"}}};
+
+const std::vector<Fx::DeclaredControl> kKnobs{
+    Fx::DeclaredSlider("knobs-held", "held", 2.0f, Fx::slider_held_to(1.0f, 5.0f)),
+    Fx::DeclaredSlider("knobs-free", "free", 0.25f),
+    Fx::DeclaredCheckBox("knobs-on", "on", true),
+};
+
+template <class T> DB::TypedDataSource<T>* Source(const char* name) {
+    return dynamic_cast<DB::TypedDataSource<T>*>(DB::DataSourceRegistry::instance()->find(std::string(name), false));
+}
+
+TEST(DeclaredControls, EachControlFeedsItsFieldAndResetsToItsDefault) {
+    Fx::DeclaredControls<Knobs> controls(kKnobsLine, kKnobs);
+    Knobs k;
+    int changes = 0;
+    controls.bind(k, [&] { ++changes; });
+    EXPECT_EQ(k.held, 2.0f);
+    EXPECT_EQ(k.free, 0.25);
+    EXPECT_EQ(k.on, 1) << "a check box gives 1 or 0";
+    EXPECT_EQ(changes, 0) << "binding previews nothing";
+
+    struct Move {
+        const char* source;
+        float value;
+        float heldField;
+        double freeField;
+        float shown;
+    } moves[] = {
+        {"knobs-held", 4.5f, 4.5f, 0.25, 4.5f},
+        {"knobs-held", 9.0f, 5.0f, 0.25, 5.0f},  // held to the range, and shown so
+        {"knobs-held", -3.0f, 1.0f, 0.25, 1.0f},
+        {"knobs-free", 0.75f, 1.0f, 0.75, 0.75f}, // taken as it is
+        {"knobs-free", 40.0f, 1.0f, 40.0, 40.0f}, // unchecked: the effect refuses it
+    };
+    int expected = 0;
+    for (const Move& m : moves) {
+        SCOPED_TRACE(std::string(m.source) + " " + std::to_string(m.value));
+        Source<float>(m.source)->setValue(m.value, nullptr);
+        EXPECT_EQ(k.held, m.heldField);
+        EXPECT_EQ(k.free, m.freeField);
+        EXPECT_EQ(Source<float>(m.source)->getValue(), m.shown);
+        EXPECT_EQ(changes, ++expected) << "one preview a move";
+    }
+    Source<bool>("knobs-on")->setValue(false, nullptr);
+    EXPECT_EQ(k.on, 0);
+
+    controls.reset();
+    EXPECT_EQ(k.held, 2.0f);
+    EXPECT_EQ(k.free, 0.25);
+    EXPECT_EQ(k.on, 1);
+
+    controls.disconnect();
+    Source<float>("knobs-free")->setValue(0.5f, nullptr);
+    EXPECT_EQ(k.free, 0.25) << "a disconnected control feeds nothing";
+    Knobs taken;
+    controls.take(taken);
+    EXPECT_EQ(taken.free, 0.5);
+    controls.finalize();
+}
+
+TEST(DeclaredControls, AKeptValueOutOfItsRangeIsHeldByHold) {
+    // As a value kept from an earlier session would stand before the binding.
+    Fx::DeclaredControls<Knobs> controls(kKnobsLine, kKnobs);
+    controls.slider(0).setValue(8.0f, nullptr);
+    controls.slider(1).setValue(8.0f, nullptr);
+    controls.hold();
+    EXPECT_EQ(controls.slider(0).getValue(), 5.0f);
+    EXPECT_EQ(controls.slider(1).getValue(), 8.0f) << "an unchecked value stays";
+    controls.finalize();
+}
+
+} // namespace
+} // namespace effects_test
