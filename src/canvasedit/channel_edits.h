@@ -15,7 +15,7 @@ class canvas;
 class picture;
 namespace Zantiq::Orvella::RIP {
 class IPictureDatabase;
-}
+} // namespace Zantiq::Orvella::RIP
 struct mask_entry;
 
 namespace Zantiq::Orvella::CanvasEdit {

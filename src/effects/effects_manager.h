@@ -16,7 +16,7 @@ class canvas;
 class picture;
 namespace Zantiq::Orvella::RIP {
 class IPictureDatabase;
-}
+} // namespace Zantiq::Orvella::RIP
 struct user_mask;
 
 namespace Zantiq::Orvella::Effects {

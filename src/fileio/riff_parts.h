@@ -19,7 +19,7 @@ class canvas;
 class cruiser;
 namespace Zantiq::Orvella::RIP {
 class IPictureDatabase;
-}
+} // namespace Zantiq::Orvella::RIP
 
 namespace Zantiq::Orvella::FileIO {
 

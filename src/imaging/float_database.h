@@ -12,7 +12,7 @@
 
 namespace Zantiq::Orvella::RIP {
 class IPictureDatabase;
-}
+} // namespace Zantiq::Orvella::RIP
 class picture_database;
 
 namespace Zantiq::Orvella::Imaging {

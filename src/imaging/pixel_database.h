@@ -15,7 +15,7 @@
 
 namespace Zantiq::Orvella::RIP {
 class IPictureDatabase;
-}
+} // namespace Zantiq::Orvella::RIP
 class picture;
 class picture_database;
 

@@ -16,7 +16,7 @@
 
 namespace Zantiq::Orvella::RIP {
 class IPictureDatabase;
-}
+} // namespace Zantiq::Orvella::RIP
 
 namespace Zantiq::Orvella::Imaging::SeedFillUtility {
 

@@ -17,7 +17,7 @@ class canvas;
 class picture;
 namespace Zantiq::Orvella::RIP {
 class IPictureDatabase;
-}
+} // namespace Zantiq::Orvella::RIP
 
 // The kind of a channel-list entry.
 enum mask_type : int8_t {

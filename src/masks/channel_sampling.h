@@ -11,7 +11,7 @@
 class picture;
 namespace Zantiq::Orvella::RIP {
 class IPictureDatabase;
-}
+} // namespace Zantiq::Orvella::RIP
 
 // The channel's value at column h, row v of `pic`, the position brought into
 // range first: a layer mask clamps to its database's tiled extent, a pattern

@@ -6,7 +6,7 @@
 
 namespace Zantiq::Orvella::RIP {
 class ITile;
-}
+} // namespace Zantiq::Orvella::RIP
 
 namespace Zantiq::Orvella::Picture::display_scratch {
 

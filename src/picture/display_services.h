@@ -15,7 +15,7 @@ class COffsetAffine2D;
 class cruiser;
 namespace Zantiq::Orvella::RIP {
 class IPictureDatabase;
-}
+} // namespace Zantiq::Orvella::RIP
 class picture;
 class shape;
 

@@ -17,7 +17,7 @@
 
 namespace Zantiq::Orvella::RIP {
 class IPictureDatabase;
-}
+} // namespace Zantiq::Orvella::RIP
 
 // A cell's side in words (32-bit planes; packed 8-bit masks hold four
 // values a word).

@@ -13,7 +13,7 @@
 
 namespace Zantiq::Orvella::RIP {
 class ITileControl;
-}
+} // namespace Zantiq::Orvella::RIP
 class CEmap;
 
 // What RasterizeTile and RasterizeMaskTile do with a span.

@@ -14,7 +14,7 @@
 namespace Zantiq::Orvella::RIP {
 class ITile;
 class ITileControl;
-}
+} // namespace Zantiq::Orvella::RIP
 
 namespace Zantiq::Orvella::Picture::tile_store {
 

@@ -10,7 +10,7 @@
 class picture;
 namespace Zantiq::Orvella::RIP {
 class IPictureDatabase;
-}
+} // namespace Zantiq::Orvella::RIP
 
 namespace Zantiq::Orvella::Resample {
 

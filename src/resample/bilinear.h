@@ -10,7 +10,7 @@
 class picture;
 namespace Zantiq::Orvella::RIP {
 class IPictureDatabase;
-}
+} // namespace Zantiq::Orvella::RIP
 
 // Four 16.16 values: left, top, right, bottom.
 struct FixRect {

@@ -14,7 +14,7 @@ class cruiser_group;
 class picture;
 namespace Zantiq::Orvella::RIP {
 class IPictureDatabase;
-}
+} // namespace Zantiq::Orvella::RIP
 
 // The planes a load can name (only the low byte of the code counts).
 enum PictureLayerType : int {

@@ -17,7 +17,7 @@ class layer;
 class picture;
 namespace Zantiq::Orvella::RIP {
 class IPictureDatabase;
-}
+} // namespace Zantiq::Orvella::RIP
 
 namespace Zantiq::Orvella::Document {
 class EditArea;

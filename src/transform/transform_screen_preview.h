@@ -16,7 +16,7 @@
 class canvas;
 namespace Zantiq::Orvella::RIP {
 class IPictureDatabase;
-}
+} // namespace Zantiq::Orvella::RIP
 
 namespace Zantiq::Orvella::Document {
 class EditArea;

@@ -19,7 +19,7 @@ class water_color_layer;
 class undo_stack_entry;
 namespace Zantiq::Orvella::RIP {
 class ITile;
-}
+} // namespace Zantiq::Orvella::RIP
 class BrushDefinition;
 
 // A packed word of three 10-bit values: A in bits 20-29, B in 10-19, C in 0-9.

@@ -10,7 +10,7 @@
 
 namespace Zantiq::Orvella::RIP {
 class IRIP;
-}
+} // namespace Zantiq::Orvella::RIP
 struct brush_engine;
 
 // Number of well slots of the pixel wells.

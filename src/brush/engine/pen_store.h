@@ -14,7 +14,7 @@
 
 namespace Zantiq::Orvella::RIP {
 class IPictureDatabase;
-}
+} // namespace Zantiq::Orvella::RIP
 class picture;
 class undo_stack_entry;
 struct brush_state_record;

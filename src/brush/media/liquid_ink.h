@@ -23,7 +23,7 @@
 
 namespace Zantiq::Orvella::RIP {
 class IPictureDatabase;
-}
+} // namespace Zantiq::Orvella::RIP
 class BrushDefinition;
 struct ActiveBrush;
 class canvas;

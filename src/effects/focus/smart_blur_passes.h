@@ -13,7 +13,7 @@
 
 namespace Zantiq::Orvella::RIP {
 class IPictureDatabase;
-}
+} // namespace Zantiq::Orvella::RIP
 class picture;
 
 namespace Zantiq::Orvella::Effects {

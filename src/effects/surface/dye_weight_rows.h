@@ -11,7 +11,7 @@ struct user_mask;
 struct Rect;
 namespace Zantiq::Orvella::RIP {
 class IPictureDatabase;
-}
+} // namespace Zantiq::Orvella::RIP
 
 namespace Zantiq::Orvella::Effects {
 
