@@ -62,12 +62,12 @@ void RunStroke(benchmark::State& state, int kind, float feature) {
     active_brush().bdef.resat = 1.0f;
     active_brush().BSR.span_mode = 1;
     *engine_context().current_rgb = 0x00A04020u;
-    use_reference_bristle_line();
+    use_reference_bristle_line(ActiveBrushOwner::get().engine());
     CBrushGlobals globals;
     globals.random->Reset(99);
     std::unique_ptr<CBristleBrush> brush(Make(kind, &globals));
     canvas* doc = make_picture(512, 512, "", 0x00FFFFFFu, false, false);
-    brush->SetUp(active_brush());
+    brush->SetUp(ActiveBrushOwner::get().engine(), active_brush());
     const int bristles = brush->bristle_count();
     constexpr int kPoints = 500;
     for (auto _ : state) {

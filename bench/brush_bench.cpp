@@ -92,7 +92,7 @@ void BM_StampDabsAlongALine(benchmark::State& state) {
     orvella_test::ResetEngineAndBrush();
     active_brush().bdef.profile = 2;
     active_brush().bdef.radius = float(state.range(0));
-    if (build_brush(nullptr, nullptr) != kBuildDone) {
+    if (build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), nullptr, nullptr) != kBuildDone) {
         state.SkipWithError("pen set not built");
         return;
     }
@@ -135,7 +135,7 @@ void BM_RoundPenSet(benchmark::State& state) {
     b.min_radius_fraction = 0.2f;
     b.radius_log = 1.1f;
     for (auto _ : state) {
-        if (build_brush(nullptr, nullptr) != kBuildDone) {
+        if (build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), nullptr, nullptr) != kBuildDone) {
             state.SkipWithError("pen set not built");
             break;
         }

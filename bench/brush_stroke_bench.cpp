@@ -135,7 +135,7 @@ void run_stroke(benchmark::State& state, bool well) {
     StrokeDynamics::set(dynamics_before);
     if (well) install_stroke_dynamics(ActiveBrushOwner::get().engine());
     set_pen_type(ActiveBrushOwner::get());
-    if (build_brush(nullptr, nullptr) != kBuildDone) {
+    if (build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), nullptr, nullptr) != kBuildDone) {
         state.SkipWithError("pen set not built");
         pBSR = mixes_before;
         return;
@@ -154,8 +154,8 @@ void run_stroke(benchmark::State& state, bool well) {
     for (auto _ : state) {
         reset_store_report();
         BrushSavePnt p = points[0];
-        if (well) pixel_well_init(active_brush(), Point{int16_t(p.y >> 16), int16_t(p.x >> 16)}, 0, 0);
         stroke_context& stroke = ActiveBrushOwner::get().start_stroke();
+        if (well) pixel_well_init(stroke, Point{int16_t(p.y >> 16), int16_t(p.x >> 16)}, 0, 0);
         BrushEngine_brush_first_point(stroke, &p, params, clone, false, 0, nullptr, 0, centre);
         for (int i = 1; i < kStrokePoints; ++i) {
             p = points[i];

@@ -49,7 +49,7 @@ void BM_OilStroke(benchmark::State& state) {
     std::unique_ptr<CBrush> made(CDigitalOilTool::Create(kDigitalOilBrushType, &globals));
     auto& tool = static_cast<CDigitalOilTool&>(*made);
     tool.Reset(1234);
-    tool.SetUp(active_brush());
+    tool.SetUp(ActiveBrushOwner::get().engine(), active_brush());
     tool.m_forceThreads = int(state.range(0));
     tool.m_parallelMinPixels = int(state.range(1));
 

@@ -101,7 +101,7 @@ OurStrokeTiming PaintOurs(float radius, const char* identifier, const std::vecto
     active_brush().bdef.radius = radius;
     active_brush().bdef.pen_type = 2;
     Plugins::update_plugin_brushes(ActiveBrushOwner::get());
-    if (build_brush(nullptr, nullptr) != kBuildDone ||
+    if (build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), nullptr, nullptr) != kBuildDone ||
         !Plugins::set_plugin_brush_by_identifier(ActiveBrushOwner::get(), identifier)) {
         CloseHeadlessDocument(doc);
         return out;

@@ -113,7 +113,7 @@ OurStroke PaintOurs(float radius, const std::vector<BrushSavePnt>& points, bool 
     active_brush().bdef.radius = radius;
     active_brush().bdef.clone_sample = cloneFrom != nullptr;
     ::clone_source = cloneFrom;
-    if (build_brush(nullptr, nullptr) != kBuildDone) {
+    if (build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), nullptr, nullptr) != kBuildDone) {
         CloseHeadlessDocument(doc);
         return out;
     }

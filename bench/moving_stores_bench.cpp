@@ -50,7 +50,7 @@ void BM_DropDabsAlongALine(benchmark::State& state) {
     orvella_test::ResetEngineAndBrush();
     active_brush().bdef.profile = 2;
     active_brush().bdef.radius = float(state.range(0));
-    if (build_brush(nullptr, nullptr) != kBuildDone) {
+    if (build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), nullptr, nullptr) != kBuildDone) {
         state.SkipWithError("pen set not built");
         return;
     }

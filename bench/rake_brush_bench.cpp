@@ -104,7 +104,7 @@ void BM_RakeStroke(benchmark::State& state) {
     rake_bdef = rake_def_extras{};
     rake_bdef.teeth = 8;
     rake_bdef.bristle_scale = 3.0f;
-    if (!init_rake_bristles() || build_brush(nullptr, nullptr) != kBuildDone) {
+    if (!init_rake_bristles() || build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), nullptr, nullptr) != kBuildDone) {
         state.SkipWithError("rake or pen set not built");
         pBSR = mixes_before;
         return;

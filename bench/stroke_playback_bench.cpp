@@ -147,7 +147,7 @@ void BM_StrokeScriptPlayback(benchmark::State& state) {
     Zantiq::Orvella::Script::StrokePlayback::set(&player);
     const std::vector<unsigned char> bytes = playbackSession(playbackScriptText());
 
-    if (doc == nullptr || build_brush(nullptr, nullptr) != kBuildDone) {
+    if (doc == nullptr || build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), nullptr, nullptr) != kBuildDone) {
         state.SkipWithError("document or pen set not made");
     } else {
         int64_t dabs = 0;

@@ -79,7 +79,7 @@ SideStroke PaintOursWithSymmetry(const std::vector<BrushSavePnt>& points, bool k
     // The started program's brush, not a wet one an earlier benchmark chose.
     Program::get().choose_default_brush();
     active_brush().bdef.radius = kSymRadius;
-    if (build_brush(nullptr, nullptr) != kBuildDone) {
+    if (build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), nullptr, nullptr) != kBuildDone) {
         CloseHeadlessDocument(doc);
         return out;
     }

@@ -210,7 +210,7 @@ void MeasureHere() {
         }
         QtUi::EditAreaView* view = program.view();
         active_brush().bdef.radius = brush.radius;
-        build_brush(nullptr, nullptr);
+        build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), nullptr, nullptr);
         // A few strokes: the first after the brush was built, then steady ones.
         std::vector<StrokeFigures> all;
         for (int i = 0; i < 3; ++i) {

@@ -198,7 +198,8 @@ bool ProgramAutoPlaybackHost::TargetHasDigitalWet(target t) {
 void ProgramAutoPlaybackHost::CreateDigitalWet(target t) {
     picture* p = pictureOf(t);
     if (p != nullptr && p->digital_wet == nullptr)
-        p->digital_wet = new (std::nothrow) DigitalWet(p, kDigitalWetUndoCode, false);
+        p->digital_wet = new (std::nothrow) DigitalWet(
+            p, kDigitalWetUndoCode, false, ActiveBrushOwner::get().brush().bdef.pen_type);
 }
 
 bool ProgramAutoPlaybackHost::EnsureImpasto(target t) {

@@ -243,7 +243,7 @@ void setUpDefaultBrush() {
     brush.min_advance = 1.0f;
     brush.pen_type = 2;
     set_pen_type(ActiveBrushOwner::get());
-    build_brush(nullptr, nullptr);
+    build_brush(ActiveBrushOwner::get().engine(), active_brush(), nullptr, nullptr);
 }
 
 // A step of the window's script each time the run loop comes round, so

@@ -88,7 +88,7 @@ public:
             y += drawing->v;
         }
     }
-    void grainRebuilt() override { capture_engine_grain(); }
+    void grainRebuilt() override { capture_engine_grain(ActiveBrushOwner::get().engine()); }
 
 private:
     const int32_t* mOffsetX = &g_host_standins.grain_x_offset;
@@ -248,7 +248,7 @@ void BindPaperGrain(EngineContext& context) {
     GrainSource::set(&TheShellParts().held<PaperGrainSource>());
     engineGrainHost().bind(context);
     Registered<Content::IGrainHost>::set(&engineGrainHost());
-    capture_engine_grain();
+    capture_engine_grain(ActiveBrushOwner::get().engine());
 }
 
 namespace {

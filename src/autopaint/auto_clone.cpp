@@ -10,6 +10,7 @@
 #include "brush/engine/clone_mapping.h"
 #include "brush/engine/dab_output.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_state.h"
 #include "brush/engine/method_table.h"
 #include "brush/engine/structured_clone.h"
 #include "canvasedit/edit_shared.h"
@@ -87,7 +88,7 @@ bool CMDAutoCloneUpdate(CMDUpdateParams& p) {
 // clone source it reads) fit the tile memory. Selects the drawing target.
 bool AutoCloneFits(const brush_def_record& brush, const Rect& area, Rect& bounds) {
     Rect dab{0, 0, 0, 0};
-    dab_max_rect(brush, &dab, 0, 0);
+    dab_max_rect(ActiveBrushOwner::get().engine().pens, brush, &dab, 0, 0);
     bounds = Rect{AutoCloneShort(long(area.top) + dab.top - 1), AutoCloneShort(long(area.left) + dab.left - 1),
                   AutoCloneShort(long(area.bottom) + dab.bottom + 1),
                   AutoCloneShort(long(area.right) + dab.right + 1)};
@@ -203,7 +204,7 @@ int AutoCloneRaindrops(canvas* c, const Rect& area, Rect& dirty, bool playback, 
     run.paintDab = [&clone](int32_t x, int32_t y, const int (&r)[5]) {
         int32_t at[2] = {x, y};
         Rect touched;
-        dab_of_paint(at, &touched, r[0], r[1], 0x10000, 0x10000, r[2], r[3], r[4], false, clone);
+        dab_of_paint(ActiveBrushOwner::get().start_stroke(), at, &touched, r[0], r[1], 0x10000, 0x10000, r[2], r[3], r[4], false, clone);
     };
     run.stopRequested = AutoCloneStopRequested;
     run.ticks = [] { return uint32_t(EventClock::get().ticks()); };

@@ -146,7 +146,7 @@ QuorrinOutcome QuorrinRender(canvas* c, const Rect& area, Rect& painted) {
         int32_t at[2] = {int32_t(int64_t(x) + int64_t(area.left) * 65536),
                          int32_t(int64_t(y) + int64_t(area.top) * 65536)};
         Rect touched;
-        dab_of_paint(at, &touched, 0, angle, 0x10000, 0x10000, FixRand(), FixRand(), FixRand(), true, clone);
+        dab_of_paint(ActiveBrushOwner::get().start_stroke(), at, &touched, 0, angle, 0x10000, 0x10000, FixRand(), FixRand(), FixRand(), true, clone);
         if (touched.bottom <= touched.top || touched.right <= touched.left) return;
         painted = any ? Rect{std::min(painted.top, touched.top), std::min(painted.left, touched.left),
                              std::max(painted.bottom, touched.bottom), std::max(painted.right, touched.right)}

@@ -267,7 +267,7 @@ int SmartStrokeRun::DoStrokes(const SmartStrokePass& pass, bool& cancelled) {
 
 std::vector<SmartStartPosition> SmartStartPositions() {
     speckle_set& table = g_speckles();
-    if (table.count <= 0 || table.points == nullptr) (void)install_speckle_fpu();
+    if (table.count <= 0 || table.points == nullptr) (void)install_speckle_fpu(ActiveBrushOwner::get().engine());
     std::vector<SmartStartPosition> out;
     if (table.count <= 0 || table.points == nullptr) return out;
     out.reserve(size_t(table.count));

@@ -169,7 +169,7 @@ void BrushDabPreview::Render(const Rect& r, unsigned int* pixels, unsigned int c
                 *engine_context().pen_picture_height = s.height;
             }
         }
-        (void)display_brush_dab(b, captured ? &captured : nullptr, size, angle, pixels, int16_t(h), int16_t(w),
+        (void)display_brush_dab(ActiveBrushOwner::get().engine(), b, captured ? &captured : nullptr, size, angle, pixels, int16_t(h), int16_t(w),
                                 int16_t(4 * w), false);
         if (captured) DisposeHandle(captured);
     } else if (mType == kPreviewSqueeze) {

@@ -125,7 +125,7 @@ void ss_set(int k, int32_t v) {
         ss_record(s);
         standard_build_test(true, false);
         break;
-    case kPlacement: set_standard_store_level_procs(); break;
+    case kPlacement: set_standard_store_level_procs(ActiveBrushOwner::get().engine(), active_brush()); break;
     default: break;
     }
     ss_controls().update_variant_preview();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "brush/engine/active_brush.h"
 #include "brush/media/digital_wet.h"
 #include "layers/layer_tree.h"
 #include "masks/channel_list.h"
@@ -295,7 +296,8 @@ FlipResult MirrorImageLayer(canvas* c, layer* l, FlipAxis axis, layer*& made) {
     }
     progress.end();
     if (l->digital_wet != nullptr && Live(d->wet_db) && d->digital_wet == nullptr)
-        d->digital_wet = new (std::nothrow) DigitalWet(d, kWetCopyCode, false);
+        d->digital_wet = new (std::nothrow)
+            DigitalWet(d, kWetCopyCode, false, ActiveBrushOwner::get().brush().bdef.pen_type);
     MirrorLayerMask(c, d, d->bounds, axis);
     // The duplicate's path selections, in layer coordinates.
     if (d->frisket_queue.next != nullptr && !emptyqueue(&d->frisket_queue)) {

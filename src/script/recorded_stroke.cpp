@@ -240,8 +240,8 @@ bool replay_stroke_span(int first, int end, uint32_t colour) {
     const BrushSavePnt& start = recorded.stroke_array[first];
     state.last_dab_color = well_init(brush, &start, colour, false, false);
     const Point at{int16_t((start.y + 0x8000) >> 16), int16_t((start.x + 0x8000) >> 16)};
-    if (use_pixel_well(brush.bdef)) pixel_well_init(brush, at, 0, 0);
-    if (use_pixel_well_depth(brush.bdef)) pixel_well_depth_init(at, 0, 0);
+    if (use_pixel_well(brush.bdef)) pixel_well_init(stroke, at, 0, 0);
+    if (use_pixel_well_depth(stroke.host, brush.bdef)) pixel_well_depth_init(stroke, at, 0, 0);
     reset_stroke_extents(true);
     state.stroke_running = true;
     recordedPoint(stroke, recorded, first, true);

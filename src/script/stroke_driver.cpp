@@ -390,7 +390,8 @@ void draw_end() {
         DigitalWet* wet = main_drawing_picture->digital_wet;
         if (wet != nullptr && wet->diffuse_pending && main_drawing_buffer != nullptr &&
             !state.global_extents_virgin)
-            wet->ApplyEffects(main_drawing_picture, main_drawing_buffer, state.global_extents, true, true);
+            wet->ApplyEffects(driver.stroke->brush(), main_drawing_picture, main_drawing_buffer,
+                              state.global_extents, true, true);
     }
     if (driver.stroke != nullptr) driver.buddy.FinalizeBuddy(*driver.stroke, state);
     state.global_extents_virgin = true;

@@ -24,7 +24,7 @@ void buildCurrent(IActiveBrushOwner& owner) {
     if (owner.engine().pens.pen_vector != nullptr && b.radius == built.radius && b.dab_type == built.dab_type &&
         b.profile == built.profile && b.min_radius_fraction == built.min_radius_fraction)
         return;
-    build_brush(nullptr, nullptr);
+    build_brush(ActiveBrushOwner::get().engine(), active_brush(), nullptr, nullptr);
 }
 
 void showSize(int32_t v) {

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "brush/engine/active_brush.h"
 #include "brush/media/digital_wet.h"
 #include "commands/command_table.h"
 #include "commands/menu_update_rules.h"
@@ -107,7 +108,7 @@ bool DiffuseTarget(bool report) {
         if (report) RefuseNothingWet();
         return false;
     }
-    target->digital_wet->PostDiffuse(target, c);
+    target->digital_wet->PostDiffuse(ActiveBrushOwner::get().brush().bdef, target, c);
     c->changes = true;
     return true;
 }

@@ -93,7 +93,7 @@ protected:
         active_brush().bdef.pen_type = 2;
         set_brush_state_cur_color(ActiveBrushOwner::get().brush(), kPaint);
         set_pen_type(ActiveBrushOwner::get());
-        ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
+        ASSERT_EQ(build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), nullptr, nullptr), kBuildDone);
     }
 
     uint32_t Pixel(int x, int y) const {

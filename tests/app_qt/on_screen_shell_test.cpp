@@ -535,7 +535,7 @@ TEST_F(OnScreenShell, AnOptionClickSetsTheCloneSourceAndTheNextStrokeClonesFromI
     active_brush().bdef.clone_type = 0;
     active_brush().bdef.opacity = 1.0f;
     set_pen_type(ActiveBrushOwner::get());
-    ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
+    ASSERT_EQ(build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), nullptr, nullptr), kBuildDone);
 
     QTest::mouseClick(view, Qt::LeftButton, Qt::AltModifier, source);
     EXPECT_EQ(clone_source, document);

@@ -89,7 +89,7 @@ TEST_F(AaPenTest, SinglePixelIsFullInEveryPhase) {
     aa_pen* p = Allocate(2, 3, 1, 1, 4, bytes);
     ASSERT_NE(p, nullptr);
     make_aa_pen(&p, nullptr, 3 * 65536, 0, 65536, 65536, 4, nullptr, 65536, nullptr, nullptr, false,
-                current_pen_fill_inputs(active_brush().bdef));
+                current_pen_fill_inputs(ActiveBrushOwner::get().engine(), active_brush().bdef));
     for (int k = 0; k < 16; ++k) EXPECT_EQ(dab_bytes(p->dab[k])[0], 255);
 }
 
@@ -109,15 +109,15 @@ TEST_F(AaPenTest, FillingReadsTheVariantItIsHandedNotTheEngines) {
         return std::vector<unsigned char>(dab_bytes(p->dab[0]), dab_bytes(p->dab[0]) + h.height * h.width);
     };
     active_brush().bdef.profile = 1;
-    aa_pen* engines = fill(current_pen_fill_inputs(active_brush().bdef));
+    aa_pen* engines = fill(current_pen_fill_inputs(ActiveBrushOwner::get().engine(), active_brush().bdef));
     ASSERT_NE(engines, nullptr);
     BrushDefinition handed = active_brush().bdef;
     handed.profile = 3;
-    pen_fill_inputs inputs = current_pen_fill_inputs(active_brush().bdef);
+    pen_fill_inputs inputs = current_pen_fill_inputs(ActiveBrushOwner::get().engine(), active_brush().bdef);
     inputs.variant = &handed;
     aa_pen* from_handed = fill(inputs);
     active_brush().bdef.profile = 3;
-    aa_pen* from_engine = fill(current_pen_fill_inputs(active_brush().bdef));
+    aa_pen* from_engine = fill(current_pen_fill_inputs(ActiveBrushOwner::get().engine(), active_brush().bdef));
     ASSERT_NE(from_handed, nullptr);
     ASSERT_NE(from_engine, nullptr);
     EXPECT_EQ(from_handed->profile, 3);
@@ -138,7 +138,7 @@ TEST_F(AaPenTest, LinearCircularDabFallsFromTheCentreToTheRadius) {
     ASSERT_NE(p, nullptr);
     const int32_t f[4] = {65536, 0, 0, 65536};
     make_aa_pen(&p, nullptr, 10 * 65536, 0, 65536, 65536, 2, nullptr, 65536, f, f, false,
-                current_pen_fill_inputs(active_brush().bdef));
+                current_pen_fill_inputs(ActiveBrushOwner::get().engine(), active_brush().bdef));
     EXPECT_EQ(p->radius, 10 * 65536);
     EXPECT_EQ(p->profile, 3);
     const pen_header h = Head(p, 0);
@@ -168,7 +168,7 @@ TEST_F(AaPenTest, ThinnessSquashesTheCircularDab) {
     ASSERT_NE(p, nullptr);
     const int32_t f[4] = {65536, 0, 0, 131072};
     make_aa_pen(&p, nullptr, 10 * 65536, 0, 65536, 65536, 1, nullptr, 65536, f, f, false,
-                current_pen_fill_inputs(active_brush().bdef));
+                current_pen_fill_inputs(ActiveBrushOwner::get().engine(), active_brush().bdef));
     const pen_header h = Head(p, 0);
     const unsigned char* d = dab_bytes(p->dab[0]);
     const int c = h.hot_spot_v;
@@ -184,7 +184,7 @@ TEST_F(AaPenTest, HardComputedEllipticDabIsItsCore) {
     aa_pen* p = Allocate(1, 5, 1, 1, 1, bytes);
     ASSERT_NE(p, nullptr);
     make_aa_pen(&p, nullptr, 5 * 65536, 0, 65536, 65536, 1, nullptr, 65536, nullptr, nullptr, false,
-                current_pen_fill_inputs(active_brush().bdef));
+                current_pen_fill_inputs(ActiveBrushOwner::get().engine(), active_brush().bdef));
     const pen_header h = Head(p, 0);
     const unsigned char* d = dab_bytes(p->dab[0]);
     const int c = h.width / 2;
@@ -198,7 +198,7 @@ TEST_F(AaPenTest, ThickDiscs) {
     aa_pen* p = Allocate(49, 0.5, 1, 1, 1, bytes);
     ASSERT_NE(p, nullptr);
     make_aa_pen(&p, nullptr, 32768, 255 * 65536, 65536, 65536, 1, nullptr, 65536, nullptr, nullptr, false,
-                current_pen_fill_inputs(active_brush().bdef));
+                current_pen_fill_inputs(ActiveBrushOwner::get().engine(), active_brush().bdef));
     pen_header h = Head(p, 0);
     const unsigned char* d = dab_bytes(p->dab[0]);
     EXPECT_EQ(d[h.hot_spot_v * h.width + h.hot_spot_h], 127);
@@ -207,7 +207,7 @@ TEST_F(AaPenTest, ThickDiscs) {
     aa_pen* q = Allocate(50, 5, 1, 1, 1, bytes);
     ASSERT_NE(q, nullptr);
     make_aa_pen(&q, nullptr, 5 * 65536, 255 * 65536, 65536, 65536, 1, nullptr, 65536, nullptr, nullptr, false,
-                current_pen_fill_inputs(active_brush().bdef));
+                current_pen_fill_inputs(ActiveBrushOwner::get().engine(), active_brush().bdef));
     h = Head(q, 0);
     d = dab_bytes(q->dab[0]);
     for (int k = 0; k <= 4; ++k) EXPECT_EQ(d[h.hot_spot_v * h.width + h.hot_spot_h + k], 255) << k;

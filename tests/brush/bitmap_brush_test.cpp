@@ -106,7 +106,7 @@ TEST_F(BitmapBrushTest, DeformableMediaMovesEachPaintedSampleToTheSpineTip) {
     b.radius = 10;
     b.dm_fanness = 0.2f, b.dm_roundness = 0.4f, b.dm_profile = 0.3f, b.dm_length = 2.0f;
     b.dm_rigidity = 0.5f, b.dm_friction = 0.6f, b.dm_height_min = 0.7f;
-    EXPECT_EQ(tool.SetUp(active_brush()), 0);
+    EXPECT_EQ(tool.SetUp(ActiveBrushOwner::get().engine(), active_brush()), 0);
     ASSERT_NE(tool.media(), nullptr);
     const CDeformableMedia& m = *tool.media();
     EXPECT_EQ(m.m_dabType, 33);
@@ -153,10 +153,10 @@ TEST_F(BitmapBrushTest, SetUpKeepsTheHeadUntilASettingChanges) {
     brush_def_record& b = active_brush().bdef;
     b.behavior_flags = kBehaviorDeformableMedia;
     b.radius = 8;
-    tool.SetUp(active_brush());
+    tool.SetUp(ActiveBrushOwner::get().engine(), active_brush());
     const CDeformableMedia* first = tool.media();
     ASSERT_NE(first, nullptr);
-    tool.SetUp(active_brush());
+    tool.SetUp(ActiveBrushOwner::get().engine(), active_brush());
     EXPECT_EQ(tool.media(), first);
     struct Case {
         const char* name;
@@ -177,7 +177,7 @@ TEST_F(BitmapBrushTest, SetUpKeepsTheHeadUntilASettingChanges) {
         // head may well take the old one's address).
         const_cast<CDeformableMedia*>(tool.media())->m_L = -1.0;
         c.change(b);
-        tool.SetUp(active_brush());
+        tool.SetUp(ActiveBrushOwner::get().engine(), active_brush());
         ASSERT_NE(tool.media(), nullptr);
         EXPECT_NE(tool.media()->m_L, -1.0);
         EXPECT_EQ(tool.media()->m_L, double(b.radius) * std::clamp(double(b.dm_length), 0.05, 10.0));
@@ -194,7 +194,7 @@ TEST_F(BitmapBrushTest, HostileDeformableSettingsStayInRange) {
     b.dm_rigidity = -3;
     b.dm_friction = std::numeric_limits<float>::infinity();
     b.dm_height_min = 40;
-    tool.SetUp(active_brush());
+    tool.SetUp(ActiveBrushOwner::get().engine(), active_brush());
     ASSERT_NE(tool.media(), nullptr);
     stroke();
     ASSERT_EQ(tool.painted.size(), 2u);
@@ -223,7 +223,7 @@ TEST_F(BitmapBrushTest, WithoutDeformableMediaNoSimulationCallIsMade) {
         g_straight_lines = c.straight_lines;
         static StraightLineTool straight;
         EngineToolHost::set(&straight);
-        EXPECT_EQ(fresh.SetUp(active_brush()), 0);
+        EXPECT_EQ(fresh.SetUp(ActiveBrushOwner::get().engine(), active_brush()), 0);
         PaintVectorArgs args;
         fresh.PaintVector(0, nullptr, &s0, true, BlendMode(1), false, nullptr, args);
         fresh.PaintVector(0, &s0, &s1, false, BlendMode(0), false, nullptr, args);
@@ -240,7 +240,7 @@ TEST_F(BitmapBrushTest, WithoutDeformableMediaNoSimulationCallIsMade) {
 }
 
 TEST_F(BitmapBrushTest, OnlyAChangedRectangleReachesTheHost) {
-    tool.SetUp(active_brush()); // as the engine sets a tool up before it paints
+    tool.SetUp(ActiveBrushOwner::get().engine(), active_brush()); // as the engine sets a tool up before it paints
     stroke(); // the next point leaves its rectangle empty
     EXPECT_TRUE(host.updates.empty());
 
@@ -256,7 +256,7 @@ TEST_F(BitmapBrushTest, OnlyAChangedRectangleReachesTheHost) {
 
 TEST_F(BitmapBrushTest, ChangingTheVariantBetweenStrokesTakesEffectAtTheNextSample) {
     active_brush().bdef.behavior_flags = kBehaviorDeformableMedia;
-    tool.SetUp(active_brush());
+    tool.SetUp(ActiveBrushOwner::get().engine(), active_brush());
     p1.x = 30 << 16;
     stroke();
     const BrushSavePnt moved = tool.painted.back();

@@ -48,7 +48,7 @@ TEST_F(BristleTest, BlendCutsLongSegmentsIntoSteps) {
     for (const Case& k : cases) {
         CountingBlend b(19, &globals);
         ASSERT_TRUE(b.Init());
-        b.SetUp(active_brush());
+        b.SetUp(ActiveBrushOwner::get().engine(), active_brush());
         b.SetUpStroke(g_engine_stroke(), c, nullptr, nullptr);
         OwnedTrackingState p0, p1;
         p0.pnt.x = 20 << 16;
@@ -92,7 +92,7 @@ TEST_F(BristleTest, EmptyBristlePicksUpCanvasPaint) {
     canvas* c = Document(40, 60, 0x00336699u);
     bristle_bdef.oil_load = 0.0f;
     std::unique_ptr<CBristleBlendBrush> b(CBristleBlendBrush::Create(19, &globals));
-    b->SetUp(active_brush());
+    b->SetUp(ActiveBrushOwner::get().engine(), active_brush());
     const Image before = ReadAll(c);
     Stroke(*b, c, 20, 20, 22, 20, 2);
     // No load paints nothing ...
@@ -145,7 +145,7 @@ TEST_F(BristleTest, BlendPicksUpBeneathALayerWhenAsked) {
     canvas* const saved = main_drawing_buffer;
     main_drawing_buffer = whole;
     std::unique_ptr<CBristleBlendBrush> b(CBristleBlendBrush::Create(19, &globals));
-    b->SetUp(active_brush());
+    b->SetUp(ActiveBrushOwner::get().engine(), active_brush());
     b->SetUpStroke(g_engine_stroke(), c, nullptr, nullptr);
     BrushSavePnt at{};
     at.x = 4 << 16;
@@ -182,7 +182,7 @@ TEST_F(BristleTest, BlendStrokes) {
             for (int x = 40; x < 48; ++x) SetPixel(c, x, y, 0x002040C0u);
         Seed(5);
         std::unique_ptr<CBristleBlendBrush> b(CBristleBlendBrush::Create(20, &globals));
-        b->SetUp(active_brush());
+        b->SetUp(ActiveBrushOwner::get().engine(), active_brush());
         ASSERT_GE(b->bristle_count(), CBristleBrush::kParallelBristles);
         const Image before = ReadAll(c);
         const CRect r = Stroke(*b, c, 10, 30, 86, 34, 16);

@@ -4,12 +4,15 @@
 // same pixels for one seed whatever the thread count.
 #include <cmath>
 #include <memory>
+#include <set>
 
 #include <omp.h>
 
 #include "bristle_fixture.h"
 #include "brush/engine/be_stroke.h"
 #include "brush/engine/engine_host.h"
+#include "brush/engine/engine_state.h"
+#include "brush/media/knife_brush.h"
 #include "picture/tile_store.h"
 
 namespace RIP = Zantiq::Orvella::RIP;
@@ -52,7 +55,7 @@ TEST_F(BristleTest, LayoutCountsAndLimits) {
         ASSERT_NE(b, nullptr);
         const CRandom before = *globals.random;
         const int seed_before = seed;
-        EXPECT_EQ(b->SetUp(active_brush()), 0);
+        EXPECT_EQ(b->SetUp(ActiveBrushOwner::get().engine(), active_brush()), 0);
         EXPECT_GE(b->bristle_count(), c.min_count) << c.name;
         EXPECT_LE(b->bristle_count(), c.max_count) << c.name;
         for (int i = 0; i < b->bristle_count(); ++i) {
@@ -68,7 +71,7 @@ TEST_F(BristleTest, LayoutCountsAndLimits) {
     active_brush().bdef.radius = 0.001f;
     active_brush().bdef.feature_size = 50.0f;
     std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(0, &globals));
-    b->SetUp(active_brush());
+    b->SetUp(ActiveBrushOwner::get().engine(), active_brush());
     EXPECT_EQ(b->bristles()[0].offsetX, 0.0f);
     EXPECT_EQ(b->bristles()[0].offsetY, 0.0f);
     EXPECT_NEAR(b->GetSpeckleRelativeRadius(), 1.0f, 1e-6f);
@@ -77,7 +80,7 @@ TEST_F(BristleTest, LayoutCountsAndLimits) {
 TEST_F(BristleTest, PlacementFollowsThePenAndTheFlatWidth) {
     active_brush().bdef.radius = 6.0f;
     std::unique_ptr<CBristleBrush> round(CBristleBrush::Create(0, &globals));
-    round->SetUp(active_brush());
+    round->SetUp(ActiveBrushOwner::get().engine(), active_brush());
     OwnedTrackingState s;
     s.pnt.x = 50 << 16;
     s.pnt.y = 40 << 16;
@@ -95,7 +98,7 @@ TEST_F(BristleTest, PlacementFollowsThePenAndTheFlatWidth) {
     active_brush().bdef.radius_animator = kAnimatorPressure;
     s.pnt.pressure = 0;
     std::unique_ptr<CBristleBrush> flat(CBristleBrush::Create(1, &globals));
-    flat->SetUp(active_brush());
+    flat->SetUp(ActiveBrushOwner::get().engine(), active_brush());
     flat->ComputeBristles(nullptr, &s, false);
     for (int i = 0; i < flat->bristle_count(); ++i) {
         const TBristlePoint& p = flat->bristles()[i];
@@ -122,10 +125,45 @@ TEST_F(BristleTest, SmallQueries) {
     active_brush().bdef.feature_size = 2.0f;
     EXPECT_EQ(b->SetUpFeature(active_brush().bdef, 3.0f, 0.0f), 2.0f);
     EXPECT_EQ(b->SetUpFeature(active_brush().bdef, 3.0f, 3.5f), 2.0f);
-    b->SetUp(active_brush());
+    b->SetUp(ActiveBrushOwner::get().engine(), active_brush());
     EXPECT_LE(b->SetUpFeature(active_brush().bdef, 40.0f, 2.0f), 100.0f);
     EXPECT_GT(b->SetUpFeature(active_brush().bdef, 40.0f, 2.0f), 0.0f);
     EXPECT_EQ(b->GetColor().value, 0x00C03010u);
+}
+
+// A tool loads its bristles, and re-loads them, with the current colour of
+// the engine it was set up in, whichever engine the program registered.
+TEST_F(BristleTest, ToolsLoadTheCurrentColourOfTheEngineTheySetUpIn) {
+    auto other = std::make_unique<brush_engine>(active_brush());
+    uint32_t other_rgb = 0x00204060u;
+    other->context.current_rgb = &other_rgb;
+    struct Case {
+        const char* name;
+        CBrushType kind;
+        bool knife;
+    };
+    const Case cases[] = {{"bristles", 0, false}, {"knife", 6, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        other_rgb = 0x00204060u;
+        std::unique_ptr<CBristleBrush> tool(c.knife ? CKnifeBrush::Create(c.kind, &globals)
+                                                    : CBristleBrush::Create(c.kind, &globals));
+        ASSERT_NE(tool, nullptr);
+        const auto colours = [&] {
+            std::set<uint32_t> seen;
+            for (int i = 0; i < tool->bristle_count(); ++i) seen.insert(tool->bristles()[i].colour & 0x00FFFFFFu);
+            return seen;
+        };
+        ASSERT_EQ(tool->SetUp(*other, active_brush()), 0);
+        ASSERT_GT(tool->bristle_count(), 0);
+        EXPECT_EQ(colours(), std::set<uint32_t>{0x00204060u});
+        other_rgb = 0x00506070u;
+        tool->SetColor(CPixel(0u));
+        EXPECT_EQ(colours(), std::set<uint32_t>{0x00506070u});
+        // Set up again in the registered owner's engine: its colour.
+        ASSERT_EQ(tool->SetUp(ActiveBrushOwner::get().engine(), active_brush()), 0);
+        EXPECT_EQ(colours(), std::set<uint32_t>{0x00C03010u});
+    }
 }
 
 TEST_F(BristleTest, StrokeStaysInsideItsRectangle) {
@@ -133,7 +171,7 @@ TEST_F(BristleTest, StrokeStaysInsideItsRectangle) {
     active_brush().bdef.jitter = 0.5f;
     bristle_bdef.damping = 1.0f; // used as 0.99: the bristles still move
     std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(0, &globals));
-    b->SetUp(active_brush());
+    b->SetUp(ActiveBrushOwner::get().engine(), active_brush());
     const Image before = ReadAll(c);
     const CRect r = Stroke(*b, c, 20, 20, 110, 70);
     ASSERT_FALSE(r.IsEmpty());
@@ -148,7 +186,7 @@ TEST_F(BristleTest, SelectionKeepsPaintInside) {
         for (int x = 0; x < 48; ++x) SetPixel(c, x, y, 0xFFFFFFFFu);
     active_brush().BSR.span_mode = 2;
     std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(0, &globals));
-    b->SetUp(active_brush());
+    b->SetUp(ActiveBrushOwner::get().engine(), active_brush());
     Stroke(*b, c, 10, 32, 90, 32);
     int inside = 0;
     for (int y = 0; y < 64; ++y)
@@ -175,7 +213,7 @@ TEST_F(BristleTest, SameSeedSamePixelsForAnyThreadCount) {
         canvas* c = Document(80, 120, 0x00406080u);
         Seed(99);
         std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(0, &globals));
-        b->SetUp(active_brush());
+        b->SetUp(ActiveBrushOwner::get().engine(), active_brush());
         ASSERT_GE(b->bristle_count(), CBristleBrush::kParallelBristles);
         Stroke(*b, c, 15, 15, 100, 60, 12);
         const Image img = ReadAll(c);
@@ -200,7 +238,7 @@ TEST_F(BristleTest, GoldenStrokes) {
         active_brush().bdef.jitter = k.jitter;
         active_brush().bdef.min_radius_fraction = 0.4f;
         std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(k.kind, &globals));
-        b->SetUp(active_brush());
+        b->SetUp(ActiveBrushOwner::get().engine(), active_brush());
         Stroke(*b, c, 12, 12, 84, 50);
         ExpectGolden(c, k.name);
     }
@@ -241,7 +279,7 @@ TEST_F(BristleTest, LiquidInkKindsRenderThroughTheLayer) {
     active_brush().bdef.feature_size = 0.3f; // enough bristles to work in parallel
     active_brush().bdef.advance = 0.5f;
     std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(9, &globals));
-    b->SetUp(active_brush());
+    b->SetUp(ActiveBrushOwner::get().engine(), active_brush());
     ASSERT_GE(b->bristle_count(), CBristleBrush::kParallelBristles);
     const Image before = ReadAll(c);
     const CRect r = Stroke(*b, c, 10, 10, 50, 30, 4, 7);
@@ -283,7 +321,7 @@ TEST_F(BristleTest, DepthPassRaisesThePlaneInsideTheRectangle) {
         g_engine_stroke().do_depth = true;
         g_engine_stroke().do_color = k.colour;
         std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(0, &globals));
-        b->SetUp(active_brush());
+        b->SetUp(ActiveBrushOwner::get().engine(), active_brush());
         const Image colours = ReadAll(c);
         const CRect r = Stroke(*b, c, 12, 30, 84, 34);
         g_engine_stroke().do_depth = false;
@@ -311,7 +349,7 @@ TEST_F(BristleTest, DepthWithoutADepthPlanePaintsColourOnly) {
     g_engine_stroke().do_color = false;
     active_brush().bdef.depth = 0.5f;
     std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(0, &globals));
-    b->SetUp(active_brush());
+    b->SetUp(ActiveBrushOwner::get().engine(), active_brush());
     const Image before = ReadAll(c);
     const CRect r = Stroke(*b, c, 8, 20, 56, 24);
     g_engine_stroke().do_depth = false;
@@ -351,7 +389,7 @@ TEST_F(BristleTest, CloneSampleColoursFollowTheSource) {
         canvas* c = Document(48, 96, 0x00FFFFFFu);
         active_brush().bdef.clone_sample = k.clone_sample;
         std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(0, &globals));
-        b->SetUp(active_brush());
+        b->SetUp(ActiveBrushOwner::get().engine(), active_brush());
         Stroke(*b, c, 8, 24, 88, 24, 32);
         BrushDynamicsHost::set(nullptr);
         int reddish = 0, bluish = 0, brush = 0;
@@ -384,7 +422,7 @@ TEST_F(BristleTest, AlphaWellsScaleTheBristlesOpacity) {
         active_brush().bdef.dab_type = 0;
         active_brush().bdef.pen_type = 1;
         std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(0, &globals));
-        b->SetUp(active_brush());
+        b->SetUp(ActiveBrushOwner::get().engine(), active_brush());
         const Image before = ReadAll(c);
         Stroke(*b, c, 8, 20, 56, 26);
         EXPECT_EQ(ReadAll(c) == before, alpha);
@@ -471,7 +509,7 @@ TEST_F(BristleTest, AlphaWellsPickUpByOpacity) {
         active_brush().bdef.resat = 0.0f;
         active_brush().bdef.bleed = 1.0f;
         std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(0, &globals));
-        b->SetUp(active_brush());
+        b->SetUp(ActiveBrushOwner::get().engine(), active_brush());
         const Image before = ReadAll(c);
         const CRect r = Stroke(*b, c, 12, 24, 88, 24, 40);
         ExpectChangesInside(before, c, r);
@@ -502,7 +540,7 @@ TEST_F(BristleTest, BleedPicksUpBlack) {
         active_brush().bdef.radius = 0.001f;
         active_brush().bdef.feature_size = 50.0f;
         std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(0, &globals));
-        b->SetUp(active_brush());
+        b->SetUp(ActiveBrushOwner::get().engine(), active_brush());
         ASSERT_EQ(b->bristle_count(), 1);
         b->bristles()[0].opacity = 1.0f;
         Stroke(*b, c, 12, 24.5f, 88, 24.5f, 30);
@@ -550,7 +588,7 @@ TEST_F(BristleTest, PickUpUnderlyingSeesTheCompositeBeneathTheLayer) {
         active_brush().bdef.resat = 0.0f;
         active_brush().bdef.bleed = 1.0f;
         std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(0, &globals));
-        b->SetUp(active_brush());
+        b->SetUp(ActiveBrushOwner::get().engine(), active_brush());
         Stroke(*b, c, 8, 24, 88, 24, 40);
         BrushDynamicsHost::set(nullptr);
         active_brush().BSR.pick_up_underlying = false;

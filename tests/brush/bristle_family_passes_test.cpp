@@ -80,7 +80,7 @@ TEST_F(BristleTest, FamilyDepthPassRaisesThePlaneInsideTheRectangle) {
                 g_engine_stroke().do_color = colour;
                 std::unique_ptr<CBristleBrush> b = MakeFamily(k.kind, &globals);
                 ASSERT_NE(b, nullptr);
-                b->SetUp(active_brush());
+                b->SetUp(ActiveBrushOwner::get().engine(), active_brush());
                 const Image colours = ReadAll(c);
                 const CRect r = Stroke(*b, c, 12, 30, 84, 34, 10);
                 g_engine_stroke().do_depth = false;
@@ -127,7 +127,7 @@ TEST_F(BristleTest, FamilyCloneColoursFollowTheSource) {
             active_brush().bdef.clone_sample = c.clone_sample;
             std::unique_ptr<CBristleBrush> b = MakeFamily(k.kind, &globals);
             ASSERT_NE(b, nullptr);
-            b->SetUp(active_brush());
+            b->SetUp(ActiveBrushOwner::get().engine(), active_brush());
             Stroke(*b, doc, 8, 24, 88, 24, 32);
             BrushDynamicsHost::set(nullptr);
             int reddish = 0, bluish = 0;

@@ -77,7 +77,7 @@ protected:
         random_going = true;
         eng_seed = 555;
         eng_random_going = true;
-        use_reference_bristle_line();
+        use_reference_bristle_line(ActiveBrushOwner::get().engine());
     }
     void TearDown() override {
         BristleLines::set(nullptr);

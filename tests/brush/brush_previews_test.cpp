@@ -61,7 +61,7 @@ protected:
 TEST_F(BrushPreviewTest, SinglePixelDabIsOneBlackPixelAtTheCentre) {
     active_brush().bdef.dab_type = 2;
     PreviewImage img(7, 10);
-    EXPECT_EQ(display_brush_dab(active_brush().bdef, nullptr, 5 * 65536, 0, img.data(), 7, 10, img.rowbytes(), false), 0);
+    EXPECT_EQ(display_brush_dab(ActiveBrushOwner::get().engine(), active_brush().bdef, nullptr, 5 * 65536, 0, img.data(), 7, 10, img.rowbytes(), false), 0);
     for (int i = 0; i < 7; ++i)
         for (int j = 0; j < 10; ++j)
             EXPECT_EQ(img.at(i, j), i == 3 && j == 5 ? 0u : kUntouched) << i << "," << j;
@@ -71,7 +71,7 @@ TEST_F(BrushPreviewTest, SmallDabLeavesTheRestOfTheImageAlone) {
     active_brush().bdef.radius = 2.5f;
     active_brush().bdef.profile = 3;
     PreviewImage img(20, 20);
-    display_brush_dab(active_brush().bdef, nullptr, 5 * 32768, 0, img.data(), 20, 20, img.rowbytes(), false);
+    display_brush_dab(ActiveBrushOwner::get().engine(), active_brush().bdef, nullptr, 5 * 32768, 0, img.data(), 20, 20, img.rowbytes(), false);
     // The dab is 8 x 8 with its centre cell (4, 4) on pixel (10, 10).
     for (int i = 0; i < 20; ++i)
         for (int j = 0; j < 20; ++j) {
@@ -94,7 +94,7 @@ TEST_F(BrushPreviewTest, LargeDabIsCutSymmetricallyAroundTheImageCentre) {
     active_brush().bdef.radius = 6.0f;
     active_brush().bdef.profile = 3;
     PreviewImage img(9, 9);
-    display_brush_dab(active_brush().bdef, nullptr, 6 * 65536, 0, img.data(), 9, 9, img.rowbytes(), false);
+    display_brush_dab(ActiveBrushOwner::get().engine(), active_brush().bdef, nullptr, 6 * 65536, 0, img.data(), 9, 9, img.rowbytes(), false);
     for (int i = 0; i < 9; ++i)
         for (int j = 0; j < 9; ++j) {
             ASSERT_NE(img.at(i, j), kUntouched) << i << "," << j;
@@ -125,7 +125,7 @@ TEST_F(BrushPreviewTest, WrittenAreaFollowsTheDabShapeOfEachType) {
         active_brush().bdef.radius = 5.0f;
         active_brush().bdef.hardness = c.hardness;
         PreviewImage img(30, 30);
-        display_brush_dab(active_brush().bdef, nullptr, 5 * 65536, 0, img.data(), 30, 30, img.rowbytes(), c.preview);
+        display_brush_dab(ActiveBrushOwner::get().engine(), active_brush().bdef, nullptr, 5 * 65536, 0, img.data(), 30, 30, img.rowbytes(), c.preview);
         int first = 30, last = -1;
         for (int i = 0; i < 30; ++i)
             if (img.at(i, 15) != kUntouched) {
@@ -154,7 +154,7 @@ TEST_F(BrushPreviewTest, NothingIsDrawnForEmptyOrUnknownDabs) {
         active_brush().bdef.radius = c.radius;
         active_brush().bdef.thinness = c.thinness;
         PreviewImage img(8, 8);
-        display_brush_dab(active_brush().bdef, nullptr, 5 * 65536, 0, img.data(), 8, 8, img.rowbytes(), false);
+        display_brush_dab(ActiveBrushOwner::get().engine(), active_brush().bdef, nullptr, 5 * 65536, 0, img.data(), 8, 8, img.rowbytes(), false);
         EXPECT_EQ(img.pixels, std::vector<uint32_t>(img.pixels.size(), kUntouched)) << c.what;
     }
 }
@@ -203,7 +203,7 @@ TEST_F(BrushPreviewTest, RenderedDabIsALineJustBelowTheCentre) {
     active_brush().bdef.profile = 0;
     active_brush().bdef.dab_type = 18;
     PreviewImage img(9, 9);
-    display_brush_dab(active_brush().bdef, nullptr, 2 * 65536, 0, img.data(), 9, 9, img.rowbytes(), false);
+    display_brush_dab(ActiveBrushOwner::get().engine(), active_brush().bdef, nullptr, 2 * 65536, 0, img.data(), 9, 9, img.rowbytes(), false);
     for (int j = 2; j < 6; ++j) EXPECT_EQ(img.at(5, j), 0u) << j;
     EXPECT_EQ(img.at(5, 6), 0xFFFFFFFFu);
     EXPECT_EQ(img.at(4, 4), 0xFFFFFFFFu);
@@ -340,7 +340,7 @@ TEST_F(BrushPreviewTest, SqueezedDabPreviewLeavesTheSqueezeMatrixBehind) {
     b.min_x_squeeze = 0.5f;
     host.transition = 0.5; // x squeeze 0.75
     PreviewImage img(30, 30);
-    display_brush_dab(active_brush().bdef, nullptr, 8 * 65536, 0, img.data(), 30, 30, img.rowbytes(), false);
+    display_brush_dab(ActiveBrushOwner::get().engine(), active_brush().bdef, nullptr, 8 * 65536, 0, img.data(), 30, 30, img.rowbytes(), false);
     EXPECT_EQ(pdef_forwards()[0], 87381);
     EXPECT_EQ(pdef_forwards()[1], 0);
     EXPECT_EQ(pdef_forwards()[2], 0);

@@ -446,7 +446,7 @@ TEST_F(CloneWarpTest, CloneStoreThroughTheAffineWarpPaintsTheRotatedSource) {
     pen_set() = built_pen_set{};
     active_brush().bdef.profile = 3;
     active_brush().bdef.radius = 20.0f;
-    ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
+    ASSERT_EQ(build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), nullptr, nullptr), kBuildDone);
     pen_header* dab = dab_header(pen_set().pen_vector[0]->dab[0]);
     canvas* target = Document(720, 720, 0x00FFFFFFu);
     main_drawing_buffer = target;

@@ -64,14 +64,14 @@ TEST_F(DigitalOilSetUpTest, ProfileSizeFollowsTheRadiusWithinItsLimits) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.radius);
         active_brush().bdef.radius = c.radius;
-        EXPECT_EQ(tool->SetUp(active_brush()), 0);
+        EXPECT_EQ(tool->SetUp(ActiveBrushOwner::get().engine(), active_brush()), 0);
         EXPECT_EQ(tool->m_profileSize, c.n);
         EXPECT_EQ(tool->m_profileSizeF, float(c.n));
     }
     // Without the host's own limit the tool host's largest radius (250) holds.
     EngineAppHost::set(nullptr);
     active_brush().bdef.radius = 750;
-    tool->SetUp(active_brush());
+    tool->SetUp(ActiveBrushOwner::get().engine(), active_brush());
     EXPECT_EQ(tool->m_profileSize, 2 * 275);
 }
 
@@ -81,7 +81,7 @@ TEST_F(DigitalOilSetUpTest, OilParametersFromTheVariant) {
     oil_bdef.wetness = 0.5f;
     oil_bdef.viscosity = 0.5f;
     oil_bdef.blend = 0;
-    tool->SetUp(active_brush());
+    tool->SetUp(ActiveBrushOwner::get().engine(), active_brush());
     EXPECT_EQ(tool->m_loadLevel, 0);
     EXPECT_EQ(tool->m_loadLevelF, 0.0f);
     EXPECT_FLOAT_EQ(tool->m_trailDistance, 125000.0f); // max(10000, 250000 T)
@@ -91,7 +91,7 @@ TEST_F(DigitalOilSetUpTest, OilParametersFromTheVariant) {
 
     oil_bdef.load = 0.5f;
     oil_bdef.trailoff = 0.01f;
-    tool->SetUp(active_brush());
+    tool->SetUp(ActiveBrushOwner::get().engine(), active_brush());
     EXPECT_EQ(tool->m_loadLevel, 510000);
     EXPECT_FLOAT_EQ(tool->m_trailDistance, 10000.0f);
 
@@ -102,7 +102,7 @@ TEST_F(DigitalOilSetUpTest, OilParametersFromTheVariant) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.blend);
         oil_bdef.blend = c.blend;
-        tool->SetUp(active_brush());
+        tool->SetUp(ActiveBrushOwner::get().engine(), active_brush());
         EXPECT_NEAR(tool->m_blend, c.b * 0.5f, 1e-5);
     }
 }

@@ -77,7 +77,7 @@ protected:
     CDigitalOilTool& Tool(int seed = 4242) {
         tool.reset(static_cast<CDigitalOilTool*>(CDigitalOilTool::Create(kDigitalOilBrushType, &globals)));
         tool->Reset(seed);
-        tool->SetUp(active_brush());
+        tool->SetUp(ActiveBrushOwner::get().engine(), active_brush());
         return *tool;
     }
     // Runs a stroke through the engine's calls; the union of everything the

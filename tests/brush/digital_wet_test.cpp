@@ -70,7 +70,7 @@ protected:
     // A document with a wet state and its wet plane.
     canvas* WetDocument(int height, int width, unsigned int fill = 0x00FFFFFFu) {
         canvas* c = Document(height, width, fill);
-        c->digital_wet = new DigitalWet(c, Zantiq::Orvella::Brush::wet_paint::kUndoCode, false);
+        c->digital_wet = new DigitalWet(c, Zantiq::Orvella::Brush::wet_paint::kUndoCode, false, active_brush().bdef.pen_type);
         EXPECT_TRUE(c->wet_db.valid());
         return c;
     }
@@ -121,16 +121,16 @@ TEST_F(DigitalWetTest, WetRectangleScanAndConstructionByMethod) {
     // A marker method with a live marker plane neither re-makes nor scans;
     // forced wet, the wet plane is scanned.
     active_brush().bdef.pen_type = 44;
-    ASSERT_EQ(w->CreateWetDB(c, false), 0);
+    ASSERT_EQ(w->CreateWetDB(c, false, active_brush().bdef.pen_type), 0);
     ASSERT_TRUE(c->marker_db.valid());
     EXPECT_EQ(tile_store::tiles_across(c->marker_db.get()) * 240, 480);
     EXPECT_EQ(Get(c->wet_db, 7, 9), 0x00102030u); // the wet plane was kept
     RIP::IPictureDatabase* marker = c->marker_db.get();
-    DigitalWet unscanned(c, 153, false);
+    DigitalWet unscanned(c, 153, false, active_brush().bdef.pen_type);
     EXPECT_EQ(c->marker_db.get(), marker);
     EXPECT_TRUE(unscanned.AllDry());
     EXPECT_EQ(unscanned.GetWetRect()->right, 0);
-    DigitalWet forced(c, 153, true);
+    DigitalWet forced(c, 153, true, active_brush().bdef.pen_type);
     EXPECT_FALSE(forced.AllDry());
     EXPECT_EQ(forced.GetWetRect()->right, 260);
 
@@ -144,7 +144,7 @@ TEST_F(DigitalWetTest, WetRectangleScanAndConstructionByMethod) {
 }
 
 TEST_F(DigitalWetTest, TranslateMovesTheWetRectangle) {
-    DigitalWet w(nullptr, 153, false);
+    DigitalWet w(nullptr, 153, false, active_brush().bdef.pen_type);
     w.wet_bounds = {10, 20, 30, 40};
     w.Translate(5, -3);
     EXPECT_EQ(w.wet_bounds.top, 7);
@@ -315,7 +315,7 @@ TEST_F(DigitalWetTest, DryAllBakesEmptiesAndUndoesExactly) {
     EXPECT_EQ(Plane(c, c->wet_db), wetBefore);
 
     // A missing plane makes drying do nothing at all.
-    DigitalWet lone(nullptr, 153, false);
+    DigitalWet lone(nullptr, 153, false, active_brush().bdef.pen_type);
     lone.is_dry = false;
     layer* bare = make_picture_scrap(10, 10, 0, false);
     lone.DryAll(bare, 65536);
@@ -451,7 +451,7 @@ TEST_F(DigitalWetTest, DiffuseCommandIsOneUndoStep) {
     w->diffuse_pending = true;
     const auto before = Plane(c, c->wet_db);
     active_brush().bdef.post_diffuse = 3.0f;
-    w->PostDiffuse(c, c);
+    w->PostDiffuse(active_brush().bdef, c, c);
     const auto after = Plane(c, c->wet_db);
     EXPECT_NE(after, before); // settled paint was unsettled and moved
     EXPECT_FALSE(w->diffuse_pending);
@@ -471,7 +471,7 @@ TEST_F(DigitalWetTest, DiffuseCommandIsOneUndoStep) {
     active_brush().bdef.post_diffuse = 0.0f;
     w = c->digital_wet;
     w->diffuse_pending = true;
-    w->PostDiffuse(c, c);
+    w->PostDiffuse(active_brush().bdef, c, c);
     EXPECT_TRUE(w->diffuse_pending);
     EXPECT_FALSE(w->AllDry());
     const auto unsettled = Plane(c, c->wet_db);
@@ -496,7 +496,7 @@ TEST_F(DigitalWetTest, DiffuseCommandUndoesExactlyWhileTilesLiveInTheSwapFile) {
     ASSERT_TRUE(tile_store::swap_file_open());
     const auto before = Plane(c, c->wet_db);
     active_brush().bdef.post_diffuse = 1.0f;
-    c->digital_wet->PostDiffuse(c, c);
+    c->digital_wet->PostDiffuse(active_brush().bdef, c, c);
     const auto after = Plane(c, c->wet_db);
     ASSERT_NE(after, before);
     undo(false);
@@ -519,7 +519,7 @@ TEST_F(DigitalWetTest, StrokeEndDiffusionSettlesAndGrowsTheWetRectangle) {
     for (int x = 50; x < 80; ++x) Put(c->wet_db, 60, x, 0x00205080u);
     w->diffuse_pending = true;
     w->is_dry = true;
-    w->ApplyEffects(c, c, Rect{60, 50, 61, 80}, true, true);
+    w->ApplyEffects(active_brush().bdef, c, c, Rect{60, 50, 61, 80}, true, true);
     EXPECT_FALSE(w->diffuse_pending);
     EXPECT_FALSE(w->AllDry());
     ASSERT_EQ(updates.size(), 1u);
@@ -534,7 +534,7 @@ TEST_F(DigitalWetTest, StrokeEndDiffusionSettlesAndGrowsTheWetRectangle) {
         }
     // A second stroke leaves the settled paint where it is.
     const auto settled = Plane(c, c->wet_db);
-    w->ApplyEffects(c, c, Rect{60, 50, 61, 80}, true, true);
+    w->ApplyEffects(active_brush().bdef, c, c, Rect{60, 50, 61, 80}, true, true);
     EXPECT_EQ(Plane(c, c->wet_db), settled);
     EXPECT_EQ(w->GetWetRect()->left, 48);
 }
@@ -562,7 +562,7 @@ TEST_F(DigitalWetTest, DiffusionRedrawsItsPictureWhereItLiesOnTheCanvas) {
     ASSERT_NE(l, nullptr);
     l->h = 30;
     l->v = 20;
-    l->digital_wet = new DigitalWet(l, Zantiq::Orvella::Brush::wet_paint::kUndoCode, false);
+    l->digital_wet = new DigitalWet(l, Zantiq::Orvella::Brush::wet_paint::kUndoCode, false, active_brush().bdef.pen_type);
     ASSERT_TRUE(l->wet_db.valid());
     Put(l->wet_db, 10, 10, 0x00205080u);
     Put(c->wet_db, 10, 10, 0x00205080u);
@@ -576,7 +576,7 @@ TEST_F(DigitalWetTest, DiffusionRedrawsItsPictureWhereItLiesOnTheCanvas) {
         SCOPED_TRACE(k.name);
         redraws.clear();
         waits = 0;
-        k.p->digital_wet->PostDiffuse(k.p, c);
+        k.p->digital_wet->PostDiffuse(active_brush().bdef, k.p, c);
         ASSERT_EQ(redraws.size(), 1u);
         EXPECT_EQ(redraws[0].top, k.shown.top);
         EXPECT_EQ(redraws[0].left, k.shown.left);

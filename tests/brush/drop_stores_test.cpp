@@ -80,7 +80,7 @@ protected:
         pen_set() = built_pen_set{};
         active_brush().bdef.profile = 3;
         active_brush().bdef.radius = 20.0f;
-        ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
+        ASSERT_EQ(build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), nullptr, nullptr), kBuildDone);
         allocate_store_contexts();
         dab = dab_header(pen_set().pen_vector[0]->dab[0]);
         state.grain = 32768;
@@ -255,7 +255,7 @@ TEST_F(DropStoreTest, DropDownTheColumnReadsRowsAsTheyWereBeforeTheDab) {
 TEST_F(DropStoreTest, RowsSplitAmongThreadsGiveTheSameResultAsOneThread) {
     dispose_brush();
     active_brush().bdef.radius = 60.0f;
-    ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
+    ASSERT_EQ(build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), nullptr, nullptr), kBuildDone);
     dab = dab_header(pen_set().pen_vector[0]->dab[0]);
     ASSERT_GE(dab->height, 100);
     motion.radius = 30 << 16;

@@ -37,7 +37,7 @@ inline void use_grain(grain_function f) {
     static FunctionGrainSource source;
     source.f = f;
     GrainSource::set(f ? &source : nullptr);
-    capture_engine_grain();
+    capture_engine_grain(ActiveBrushOwner::get().engine());
 }
 
 } // namespace grain_testing

@@ -93,7 +93,9 @@ bool table_use_depth_well() { return g_table_depth_well; }
 class TableWells : public IStrokeDynamics {
 public:
     bool use_pixel_well(const brush_def_record&) override { return table_use_well(); }
-    bool use_pixel_well_depth(const brush_def_record&) override { return table_use_depth_well(); }
+    bool use_pixel_well_depth(const EngineContext&, const brush_def_record&) override {
+        return table_use_depth_well();
+    }
 };
 
 class MethodTableTest : public UndoTest {
@@ -494,7 +496,7 @@ TEST_F(MethodTableTest, StrokeIntoAChannelWithAMethodWithoutMaskFormPaintsTheCha
     register_span_proc(ActiveBrushOwner::get().engine(), "pen_opacity", table_colour_kernel);
     active_brush().bdef.radius = 6.0f;
     active_brush().bdef.profile = 2;
-    ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
+    ASSERT_EQ(build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), nullptr, nullptr), kBuildDone);
     RIP::IPictureDatabase* channel = tile_store::create(120, 240, 0, RIP::tile_data_pixels, 0, 0);
     const auto before = Rows(c);
     const int methods[] = {44, 45, 46, 100};

@@ -107,7 +107,7 @@ TEST_F(MixerChargeTest, BristleStrokeTakesTheMixersPaintWhenCharged) {
         mixer.reads = 0;
         canvas* c = Document(48, 96, 0x00FFFFFFu);
         std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(0, &globals));
-        b->SetUp(active_brush());
+        b->SetUp(ActiveBrushOwner::get().engine(), active_brush());
         Stroke(*b, c, 8, 24, 88, 24, 32);
         const Tally t = TallyColours(c);
         EXPECT_EQ(t.red > 0, k.brush_colour);
@@ -129,7 +129,7 @@ TEST_F(MixerChargeTest, BlendBristlesTakeColourAndLoadFromTheMixer) {
         SCOPED_TRACE(k.name);
         mixer.colour = k.colour;
         std::unique_ptr<CBristleBlendBrush> b(CBristleBlendBrush::Create(19, &globals));
-        b->SetUp(active_brush());
+        b->SetUp(ActiveBrushOwner::get().engine(), active_brush());
         b->SetUpStroke(g_engine_stroke(), c, nullptr, nullptr);
         OwnedTrackingState p0;
         p0.pnt.x = 20 << 16;
@@ -166,7 +166,7 @@ TEST_F(MixerChargeTest, DirtyBlendBrushHandsItsCarriedColoursAsARowMajorGrid) {
         preview.previewing = k.previewing;
         mixer.hand_overs = 0;
         std::unique_ptr<CBristleBlendBrush> b(CBristleBlendBrush::Create(19, &globals));
-        b->SetUp(active_brush());
+        b->SetUp(ActiveBrushOwner::get().engine(), active_brush());
         b->SetUpStroke(g_engine_stroke(), c, nullptr, nullptr);
         OwnedTrackingState p0;
         p0.pnt.x = 20 << 16;

@@ -180,7 +180,7 @@ protected:
     }
     std::unique_ptr<TestParticlesBrush> Make(CBrushType type = 23) {
         auto b = std::make_unique<TestParticlesBrush>(type, &globals);
-        EXPECT_EQ(b->SetUp(active_brush()), 0);
+        EXPECT_EQ(b->SetUp(ActiveBrushOwner::get().engine(), active_brush()), 0);
         return b;
     }
     static OwnedTrackingState At(float x, float y, int time = 0) {
@@ -382,7 +382,7 @@ TEST_F(ParticleBaseTest, SetUpResetsTheNoiseAndEachStrokeAdvancesIt) {
     b->EndStroke(end);
     EXPECT_EQ(b->localNoiseOffset, 65536 + 512);
     active_brush().bdef.particle_use_glow = 0;
-    EXPECT_EQ(b->SetUp(active_brush()), 0);
+    EXPECT_EQ(b->SetUp(ActiveBrushOwner::get().engine(), active_brush()), 0);
     EXPECT_EQ(b->lineMode, 1);
     EXPECT_EQ(b->localNoiseOffset, 65536);
 }

@@ -55,7 +55,7 @@ protected:
         std::unique_ptr<FlowParticlesBrush> brush(static_cast<FlowParticlesBrush*>(
             FlowParticlesBrush::Create(type, &globals)));
         EXPECT_NE(brush, nullptr);
-        if (brush) EXPECT_EQ(brush->SetUp(active_brush()), 0);
+        if (brush) EXPECT_EQ(brush->SetUp(ActiveBrushOwner::get().engine(), active_brush()), 0);
         return brush;
     }
     // One sample at (x, y) pixels.
@@ -175,7 +175,7 @@ TEST_F(FlowTest, SetUpSizesTheSetAndTheEmissionRate) {
     auto brush = Make();
     for (const Case& c : cases) {
         active_brush().bdef.particle_count = c.q;
-        ASSERT_EQ(brush->SetUp(active_brush()), 0);
+        ASSERT_EQ(brush->SetUp(ActiveBrushOwner::get().engine(), active_brush()), 0);
         ASSERT_NE(brush->flowParticles, nullptr);
         EXPECT_EQ(brush->flowParticles->count, c.count) << c.q;
         EXPECT_EQ(brush->emitPerStep, c.perStep) << c.q;
@@ -184,7 +184,7 @@ TEST_F(FlowTest, SetUpSizesTheSetAndTheEmissionRate) {
     }
     // The same count keeps the set.
     FlowParticles* kept = brush->flowParticles;
-    brush->SetUp(active_brush());
+    brush->SetUp(ActiveBrushOwner::get().engine(), active_brush());
     EXPECT_EQ(brush->flowParticles, kept);
     // A count changed since the set-up (a script line) reaches the next
     // stroke, with as many particles as colour records.

@@ -111,7 +111,7 @@ TEST_F(ParticleInkVariantsTest, EachShippedInkVariantLaysInkAlongItsStroke) {
         ASSERT_TRUE(active_brush().bdef.is_liquid_ink_brush());
         EXPECT_GT(active_brush().bdef.volume, 0.0f) << "the variant carries ink";
         std::unique_ptr<CBrush> brush(c.create(c.type, &globals));
-        brush->SetUp(active_brush());
+        brush->SetUp(ActiveBrushOwner::get().engine(), active_brush());
         Stroke(*brush, scrap, doc, Row80());
         int all = 0, nearRow = 0;
         Inked(all, nearRow, 40);
@@ -128,7 +128,7 @@ TEST_F(ParticleInkVariantsTest, TheOrbitInkComesFromTheVariantsVolume) {
         SCOPED_TRACE(volume);
         active_brush().bdef.volume = volume;
         std::unique_ptr<CBrush> brush(OrbitParticlesBrush::Create(25, &globals));
-        brush->SetUp(active_brush());
+        brush->SetUp(ActiveBrushOwner::get().engine(), active_brush());
         Stroke(*brush, scrap, doc, Row80());
         int all = 0, nearRow = 0;
         Inked(all, nearRow, 40);

@@ -55,7 +55,7 @@ protected:
     }
     std::unique_ptr<OrbitParticlesBrush> Make(CBrushType type = 22) {
         auto* made = static_cast<OrbitParticlesBrush*>(OrbitParticlesBrush::Create(type, &globals));
-        EXPECT_EQ(made->SetUp(active_brush()), 0);
+        EXPECT_EQ(made->SetUp(ActiveBrushOwner::get().engine(), active_brush()), 0);
         return std::unique_ptr<OrbitParticlesBrush>(made);
     }
     // A stroke to the right along row 60, a sample every 3 pixels.
@@ -105,12 +105,12 @@ TEST_F(OrbitBrushTest, SetUpKeepsTheSwarmWhileTheCountStays) {
     const OrbitParticles* before = brush->swarm();
     active_brush().bdef.particle_damping = 1.0f; // d = 0.01
     active_brush().bdef.particle_orbit_velocity = 1.0f;
-    ASSERT_EQ(brush->SetUp(active_brush()), 0);
+    ASSERT_EQ(brush->SetUp(ActiveBrushOwner::get().engine(), active_brush()), 0);
     EXPECT_EQ(brush->swarm(), before) << "re-initialised in place";
     EXPECT_FLOAT_EQ(brush->swarm()->particles()[15].acceleration.value, 17.0f);
     EXPECT_NEAR(brush->swarm()->particles()[3].damping.damping, 0.01f, 1e-7f);
     active_brush().bdef.particle_count = 0.0f;
-    ASSERT_EQ(brush->SetUp(active_brush()), 0);
+    ASSERT_EQ(brush->SetUp(ActiveBrushOwner::get().engine(), active_brush()), 0);
     EXPECT_EQ(brush->swarm()->count, 1u);
 }
 
@@ -275,7 +275,7 @@ TEST_F(OrbitBrushTest, ACountChangedWithoutASetUpRebuildsTheSwarmAtTheStroke) {
     PaintVectorArgs args;
     brush->PaintVector(0, nullptr, &a, true, kBlendCover, false, nullptr, args);
     active_brush().bdef.particle_count = 1.0f;
-    ASSERT_EQ(brush->SetUp(active_brush()), 0);
+    ASSERT_EQ(brush->SetUp(ActiveBrushOwner::get().engine(), active_brush()), 0);
     brush->PaintVector(0, &a, &b, false, kBlendCover, false, nullptr, args);
     CRect end;
     brush->EndStroke(end);
@@ -300,7 +300,7 @@ TEST_F(OrbitBrushTest, AHostileVariantFileSetsUpAndPaintsFinitely) {
             static_cast<OrbitParticlesBrush*>(OrbitParticlesBrush::Create(type, &globals)));
         // The thick form may refuse the stamp a negative radius asks for; its
         // swarm is built all the same.
-        const int result = brush->SetUp(active_brush());
+        const int result = brush->SetUp(ActiveBrushOwner::get().engine(), active_brush());
         if (type == 22) EXPECT_EQ(result, 0);
         ASSERT_EQ(brush->swarm()->count, 256u);
         EXPECT_TRUE(std::isfinite(brush->baseAcceleration));

@@ -45,7 +45,7 @@ protected:
         active_brush().bdef.particle_spring_geometry = int16_t(geometry);
         active_brush().bdef.particle_count = count;
         auto brush = std::make_unique<SpringParticlesBrush>(24, &globals);
-        EXPECT_EQ(brush->SetUp(active_brush()), 0);
+        EXPECT_EQ(brush->SetUp(ActiveBrushOwner::get().engine(), active_brush()), 0);
         return brush;
     }
     static size_t Shown(const VerletPhysics& net) { return net.springs.size(); }
@@ -289,7 +289,7 @@ protected:
         active_brush().bdef.particle_spring_geometry = int16_t(geometry);
         active_brush().bdef.particle_count = particleCount;
         SpringParticlesBrush brush(24, &globals);
-        EXPECT_EQ(brush.SetUp(active_brush()), 0);
+        EXPECT_EQ(brush.SetUp(ActiveBrushOwner::get().engine(), active_brush()), 0);
         canvas* c = Document(100, 100);
         main_drawing_buffer = c;
         brush.SetUpStroke(g_engine_stroke(), c, c, nullptr);

@@ -50,7 +50,7 @@ protected:
 
 TEST_F(PenSetTest, DefaultRoundBrushIsOnePenOfFourPhases) {
     active_brush().bdef.profile = 2;
-    ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
+    ASSERT_EQ(build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), nullptr, nullptr), kBuildDone);
     EXPECT_EQ(pen_set().nvector, 1);
     EXPECT_EQ(pen_set().n_rad_steps, 1);
     aa_pen* p = Pen(0, 0, 0);
@@ -78,7 +78,7 @@ TEST_F(PenSetTest, SizeAngleAndSqueezeStepsMakeEveryPen) {
     b.min_angle = 0.5f;
     b.min_x_squeeze = 0.5f;
     b.squeeze_log = 1.5f;
-    ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
+    ASSERT_EQ(build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), nullptr, nullptr), kBuildDone);
     EXPECT_EQ(pen_set().n_rad_steps, 25);
     EXPECT_EQ(pen_set().n_ang_steps, 7);
     EXPECT_EQ(pen_set().n_squeeze_steps, 3);
@@ -106,7 +106,7 @@ TEST_F(PenSetTest, ByteCountMatchesWhatThePensTake) {
     int16_t n_rad, n_ang, n_sq, w, h;
     Rect well = {0, 0, 0, 0};
     const uint64_t bytes = compute_brush_size(active_brush().bdef, n_rad, n_ang, n_sq, w, h, well);
-    ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
+    ASSERT_EQ(build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), nullptr, nullptr), kBuildDone);
     uint64_t allocated = 0;
     active_brush().bdef.dab_type = 0;
     for (int r = 0; r < n_rad; ++r) {
@@ -123,7 +123,7 @@ TEST_F(PenSetTest, MediaAndHoseVariantsOnlyRecordTheDefinition) {
         active_brush().bdef.dab_type = dab;
         active_brush().bdef.stroke_type = int16_t(stroke);
         active_brush().bdef.radius = 9.0f;
-        ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
+        ASSERT_EQ(build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), nullptr, nullptr), kBuildDone);
         EXPECT_EQ(pen_set().pen_vector, nullptr);
         EXPECT_EQ(active_brush().built_bdef.radius, 9.0f);
     }
@@ -137,7 +137,7 @@ TEST_F(PenSetTest, CapturedVariantWithoutItsBitmapFallsBackToCircular) {
     } reuse;
     EngineVariantHost::set(&reuse);
     active_brush().bdef.dab_type = 4;
-    ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
+    ASSERT_EQ(build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), nullptr, nullptr), kBuildDone);
     EXPECT_EQ(reused, 1);
     EXPECT_EQ(g_alerts, std::vector<int>{292});
     EXPECT_EQ(active_brush().bdef.dab_type, 0);
@@ -145,7 +145,7 @@ TEST_F(PenSetTest, CapturedVariantWithoutItsBitmapFallsBackToCircular) {
 }
 
 TEST_F(PenSetTest, RefusedBuildsKeepTheOldSet) {
-    ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
+    ASSERT_EQ(build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), nullptr, nullptr), kBuildDone);
     aa_pen** old = pen_set().pen_vector;
     brush_def_record& b = active_brush().bdef;
     // Too many pens.
@@ -154,13 +154,13 @@ TEST_F(PenSetTest, RefusedBuildsKeepTheOldSet) {
     b.radius_log = 1.01f;
     b.delta_angle = 6.28f;
     b.min_angle = 0.0f;
-    EXPECT_EQ(build_brush(nullptr, nullptr), kBuildNoMemory);
+    EXPECT_EQ(build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), nullptr, nullptr), kBuildNoMemory);
     EXPECT_EQ(pen_set().pen_vector, old);
     // A variant whose sizes cannot be stepped.
     b = brush_def_record{};
     b.min_radius_fraction = 0.5f;
     b.radius_log = 1.0f;
-    EXPECT_EQ(build_brush(nullptr, nullptr), kBuildNoMemory);
+    EXPECT_EQ(build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), nullptr, nullptr), kBuildNoMemory);
     EXPECT_EQ(pen_set().pen_vector, old);
     EXPECT_EQ(g_alerts, (std::vector<int>{11, 11}));
     dispose_brush();
@@ -189,9 +189,9 @@ void steppedVariant(brush_def_record& b) {
 TEST_F(PenSetTest, ShownBuildsReportProgressAndHearACancel) {
     steppedVariant(active_brush().bdef);
     // Shown and not cancelled: the same set a silent build makes.
-    ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
+    ASSERT_EQ(build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), nullptr, nullptr), kBuildDone);
     std::vector<uint8_t> silent(dab_bytes(Pen(1, 3, 20)->dab[0]), dab_bytes(Pen(1, 3, 20)->dab[0]) + 64);
-    ASSERT_EQ(build_brush(nullptr, L"Building"), kBuildDone);
+    ASSERT_EQ(build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), nullptr, L"Building"), kBuildDone);
     EXPECT_EQ(std::vector<uint8_t>(dab_bytes(Pen(1, 3, 20)->dab[0]), dab_bytes(Pen(1, 3, 20)->dab[0]) + 64), silent);
     EXPECT_EQ(pg_bar_stack, 0);
 
@@ -202,7 +202,7 @@ TEST_F(PenSetTest, ShownBuildsReportProgressAndHearACancel) {
         bool user_cancelled() override { return true; }
     } cancelling;
     EventClock::set(&cancelling);
-    EXPECT_EQ(build_brush(nullptr, L"Building"), kBuildCancelled);
+    EXPECT_EQ(build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), nullptr, L"Building"), kBuildCancelled);
     EventClock::set(nullptr);
     aborted = false;
     g_abortOperationIsAllowed = allowed;
@@ -224,7 +224,7 @@ TEST_F(PenSetTest, CapturedDabsSampleTheirBitmapAcrossTheDabSquare) {
     brush_def_record& b = active_brush().bdef;
     b.dab_type = 4;
     b.radius = 10.0f;
-    ASSERT_EQ(build_brush(&captured, nullptr), kBuildDone);
+    ASSERT_EQ(build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), &captured, nullptr), kBuildDone);
     EXPECT_TRUE(g_alerts.empty());
     EXPECT_EQ(b.dab_type, 4);
     aa_pen* p = Pen(0, 0, 0);

@@ -79,7 +79,7 @@ protected:
         glbDynamics = BrushDynamicsContext{};
         install_stroke_dynamics(ActiveBrushOwner::get().engine());
         g_pixel_wells().multicol_source_valid = false;
-        ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
+        ASSERT_EQ(build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), nullptr, nullptr), kBuildDone);
         ASSERT_NE(g_brush_buffers().wellbuf[0], nullptr);
         wr = pen_set().wellbuf_rect;
         width = wr.right - wr.left;
@@ -182,22 +182,22 @@ TEST_F(PixelWellTest, PredicatesFollowCategoryFlagsAndResaturation) {
 
 TEST_F(PixelWellTest, LoadingAtTheCornerRepeatsTheEdgeRowAndColumn) {
     PaintPlaces();
-    pixel_well_init(active_brush(), Point{0, 0}, 0, 0);
+    pixel_well_init(ActiveBrushOwner::get().start_stroke(), Point{0, 0}, 0, 0);
     EXPECT_EQ(g_pixel_wells().last_rect[0].top, wr.top);
     EXPECT_EQ(g_pixel_wells().last_rect[0].right, wr.right);
     for (int dy = wr.top; dy < wr.bottom; ++dy)
         for (int dx = wr.left; dx < wr.right; ++dx)
             ASSERT_EQ(Well(0, dx, dy), place(std::max(dx, 0), std::max(dy, 0))) << dx << "," << dy;
     // At the far corner the last row and column repeat.
-    pixel_well_init(active_brush(), 0, Point{299, 299});
+    pixel_well_init(ActiveBrushOwner::get().start_stroke(), 0, Point{299, 299});
     EXPECT_EQ(Well(0, wr.right - 1, wr.bottom - 1), place(299, 299));
     EXPECT_EQ(Well(0, -1, wr.bottom - 1), place(298, 299));
 }
 
 TEST_F(PixelWellTest, AWellOutsideThePictureKeepsWhatItHeld) {
     PaintPlaces();
-    pixel_well_init(active_brush(), Point{50, 50}, 0, 0);
-    pixel_well_init(active_brush(), 0, Point{int16_t(-100), int16_t(-100)});
+    pixel_well_init(ActiveBrushOwner::get().start_stroke(), Point{50, 50}, 0, 0);
+    pixel_well_init(ActiveBrushOwner::get().start_stroke(), 0, Point{int16_t(-100), int16_t(-100)});
     EXPECT_EQ(Well(0, 0, 0), place(50, 50));
 }
 
@@ -222,7 +222,7 @@ TEST_F(PixelWellTest, SymmetryLoadsOneWellPerCopyAroundItsMirroredPoint) {
         doc->symmetry.centre_v = 150;
         for (Ptr w : g_brush_buffers().wellbuf)
             std::fill_n(reinterpret_cast<uint32_t*>(w), width, 0xDEADBEEFu);
-        pixel_well_init(active_brush(), Point{60, 100}, 0, 0);
+        pixel_well_init(ActiveBrushOwner::get().start_stroke(), Point{60, 100}, 0, 0);
         for (size_t k = 0; k < c.centres.size(); ++k)
             EXPECT_EQ(Well(int(k), 0, 0), place(c.centres[k].first, c.centres[k].second))
                 << c.angles.size() << " planes, well " << k;
@@ -236,7 +236,7 @@ TEST_F(PixelWellTest, SymmetryLoadsOneWellPerCopyAroundItsMirroredPoint) {
     for (int i = 0; i < 6; ++i) six.push_back(i * std::numbers::pi / 6);
     doc->symmetry.planeCount = 6;
     std::copy(six.begin(), six.end(), doc->symmetry.planeAngles.begin());
-    pixel_well_init(active_brush(), Point{60, 100}, 0, 0);
+    pixel_well_init(ActiveBrushOwner::get().start_stroke(), Point{60, 100}, 0, 0);
     double x = 100, y = 60;
     const double centre[2] = {150, 150};
     const auto step = [&](int plane, int k) {
@@ -255,14 +255,14 @@ TEST_F(PixelWellTest, PlaneCountsBeyondTheSlotsOrTheAnglesHeldStayInside) {
     doc->symmetry.centre_h = 150;
     doc->symmetry.centre_v = 150;
     doc->symmetry.planeAngles = {};
-    pixel_well_init(active_brush(), Point{60, 100}, 0, 0);
+    pixel_well_init(ActiveBrushOwner::get().start_stroke(), Point{60, 100}, 0, 0);
     EXPECT_EQ(Well(1, 0, 0), place(200, 60));
     EXPECT_EQ(Well(23, 0, 0), place(200, 60)); // 12 planes: slots 13..23 after 1..12
     // Slots out of range are ignored.
-    pixel_well_init(active_brush(), 24, Point{10, 10});
-    pixel_well_init(active_brush(), -1, Point{10, 10});
-    pixel_well_preproc(active_brush(), 24, Point{10, 10}, Dab());
-    pixel_well_postproc(active_brush().bdef, -1, Point{10, 10}, Dab());
+    pixel_well_init(ActiveBrushOwner::get().start_stroke(), 24, Point{10, 10});
+    pixel_well_init(ActiveBrushOwner::get().start_stroke(), -1, Point{10, 10});
+    pixel_well_preproc(ActiveBrushOwner::get().start_stroke(), 24, Point{10, 10}, Dab());
+    pixel_well_postproc(ActiveBrushOwner::get().start_stroke(), -1, Point{10, 10}, Dab());
 }
 
 TEST_F(PixelWellTest, MultiColourSourceReplacesTheLoadPointWhileValid) {
@@ -273,7 +273,7 @@ TEST_F(PixelWellTest, MultiColourSourceReplacesTheLoadPointWhileValid) {
     doc->symmetry.planeAngles = {0.0};
     doc->symmetry.centre_h = 150;
     doc->symmetry.centre_v = 150;
-    pixel_well_init(active_brush(), Point{60, 100}, 0, 0);
+    pixel_well_init(ActiveBrushOwner::get().start_stroke(), Point{60, 100}, 0, 0);
     EXPECT_EQ(Well(0, 0, 0), place(30, 20));
     EXPECT_EQ(Well(1, 0, 0), place(30, 20));
     // Not in a stroke preview.
@@ -281,7 +281,7 @@ TEST_F(PixelWellTest, MultiColourSourceReplacesTheLoadPointWhileValid) {
         bool doing_stroke_preview() override { return true; }
     } previewing;
     EngineVariantHost::set(&previewing);
-    pixel_well_init(active_brush(), Point{60, 100}, 0, 0);
+    pixel_well_init(ActiveBrushOwner::get().start_stroke(), Point{60, 100}, 0, 0);
     EXPECT_EQ(Well(0, 0, 0), place(100, 60));
     EXPECT_EQ(Well(1, 0, 0), place(200, 60));
 }
@@ -302,20 +302,20 @@ TEST_F(PixelWellTest, LoadedPixelsAreConditionedForTheWell) {
     for (const Case& c : cases) {
         active_brush().bdef.use_alpha_wells = c.alpha_wells;
         active_brush().BSR.transparent_target = c.transparent_target;
-        pixel_well_init(active_brush(), 0, Point{100, 100});
+        pixel_well_init(ActiveBrushOwner::get().start_stroke(), 0, Point{100, 100});
         EXPECT_EQ(Well(0, 0, 0), c.expected) << c.alpha_wells << c.transparent_target;
     }
 }
 
 TEST_F(PixelWellTest, PreprocResaturatesBySquareAndPostprocBleedsUnderTheDab) {
     Fill(Rect{0, 0, 300, 300}, 0x00000000u);
-    pixel_well_init(active_brush(), 0, Point{100, 100});
+    pixel_well_init(ActiveBrushOwner::get().start_stroke(), 0, Point{100, 100});
     active_brush().bdef.resat = 0.5f;
     active_brush().bdef.bleed = 0.5f;
     pen_header* dab = Dab();
     // The picture turns white under the dab after the load.
     Fill(Rect{0, 0, 300, 300}, 0x00FFFFFFu);
-    pixel_well_preproc(active_brush(), 0, Point{100, 100}, dab);
+    pixel_well_preproc(ActiveBrushOwner::get().start_stroke(), 0, Point{100, 100}, dab);
     const Rect D0{int16_t(-dab->hot_spot_v), int16_t(-dab->hot_spot_h),
                   int16_t(dab->height - dab->hot_spot_v), int16_t(dab->width - dab->hot_spot_h)};
     const uint32_t resaturated = mix_colors_float(0, 0x00FF0000u, 0.25f);
@@ -339,7 +339,7 @@ TEST_F(PixelWellTest, PreprocResaturatesBySquareAndPostprocBleedsUnderTheDab) {
     EXPECT_EQ(g_clone_source().rect.top, 100 + D0.top);
     EXPECT_EQ(g_clone_source().rect.left, 100 + D0.left);
 
-    pixel_well_postproc(active_brush().bdef, 0, Point{100, 100}, dab);
+    pixel_well_postproc(ActiveBrushOwner::get().start_stroke(), 0, Point{100, 100}, dab);
     EXPECT_EQ(Well(0, D0.left, D0.top), mix_colors_float(resaturated, 0x00FFFFFFu, 0.5f));
     outside_untouched();
     EXPECT_EQ(g_pixel_wells().last_rect[0].top, D0.top);
@@ -349,7 +349,7 @@ TEST_F(PixelWellTest, PreprocResaturatesBySquareAndPostprocBleedsUnderTheDab) {
     active_brush().bdef.bleed = 0.0f;
     g_pixel_wells().last_rect[0] = wr;
     const uint32_t before = Well(0, D0.left, D0.top);
-    pixel_well_postproc(active_brush().bdef, 0, Point{100, 100}, dab);
+    pixel_well_postproc(ActiveBrushOwner::get().start_stroke(), 0, Point{100, 100}, dab);
     EXPECT_EQ(Well(0, D0.left, D0.top), before);
     EXPECT_EQ(g_pixel_wells().last_rect[0].bottom, D0.bottom);
 }
@@ -383,7 +383,7 @@ TEST_F(PixelWellTest, MixesAgreeAcrossThreadsAndSimdForms) {
     // a dab tall enough to be shared among threads.
     active_brush().bdef.radius = 40.0f;
     dispose_brush();
-    ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
+    ASSERT_EQ(build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), nullptr, nullptr), kBuildDone);
     wr = pen_set().wellbuf_rect;
     width = wr.right - wr.left;
     ASSERT_GE(Dab()->height, 64);
@@ -394,12 +394,12 @@ TEST_F(PixelWellTest, MixesAgreeAcrossThreadsAndSimdForms) {
             multicore = many;
             g_processor_options().sse = sse;
             PaintPlaces();
-            pixel_well_init(active_brush(), 0, Point{100, 100});
+            pixel_well_init(ActiveBrushOwner::get().start_stroke(), 0, Point{100, 100});
             active_brush().bdef.resat = 0.7f;
             active_brush().bdef.bleed = 0.3f;
             Fill(Rect{80, 80, 110, 110}, 0x00336699u);
-            pixel_well_preproc(active_brush(), 0, Point{100, 100}, Dab());
-            pixel_well_postproc(active_brush().bdef, 0, Point{100, 100}, Dab());
+            pixel_well_preproc(ActiveBrushOwner::get().start_stroke(), 0, Point{100, 100}, Dab());
+            pixel_well_postproc(ActiveBrushOwner::get().start_stroke(), 0, Point{100, 100}, Dab());
             const auto* w = reinterpret_cast<const uint32_t*>(g_brush_buffers().wellbuf[0]);
             results[i++].assign(w, w + size_t(width) * size_t(wr.bottom - wr.top));
         }
@@ -420,9 +420,9 @@ TEST_F(PixelWellTest, MissingBlocksLeaveEverythingAlone) {
     DisposeMappedBlock(g_brush_buffers().wellbuf2[0]);
     g_brush_buffers().wellbuf2[0] = nullptr;
     g_clone_source().colour = nullptr;
-    pixel_well_init(active_brush(), 0, Point{100, 100});
-    pixel_well_preproc(active_brush(), 0, Point{100, 100}, Dab());
-    pixel_well_postproc(active_brush().bdef, 0, Point{100, 100}, Dab());
+    pixel_well_init(ActiveBrushOwner::get().start_stroke(), 0, Point{100, 100});
+    pixel_well_preproc(ActiveBrushOwner::get().start_stroke(), 0, Point{100, 100}, Dab());
+    pixel_well_postproc(ActiveBrushOwner::get().start_stroke(), 0, Point{100, 100}, Dab());
     EXPECT_EQ(g_clone_source().colour, nullptr);
 }
 
@@ -494,14 +494,14 @@ protected:
             while (k < kWellSlots && reinterpret_cast<uint32_t*>(g_brush_buffers().wellbuf2_depth[k]) != a.averages) ++k;
             g_smoothing_calls->push_back({k, a.rows, a.cols, a.dv, a.dh});
         };
-        register_depth_resat_proc([](uint32_t*, int, int, int, const depth_resat_args& args) {
+        register_depth_resat_proc(ActiveBrushOwner::get().engine(), [](uint32_t*, int, int, int, const depth_resat_args& args) {
             ++g_resat_rows;
             g_resat_args = args;
         });
     }
     void TearDown() override {
         processDepthWellSmoothing() = saved_smoothing;
-        register_depth_resat_proc(nullptr);
+        register_depth_resat_proc(ActiveBrushOwner::get().engine(), nullptr);
         g_smoothing_calls = nullptr;
         PixelWellTest::TearDown();
     }
@@ -522,25 +522,25 @@ protected:
 };
 
 TEST_F(DepthWellTest, DepthWellsNeedADepthPlanePlowAndDepthPainting) {
-    EXPECT_TRUE(use_pixel_well_depth(active_brush().bdef));
+    EXPECT_TRUE(use_pixel_well_depth(ActiveBrushOwner::get().engine().context, active_brush().bdef));
     active_brush().bdef.plow = 0.0f;
-    EXPECT_FALSE(use_pixel_well_depth(active_brush().bdef));
+    EXPECT_FALSE(use_pixel_well_depth(ActiveBrushOwner::get().engine().context, active_brush().bdef));
     active_brush().bdef.plow = std::nanf("");
-    EXPECT_TRUE(use_pixel_well_depth(active_brush().bdef));
+    EXPECT_TRUE(use_pixel_well_depth(ActiveBrushOwner::get().engine().context, active_brush().bdef));
     active_brush().bdef.plow = 0.5f;
     active_brush().bdef.z_drawing_mask = 1;
-    EXPECT_FALSE(use_pixel_well_depth(active_brush().bdef));
+    EXPECT_FALSE(use_pixel_well_depth(ActiveBrushOwner::get().engine().context, active_brush().bdef));
     active_brush().bdef.z_drawing_mask = kZDrawDepth;
     doc->kind = kCruiserWaterColor;
-    EXPECT_FALSE(use_pixel_well_depth(active_brush().bdef));
+    EXPECT_FALSE(use_pixel_well_depth(ActiveBrushOwner::get().engine().context, active_brush().bdef));
     doc->kind = kCruiserImage;
     doc->depth_db.release();
-    EXPECT_FALSE(use_pixel_well_depth(active_brush().bdef));
+    EXPECT_FALSE(use_pixel_well_depth(ActiveBrushOwner::get().engine().context, active_brush().bdef));
 }
 
 TEST_F(DepthWellTest, LoadsWholeWordsAndSmoothsFromTheSecondDabOn) {
     PaintDepth();
-    pixel_well_depth_init(Point{100, 100}, 0, 0);
+    pixel_well_depth_init(ActiveBrushOwner::get().start_stroke(), Point{100, 100}, 0, 0);
     EXPECT_TRUE(g_depth_wells().fresh[0]);
     EXPECT_EQ(Well(0, 0, 0, g_brush_buffers().wellbuf_depth), 0xAB0000u | (300u * 50u));
     EXPECT_EQ(Well(0, -3, 2, g_brush_buffers().wellbuf_depth), 0xAB0000u | (301u * 50u));
@@ -551,7 +551,7 @@ TEST_F(DepthWellTest, LoadsWholeWordsAndSmoothsFromTheSecondDabOn) {
     active_brush().BSR.depth = 0x23456;
     active_brush().bdef.z_drawing_type = 2;
     active_brush().bdef.z_drawing_mask = kZDrawDepth | 8;
-    pixel_well_depth_preproc(active_brush(), 0, Point{100, 100}, dab);
+    pixel_well_depth_preproc(ActiveBrushOwner::get().start_stroke(), 0, Point{100, 100}, dab);
     EXPECT_TRUE(calls.empty());
     EXPECT_FALSE(g_depth_wells().fresh[0]);
     EXPECT_EQ(g_resat_rows, rows);
@@ -566,8 +566,8 @@ TEST_F(DepthWellTest, LoadsWholeWordsAndSmoothsFromTheSecondDabOn) {
     EXPECT_EQ(g_clone_source().depth_width, width);
     // The sample holds the picture's depth under the dab.
     EXPECT_EQ(Well(0, 0, 0, g_brush_buffers().wellbuf2_depth) & 0xFFFFu, 300u * 50u);
-    pixel_well_depth_postproc(active_brush().bdef, 0, Point{100, 100}, dab);
-    pixel_well_depth_preproc(active_brush(), 0, Point{101, 103}, dab); // v 101, h 103
+    pixel_well_depth_postproc(ActiveBrushOwner::get().start_stroke(), 0, Point{100, 100}, dab);
+    pixel_well_depth_preproc(ActiveBrushOwner::get().start_stroke(), 0, Point{101, 103}, dab); // v 101, h 103
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].k, 0);
     EXPECT_EQ(calls[0].rows, rows);
@@ -576,7 +576,7 @@ TEST_F(DepthWellTest, LoadsWholeWordsAndSmoothsFromTheSecondDabOn) {
     EXPECT_EQ(calls[0].dh, 3);
     EXPECT_EQ(g_depth_wells().last_point[0].h, 103);
     // A dab off the picture is neither smoothed nor remembered.
-    pixel_well_depth_preproc(active_brush(), 0, Point{int16_t(-50), int16_t(-50)}, dab);
+    pixel_well_depth_preproc(ActiveBrushOwner::get().start_stroke(), 0, Point{int16_t(-50), int16_t(-50)}, dab);
     EXPECT_EQ(calls.size(), 1u);
     EXPECT_EQ(g_depth_wells().last_point[0].h, 103);
 }
@@ -603,7 +603,7 @@ TEST_F(DepthWellTest, PlowMixesTheSampledDepthWithWeightsSummingTo65535) {
                     width * (wr.bottom - wr.top), c.well);
         std::fill_n(reinterpret_cast<uint32_t*>(g_brush_buffers().wellbuf2_depth[0]),
                     width * (wr.bottom - wr.top), c.sample);
-        pixel_well_depth_postproc(active_brush().bdef, 0, Point{100, 100}, dab);
+        pixel_well_depth_postproc(ActiveBrushOwner::get().start_stroke(), 0, Point{100, 100}, dab);
         EXPECT_EQ(Well(0, 0, 0, g_brush_buffers().wellbuf_depth), c.expected)
             << c.plow << " " << c.sample;
     }
@@ -621,7 +621,7 @@ TEST_F(DepthWellTest, AStrokeCarriesItsDepthWellFromDabToDab) {
     storeproc() = [](stroke_context&, pen_header*, Point at, int*, picture*, brush_state_record*) {
         g_seen->push_back({g_clone_source().depth, at});
     };
-    ASSERT_TRUE(StrokeDynamics::get().use_pixel_well_depth(active_brush().bdef));
+    ASSERT_TRUE(StrokeDynamics::get().use_pixel_well_depth(ActiveBrushOwner::get().engine().context, active_brush().bdef));
     StrokeParams params;
     StructuredCloneParams clone;
     BrushSavePnt a, b;

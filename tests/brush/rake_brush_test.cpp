@@ -80,7 +80,7 @@ protected:
         rake_bdef = rake_def_extras{};
         ASSERT_TRUE(init_rake_bristles());
         install_rake_brush(ActiveBrushOwner::get().engine());
-        ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
+        ASSERT_EQ(build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), nullptr, nullptr), kBuildDone);
     }
     void TearDown() override {
         if (doc->get_latest_active_undo()) done_with_undo();

@@ -35,7 +35,7 @@ protected:
             std::filesystem::remove(f);
         }
         orvella_test::ResetEngineAndBrush();
-        ASSERT_TRUE(install_speckle_fpu() == false);
+        ASSERT_TRUE(install_speckle_fpu(ActiveBrushOwner::get().engine()) == false);
     }
     // A scratch resource file holding `data` as PST2 1 (null: none), opened.
     ResFileRefNum Scratch(const std::vector<unsigned char>* data) {
@@ -58,7 +58,7 @@ protected:
         if (p == nullptr) return nullptr;
         pens.push_back(p);
         make_aa_pen(&p, nullptr, int32_t(radius * 65536), 0, 65536, 65536, phases, nullptr, 65536,
-                    nullptr, nullptr, false, current_pen_fill_inputs(active_brush().bdef));
+                    nullptr, nullptr, false, current_pen_fill_inputs(ActiveBrushOwner::get().engine(), active_brush().bdef));
         return p;
     }
     ResFileRefNum mFile = -1;
@@ -67,7 +67,7 @@ protected:
 };
 
 TEST_F(SpeckleTest, ShippedPointSetIsWellSpread) {
-    ASSERT_TRUE(install_speckle_fpu());
+    ASSERT_TRUE(install_speckle_fpu(ActiveBrushOwner::get().engine()));
     ASSERT_EQ(g_speckles().count, 512);
     EXPECT_DOUBLE_EQ(g_speckles().scale, std::sqrt(512.0));
     EXPECT_GT(g_speckles().avg_min_dist, 0.02);
@@ -92,21 +92,21 @@ TEST_F(SpeckleTest, ShippedPointSetIsWellSpread) {
 
 TEST_F(SpeckleTest, MissingOrShortSetsAreRefused) {
     engine_context().main_rsrcid = 0;
-    EXPECT_FALSE(install_speckle_fpu());
+    EXPECT_FALSE(install_speckle_fpu(ActiveBrushOwner::get().engine()));
     EXPECT_EQ(g_speckles().count, 0);
     engine_context().main_rsrcid = Scratch(nullptr);
-    EXPECT_FALSE(install_speckle_fpu());
+    EXPECT_FALSE(install_speckle_fpu(ActiveBrushOwner::get().engine()));
     // A count of 100 with two points behind it (big-endian, as stored).
     std::vector<unsigned char> shortSet = {0, 100};
     shortSet.resize(2 + 24, 0x10);
     engine_context().main_rsrcid = Scratch(&shortSet);
-    EXPECT_FALSE(install_speckle_fpu());
+    EXPECT_FALSE(install_speckle_fpu(ActiveBrushOwner::get().engine()));
     EXPECT_EQ(g_speckles().count, 0);
     EXPECT_EQ(g_speckles().points, nullptr);
 }
 
 TEST_F(SpeckleTest, StaticBristleDabsRepeatExactly) {
-    ASSERT_TRUE(install_speckle_fpu());
+    ASSERT_TRUE(install_speckle_fpu(ActiveBrushOwner::get().engine()));
     brush_def_record& b = active_brush().bdef;
     b.speckle_scale = 1.0f;
     b.factor = 1.0f;

@@ -30,7 +30,7 @@ TEST_F(BristleTest, SprayAndKnifeServeOnlyTheirKinds) {
 TEST_F(BristleTest, SprayFootprintFollowsTheTilt) {
     active_brush().bdef.radius = 8.0f;
     std::unique_ptr<CSprayBrush> b(CSprayBrush::Create(7, &globals));
-    b->SetUp(active_brush());
+    b->SetUp(ActiveBrushOwner::get().engine(), active_brush());
     ASSERT_GT(b->bristle_count(), 1);
     OwnedTrackingState s;
     s.pnt.x = 40 << 16;
@@ -68,7 +68,7 @@ TEST_F(BristleTest, KnifeBlade) {
         active_brush().bdef.radius = c.radius;
         active_brush().bdef.feature_size = c.feature;
         std::unique_ptr<CKnifeBrush> b(CKnifeBrush::Create(6, &globals));
-        b->SetUp(active_brush());
+        b->SetUp(ActiveBrushOwner::get().engine(), active_brush());
         ASSERT_EQ(b->bristle_count(), c.count) << c.radius;
         EXPECT_EQ(b->SetUpFeature(active_brush().bdef, 1, 50), c.feature);
         OwnedTrackingState s;
@@ -107,7 +107,7 @@ TEST_F(BristleTest, SprayAndKnifeStrokes) {
                                                  ? static_cast<CBristleBrush*>(CSprayBrush::Create(k.kind, &globals))
                                                  : CKnifeBrush::Create(k.kind, &globals));
             ASSERT_NE(b, nullptr);
-            b->SetUp(active_brush());
+            b->SetUp(ActiveBrushOwner::get().engine(), active_brush());
             if (k.kind == 7) {
                 ASSERT_GE(b->bristle_count(), CBristleBrush::kParallelBristles);
             }

@@ -55,7 +55,7 @@ protected:
         pen_set() = built_pen_set{};
         active_brush().bdef.profile = 3;
         active_brush().bdef.radius = 20.0f;
-        ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
+        ASSERT_EQ(build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), nullptr, nullptr), kBuildDone);
         dab = dab_header(pen_set().pen_vector[0]->dab[0]);
         state.cur_color = 0x00123456;
         vectorproc() = coverage_kernel;
@@ -153,7 +153,7 @@ TEST_F(StoreProcsTest, ALargeDabPaintsTheSameOnOneThreadAndOnSeveral) {
     // threads: the pixels are the pen's coverage whatever the thread count.
     dispose_brush();
     active_brush().bdef.radius = 110.0f;
-    ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
+    ASSERT_EQ(build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), nullptr, nullptr), kBuildDone);
     dab = dab_header(pen_set().pen_vector[0]->dab[0]);
     ASSERT_GE(int64_t(dab->height) * dab->width, 32768);
     const Point at = {120, 120}; // inside the first tile

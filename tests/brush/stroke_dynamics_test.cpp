@@ -49,7 +49,7 @@ TEST(StrokeDynamics, OneVariantSettingReachesTheStrokeRoadAndTheDynamics) {
     install_stroke_dynamics(ActiveBrushOwner::get().engine());
     active_brush().bdef.jitter = 0.5f;
     glbDynamics.cur_radius = 20 << 16;
-    set_standard_store_level_procs();
+    set_standard_store_level_procs(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush());
     ASSERT_NE(locmodifyproc, nullptr);
     OwnedTrackingState dab;
     int moved = 0;
@@ -62,7 +62,7 @@ TEST(StrokeDynamics, OneVariantSettingReachesTheStrokeRoadAndTheDynamics) {
     }
     EXPECT_GT(moved, 0);
     active_brush().bdef.jitter = 0.0f;
-    set_standard_store_level_procs();
+    set_standard_store_level_procs(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush());
     EXPECT_EQ(locmodifyproc, nullptr);
     StrokeDynamics::set(saved);
     glbDynamics = saved_dynamics;
@@ -80,10 +80,10 @@ TEST(StrokeDynamics, TheOwnersBrushIsJitteredByItsOwnSettingWhateverTheSlotHolds
     IStrokeDynamics* const saved = StrokeDynamics::set(nullptr);
     install_stroke_dynamics(ActiveBrushOwner::get().engine());
     active_brush().bdef.jitter = 0.0f;
-    set_standard_store_level_procs();
+    set_standard_store_level_procs(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush());
     const location_proc jitter = [] {
         active_brush().bdef.jitter = 0.5f;
-        set_standard_store_level_procs();
+        set_standard_store_level_procs(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush());
         return locmodifyproc;
     }();
     ASSERT_NE(jitter, nullptr);
@@ -100,10 +100,10 @@ TEST(StrokeDynamics, TheOwnersBrushIsJitteredByItsOwnSettingWhateverTheSlotHolds
     for (const auto& c : cases) {
         active_brush().bdef.jitter = c.jitter;
         locmodifyproc = c.slot;
-        EXPECT_EQ(dab_variability(nullptr).location, c.expected) << c.jitter;
+        EXPECT_EQ(dab_variability(ActiveBrushOwner::get().start_stroke()).location, c.expected) << c.jitter;
     }
     active_brush().bdef.jitter = 0.0f;
-    set_standard_store_level_procs();
+    set_standard_store_level_procs(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush());
     StrokeDynamics::set(saved);
     orvella_test::ResetEngineAndBrush();
     for (const char* name :

@@ -159,7 +159,7 @@ protected:
         g_stroke_host = nullptr;
         UndoTest::TearDown();
     }
-    void Build() { ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone); }
+    void Build() { ASSERT_EQ(build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), nullptr, nullptr), kBuildDone); }
 
     // A stroke through the points, with `axes` mirror axes at `angles`
     // through the document's centre.
@@ -426,7 +426,7 @@ TEST_F(StrokeTest, AStrokePaintsWithTheGrainItTookAtItsStartAtEachDabsOffset) {
     g_grain_values.clear();
     Stroke({stroke_point(100, 500), stroke_point(220, 500)});
     EXPECT_TRUE(g_grain_values.empty());
-    EXPECT_FALSE(bool(current_grain()));
+    EXPECT_FALSE(bool(current_grain(ActiveBrushOwner::get().engine())));
     engine_context().grain_x_offset = saved_x;
     engine_context().grain_y_offset = saved_y;
 }
@@ -455,18 +455,18 @@ TEST_F(StrokeTest, ADabsGrainOutlivesThePaperRebuiltBeforeItsBatchIsPainted) {
     GrainSource::set(&source);
     bool firstGone = false, secondGone = false;
     source.grain = std::make_shared<const WatchedGrain>(10, &firstGone);
-    capture_engine_grain();
-    grain_sampler stored = current_grain();
+    capture_engine_grain(ActiveBrushOwner::get().engine());
+    grain_sampler stored = current_grain(ActiveBrushOwner::get().engine());
     source.grain = std::make_shared<const WatchedGrain>(20, &secondGone);
-    capture_engine_grain(); // the paper rebuilt
+    capture_engine_grain(ActiveBrushOwner::get().engine()); // the paper rebuilt
     EXPECT_FALSE(firstGone);
     ASSERT_TRUE(bool(stored));
     EXPECT_EQ(stored(0, 0, 1)[0], 10);
-    EXPECT_EQ(current_grain()(0, 0, 1)[0], 20);
+    EXPECT_EQ(current_grain(ActiveBrushOwner::get().engine())(0, 0, 1)[0], 20);
     stored = grain_sampler{};
     EXPECT_TRUE(firstGone) << "the last holder let it go";
     GrainSource::set(nullptr);
-    capture_engine_grain();
+    capture_engine_grain(ActiveBrushOwner::get().engine());
     source.grain.reset();
     EXPECT_TRUE(secondGone);
 }
@@ -893,7 +893,7 @@ TEST_F(StrokeTest, SingleDabPaintsOutsideAStrokeAndReportsItsRectangle) {
         int32_t position[2] = {x << 16, 100 << 16};
         Rect touched;
         doc->undo_suspended = true;
-        dab_of_paint(position, &touched, c.size, 0, 0x4000, 0x8000, 0, 0, 0, false, clone_params);
+        dab_of_paint(ActiveBrushOwner::get().start_stroke(), position, &touched, c.size, 0, 0x4000, 0x8000, 0, 0, 0, false, clone_params);
         doc->undo_suspended = false;
         EXPECT_EQ(cur_radius, pen_set().pen_vector[c.step]->radius) << c.size;
         ASSERT_EQ(host.dabs.size(), 1u);
@@ -914,10 +914,48 @@ TEST_F(StrokeTest, SingleDabPaintsOutsideAStrokeAndReportsItsRectangle) {
     host.dabs.clear();
     int32_t outside[2] = {-50 << 16, -50 << 16};
     Rect touched;
-    dab_of_paint(outside, &touched, 0, 0, 0x10000, 0x10000, 0, 0, 0, false, clone_params);
+    dab_of_paint(ActiveBrushOwner::get().start_stroke(), outside, &touched, 0, 0, 0x10000, 0x10000, 0, 0, 0, false, clone_params);
     EXPECT_TRUE(host.dabs.empty());
     EXPECT_LT(touched.right, 0);
     EXPECT_LT(touched.bottom, 0);
+}
+
+// A single dab is a stroke of its own: handed a stroke of another brush, it
+// is stored with that brush's state and settings, and the owner's brush is
+// left as it was.
+TEST_F(StrokeTest, SingleDabPaintsWithTheBrushOfTheStrokeItIsHanded) {
+    Build();
+    ActiveBrush handed = active_brush();
+    handed.bdef.opacity = 0.5f;
+    auto own = std::make_unique<stroke_context>(ActiveBrushOwner::get().start_stroke(), handed);
+    own->binding = ActiveBrushOwner::get().engine().stroke.binding;
+    StructuredCloneParams clone_params;
+    struct Case {
+        const char* what;
+        stroke_context* stroke;
+        const ActiveBrush* stored;
+        int32_t opacity;
+    };
+    const Case cases[] = {
+        {"handed", own.get(), &handed, 0x8000},
+        {"the owner's", &ActiveBrushOwner::get().start_stroke(), &active_brush(), 0x10000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.dabs.clear();
+        int32_t position[2] = {60 << 16, 100 << 16};
+        Rect touched;
+        doc->undo_suspended = true;
+        dab_of_paint(*c.stroke, position, &touched, 0x10000, 0, 0x10000, 0x10000, 0, 0, 0, false,
+                     clone_params);
+        doc->undo_suspended = false;
+        ASSERT_EQ(host.dabs.size(), 1u);
+        EXPECT_EQ(host.dabs[0].state, &c.stored->BSR);
+        EXPECT_EQ(host.dabs[0].opacity, c.opacity);
+        EXPECT_EQ(c.stored->BSR.dab_x, position[0]);
+        // The handed dab, first, leaves the owner's state as it was.
+        if (c.stored == &handed) EXPECT_NE(active_brush().BSR.dab_x, position[0]);
+    }
 }
 
 // A single dab on a layer paints the layer's pixels at the layer's own
@@ -946,7 +984,7 @@ TEST_F(StrokeTest, SingleDabPaintsIntoALayerAndLeavesTheCanvas) {
         int32_t position[2] = {c.x << 16, c.y << 16};
         Rect touched;
         doc->undo_suspended = true;
-        dab_of_paint(position, &touched, 0x10000, 0, 0x10000, 0x10000, 0, 0, 0, false, clone);
+        dab_of_paint(ActiveBrushOwner::get().start_stroke(), position, &touched, 0x10000, 0, 0x10000, 0x10000, 0, 0, 0, false, clone);
         doc->undo_suspended = false;
         EXPECT_EQ(active_brush().BSR.transparent_target, c.preserve ? 0 : 1);
         EXPECT_EQ(active_brush().BSR.pick_up_underlying, c.pick_up);
@@ -966,7 +1004,7 @@ TEST_F(StrokeTest, SingleDabPaintsIntoALayerAndLeavesTheCanvas) {
     int32_t position[2] = {40 << 16, 30 << 16};
     Rect touched;
     doc->undo_suspended = true;
-    dab_of_paint(position, &touched, 0x10000, 0, 0x10000, 0x10000, 0, 0, 0, false, clone);
+    dab_of_paint(ActiveBrushOwner::get().start_stroke(), position, &touched, 0x10000, 0, 0x10000, 0x10000, 0, 0, 0, false, clone);
     doc->undo_suspended = false;
     EXPECT_EQ(active_brush().BSR.transparent_target, 0);
     EXPECT_EQ(PixelAt(doc, 40, 30), 0xFF123456u);
@@ -1060,7 +1098,7 @@ TEST_F(StrokeTest, StoreLevelProceduresFollowTheBrushsVariability) {
         b.jitter = c.jitter;
         b.graduation_jitter = c.graduation_jitter;
         b.graduation_animator = c.graduation_animator;
-        set_standard_store_level_procs();
+        set_standard_store_level_procs(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush());
         EXPECT_EQ(colour_proc, c.colour) << c.type;
         EXPECT_EQ(standard, c.standard) << c.type;
         EXPECT_EQ(locmodifyproc != nullptr, c.location) << c.type;
@@ -1267,7 +1305,7 @@ TEST_F(StrokeTest, PenFollowsTheSizeAngleAndSqueezeSteps) {
         BrushSavePnt p = stroke_point(100, 100);
         BrushTrackingState state{&p, 0, 0x10000, 0};
         const aa_pen* pen =
-            evaluate_pen(g_engine_stroke().brush(), g_engine_stroke().copies[0], &state);
+            evaluate_pen(g_engine_stroke(), g_engine_stroke().copies[0], &state);
         ASSERT_NE(pen, nullptr);
 
         // The radii of the pens built for a squeeze and angle step, smallest first.
@@ -1296,7 +1334,7 @@ TEST_F(StrokeTest, PenFollowsTheSizeAngleAndSqueezeSteps) {
         const std::vector<int32_t> unsqueezed = radii(0, c.angle_step, inverse);
         int32_t position[2] = {100 << 16, 100 << 16};
         Rect touched;
-        dab_of_paint(position, &touched, c.size, c.angle, 0x10000, 0x10000, 0, 0, 0, false, clone);
+        dab_of_paint(ActiveBrushOwner::get().start_stroke(), position, &touched, c.size, c.angle, 0x10000, 0x10000, 0, 0, 0, false, clone);
         EXPECT_EQ(cur_radius, unsqueezed[size_t(c.size_step)]) << "the single dab's size step";
     }
 }
@@ -1338,7 +1376,7 @@ TEST_F(StrokeTest, DepthHandedToTheDepthStoreAndTheHeightItLeaves) {
         // A single dab: the brush's depth as it is.
         int32_t position[2] = {x << 16, 150 << 16};
         Rect touched;
-        dab_of_paint(position, &touched, 0x10000, 0, 0x10000, 0x10000, 0, 0, 0, false, clone);
+        dab_of_paint(ActiveBrushOwner::get().start_stroke(), position, &touched, 0x10000, 0, 0x10000, 0x10000, 0, 0, 0, false, clone);
         ASSERT_EQ(g_stroke_depths.depths.size(), 2u);
         EXPECT_EQ(g_stroke_depths.depths[0], c.value);
         EXPECT_EQ(g_stroke_depths.depths_88[0], c.value_88);
@@ -1455,7 +1493,7 @@ std::vector<uint32_t> tool_loads(Medium medium, ActiveBrush& handed, uint32_t co
     if (medium == Medium::kRendered) {
         CRenderedBrush tool(kRenderedBrushType, &globals);
         for (int k = 0; k < 4; ++k) {
-            tool.SetUp(handed);
+            tool.SetUp(ActiveBrushOwner::get().engine(), handed);
             taken.push_back(tool.base_color().value);
         }
     } else {
@@ -1463,7 +1501,7 @@ std::vector<uint32_t> tool_loads(Medium medium, ActiveBrush& handed, uint32_t co
                                                                       : CBristleBrush::Create(0, &globals));
         EXPECT_NE(tool, nullptr);
         if (tool) {
-            tool->SetUp(handed);
+            tool->SetUp(ActiveBrushOwner::get().engine(), handed);
             if (medium == Medium::kBristleReload) tool->SetColor(CPixel(colour));
             for (int i = 0; i < tool->bristle_count(); ++i) taken.push_back(tool->bristles()[i].colour);
         }
@@ -1525,7 +1563,7 @@ TEST_F(StrokeTest, DabsFollowTheBrushTheStrokeWasHanded) {
         SCOPED_TRACE(c.what);
         active_brush().bdef = plain;
         if (c.own) c.own(active_brush().bdef);
-        set_standard_store_level_procs();
+        set_standard_store_level_procs(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush());
         const ActiveBrush current = active_brush();
         ASSERT_EQ(current.bdef.opacity, 1.0f);
         ActiveBrush handed = current;
@@ -1666,7 +1704,7 @@ TEST_F(StrokeTest, DabTouchingAnEdgeFromOutsideIsNotStored) {
         EXPECT_TRUE(host.updates.empty());
         int32_t position[2] = {c.x << 16, c.y << 16};
         Rect touched;
-        dab_of_paint(position, &touched, 0x10000, 0, 0x10000, 0x10000, 0, 0, 0, false, clone);
+        dab_of_paint(ActiveBrushOwner::get().start_stroke(), position, &touched, 0x10000, 0, 0x10000, 0x10000, 0, 0, 0, false, clone);
         EXPECT_TRUE(host.dabs.empty());
         Rect own;
         get_pen_rect(const_cast<pen_header*>(&head), Point{int16_t(c.y), int16_t(c.x)}, &own);
@@ -1858,7 +1896,7 @@ namespace {
 // Spans painted while a dab batch was open (it paints them at its flush) and outside one.
 std::atomic<int> g_spans_in_batch{0}, g_spans_alone{0};
 void batch_watching_kernel(VectorBrushMessage* m, brush_state_record* s) {
-    ++(DabBatch::current() != nullptr ? g_spans_in_batch : g_spans_alone);
+    ++(ActiveBrushOwner::get().engine().context.dab_batch != nullptr ? g_spans_in_batch : g_spans_alone);
     stroke_coverage_kernel(m, s);
 }
 

@@ -116,7 +116,7 @@ protected:
         std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(34, &globals));
         EXPECT_NE(b, nullptr);
         if (b) {
-            EXPECT_EQ(b->SetUp(active_brush()), 0);
+            EXPECT_EQ(b->SetUp(ActiveBrushOwner::get().engine(), active_brush()), 0);
         }
         EXPECT_NE(pen_set().pen_vector, nullptr);
         return b;
@@ -200,7 +200,7 @@ TEST_F(ThickBristleTest, StampsFollowTheEnginesSpacing) {
         canvas* c = Document(64, 96);
         Counting b(34, &globals);
         ASSERT_TRUE(b.Init());
-        ASSERT_EQ(b.SetUp(active_brush()), 0);
+        ASSERT_EQ(b.SetUp(ActiveBrushOwner::get().engine(), active_brush()), 0);
         EngineStroke(b, c, 10, 30, 10 + length, 30, 9);
         ASSERT_FALSE(b.places.empty());
         EXPECT_EQ(b.places.front(), 1.0f) << "the first point's stamp";

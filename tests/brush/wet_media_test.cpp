@@ -106,7 +106,7 @@ protected:
         BEInit(ActiveBrushOwner::get(), context, start);
         main_drawing_buffer = c;
         register_engine_procs(ActiveBrushOwner::get().engine());
-        ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
+        ASSERT_EQ(build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), nullptr, nullptr), kBuildDone);
         set_pen_type(ActiveBrushOwner::get());
         allocate_store_contexts();
         grain_testing::use_grain(wet_paper_grain);
@@ -206,7 +206,7 @@ TEST_F(WetMediaTest, StrokesDiffuseAndDryToTheirGoldenImagesOnAnyThreadCount) {
         const Image wet = Shown(c), layered = OverLayer(c);
         EXPECT_NE(wet, paper);
         // The stroke-end diffusion over the whole picture, then drying.
-        w->ApplyEffects(c, c, Rect{0, 0, c->height, c->width}, true, true);
+        w->ApplyEffects(active_brush().bdef, c, c, Rect{0, 0, c->height, c->width}, true, true);
         const Image diffused = Shown(c);
         EXPECT_NE(diffused, wet);
         w->DryAll(c, global_wet_fringe);
@@ -268,8 +268,8 @@ TEST_F(WetMediaTest, TheDisplayShowsWetPaintUntilItDries) {
     Registered<ICanvasDisplay>::set(nullptr);
     EXPECT_EQ(Displayed(c), paper);
     // Installed, it shows the wet paint composed over them.
-    install_wet_paint_display();
-    install_wet_paint_display(); // a second start-up changes nothing
+    install_wet_paint_display(ActiveBrushOwner::get().engine());
+    install_wet_paint_display(ActiveBrushOwner::get().engine()); // a second start-up changes nothing
     EXPECT_EQ(Displayed(c), wet);
     // Dried, the paint is in the pixels and nothing is laid over them twice.
     c->digital_wet->DryAll(c, global_wet_fringe);
@@ -282,14 +282,14 @@ TEST_F(WetMediaTest, TheDisplayShowsWetPaintUntilItDries) {
 // stand behind itself and pass every call round the chain for ever.
 TEST_F(WetMediaTest, ASecondStartUpBehindAnotherDisplayKeepsTheChain) {
     Registered<ICanvasDisplay>::set(nullptr);
-    install_wet_paint_display();
+    install_wet_paint_display(ActiveBrushOwner::get().engine());
     ICanvasDisplay* wet = &Registered<ICanvasDisplay>::get();
     struct Front : ForwardingCanvasDisplay {
         Point drag_delta() override { return Point{1, 2}; }
     } front;
     front.behind = wet;
     Registered<ICanvasDisplay>::set(&front);
-    install_wet_paint_display();
+    install_wet_paint_display(ActiveBrushOwner::get().engine());
     ASSERT_EQ(&Registered<ICanvasDisplay>::get(), &front);
     EXPECT_EQ(front.behind, wet);
     EXPECT_FALSE(Registered<ICanvasDisplay>::get().autopainting_running())
@@ -306,7 +306,7 @@ TEST_F(WetMediaTest, TheWetPaintDisplayPassesEverythingElseOn) {
         int global_wet_fringe() override { return 7; }
     } behind;
     Registered<ICanvasDisplay>::set(&behind);
-    install_wet_paint_display();
+    install_wet_paint_display(ActiveBrushOwner::get().engine());
     ICanvasDisplay& shown = Registered<ICanvasDisplay>::get();
     EXPECT_NE(&shown, &behind);
     EXPECT_TRUE(shown.autopainting_running());
@@ -317,7 +317,7 @@ TEST_F(WetMediaTest, TheWetPaintDisplayPassesEverythingElseOn) {
     canvas* c = Document(40, 40);
     Rect r{};
     EXPECT_FALSE(shown.wet_rect(c, r));
-    c->digital_wet = new DigitalWet(c, Zantiq::Orvella::Brush::wet_paint::kUndoCode, false);
+    c->digital_wet = new DigitalWet(c, Zantiq::Orvella::Brush::wet_paint::kUndoCode, false, active_brush().bdef.pen_type);
     uint32_t word = 0x00204080u;
     ASSERT_TRUE(tile_store::put_row(c->wet_db.get(), 5, 9, 1, &word));
     c->digital_wet->SetWetRect(c);

@@ -71,7 +71,7 @@ protected:
         active_brush().bdef.pen_type = 2;
         set_brush_state_cur_color(ActiveBrushOwner::get().brush(), tools_test::kPaint);
         set_pen_type(ActiveBrushOwner::get());
-        ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
+        ASSERT_EQ(build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), nullptr, nullptr), kBuildDone);
         window = nullptr;
     }
     QtUi::EditArea* area() const { return static_cast<QtUi::EditArea*>(qwin->GetEditArea()); }

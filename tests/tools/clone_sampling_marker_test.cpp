@@ -62,7 +62,7 @@ protected:
         active_brush().bdef.behavior_flags = behaviour;
         active_brush().bdef.opacity = 1.0f;
         set_pen_type(ActiveBrushOwner::get());
-        ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
+        ASSERT_EQ(build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), nullptr, nullptr), kBuildDone);
     }
     // A one-point clone reading 20 pixels left and up of the brush.
     void OffsetClone() {

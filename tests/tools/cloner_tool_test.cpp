@@ -69,7 +69,7 @@ protected:
         active_brush().bdef.clone_type = 0;
         active_brush().bdef.opacity = 1.0f;
         set_pen_type(ActiveBrushOwner::get());
-        ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
+        ASSERT_EQ(build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), nullptr, nullptr), kBuildDone);
     }
     CloningProbe probe;
     CloneSourceHost host;

@@ -170,7 +170,7 @@ protected:
         active_brush().bdef.pen_type = 2;
         set_brush_state_cur_color(ActiveBrushOwner::get().brush(), kPaint);
         set_pen_type(ActiveBrushOwner::get());
-        ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
+        ASSERT_EQ(build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), nullptr, nullptr), kBuildDone);
     }
 
     DocEvent Event(int h, int v, uint32_t modifiers = 0) const {

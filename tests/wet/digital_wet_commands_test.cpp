@@ -25,7 +25,7 @@ protected:
     void SetUp() override {
         WetTest::SetUp();
         mCanvas = Document(240, 240);
-        mCanvas->digital_wet = new DigitalWet(mCanvas, 65, true);
+        mCanvas->digital_wet = new DigitalWet(mCanvas, 65, true, active_brush().bdef.pen_type);
         mCanvas->digital_wet->is_dry = false;
     }
     void TearDown() override {
@@ -55,7 +55,7 @@ TEST_F(DigitalWetCommandsTest, TheQuestionDecidesWhetherThePaintIsDried) {
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
-        if (mCanvas->digital_wet == nullptr) mCanvas->digital_wet = new DigitalWet(mCanvas, 65, true);
+        if (mCanvas->digital_wet == nullptr) mCanvas->digital_wet = new DigitalWet(mCanvas, 65, true, active_brush().bdef.pen_type);
         mCanvas->digital_wet->is_dry = false;
         mAlerts.shown.clear();
         mAlerts.answer = k.answer;

@@ -153,12 +153,12 @@ protected:
     void SetUp() override {
         WetTest::SetUp();
         GrainSource::set(&mGrain);
-        capture_engine_grain();
+        capture_engine_grain(ActiveBrushOwner::get().engine());
     }
     void TearDown() override {
         *engine_context().main_drawing_picture = nullptr;
         GrainSource::set(nullptr);
-        capture_engine_grain();
+        capture_engine_grain(ActiveBrushOwner::get().engine());
         WetTest::TearDown();
     }
     // A layer reaching 50 pixels beyond each side of a document of the

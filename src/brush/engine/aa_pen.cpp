@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "brush/engine/engine_context.h"
+#include "brush/engine/engine_state.h"
 #include "brush/engine/pen_geometry.h"
 #include "brush/engine/pen_set.h"
 #include "brush/engine/speckles.h"
@@ -145,19 +145,19 @@ void fill_speckles(Handle dab, int32_t radius, int32_t phase_x, int32_t phase_y,
 
 } // namespace
 
-void fill_static_bristle_dab(const brush_def_record& brush, Handle dab, int32_t radius,
-                             int32_t phase_x, int32_t phase_y, int32_t scale) {
+void fill_static_bristle_dab(const brush_engine& e, const brush_def_record& brush, Handle dab,
+                             int32_t radius, int32_t phase_x, int32_t phase_y, int32_t scale) {
     if (dab != nullptr)
-        fill_speckles(dab, radius, phase_x, phase_y, scale, current_pen_fill_inputs(brush));
+        fill_speckles(dab, radius, phase_x, phase_y, scale, current_pen_fill_inputs(e, brush));
 }
 
-pen_fill_inputs current_pen_fill_inputs(const brush_def_record& variant) {
+pen_fill_inputs current_pen_fill_inputs(const brush_engine& e, const brush_def_record& variant) {
     pen_fill_inputs in;
     in.variant = &variant;
-    in.speckles = &g_speckles();
-    in.angle_steps = pen_set().n_ang_steps;
-    in.picture_width = *engine_context().pen_picture_width;
-    in.picture_height = *engine_context().pen_picture_height;
+    in.speckles = &e.speckles;
+    in.angle_steps = e.pens.n_ang_steps;
+    in.picture_width = *e.context.pen_picture_width;
+    in.picture_height = *e.context.pen_picture_height;
     return in;
 }
 
@@ -396,17 +396,17 @@ void psstyle_dab(Handle dab, int32_t radius, int32_t angle, bool preview, const 
 
 } // namespace
 
-void compute_circular_pen_dab(const brush_def_record& brush, Handle dab, Handle* captured,
-                              int32_t radius, int32_t angle, int32_t x, int32_t /*y*/,
-                              int32_t phase_x, int32_t phase_y, const uint8_t* water,
+void compute_circular_pen_dab(const brush_engine& e, const brush_def_record& brush, Handle dab,
+                              Handle* captured, int32_t radius, int32_t angle, int32_t x,
+                              int32_t /*y*/, int32_t phase_x, int32_t phase_y, const uint8_t* water,
                               const int32_t forward[4], bool active) {
     circular_dab(dab, captured, radius, angle, x, phase_x, phase_y, water, forward, active,
-                 current_pen_fill_inputs(brush));
+                 current_pen_fill_inputs(e, brush));
 }
 
-void compute_psstyle_dab(const brush_def_record& brush, Handle dab, int32_t radius, int32_t angle,
-                         bool preview) {
-    psstyle_dab(dab, radius, angle, preview, current_pen_fill_inputs(brush));
+void compute_psstyle_dab(const brush_engine& e, const brush_def_record& brush, Handle dab,
+                         int32_t radius, int32_t angle, bool preview) {
+    psstyle_dab(dab, radius, angle, preview, current_pen_fill_inputs(e, brush));
 }
 
 void make_aa_pen(aa_pen** pen_ref, Handle* captured, int32_t radius, int32_t angle, int32_t x,

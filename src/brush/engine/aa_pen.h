@@ -8,6 +8,7 @@
 #include "platform/classic/mac_types.h"
 
 class BrushDefinition;
+struct brush_engine;
 struct speckle_set;
 
 // The head of one dab; height x width coverage bytes follow, row by row.
@@ -55,8 +56,9 @@ struct pen_fill_inputs {
     int16_t angle_steps = 1;
     int32_t picture_width = 0, picture_height = 0;
 };
-// The engine's as they are now for `variant` (and the current point set).
-pen_fill_inputs current_pen_fill_inputs(const BrushDefinition& variant);
+// Engine `e`'s as they are now for `variant` (its point set, its pen set's
+// angle steps and its context's pen picture).
+pen_fill_inputs current_pen_fill_inputs(const brush_engine& e, const BrushDefinition& variant);
 
 // Fills an allocated pen: circular and eraser dabs from the brush's profile,
 // computed elliptic dabs, single pixels, static-bristle speckles (`scale`:
@@ -68,17 +70,17 @@ void make_aa_pen(aa_pen** pen, Handle* captured, int32_t radius, int32_t angle, 
                  const int32_t forward[4], const int32_t inverse[4], bool squeezed,
                  const pen_fill_inputs& inputs);
 
-// The single-dab fills below read the engine's current inputs for `brush`.
+// The single-dab fills below read engine `e`'s current inputs for `brush`.
 // One circular dab for the radius, angle, squeezes and phase offsets (16.16).
-void compute_circular_pen_dab(const BrushDefinition& brush, Handle dab, Handle* captured,
-                              int32_t radius, int32_t angle, int32_t x, int32_t y, int32_t phase_x,
-                              int32_t phase_y, const uint8_t* water, const int32_t forward[4],
-                              bool active);
+void compute_circular_pen_dab(const brush_engine& e, const BrushDefinition& brush, Handle dab,
+                              Handle* captured, int32_t radius, int32_t angle, int32_t x, int32_t y,
+                              int32_t phase_x, int32_t phase_y, const uint8_t* water,
+                              const int32_t forward[4], bool active);
 // One static-bristle dab (speckles of the point set) for the radius, phase
 // offsets and size relative to the brush radius (16.16); digital-wet
 // methods get two levels, 0 and 65.
-void fill_static_bristle_dab(const BrushDefinition& brush, Handle dab, int32_t radius,
-                             int32_t phase_x, int32_t phase_y, int32_t scale);
+void fill_static_bristle_dab(const brush_engine& e, const BrushDefinition& brush, Handle dab,
+                             int32_t radius, int32_t phase_x, int32_t phase_y, int32_t scale);
 // One computed elliptic dab: a hard core with a Gaussian fall-off.
-void compute_psstyle_dab(const BrushDefinition& brush, Handle dab, int32_t radius, int32_t angle,
-                         bool preview);
+void compute_psstyle_dab(const brush_engine& e, const BrushDefinition& brush, Handle dab,
+                         int32_t radius, int32_t angle, bool preview);

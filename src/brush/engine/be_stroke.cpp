@@ -437,7 +437,7 @@ void BrushEngine_brush_first_point(stroke_context& stroke, BrushSavePnt* point, 
                                    StructuredCloneParams& clone, bool option, int mirror_count,
                                    const double* mirror_angles, double angle_offset, const double* centre) {
     bound_entering_point(point, params);
-    capture_engine_grain();
+    capture_engine_grain(stroke.engine);
     const picture* target = drawing_picture(stroke);
     stroke.engine.random_seeds.begin_stroke(target ? target->width : 0, target ? target->height : 0, point->x, point->y);
     stroke.engine.clone_jitter_clock.begin_stroke(point->time);

@@ -88,11 +88,11 @@ uint16_t scaled(double factor, int value) {
 
 bool BrushEngine_brush_init(RIP::IRIP& store, IActiveBrushOwner& owner) {
     rip = &store;
-    if (!install_speckle_fpu()) return false;
+    brush_engine& e = owner.engine();
+    if (!install_speckle_fpu(e)) return false;
     // Every medium puts its tools, procedures and service slots into the
     // engine's registries; then the tools' instances are made. Without memory
     // for them the engine can't start.
-    brush_engine& e = owner.engine();
     if (!register_brush_media(e)) return false;
     if (!CBrushInit(e)) return false;
     // The owner's current variant starts as a plain circular colour dab.

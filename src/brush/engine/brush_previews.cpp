@@ -1,4 +1,5 @@
 #include "brush/engine/brush_previews.h"
+#include "brush/engine/engine_state.h"
 
 #include <algorithm>
 #include <cmath>
@@ -149,8 +150,9 @@ Ptr compute_rectangular_pen_dab(const brush_def_record& b, int32_t size, int16_t
     return block;
 }
 
-int display_brush_dab(const brush_def_record& b, Handle* captured, int32_t radius, int32_t angle,
-                      uint32_t* out, int16_t rows, int16_t cols, int16_t rowbytes, bool preview) {
+int display_brush_dab(brush_engine& engine, const brush_def_record& b, Handle* captured,
+                      int32_t radius, int32_t angle, uint32_t* out, int16_t rows, int16_t cols,
+                      int16_t rowbytes, bool preview) {
     if (b.thinness == 0.0f || b.radius == 0.0f || out == nullptr || rows <= 0 || cols <= 0) return 0;
     uint8_t water[512];
     const bool wet_method = b.pen_type >= 41 && b.pen_type <= 45 && b.stroke_type != 3;
@@ -163,7 +165,7 @@ int display_brush_dab(const brush_def_record& b, Handle* captured, int32_t radiu
         transition_squeezes(b, x, y);
         double m[4];
         squeeze_matrix(x, y, b.base_angle, m);
-        for (int k = 0; k < 4; ++k) pdef_forwards()[k] = int32_t(std::lround(m[k] * 65536.0));
+        for (int k = 0; k < 4; ++k) engine.pdef_forwards[k] = int32_t(std::lround(m[k] * 65536.0));
         x = one_pixel_squeeze(x, radius / 65536.0);
         y = one_pixel_squeeze(y, radius / 65536.0);
     }
@@ -180,8 +182,8 @@ int display_brush_dab(const brush_def_record& b, Handle* captured, int32_t radiu
         const int16_t n = int16_t(N), k = int16_t(N / 2);
         standard_dab();
         if (!dab.make(pen_header{n, n, k, k})) return 0;
-        compute_circular_pen_dab(b, dab.handle, captured, radius, angle, x16, y16, 0, 0,
-                                 wet_method || b.profile == 5 ? water : nullptr, pdef_forwards(),
+        compute_circular_pen_dab(engine, b, dab.handle, captured, radius, angle, x16, y16, 0, 0,
+                                 wet_method || b.profile == 5 ? water : nullptr, engine.pdef_forwards,
                                  active);
         dab.bytes = dab_bytes(dab.handle);
     } else if (type == 1) {
@@ -191,7 +193,7 @@ int display_brush_dab(const brush_def_record& b, Handle* captured, int32_t radiu
         if (D <= 0 || D > 32767 || !prepare_memory(uint64_t(D) * uint64_t(D)))
             return 0;
         if (!dab.make(pen_header{int16_t(D), int16_t(D), int16_t(D / 2), int16_t(D / 2)})) return 0;
-        compute_psstyle_dab(b, dab.handle, radius, angle, preview);
+        compute_psstyle_dab(engine, b, dab.handle, radius, angle, preview);
         dab.bytes = dab_bytes(dab.handle);
     } else if (type == 2) {
         static const unsigned char full = 255;
@@ -200,7 +202,7 @@ int display_brush_dab(const brush_def_record& b, Handle* captured, int32_t radiu
     } else if (type == 3) {
         pen_header h;
         if (!aa_pen_dab_shape(b, 3, radius, 65536, 65536, 0.0, 0.0, h) || !dab.make(h)) return 0;
-        fill_static_bristle_dab(b, dab.handle, radius, 0, 0, 65536);
+        fill_static_bristle_dab(engine, b, dab.handle, radius, 0, 0, 65536);
         dab.bytes = dab_bytes(dab.handle);
     } else if (type == 18) {
         int16_t h = 0, w = 0, left = 0, top = 0;

@@ -11,16 +11,17 @@
 #include "platform/classic/mac_types.h"
 
 // The dab preview writes the squeeze matrix of the current transition into
-// the engine's forward pen matrix, pdef_forwards (engine_context.h).
+// the forward pen matrix of the engine it is handed (brush_engine's
+// pdef_forwards).
 
 // The dab of `radius` and `angle` (16.16) centred on pixel (rows / 2,
-// cols / 2): each covered pixel becomes 255 - coverage in all four bytes,
-// the rest is left as it was. `captured` is the captured bitmap of dab type
-// 4; `preview` takes the preview hardness for computed elliptic dabs.
-// Always 0.
-int display_brush_dab(const brush_def_record& brush, Handle* captured, int32_t radius,
-                      int32_t angle, uint32_t* out, int16_t rows, int16_t cols, int16_t rowbytes,
-                      bool preview);
+// cols / 2), made with engine `e`'s point set and pen picture: each covered
+// pixel becomes 255 - coverage in all four bytes, the rest is left as it
+// was. `captured` is the captured bitmap of dab type 4; `preview` takes the
+// preview hardness for computed elliptic dabs. Always 0.
+int display_brush_dab(brush_engine& e, const brush_def_record& brush, Handle* captured,
+                      int32_t radius, int32_t angle, uint32_t* out, int16_t rows, int16_t cols,
+                      int16_t rowbytes, bool preview);
 // The dab of a "Rendered" variant for a size (16.16): a one-pixel line just
 // below the centre, in a new block of height x width bytes whose centre lies
 // -left, -top from its corner; null for a radius of 0, a size not above 0,

@@ -78,13 +78,13 @@ int CBrushInterface::SetUpAllBrushes(ActiveBrush& brush) {
     if (pfBrushGlobals == nullptr) return 0;
     for (CBrush* b : pfBrushGlobals->brushes) {
         if (b == nullptr) continue;
-        if (const int r = b->SetUp(brush); r != 0) return r;
+        if (const int r = b->SetUp(*engine_, brush); r != 0) return r;
     }
     return 0;
 }
 
 void CBrushInterface::SetUpFirstBrush(ActiveBrush& brush) {
-    if (pfBrushGlobals && pfBrushGlobals->brushes[0]) pfBrushGlobals->brushes[0]->SetUp(brush);
+    if (pfBrushGlobals && pfBrushGlobals->brushes[0]) pfBrushGlobals->brushes[0]->SetUp(*engine_, brush);
 }
 
 float CBrushInterface::GetAdjustedFeatureBySize(const brush_def_record& brush, float a, float b) {
@@ -111,6 +111,6 @@ void CBrushInterface::rendered_brush_update(ActiveBrush& brush, int dab_type, un
         else if (selected == nullptr && tools)
             selected = tools[0];
         pfBrushGlobals->color = color;
-        if (selected && selected->SetUp(brush) != 0) return;
+        if (selected && selected->SetUp(*engine_, brush) != 0) return;
     }
 }

@@ -39,6 +39,8 @@ void CBrushDispose();
 // holds one (brush_engine::brushes).
 class CBrushInterface {
 public:
+    // The tools of `engine`, which holds the interface.
+    explicit CBrushInterface(brush_engine& engine) : engine_(&engine) {}
     virtual ~CBrushInterface() = default;
     // SetUp with `brush` on the tool selected for each copy, skipping empty
     // slots; the first non-zero result stops and is returned.
@@ -58,4 +60,7 @@ public:
     // tools `color` and sets each up with `brush`, stopping at the first copy
     // whose set-up fails.
     void rendered_brush_update(ActiveBrush& brush, int dab_type, unsigned color);
+
+private:
+    brush_engine* engine_;
 };

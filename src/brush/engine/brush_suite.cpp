@@ -173,7 +173,7 @@ int32_t suite_for_all_pen_spans(const brush_def_record& brush, pen_header* pen, 
         if (span && count > 0) span(coverage + size_t(r) * size_t(pen->width) + size_t(local.left), short(count),
                                     local.left, short(r), td);
     };
-    const bool multicore = thread_data != nullptr && well_multicore_allowed(brush);
+    const bool multicore = thread_data != nullptr && well_multicore_allowed(suite_engine().context, brush);
     if (thread_data == nullptr || !multicore) {
         void* td = thread_data ? thread_data(data) : data;
         if (rect) {
@@ -407,7 +407,7 @@ void BrushEngine_xqzBrushInit(AIBrushSuite* suite) {
         return 0;
     };
     s.brush_get_grain = [](short h, short v, short count) -> const unsigned char* {
-        const grain_sampler grain = current_grain();
+        const grain_sampler grain = current_grain(suite_engine());
         return grain ? grain(h, v, count) : nullptr;
     };
     s.get_brush_radius = []() -> int32_t { return *suite_engine().context.cur_radius; };

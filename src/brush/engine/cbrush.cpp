@@ -109,6 +109,7 @@ CBrush::CBrush(CBrushType t, CBrushGlobals* g) : type(t), globals(g) {}
 
 void CBrush::SetUpStroke(stroke_context& stroke, picture* t, canvas* c, mask_entry* m) {
     tool_stroke_ = &stroke;
+    tool_engine_ = &stroke.engine;
     tool_brush_ = stroke.painting;
     SetUpToolStroke(t, c, m);
 }
@@ -279,10 +280,22 @@ uint32_t pattern_sample(float v, float h, const float* level) {
 
 // The colour variability procedure for a sample at `state` (the slot's for
 // the owner's brush, the standard one of a stroke handed another), or null.
+// A state a stroke tracked names the stroke; one filled outside a stroke (a
+// tool loading its bristles, a colour request, a plug-in) is answered with
+// the registered owner's slots and brush, which a state without a brush
+// stands for.
 color_modify_proc sample_variability(const BrushTrackingState* state) {
-    if (engine_context().colormodifyproc == nullptr) return nullptr;
+    if (state != nullptr && state->stroke != nullptr && state->brush == state->stroke->painting) {
+        const stroke_context& stroke = *state->stroke;
+        if (stroke.host.colormodifyproc == nullptr) return nullptr;
+        return dab_variability(stroke).colour;
+    }
+    IActiveBrushOwner& owner = ActiveBrushOwner::get();
+    const EngineContext& host = owner.engine().context;
+    if (host.colormodifyproc == nullptr) return nullptr;
+    const ActiveBrush& owners = owner.brush();
     const ActiveBrush* brush = state ? state->brush : nullptr;
-    return dab_variability(brush && brush != &active_brush() ? brush : nullptr).colour;
+    return dab_variability(host, brush ? *brush : owners, brush && brush != &owners).colour;
 }
 
 // The state `proc` is asked with: a plug-in's procedure gets no state where

@@ -78,16 +78,17 @@ public:
     CBrush(CBrushType type, CBrushGlobals* globals);
     ~CBrush() override = default;
 
-    // Prepares the tool for `brush`, which it paints with from then on
-    // (until a stroke hands it the stroke's brush); non-zero stops a set-up
-    // of all tools.
-    int SetUp(ActiveBrush& brush) {
+    // Prepares the tool of `engine` for `brush`, which it paints with from
+    // then on (until a stroke hands it the stroke's brush); non-zero stops a
+    // set-up of all tools.
+    int SetUp(brush_engine& engine, ActiveBrush& brush) {
+        tool_engine_ = &engine;
         tool_brush_ = &brush;
         return SetUpTool();
     }
     // Starts the tool's part of `stroke`: the tool paints with the stroke's
-    // brush and keeps the stroke's target picture, its canvas and the
-    // canvas's mask.
+    // brush through the stroke's engine and keeps the stroke's target
+    // picture, its canvas and the canvas's mask.
     void SetUpStroke(stroke_context& stroke, picture* target, canvas* target_canvas, mask_entry* mask);
     // The feature size of variant `brush`; both further arguments are not
     // used.
@@ -131,6 +132,8 @@ public:
     brush_state_record& brush_state() const { return tool_brush_->BSR; }
     // The stroke SetUpStroke started; only while painting it.
     stroke_context& stroke() const { return *tool_stroke_; }
+    // The engine the tool was set up in (SetUp, or the stroke's).
+    brush_engine& tool_engine() const { return *tool_engine_; }
 
     CBrushType type;
     CBrushGlobals* globals;
@@ -148,6 +151,7 @@ protected:
 private:
     ActiveBrush* tool_brush_ = nullptr;
     stroke_context* tool_stroke_ = nullptr;
+    brush_engine* tool_engine_ = nullptr;
 };
 
 // The gradient ramp's pixel at t (0..1, clamped); black without a ramp.

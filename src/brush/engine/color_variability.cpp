@@ -9,6 +9,7 @@
 #include "brush/engine/brush_dynamics.h"
 #include "brush/engine/dynamics_math.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_state.h"
 #include "platform/classic/fix_math.h"
 #include "utility/random.h"
 
@@ -108,9 +109,18 @@ struct channel_jitter {
 // The procedures have the fixed form plug-ins install in their place, with no
 // brush argument: each reads, once at its top, the brush of the stroke that
 // filled the state. A call without a state, or with one filled outside a
-// stroke (the colour panels, a plug-in), reads the owner's current brush.
+// stroke (the colour panels, a plug-in), is a request for the registered
+// owner's current brush.
 const brush_def_record& variability_variant_of(const BrushTrackingState* state) {
-    return state && state->brush ? state->brush->bdef : active_brush().bdef;
+    return state && state->brush ? state->brush->bdef : ActiveBrushOwner::get().brush().bdef;
+}
+
+// The colour a gradation starts from: the background colour of the context
+// of the stroke that tracked the state, else of the registered owner's
+// engine.
+uint32_t gradation_background(const BrushTrackingState* state) {
+    if (state != nullptr && state->stroke != nullptr) return state->stroke->host.background_color;
+    return ActiveBrushOwner::get().engine().context.background_color;
 }
 
 // The state the procedures read the point and its motion from: none for a
@@ -198,7 +208,7 @@ bool gradation_color(BrushCMPMessage message, BrushTrackingState* state, uint32_
         get_animation_fraction(d, d.graduation_animator, (d.behavior_flags & kColorInvert) != 0,
                                d.direction_color, kAnglePlain, state, kControllerColor);
     // From the background colour (f = 0) to the incoming colour (f = 1).
-    const uint32_t b = engine_context().background_color, c = *color;
+    const uint32_t b = gradation_background(state), c = *color;
     uint32_t out = 0;
     for (int shift = 0; shift <= 16; shift += 8) {
         const int64_t bc = (b >> shift) & 0xFF, cc = (c >> shift) & 0xFF;

@@ -36,25 +36,23 @@ bool SameRect(const Rect& a, const Rect& b) {
 
 } // namespace
 
-DabBatch::DabBatch(const stroke_context& stroke, bool several) {
-    const picture* target = engine_context().main_drawing_picture ? *engine_context().main_drawing_picture : nullptr;
-    if (!several || engine_context().dab_batch != nullptr || !brush_is_plain(stroke, target)) return;
+DabBatch::DabBatch(const stroke_context& stroke, bool several) : mHost(stroke.host) {
+    const picture* target = mHost.main_drawing_picture ? *mHost.main_drawing_picture : nullptr;
+    if (!several || mHost.dab_batch != nullptr || !brush_is_plain(stroke, target)) return;
     mOpen = true;
-    engine_context().dab_batch = this;
+    mHost.dab_batch = this;
 }
 
 DabBatch::~DabBatch() {
     if (!mOpen) return;
     flush();
-    engine_context().dab_batch = nullptr;
+    mHost.dab_batch = nullptr;
 }
-
-DabBatch* DabBatch::current() { return engine_context().dab_batch; }
 
 bool DabBatch::brush_is_plain(const stroke_context& stroke, const picture* target) {
     // On one thread there is nothing to share out: dab by dab is the same
     // work without the copies.
-    if (!engine_context().batch_dabs || target == nullptr || omp_get_max_threads() < 2) return false;
+    if (!stroke.host.batch_dabs || target == nullptr || omp_get_max_threads() < 2) return false;
     // The plain pen store with a kernel that paints from the dab and the
     // brush state over the tile's own pixels.
     const method_binding& binding = stroke.binding;
@@ -77,7 +75,7 @@ bool DabBatch::brush_is_plain(const stroke_context& stroke, const picture* targe
     // wells that sample what is under the dab, read pixels between dabs.
     if (b.clone_sample || b.bleed > 0.0001f) return false;
     IStrokeDynamics& s = StrokeDynamics::get();
-    if (s.use_pixel_well(b) || s.use_pixel_well_depth(b)) return false;
+    if (s.use_pixel_well(b) || s.use_pixel_well_depth(stroke.host, b)) return false;
     const brush_state_record& state = stroke.state();
     if (state.sel_row_fetched || state.pick_up_underlying) return false;
     // Depth goes through a store of its own between the colour dabs.
@@ -96,7 +94,7 @@ bool DabBatch::take(contextinfo* ctx, tileinfo* info, tile_proc proc) {
     // Small dabs alone are painted as they come: on a busy machine a parallel
     // region can wait far longer for its workers than they take to paint.
     if (mTiles.empty() && ctx->pen != nullptr &&
-        int64_t(ctx->pen->width) * ctx->pen->height < engine_context().batch_dab_pixels)
+        int64_t(ctx->pen->width) * ctx->pen->height < mHost.batch_dab_pixels)
         return false;
     const bool plain_tile =
         info->type == 0 && info->words[0] != nullptr && info->database[1] == nullptr &&

@@ -20,6 +20,7 @@
 #include "platform/classic/mac_types.h"
 
 class picture;
+struct EngineContext;
 struct pen_header;
 struct stroke_context;
 
@@ -36,8 +37,6 @@ public:
     DabBatch& operator=(const DabBatch&) = delete;
 
     bool is_open() const { return mOpen; }
-    // The open batch, or null.
-    static DabBatch* current();
     // Whether the brush, the procedures of the stroke's binding and `target`
     // let dabs be batched.
     static bool brush_is_plain(const stroke_context& stroke, const picture* target);
@@ -83,6 +82,9 @@ private:
     void flush_except(const tileinfo* walking);
     void paint_tile(int index);
 
+    // The context of the stroke's engine, which names the open batch
+    // (EngineContext::dab_batch) while this one is open.
+    EngineContext& mHost;
     bool mOpen = false;
     bool mNeedRecord = false; // a dab was begun and has no record yet
     std::vector<unsigned char> mPens;

@@ -56,7 +56,7 @@ int step_of(int32_t f, int steps) {
     return int(std::clamp<int64_t>((scaled + 0x8000) >> 16, 0, steps - 1));
 }
 
-bool pen_table_applies(const brush_def_record& b, const built_pen_set& pens = pen_set()) {
+bool pen_table_applies(const brush_def_record& b, const built_pen_set& pens) {
     if (b.stroke_type == 3) return false;
     return pens.pen_vector != nullptr && pens.nvector > 0;
 }
@@ -82,30 +82,33 @@ int32_t truncated_product(int32_t m, int32_t component) {
     return int32_t(std::trunc(m / 65536.0 * component));
 }
 
-// How long one pixel of travel in the direction is in the dab's own frame.
-int32_t direction_factor(int dir_x, int dir_y) {
-    const int32_t* m = dab_backwards();
+// How long one pixel of travel in the direction is in the dab's own frame
+// (`m`: the current dab's backward matrix).
+int32_t direction_factor(const int32_t* m, int dir_x, int dir_y) {
     return FixedVectorLength(truncated_product(m[0], dir_x) + truncated_product(m[2], dir_y),
                              truncated_product(m[3], dir_y) + truncated_product(m[1], dir_x));
 }
 
-int32_t advance_of(const brush_def_record& b, int dir_x, int dir_y) {
-    const int32_t n = direction_factor(dir_x, dir_y);
+int32_t advance_of(const stroke_context& stroke, int dir_x, int dir_y) {
+    const int32_t n = direction_factor(stroke.engine.backwards, dir_x, dir_y);
+    const brush_def_record& b = stroke.brush();
     return int32_t(std::trunc(n / 65536.0 * dab_round(b.advance)));
 }
 
 // The spacing for an advance, at least "min-advance". A spacing of 0 (no
 // advance and no minimum, or no radius) would never end a segment's walk:
 // such dabs are laid one pixel apart.
-int32_t spacing_of_advance(const brush_def_record& b, int32_t a, const IDynamicDab* dab = nullptr) {
+int32_t spacing_of_advance(const stroke_context& stroke, int32_t a,
+                           const IDynamicDab* dab = nullptr) {
+    const brush_def_record& b = stroke.brush();
+    const int32_t radius = *stroke.host.cur_radius;
     int32_t s;
     if (dab) {
         // A dynamic dab spaces its stamps by its own current radius.
-        const float r =
-            dab->GetCurrentRadius(0.5f * b.advance, float(*engine_context().cur_radius / 65536.0));
+        const float r = dab->GetCurrentRadius(0.5f * b.advance, float(radius / 65536.0));
         s = int32_t(std::trunc(a / 65536.0 * double(dab_round(r))));
     } else {
-        s = int32_t(std::trunc(*engine_context().cur_radius / 65536.0 * a));
+        s = int32_t(std::trunc(radius / 65536.0 * a));
     }
     const int32_t floored = std::max(s, dab_round(b.min_advance));
     return floored > 0 ? floored : 0x10000;
@@ -118,6 +121,8 @@ int32_t spacing_of_advance(const brush_def_record& b, int32_t a, const IDynamicD
 aa_pen* dynamic_stamp_pen(const stroke_context& stroke, const IDynamicDab& dab,
                           BrushTrackingState* state, int32_t fraction, int32_t* P) {
     const brush_def_record& b = stroke.brush();
+    const brush_def_extras& extras = stroke.engine.bdef_extras;
+    const built_pen_set& pens = stroke.engine.pens;
     const float t = float(fraction / 65536.0);
     if (dab.OffsetDynamicStamp()) {
         float cx = 0, cy = 0;
@@ -133,15 +138,15 @@ aa_pen* dynamic_stamp_pen(const stroke_context& stroke, const IDynamicDab& dab,
         65536.0;
     double R = r * (b.min_radius_fraction + (1 - b.min_radius_fraction) * size);
     // Room for the speckles at the stamp's rim.
-    R += double(b.radius) * dab.GetSpeckleRelativeRadius() * bdef_extras().speckle_thickness *
-         (1 + bdef_extras().speckle_thickness_clumpiness);
+    R += double(b.radius) * dab.GetSpeckleRelativeRadius() * extras.speckle_thickness *
+         (1 + extras.speckle_thickness_clumpiness);
     R = std::min(R, 2.0 * double(BrushToolHost::get().max_brush_radius()));
     if (!(R > 0) || !std::isfinite(R)) return nullptr;
     int32_t Ri = int32_t(std::trunc(R * 65536.0 + 0.5));
     if (StrokeDynamics::get().use_pixel_well(b)) {
         // The stamp must fit the pixel well's buffers.
-        Ri = std::min(Ri, (pen_set().clone_buf_height / 2 - 1) * 65536);
-        Ri = std::min(Ri, (pen_set().clone_buf_width / 2 - 1) * 65536);
+        Ri = std::min(Ri, (pens.clone_buf_height / 2 - 1) * 65536);
+        Ri = std::min(Ri, (pens.clone_buf_width / 2 - 1) * 65536);
         if (Ri <= 0) return nullptr;
     }
     int32_t bytes = 0;
@@ -166,9 +171,9 @@ aa_pen* dynamic_stamp_pen(const stroke_context& stroke, const IDynamicDab& dab,
 bool vary_dab_colour(const stroke_context& stroke, BrushTrackingState* state, int32_t* P,
                      bool rgb_keeps_hsv) {
     const brush_def_record& b = stroke.brush();
-    EngineContext& context = engine_context();
+    EngineContext& context = stroke.host;
     brush_state_record& bsr = stroke.state();
-    const variability_procs procs = dab_variability(stroke.variability_brush());
+    const variability_procs procs = dab_variability(stroke);
     const color_modify_proc colour = procs.colour;
     bool sampled = false;
     if (b.clone_sample) {
@@ -218,7 +223,7 @@ bool store_dab_at(stroke_context& stroke, picture* target, Point at, int32_t* po
     brush_state_record& s = stroke.state();
     s.dab_x = position[0];
     s.dab_y = position[1];
-    StrokeRandomSeeds& seeds = strokeRandomSeeds();
+    StrokeRandomSeeds& seeds = stroke.engine.random_seeds;
     s.stroke_seed = seeds.stroke_seed();
     s.dab_number = seeds.next_dab_number();
     // The dab's colour and depth are one atomic region of the paint surface:
@@ -233,8 +238,9 @@ bool store_dab_at(stroke_context& stroke, picture* target, Point at, int32_t* po
 
 void sd_proc(stroke_context& stroke, picture* target, Point at, int32_t* position, int16_t, pen_header* dab) {
     Rect clipped;
-    if (!store_dab_at(stroke, target, at, position, dab, &clipped) || engine().dab_touched == nullptr) return;
-    Rect& t = *engine().dab_touched;
+    Rect* const touched = stroke.engine.dab_touched;
+    if (!store_dab_at(stroke, target, at, position, dab, &clipped) || touched == nullptr) return;
+    Rect& t = *touched;
     t = {std::min(t.top, clipped.top), std::min(t.left, clipped.left),
          std::max(t.bottom, clipped.bottom), std::max(t.right, clipped.right)};
 }
@@ -242,7 +248,7 @@ void sd_proc(stroke_context& stroke, picture* target, Point at, int32_t* positio
 } // namespace
 
 int32_t dab_spacing(const stroke_context& stroke, int dir_x, int dir_y) {
-    return spacing_of_advance(stroke.brush(), advance_of(stroke.brush(), dir_x, dir_y));
+    return spacing_of_advance(stroke, advance_of(stroke, dir_x, dir_y));
 }
 
 void output_next_point(stroke_context& stroke, const IDynamicDab* dab, int copy, StrokeParams& params,
@@ -250,8 +256,8 @@ void output_next_point(stroke_context& stroke, const IDynamicDab* dab, int copy,
                        int d_velocity, int d_tilt, int d_bearing, int d_wheel, int d_rotation) {
     stroke_copy_state& me = stroke.copies[copy];
     const brush_def_record& b = stroke.brush();
-    int32_t a = advance_of(b, dir_x, dir_y);
-    const int32_t s = spacing_of_advance(b, a, dab);
+    int32_t a = advance_of(stroke, dir_x, dir_y);
+    const int32_t s = spacing_of_advance(stroke, a, dab);
     if (!me.phase_init) {
         // The first dab after the first point lies one spacing away.
         me.phase = s;
@@ -272,7 +278,7 @@ void output_next_point(stroke_context& stroke, const IDynamicDab* dab, int copy,
     // The segment's dabs are painted together per tile when the brush allows
     // and there are several of them (by the spacing at the segment's start).
     DabBatch batch(stroke, int64_t(remaining) - me.phase >= s);
-    const built_pen_set& pens = pen_set();
+    const built_pen_set& pens = stroke.engine.pens;
     for (;;) {
         const double f = me.phase / 65536.0;
         p.x += int32_t(std::trunc(dir_x * f));
@@ -293,10 +299,10 @@ void output_next_point(stroke_context& stroke, const IDynamicDab* dab, int copy,
                                             r0 * 65536.0)));
         int32_t next = s;
         if (pens.n_ang_steps > 1) {
-            a = advance_of(b, dir_x, dir_y);
-            next = spacing_of_advance(b, a, dab);
+            a = advance_of(stroke, dir_x, dir_y);
+            next = spacing_of_advance(stroke, a, dab);
         } else if (pens.n_rad_steps > 1) {
-            next = spacing_of_advance(b, a, dab);
+            next = spacing_of_advance(stroke, a, dab);
         }
         remaining -= me.phase;
         me.phase = next;
@@ -304,9 +310,11 @@ void output_next_point(stroke_context& stroke, const IDynamicDab* dab, int copy,
     }
 }
 
-aa_pen* evaluate_pen(const brush_def_record& b, stroke_copy_state& copy,
+aa_pen* evaluate_pen(const stroke_context& stroke, stroke_copy_state& copy,
                      BrushTrackingState* state) {
-    const built_pen_set& pens = pen_set();
+    const brush_def_record& b = stroke.brush();
+    brush_engine& e = stroke.engine;
+    const built_pen_set& pens = e.pens;
     const bool table = pen_table_applies(b, pens);
     int size = 0, angle = 0, squeeze = 0;
     if (!(table && pens.n_rad_steps == 1)) {
@@ -315,7 +323,7 @@ aa_pen* evaluate_pen(const brush_def_record& b, stroke_copy_state& copy,
         if (table) {
             size = step_of(f, pens.n_rad_steps);
         } else {
-            *engine_context().cur_radius = dab_round(
+            *stroke.host.cur_radius = dab_round(
                 (b.min_radius_fraction + f / 65536.0 * (1 - b.min_radius_fraction)) * b.radius);
         }
     }
@@ -333,14 +341,14 @@ aa_pen* evaluate_pen(const brush_def_record& b, stroke_copy_state& copy,
                              pens.n_squeeze_steps - 1);
     }
     if (!table) {
-        std::copy(pdef_backwards(), pdef_backwards() + 4, dab_backwards());
+        std::copy(e.pdef_backwards, e.pdef_backwards + 4, e.backwards);
         return nullptr;
     }
     const int64_t index =
         (int64_t(pens.n_ang_steps) * squeeze + angle) * pens.n_rad_steps + size;
     if (index < 0 || index >= pens.nvector) return nullptr;
     aa_pen* pen = pens.pen_vector[index];
-    if (pen && pens.n_ang_steps > 1) std::copy(pen->inverse, pen->inverse + 4, dab_backwards());
+    if (pen && pens.n_ang_steps > 1) std::copy(pen->inverse, pen->inverse + 4, e.backwards);
     return pen;
 }
 
@@ -362,7 +370,7 @@ void sww_proc(stroke_context& stroke, picture* target, Point at, int32_t* positi
     Rect clipped;
     if (!store_dab_at(stroke, target, at, position, dab, &clipped)) return;
     // A batched dab is shown once it is painted, after those before it.
-    DabBatch* batch = DabBatch::current();
+    DabBatch* batch = stroke.host.dab_batch;
     if (batch != nullptr && batch->pending())
         batch->defer_update(clipped, flag);
     else
@@ -370,19 +378,20 @@ void sww_proc(stroke_context& stroke, picture* target, Point at, int32_t* positi
 }
 
 void store_with_wrap(stroke_context& stroke, pen_header* dab, int32_t* position, Point pixel, int16_t flag) {
-    picture* target = *engine_context().main_drawing_picture;
+    picture* target = *stroke.host.main_drawing_picture;
     StrokeDynamics::get().enumerate_pattern_symmetries(stroke, target, pixel, position, flag, dab, sww_proc);
 }
 
-void dab_max_rect(const brush_def_record& brush, Rect* r, int16_t right, int16_t bottom) {
-    if (brush.stroke_type == 3 || pen_set().nvector < 1 || !pen_set().pen_vector) {
+void dab_max_rect(const built_pen_set& pens, const brush_def_record& brush, Rect* r, int16_t right,
+                  int16_t bottom) {
+    if (brush.stroke_type == 3 || pens.nvector < 1 || !pens.pen_vector) {
         *r = {0, 0, bottom, right};
         return;
     }
     bool any = false;
     Rect u = {0, 0, 0, 0};
-    for (int i = 0; i < pen_set().nvector; ++i) {
-        const aa_pen* pen = pen_set().pen_vector[i];
+    for (int i = 0; i < pens.nvector; ++i) {
+        const aa_pen* pen = pens.pen_vector[i];
         if (!pen) continue;
         const int n = std::clamp<int>(pen->phases, 1, kMaxPhases);
         for (int k = 0; k < n * n; ++k) {
@@ -436,7 +445,7 @@ void hose_output_point(const stroke_context& stroke, BrushTrackingState* state,
     if (std::fabs(b.min_angle) > 1e-4) radians = std::round(radians / b.min_angle) * b.min_angle;
     const double turns = radians / (2.0 * 3.14159265358979323846);
     const int angle = int(int64_t(std::floor(turns * 65536.0 + 0.5)) & 0xFFFF);
-    picture* target = *engine_context().main_drawing_picture;
+    picture* target = *stroke.host.main_drawing_picture;
     // On a wrap-around pattern the item is stamped at each of its copies in
     // the neighbouring tiles too; the copies show the dab's own item, so only
     // the first visit steps a sequence.
@@ -482,7 +491,7 @@ void output_point(stroke_context& stroke, const IDynamicDab* dynamic, int copy, 
     const brush_def_record& b = stroke.brush();
     brush_state_record& bsr = stroke.state();
     BrushSavePnt* point = state->point;
-    EngineContext& context = engine_context();
+    EngineContext& context = stroke.host;
     const bool shifted = params.replaying && params.playback;
     if (shifted) {
         point->x += params.ox;
@@ -493,14 +502,14 @@ void output_point(stroke_context& stroke, const IDynamicDab* dynamic, int copy, 
 
     int32_t P[2] = {point->x, point->y};
     aa_pen* pen = dynamic ? dynamic_stamp_pen(stroke, *dynamic, state, fraction, P)
-                          : evaluate_pen(b, stroke.copies[copy], state);
+                          : evaluate_pen(stroke, stroke.copies[copy], state);
     // An image-hose dab stamps a nozzle item: it needs no pen.
     bool paint = pen != nullptr || b.stroke_type == kImageHoseStroke;
     if (paint && b.stroke_type != kImageHoseStroke) *context.cur_radius = pen->radius;
 
     if (paint) {
         if (params.replaying && (!params.playback || b.stroke_type == 1)) {
-            const color_modify_proc colour = dab_variability(stroke.variability_brush()).colour;
+            const color_modify_proc colour = dab_variability(stroke).colour;
             P[0] += int32_t(std::trunc(double(*context.cur_radius) * params.px / 65536.0));
             P[1] += int32_t(std::trunc(double(*context.cur_radius) * params.py / 65536.0));
             if ((colour && colour(kCMPIsActive, state, nullptr)) || b.clone_sample) bsr.cur_color = params.color;
@@ -531,7 +540,7 @@ void output_point(stroke_context& stroke, const IDynamicDab* dynamic, int copy, 
         aa_brush_coerce(P, pen, &at, &dab);
         IStrokeDynamics& dynamics = StrokeDynamics::get();
         const bool pixel_well = dynamics.use_pixel_well(b);
-        const bool depth_well = dynamics.use_pixel_well_depth(b);
+        const bool depth_well = dynamics.use_pixel_well_depth(stroke.host, b);
         if (pixel_well) {
             dynamics.pixel_well_preproc(stroke, copy, at, dab);
         } else {
@@ -557,16 +566,16 @@ void output_point(stroke_context& stroke, const IDynamicDab* dynamic, int copy, 
     }
 }
 
-void dab_of_paint(int32_t* position, Rect* touched, int size, int angle, int grain, int opacity,
-                  int /*rank1*/, int /*rank2*/, int /*rank3*/, bool /*keep_angle*/,
-                  StructuredCloneParams& /*clone*/) {
+void dab_of_paint(stroke_context& stroke, int32_t* position, Rect* touched, int size, int angle,
+                  int grain, int opacity, int /*rank1*/, int /*rank2*/, int /*rank3*/,
+                  bool /*keep_angle*/, StructuredCloneParams& /*clone*/) {
     // A single dab (the auto-painters' and the effects' entry) is a stroke of
-    // its own: it paints with the current brush.
-    stroke_context& stroke = engine().stroke;
-    stroke.take_brush(active_brush());
+    // its own: it paints with the brush of the stroke it is handed.
     const brush_def_record& b = stroke.brush();
     brush_state_record& bsr = stroke.state();
-    EngineContext& context = engine_context();
+    brush_engine& e = stroke.engine;
+    const built_pen_set& pens = e.pens;
+    EngineContext& context = stroke.host;
     // The colours the dab's variability changes come back after it.
     const DabColoursKept colours(bsr, context);
     const int16_t px = int16_t(std::floor(position[0] / 65536.0 + 0.5));
@@ -574,10 +583,10 @@ void dab_of_paint(int32_t* position, Rect* touched, int size, int angle, int gra
     *touched = {py, px, py, px};
 
     aa_pen* pen = nullptr;
-    if (pen_table_applies(b)) {
-        const int s = step_of(size, pen_set().n_rad_steps), a = step_of(angle, pen_set().n_ang_steps);
-        const int64_t index = int64_t(s) + int64_t(pen_set().n_rad_steps) * a;
-        if (index < pen_set().nvector) pen = pen_set().pen_vector[index];
+    if (pen_table_applies(b, pens)) {
+        const int s = step_of(size, pens.n_rad_steps), a = step_of(angle, pens.n_ang_steps);
+        const int64_t index = int64_t(s) + int64_t(pens.n_rad_steps) * a;
+        if (index < pens.nvector) pen = pens.pen_vector[index];
         if (pen) *context.cur_radius = pen->radius;
     } else {
         *context.cur_radius =
@@ -607,7 +616,7 @@ void dab_of_paint(int32_t* position, Rect* touched, int size, int angle, int gra
         *context.replaying_stroke = true;
         IStrokeDynamics& w = StrokeDynamics::get();
         const bool pixel_well = w.use_pixel_well(b);
-        const bool depth_well = w.use_pixel_well_depth(b);
+        const bool depth_well = w.use_pixel_well_depth(context, b);
         if (pixel_well) {
             w.pixel_well_init(stroke, at, 0, 0);
             w.pixel_well_preproc(stroke, 0, at, dab);
@@ -616,9 +625,9 @@ void dab_of_paint(int32_t* position, Rect* touched, int size, int angle, int gra
             w.pixel_well_depth_init(stroke, at, 0, 0);
             w.pixel_well_depth_preproc(stroke, 0, at, dab);
         }
-        engine().dab_touched = touched;
+        e.dab_touched = touched;
         w.enumerate_pattern_symmetries(stroke, target, at, P, 1, dab, sd_proc);
-        engine().dab_touched = nullptr;
+        e.dab_touched = nullptr;
         if (pixel_well) w.pixel_well_postproc(stroke, 0, at, dab);
         if (depth_well) w.pixel_well_depth_postproc(stroke, 0, at, dab);
         *context.replaying_stroke = false;
@@ -689,33 +698,38 @@ bool is_standard_colour(color_modify_proc proc) {
            proc == v.color_set || proc == v.gradation;
 }
 
-void set_standard_store_level_procs() {
+void set_standard_store_level_procs(brush_engine& e, const ActiveBrush& owners_brush) {
     // The brush panels call this when a colour or placement setting of the
     // owner's current brush changed.
-    const brush_def_record& b = active_brush().bdef;
+    const brush_def_record& b = owners_brush.bdef;
     locmodifyproc = b.jitter > 0 ? g_variability_procs.jitter_location : nullptr;
-    color_modify_proc& colour = *engine_context().colormodifyproc;
+    color_modify_proc& colour = *e.context.colormodifyproc;
     const standard_colour_choice chosen = choose_standard_colour(b, colour, nullptr);
-    *engine_context().standard_colormodifyproc = chosen.standard;
+    *e.context.standard_colormodifyproc = chosen.standard;
     colour = chosen.colour;
-    updateproc() = engine_draw_picture;
+    e.slots.updateproc = engine_draw_picture;
     EngineColourHost::get().color_variability_changed();
 }
 
-variability_procs dab_variability(const ActiveBrush* handed) {
-    variability_procs procs{*engine_context().colormodifyproc, locmodifyproc};
+variability_procs dab_variability(const EngineContext& host, const ActiveBrush& brush,
+                                  bool handed) {
+    variability_procs procs{*host.colormodifyproc, locmodifyproc};
     // The slots hold what was chosen for the owner's brush; a procedure a
     // plug-in installed there stays for every brush. The jitter follows the
     // painting brush's own setting, however its variant was chosen.
-    const brush_def_record& b = (handed != nullptr ? *handed : active_brush()).bdef;
+    const brush_def_record& b = brush.bdef;
     const location_proc jitter = g_variability_procs.jitter_location;
     if (procs.location == nullptr || procs.location == jitter)
         procs.location = b.jitter > 0 ? jitter : nullptr;
-    if (handed == nullptr) return procs;
+    if (!handed) return procs;
     if (is_standard_colour(procs.colour)) {
         BrushTrackingState probe;
-        probe.brush = handed;
+        probe.brush = &brush;
         procs.colour = choose_standard_colour(b, procs.colour, &probe).colour;
     }
     return procs;
+}
+
+variability_procs dab_variability(const stroke_context& stroke) {
+    return dab_variability(stroke.host, *stroke.painting, stroke.handed);
 }

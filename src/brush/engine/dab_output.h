@@ -21,6 +21,8 @@ class canvas;
 class picture;
 class IDynamicDab;
 struct aa_pen;
+struct brush_engine;
+struct built_pen_set;
 struct pen_header;
 
 // Stores one dab of the stroke at one pattern-symmetric position: the pixel
@@ -48,10 +50,14 @@ public:
     virtual bool clone_sample_color(const stroke_context& /*stroke*/, int32_t* /*position*/) {
         return false;
     }
-    // Whether a stroke of the variant carries pixel wells (colour, depth),
-    // and the paint wells around a dab of copy `copy` at `at`.
+    // Whether a stroke of the variant carries pixel wells (colour, depth, the
+    // latter on the picture `host` draws into), and the paint wells around a
+    // dab of copy `copy` at `at`.
     virtual bool use_pixel_well(const brush_def_record& /*brush*/) { return false; }
-    virtual bool use_pixel_well_depth(const brush_def_record& /*brush*/) { return false; }
+    virtual bool use_pixel_well_depth(const EngineContext& /*host*/,
+                                      const brush_def_record& /*brush*/) {
+        return false;
+    }
     virtual void pixel_well_preproc(const stroke_context& /*stroke*/, int /*copy*/, Point /*at*/,
                                     pen_header* /*dab*/) {}
     virtual void pixel_well_postproc(const stroke_context& /*stroke*/, int /*copy*/, Point /*at*/,
@@ -136,20 +142,21 @@ void output_next_point(stroke_context& stroke, const IDynamicDab* dab, int copy,
 // its centre the dab's when the dab places the stamp itself.
 void output_point(stroke_context& stroke, const IDynamicDab* dab, int copy, BrushTrackingState* state,
                   StrokeParams& params, StructuredCloneParams& clone, int fraction);
-// The pen for a dab: by size, angle and squeeze step from the pen set; null
-// when no pen of `brush` applies (no pen set, or a direction-driven angle before the
-// stroke has a direction). The squeeze step smooths the tilt with the copy's
-// smoother.
-aa_pen* evaluate_pen(const brush_def_record& brush, stroke_copy_state& copy,
+// The pen for a dab of `stroke`: by size, angle and squeeze step from its
+// engine's pen set; null when no pen of the stroke's brush applies (no pen
+// set, or a direction-driven angle before the stroke has a direction). The
+// squeeze step smooths the tilt with the copy's smoother.
+aa_pen* evaluate_pen(const stroke_context& stroke, stroke_copy_state& copy,
                      BrushTrackingState* state);
 // The pixel point and sub-pixel dab of a 16.16 position for a pen.
 void aa_brush_coerce(const int32_t* position, aa_pen* pen, Point* pixel, pen_header** dab);
 // Stores a dab of the stroke at a pixel point through every pattern symmetry.
 void store_with_wrap(stroke_context& stroke, pen_header* dab, int32_t* position, Point pixel,
                      int16_t flag);
-// The largest rectangle, relative to the dab centre, any pen of the set
-// built for `brush` covers.
-void dab_max_rect(const brush_def_record& brush, Rect* r, int16_t right, int16_t bottom);
+// The largest rectangle, relative to the dab centre, any pen of `pens`, the
+// set built for `brush`, covers.
+void dab_max_rect(const built_pen_set& pens, const brush_def_record& brush, Rect* r, int16_t right,
+                  int16_t bottom);
 // The store at one symmetric position: clipped to the picture, colour through
 // the stroke's store procedure and depth through its depth store, then the
 // touched rectangle queued for redraw.
@@ -157,10 +164,12 @@ void sww_proc(stroke_context& stroke, picture* target, Point at, int32_t* positi
               pen_header* dab);
 
 // Stamps one dab outside a stroke at a 16.16 position, with size, angle,
-// grain and opacity as 16.16 fractions; `touched` receives the rectangle
-// painted (the position itself when nothing was).
-void dab_of_paint(int32_t* position, Rect* touched, int size, int angle, int grain, int opacity,
-                  int rank1, int rank2, int rank3, bool keep_angle, StructuredCloneParams& clone);
+// grain and opacity as 16.16 fractions, as a stroke of its own: `stroke`
+// (started by the caller) gives its brush, engine and context. `touched`
+// receives the rectangle painted (the position itself when nothing was).
+void dab_of_paint(stroke_context& stroke, int32_t* position, Rect* touched, int size, int angle,
+                  int grain, int opacity, int rank1, int rank2, int rank3, bool keep_angle,
+                  StructuredCloneParams& clone);
 
 // Colour and location procedures by name ("jitter_hsvcolor",
 // "jitter_rgbcolor", "jitter_gradient", "jitter_color_set",
@@ -168,26 +177,30 @@ void dab_of_paint(int32_t* position, Rect* touched, int size, int angle, int gra
 // variability code (a null procedure removes the name).
 void register_color_proc(const char* name, color_modify_proc proc);
 void register_location_proc(const char* name, location_proc proc);
-// The colour and location procedures a dab runs. The slots hold those chosen
-// for the owner's current brush (or a plug-in's); a dab of `handed`, a brush
-// other than the owner's, runs the standard ones its own settings choose,
-// unless a plug-in replaced them. Null `handed`: the owner's brush.
+// The colour and location procedures a dab of `brush` runs. The slots of
+// `host` hold those chosen for the owner's current brush (or a plug-in's); a
+// `handed` brush, one other than the owner's, runs the standard ones its own
+// settings choose, unless a plug-in replaced them.
 struct variability_procs {
     color_modify_proc colour;
     location_proc location;
 };
-variability_procs dab_variability(const ActiveBrush* handed);
+variability_procs dab_variability(const EngineContext& host, const ActiveBrush& brush,
+                                  bool handed);
+// The same for a dab of `stroke`, with its brush and its engine's slots.
+variability_procs dab_variability(const stroke_context& stroke);
 // Whether `proc` is none or one of the registered colour procedures (the
 // engine's own, which read their brush from the state), not a plug-in's.
 bool is_standard_colour(color_modify_proc proc);
 // The picture update procedure handed to plug-in brushes.
 using update_proc = void (*)(canvas* target, const Rect* r);
 update_proc& updateproc();
-// Chooses the stroke's location procedure (jitter when "jitter" > 0) and
-// colour procedure (by "color-variability-type"; when that one does not
-// vary the colour, gradation when the brush grades its colour, else none),
-// then tells the program the colour variability changed.
-void set_standard_store_level_procs();
+// Chooses the location procedure (jitter when "jitter" > 0) and the colour
+// procedure of engine `e`'s slots (by "color-variability-type"; when that
+// one does not vary the colour, gradation when the brush grades its colour,
+// else none) for its owner's current brush, then tells the program the
+// colour variability changed.
+void set_standard_store_level_procs(brush_engine& e, const ActiveBrush& owners_brush);
 
 // The dab spacing (16.16) of the stroke's brush for the current pen and direction.
 int32_t dab_spacing(const stroke_context& stroke, int dir_x, int dir_y);

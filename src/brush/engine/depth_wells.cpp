@@ -15,7 +15,8 @@
 
 namespace {
 
-picture* dw_drawing_picture() { return *engine_context().main_drawing_picture; }
+// The picture a stroke of an engine with context `host` draws into.
+picture* dw_drawing_picture(const EngineContext& host) { return *host.main_drawing_picture; }
 
 uint32_t* dw_block(Ptr p) { return reinterpret_cast<uint32_t*>(p); }
 
@@ -40,15 +41,16 @@ void dw_read_row(picture* P, int row, const well_columns& c, uint32_t* dst) {
     std::fill(dst + c.full - c.over, dst + c.full, dst[c.full - c.over - 1]);
 }
 
-void dw_load_well(int k, Point q) {
+void dw_load_well(const stroke_context& stroke, int k, Point q) {
     if (k < 0 || k >= kWellSlots) return;
-    g_depth_wells().fresh[k] = true;
-    picture* P = dw_drawing_picture();
+    brush_engine& e = stroke.engine;
+    e.depth_wells.fresh[k] = true;
+    picture* P = dw_drawing_picture(stroke.host);
     if (P == nullptr || P->depth_db.get() == nullptr) return;
     const int H = P->height;
-    const Rect& wr = pen_set().wellbuf_rect;
-    g_pixel_wells().last_rect[k] = wr;
-    uint32_t* well = dw_block(g_brush_buffers().wellbuf_depth[k]);
+    const Rect& wr = e.pens.wellbuf_rect;
+    e.pixel_wells.last_rect[k] = wr;
+    uint32_t* well = dw_block(e.buffers.wellbuf_depth[k]);
     if (well == nullptr) return;
     Rect R = wr;
     R.top = int16_t(R.top + q.v);
@@ -62,80 +64,88 @@ void dw_load_well(int k, Point q) {
 
 } // namespace
 
-void register_depth_resat_proc(depth_resat_proc proc) { engine().depth_resat = proc; }
+void register_depth_resat_proc(brush_engine& e, depth_resat_proc proc) { e.depth_resat = proc; }
 
-bool use_pixel_well_depth(const brush_def_record& b) {
-    picture* P = dw_drawing_picture();
+bool use_pixel_well_depth(const EngineContext& host, const brush_def_record& b) {
+    picture* P = dw_drawing_picture(host);
     if (P == nullptr || P->depth_db.get() == nullptr) return false;
     return b.plow != 0.0f && (b.z_drawing_mask & kZDrawDepth) != 0 && P->kind != kCruiserWaterColor;
 }
 
-void pixel_well_depth_init(int k, Point p) { dw_load_well(k, p); }
-
-void pixel_well_depth_init(Point p, int offset_h, int offset_v) {
-    for_each_well_copy(p, offset_h, offset_v, dw_load_well);
+void pixel_well_depth_init(const stroke_context& stroke, int k, Point p) {
+    dw_load_well(stroke, k, p);
 }
 
-void pixel_well_depth_preproc(const ActiveBrush& brush, int k, Point p, pen_header* dab) {
-    const Rect& wr = pen_set().wellbuf_rect;
+void pixel_well_depth_init(const stroke_context& stroke, Point p, int offset_h, int offset_v) {
+    for_each_well_copy(stroke.host, p, offset_h, offset_v,
+                       [&stroke](int k, Point q) { dw_load_well(stroke, k, q); });
+}
+
+void pixel_well_depth_preproc(const stroke_context& stroke, int k, Point p, pen_header* dab) {
+    const ActiveBrush& brush = *stroke.painting;
+    brush_engine& e = stroke.engine;
+    clone_source_slots& clone = e.clone_source;
+    depth_well_state& wells = e.depth_wells;
+    const Rect& wr = e.pens.wellbuf_rect;
     const int width = wr.right - wr.left;
-    g_clone_source().depth_width = width;
+    clone.depth_width = width;
     if (k < 0 || k >= kWellSlots || dab == nullptr) return;
-    uint32_t* well = dw_block(g_brush_buffers().wellbuf_depth[k]);
-    uint32_t* sample = dw_block(g_brush_buffers().wellbuf2_depth[k]);
+    uint32_t* well = dw_block(e.buffers.wellbuf_depth[k]);
+    uint32_t* sample = dw_block(e.buffers.wellbuf2_depth[k]);
     if (well == nullptr || sample == nullptr) return;
     const Rect D0 = dw_dab_at_origin(dab);
     // A dab the well cannot hold would be read from outside the block.
     if (!dw_inside(D0, wr)) return;
-    check_expand_2d_well(dab, well, &wr, &g_pixel_wells().last_rect[k]);
-    picture* P = dw_drawing_picture();
+    check_expand_2d_well(dab, well, &wr, &e.pixel_wells.last_rect[k]);
+    picture* P = dw_drawing_picture(stroke.host);
     if (P == nullptr || P->depth_db.get() == nullptr) return;
     Rect R;
     get_pen_rect(dab, p, &R);
     const int H = P->height, W = P->width;
     if (!(R.top < H && R.bottom >= 0 && R.left < W && R.right >= 0)) return;
-    g_clone_source().rect = R;
+    clone.rect = R;
     const size_t offset = size_t(D0.top - wr.top) * size_t(width) + size_t(D0.left - wr.left);
-    g_clone_source().depth = well + offset;
+    clone.depth = well + offset;
     const int rows = R.bottom - R.top, cols = R.right - R.left;
-    if (engine().depth_resat) {
+    if (e.depth_resat) {
         depth_resat_args resat;
         resat.depth = brush.BSR.depth;
         resat.z_drawing_type = brush.bdef.z_drawing_type;
         resat.z_drawing_mask = brush.bdef.z_drawing_mask;
         for (int r = 0; r < rows; ++r)
-            engine().depth_resat(g_clone_source().depth + size_t(r) * size_t(width), R.top + r, R.left,
-                          cols, resat);
+            e.depth_resat(clone.depth + size_t(r) * size_t(width), R.top + r, R.left, cols, resat);
     }
-    if (g_depth_wells().fresh[k]) {
-        g_depth_wells().fresh[k] = false;
-    } else if (processDepthWellSmoothing()) {
+    if (wells.fresh[k]) {
+        wells.fresh[k] = false;
+    } else if (const depth_smoothing_proc smoothing = e.slots.depth_smoothing) {
         depth_smear_args smear;
-        smear.org = g_clone_source().depth;
+        smear.org = clone.depth;
         smear.stride = width;
         smear.rows = rows;
         smear.cols = cols;
-        smear.dv = p.v - g_depth_wells().last_point[k].v;
-        smear.dh = p.h - g_depth_wells().last_point[k].h;
-        smear.averages = reinterpret_cast<uint32_t*>(g_brush_buffers().wellbuf2_depth[k]);
+        smear.dv = p.v - wells.last_point[k].v;
+        smear.dh = p.h - wells.last_point[k].h;
+        smear.averages = reinterpret_cast<uint32_t*>(e.buffers.wellbuf2_depth[k]);
         smear.smoothing = brush.bdef.smoothing;
-        processDepthWellSmoothing()(smear);
+        smoothing(smear);
     }
-    g_depth_wells().last_point[k] = p;
+    wells.last_point[k] = p;
     const well_columns c = clip_well_columns(R.left, cols, W);
     if (c.n <= 0) return;
     for (int r = 0; r < rows; ++r)
         dw_read_row(P, R.top + r, c, sample + offset + size_t(r) * size_t(width));
 }
 
-void pixel_well_depth_postproc(const brush_def_record& brush, int k, Point, pen_header* dab) {
+void pixel_well_depth_postproc(const stroke_context& stroke, int k, Point, pen_header* dab) {
     if (k < 0 || k >= kWellSlots || dab == nullptr) return;
-    uint32_t* well = dw_block(g_brush_buffers().wellbuf_depth[k]);
-    uint32_t* sample = dw_block(g_brush_buffers().wellbuf2_depth[k]);
+    const brush_def_record& brush = stroke.brush();
+    brush_engine& e = stroke.engine;
+    uint32_t* well = dw_block(e.buffers.wellbuf_depth[k]);
+    uint32_t* sample = dw_block(e.buffers.wellbuf2_depth[k]);
     if (well == nullptr || sample == nullptr) return;
     const Rect D0 = dw_dab_at_origin(dab);
-    g_pixel_wells().last_rect[k] = D0;
-    const Rect& wr = pen_set().wellbuf_rect;
+    e.pixel_wells.last_rect[k] = D0;
+    const Rect& wr = e.pens.wellbuf_rect;
     if (!dw_inside(D0, wr)) return;
     // The plowed share in 16 bits; a plow that is no number takes up nothing.
     const double plow = brush.plow;

@@ -17,8 +17,10 @@
 #include "brush/engine/brush_engine.h"
 #include "platform/classic/mac_types.h"
 
+struct EngineContext;
 struct depth_resat_args;
 struct pen_header;
+struct stroke_context;
 
 // The bit of "z-drawing-mask" that paints depth.
 constexpr int16_t kZDrawDepth = 2;
@@ -26,7 +28,7 @@ constexpr int16_t kZDrawDepth = 2;
 // Resaturates `count` depth words of well row `row` lying over picture row
 // `v` from column `h` by `args` (the depth kernels register it; null: none).
 using depth_resat_proc = void (*)(uint32_t* row, int v, int h, int count, const depth_resat_args& args);
-void register_depth_resat_proc(depth_resat_proc proc);
+void register_depth_resat_proc(brush_engine& e, depth_resat_proc proc);
 
 // ---- per-copy state
 struct depth_well_state {
@@ -37,15 +39,17 @@ struct depth_well_state {
 };
 depth_well_state& g_depth_wells();
 
-// Whether the variant plows a depth well on the drawing picture.
-bool use_pixel_well_depth(const brush_def_record& brush);
+// Whether the variant plows a depth well on the picture `host` draws into.
+bool use_pixel_well_depth(const EngineContext& host, const brush_def_record& brush);
+// The stroke's calls: the depth wells of the stroke's engine, read from the
+// picture its context draws into, with the brush the stroke paints with.
 // Loads depth well 0 around p and one per mirror copy of the canvas
 // symmetry, as the pixel wells do.
-void pixel_well_depth_init(Point p, int offset_h, int offset_v);
-void pixel_well_depth_init(int k, Point p);
+void pixel_well_depth_init(const stroke_context& stroke, Point p, int offset_h, int offset_v);
+void pixel_well_depth_init(const stroke_context& stroke, int k, Point p);
 // Before the dab of copy k at p: widen, resaturate, smooth (not on the
 // first dab after loading), remember p, sample, and point the depth source
 // at the dab's place in the well.
-void pixel_well_depth_preproc(const ActiveBrush& brush, int k, Point p, pen_header* dab);
+void pixel_well_depth_preproc(const stroke_context& stroke, int k, Point p, pen_header* dab);
 // After the dab: the well takes up the sampled depth by the variant's "plow".
-void pixel_well_depth_postproc(const brush_def_record& brush, int k, Point p, pen_header* dab);
+void pixel_well_depth_postproc(const stroke_context& stroke, int k, Point p, pen_header* dab);

@@ -472,8 +472,9 @@ bool run_passes(pen_header* dab, Point where, picture* p, move_kind kind, int th
 }
 
 // The common frame of the two-pass stores.
-void move_store(const brush_def_record& brush, pen_header* dab, Point where, picture* p,
+void move_store(const stroke_context& stroke, pen_header* dab, Point where, picture* p,
                 brush_state_record* state, move_kind kind) {
+    const brush_def_record& brush = stroke.brush();
     if (dab == nullptr || p == nullptr || state == nullptr) {
         ++g_store_report().no_target;
         return;
@@ -502,7 +503,7 @@ void move_store(const brush_def_record& brush, pen_header* dab, Point where, pic
     host.update_clone_offsets(where, false);
     host.update_grain_offsets();
     // The grain at this dab's offsets, for every thread's rows.
-    const grain_sampler grain = current_grain();
+    const grain_sampler grain = current_grain(stroke.engine);
     for (move_record& r : recs) r.grain = grain;
     Rect rect;
     get_pen_rect(dab, where, &rect);
@@ -678,7 +679,7 @@ void clonecomb_storespan(void* data, const unsigned char*, int count, int column
 
 void drop_store(stroke_context& stroke, pen_header* pen, Point where, int*, picture* target,
                 brush_state_record* state) {
-    drop_stores_impl::move_store(stroke.brush(), pen, where, target, state,
+    drop_stores_impl::move_store(stroke, pen, where, target, state,
                                  drop_stores_impl::move_kind::drop);
 }
 
@@ -688,25 +689,25 @@ void drop_depth_store(stroke_context& stroke, pen_header* pen, Point where, int*
         ++g_store_report().no_depth;
         return;
     }
-    drop_stores_impl::move_store(stroke.brush(), pen, where, target, state,
+    drop_stores_impl::move_store(stroke, pen, where, target, state,
                                  drop_stores_impl::move_kind::drop_depth);
 }
 
 void random_store(stroke_context& stroke, pen_header* pen, Point where, int*, picture* target,
                   brush_state_record* state) {
-    drop_stores_impl::move_store(stroke.brush(), pen, where, target, state,
+    drop_stores_impl::move_store(stroke, pen, where, target, state,
                                  drop_stores_impl::move_kind::random);
 }
 
 void comb_store(stroke_context& stroke, pen_header* pen, Point where, int*, picture* target,
                 brush_state_record* state) {
-    drop_stores_impl::move_store(stroke.brush(), pen, where, target, state,
+    drop_stores_impl::move_store(stroke, pen, where, target, state,
                                  drop_stores_impl::move_kind::comb);
 }
 
 void clone_comb_store(stroke_context& stroke, pen_header* pen, Point where, int*, picture* target,
                       brush_state_record* state) {
-    drop_stores_impl::move_store(stroke.brush(), pen, where, target, state,
+    drop_stores_impl::move_store(stroke, pen, where, target, state,
                                  drop_stores_impl::move_kind::clone_comb);
 }
 
@@ -739,7 +740,7 @@ void dirgrain_store(stroke_context& stroke, pen_header* pen, Point where, int*, 
         build_grain_direction_kernel(direction, amount);
     host.update_clone_offsets(where, false);
     host.update_grain_offsets();
-    const grain_sampler grain = current_grain();
+    const grain_sampler grain = current_grain(stroke.engine);
     Rect dab_rect;
     get_pen_rect(dab, where, &dab_rect);
     const Rect R = {std::max<int16_t>(dab_rect.top, 0), std::max<int16_t>(dab_rect.left, 0),

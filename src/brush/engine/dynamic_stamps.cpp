@@ -193,7 +193,7 @@ int build_dynamic_stamp_speckles(ActiveBrush& brush, const IDynamicDab& dab,
     // Fill: the peak coverage rises with the opacity level. The pens are
     // filled from a copy of the variant and the inputs taken here.
     const brush_def_record variant = brush.bdef;
-    pen_fill_inputs inputs = current_pen_fill_inputs(brush.bdef);
+    pen_fill_inputs inputs = current_pen_fill_inputs(ActiveBrushOwner::get().engine(), brush.bdef);
     inputs.variant = &variant;
     const double opacity_step = 255.0 / n_opacity;
     auto fill = [&](int a, int r) {

@@ -65,3 +65,4 @@ brush_def_extras& bdef_extras() { return engine().bdef_extras; }
 brush_def_extras& built_bdef_extras() { return engine().built_bdef_extras; }
 CWeightsGrid* glbDeformableMedia() { return &engine().deformable_grid; }
 Dadu& g_dadu() { return engine().dadu; }
+ImageHoseStore& image_hose() { return engine().hose; }

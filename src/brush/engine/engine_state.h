@@ -114,7 +114,7 @@ struct brush_engine {
     ImageHoseStore hose;
     CBrushFactory factories[kBrushTypeCount] = {};
     // The media tools made for the brush types, and the copies using them.
-    CBrushInterface brushes;
+    CBrushInterface brushes{*this};
 
     // The procedures the areas register by name.
     struct procedure_registries {

@@ -5,12 +5,9 @@
 #include "brush/engine/engine_state.h"
 #include "picture/picture.h"
 
-void capture_engine_grain() { g_engine_stroke().grain = GrainSource::get().capture(); }
+void capture_engine_grain(brush_engine& e) { e.stroke.grain = GrainSource::get().capture(); }
 
-namespace {
-
-// The engine's grain with its grain offsets, the engine reached once.
-grain_sampler document_grain_of(brush_engine& e) {
+grain_sampler document_grain(const brush_engine& e) {
     grain_sampler g;
     g.rows = e.stroke.grain;
     if (g.rows == nullptr) return g;
@@ -19,13 +16,8 @@ grain_sampler document_grain_of(brush_engine& e) {
     return g;
 }
 
-} // namespace
-
-grain_sampler document_grain() { return document_grain_of(engine()); }
-
-grain_sampler current_grain() {
-    brush_engine& e = engine();
-    grain_sampler g = document_grain_of(e);
+grain_sampler current_grain(const brush_engine& e) {
+    grain_sampler g = document_grain(e);
     if (g.rows == nullptr) return g;
     if (picture* drawing = *e.context.main_drawing_picture) {
         g.ox += drawing->h;

@@ -44,12 +44,14 @@ struct grain_sampler {
     const unsigned char* operator()(int h, int v, int count) const { return rows->row(h, v, count, ox, oy); }
 };
 
-// Takes the registered source's grain as the engine's grain (stroke start,
-// paper rebuilt). Main thread only.
-void capture_engine_grain();
+struct brush_engine;
+
+// Takes the registered source's grain as the grain of engine `e`'s stroke
+// (stroke start, paper rebuilt). Main thread only.
+void capture_engine_grain(brush_engine& e);
 // The engine's grain with its grain offsets only, for reads in document
 // coordinates whatever picture is being drawn into.
-grain_sampler document_grain();
+grain_sampler document_grain(const brush_engine& e);
 // The engine's grain with the current dab's offset: the engine's grain
 // offsets plus the origin of the picture being drawn into.
-grain_sampler current_grain();
+grain_sampler current_grain(const brush_engine& e);

@@ -4,7 +4,6 @@
 #include <new>
 #include <utility>
 
-#include "brush/engine/engine_state.h"
 #include "picture/paint_surface.h"
 #include "picture/picture.h"
 
@@ -80,5 +79,3 @@ StructuredCloneParams ImageHoseStore::params() {
     p.source = mSource;
     return p;
 }
-
-ImageHoseStore& image_hose() { return engine().hose; }

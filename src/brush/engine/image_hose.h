@@ -74,5 +74,6 @@ private:
 // The most nozzle pixels the hose holds in memory (64 MiB of words).
 constexpr int64_t kMostHeldNozzlePixels = int64_t(16) << 20;
 
-// The engine's one image hose.
+// The registered owner's engine's image hose (brush_engine::hose), one of
+// the engine state's accessors (engine_state.cpp).
 ImageHoseStore& image_hose();

@@ -313,7 +313,7 @@ method_binding bind_pen_type(brush_engine& e, const brush_def_record& b, const m
     m.depth_span = nullptr;
     m.builds_color_ramp = false;
     const bool pixel_well = StrokeDynamics::get().use_pixel_well(b);
-    const bool depth_well = StrokeDynamics::get().use_pixel_well_depth(b);
+    const bool depth_well = StrokeDynamics::get().use_pixel_well_depth(e.context, b);
     const drawing_mask mask = BrushHost::get().main_drawing_mask();
     if (mask.present && mask.kind >= 1 && mask.kind <= 4) {
         // Into a mask: no depth and no eraser override.

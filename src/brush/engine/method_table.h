@@ -19,6 +19,8 @@
 #include "brush/engine/engine_context.h"
 #include "brush/engine/store_procs.h"
 
+struct brush_engine;
+
 // The watercolour compositing of the anti-aliased line of wet methods.
 using wc_line_proc = void (*)(uint32_t color, uint32_t* dst, uint32_t* wet, int count);
 // Smears a depth well along the dab's movement.

@@ -10,6 +10,7 @@
 #include "brush/engine/aa_pen.h"
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_state.h"
 #include "brush/engine/engine_host.h"
 #include "brush/engine/pen_geometry.h"
 #include "platform/classic/memory.h"
@@ -72,22 +73,20 @@ uint64_t compute_brush_size(const brush_def_record& b, int16_t& n_rad, int16_t& 
     return total;
 }
 
-void dispose_brush() {
-    if (pen_set().pen_vector) {
-        for (int k = 0; k < pen_set().nvector; ++k)
-            dispose_aa_pen(pen_set().pen_vector[k]);
-        DisposePtr(reinterpret_cast<Ptr>(pen_set().pen_vector));
+void dispose_brush(built_pen_set& set) {
+    if (set.pen_vector) {
+        for (int k = 0; k < set.nvector; ++k)
+            dispose_aa_pen(set.pen_vector[k]);
+        DisposePtr(reinterpret_cast<Ptr>(set.pen_vector));
     }
-    pen_set().pen_vector = nullptr;
+    set.pen_vector = nullptr;
 }
 
-int build_brush(Handle* captured, const wchar_t* progress_title) {
-    // The brush panels, tools and the program's start build the pens of the
-    // owner's current brush.
-    return build_brush(active_brush(), captured, progress_title);
-}
+void dispose_brush() { dispose_brush(pen_set()); }
 
-int build_brush(ActiveBrush& brush, Handle* captured, const wchar_t* progress_title) {
+int build_brush(brush_engine& e, ActiveBrush& brush, Handle* captured,
+                const wchar_t* progress_title) {
+    built_pen_set& set = e.pens;
     brush_def_record& b = brush.bdef;
     if (b.dab_type == 4 && (captured == nullptr || *captured == nullptr)) {
         EngineVariantHost::get().try_reuse_dab_from_current_variant();
@@ -108,9 +107,9 @@ int build_brush(ActiveBrush& brush, Handle* captured, const wchar_t* progress_ti
     int16_t n_rad, n_ang, n_sq, width, height;
     Rect well = {0, 0, 0, 0};
     const uint64_t bytes = compute_brush_size(b, n_rad, n_ang, n_sq, width, height, well);
-    pen_set().clone_buf_height = height;
-    pen_set().clone_buf_width = width;
-    pen_set().wellbuf_rect = well;
+    set.clone_buf_height = height;
+    set.clone_buf_width = width;
+    set.wellbuf_rect = well;
     const uint64_t total = bytes + compute_brush_buffers_size();
     const int64_t count = int64_t(n_rad) * n_ang * n_sq;
     if (total > memory_budget() / 10 * 8 || count > 32767 ||
@@ -118,7 +117,7 @@ int build_brush(ActiveBrush& brush, Handle* captured, const wchar_t* progress_ti
         alert(11);
         return kBuildNoMemory;
     }
-    dispose_brush();
+    dispose_brush(set);
 
     auto** pens = reinterpret_cast<aa_pen**>(FullNewPtr(int(count * int64_t(sizeof(aa_pen*)))));
     if (pens == nullptr) {
@@ -127,11 +126,11 @@ int build_brush(ActiveBrush& brush, Handle* captured, const wchar_t* progress_ti
         return kBuildNoMemory;
     }
     std::memset(pens, 0, size_t(count) * sizeof(aa_pen*));
-    pen_set().pen_vector = pens;
-    pen_set().nvector = int32_t(count);
-    pen_set().n_rad_steps = n_rad;
-    pen_set().n_ang_steps = n_ang;
-    pen_set().n_squeeze_steps = n_sq;
+    set.pen_vector = pens;
+    set.nvector = int32_t(count);
+    set.n_rad_steps = n_rad;
+    set.n_ang_steps = n_ang;
+    set.n_squeeze_steps = n_sq;
 
     uint8_t water[512];
     const bool wet_method = b.pen_type >= 41 && b.pen_type <= 45 && b.stroke_type != 3;
@@ -164,7 +163,7 @@ int build_brush(ActiveBrush& brush, Handle* captured, const wchar_t* progress_ti
     // steps is spread over the threads. The pens are filled from a copy of
     // the variant and the inputs taken here.
     const brush_def_record variant = b;
-    pen_fill_inputs inputs = current_pen_fill_inputs(variant);
+    pen_fill_inputs inputs = current_pen_fill_inputs(e, variant);
     const auto base_angle = b.base_angle;
     const int dab_type = b.dab_type;
     const double variant_radius = double(b.radius);
@@ -205,13 +204,13 @@ int build_brush(ActiveBrush& brush, Handle* captured, const wchar_t* progress_ti
     }
     if (shown) wk_done();
     if (cancelled) {
-        dispose_brush();
+        dispose_brush(set);
         invalidate_built(brush);
         return kBuildCancelled;
     }
 
     if (!allocate_brush_buffers()) {
-        dispose_brush();
+        dispose_brush(set);
         invalidate_built(brush);
         alert(11);
         return kBuildNoMemory;

@@ -34,14 +34,18 @@ enum : int {
     kBuildNoMemory = 11, // not enough memory (alert 11 shown); also a variant that cannot be stepped
 };
 
-// Builds the set for `brush`'s variant into pen_set() and records it as
-// built; `captured` is the captured dab of a "Captured" variant or null.
-int build_brush(ActiveBrush& brush, Handle* captured, const wchar_t* progress_title);
-// The same for the owner's current brush.
-int build_brush(Handle* captured, const wchar_t* progress_title);
+struct brush_engine;
+
+// Builds the set for `brush`'s variant into engine `e`'s pen set and
+// records it as built; `captured` is the captured dab of a "Captured"
+// variant or null.
+int build_brush(brush_engine& e, ActiveBrush& brush, Handle* captured,
+                const wchar_t* progress_title);
 // The set's geometry and byte count for the variant without building it;
 // `well` grows by the union of all dab rectangles.
 uint64_t compute_brush_size(const brush_def_record& brush, int16_t& n_rad, int16_t& n_ang,
                             int16_t& n_squeeze, int16_t& width, int16_t& height, Rect& well);
-// Disposes of every pen and the array; pen_vector becomes null.
+// Disposes of every pen of `set` and the array; pen_vector becomes null.
+void dispose_brush(built_pen_set& set);
+// The same for the pen set of the registered owner's engine.
 void dispose_brush();

@@ -337,7 +337,8 @@ bool for_all_preloaded_tiles_touching_rect_opencl(contextinfo* ctx, buffer_kerne
     std::vector<uint8_t> grain;
     for (int y = 0; y < h; ++y)
         if (!surface.read_row(db, r.top + y, r.left, w, pixels.data() + size_t(y) * size_t(w))) return false;
-    if (const grain_sampler from = current_grain()) {
+    // The grain the store took for the dab.
+    if (const grain_sampler from = ctx->procs != nullptr ? ctx->procs->grain : grain_sampler{}) {
         grain.resize(pixels.size());
         for (int y = 0; y < h; ++y) {
             const unsigned char* row = from(r.left, r.top + y, w);

@@ -37,11 +37,13 @@ constexpr float pw_kWellEpsilon = 0.0001f;
 constexpr int pw_kParallelRows = 64;
 constexpr int pw_kParallelPixels = 4096;
 
-picture* pw_drawing_picture() { return *engine_context().main_drawing_picture; }
-canvas* pw_drawing_canvas() { return *engine_context().main_drawing_buffer; }
-bool pw_on_layer() {
-    picture* p = pw_drawing_picture();
-    return p != nullptr && p != static_cast<picture*>(pw_drawing_canvas());
+// The picture a stroke of an engine with context `host` draws into, its
+// canvas, and whether the picture is a layer of that canvas.
+picture* pw_drawing_picture(const EngineContext& host) { return *host.main_drawing_picture; }
+canvas* pw_drawing_canvas(const EngineContext& host) { return *host.main_drawing_buffer; }
+bool pw_on_layer(const EngineContext& host) {
+    picture* p = pw_drawing_picture(host);
+    return p != nullptr && p != static_cast<picture*>(pw_drawing_canvas(host));
 }
 
 bool pw_previewing() { return EngineVariantHost::get().doing_stroke_preview(); }
@@ -87,8 +89,9 @@ uint32_t pw_flatten_over_white(uint32_t p) {
 // Conditions `count` pixels just read from the drawing picture for a well:
 // `loading` is the stroke-start load, where a layer with no resaturation
 // is filled with the paint colour.
-void pw_condition_pixels(const ActiveBrush& brush, uint32_t* px, int count, bool loading) {
-    const bool layer = pw_on_layer();
+void pw_condition_pixels(const stroke_context& stroke, uint32_t* px, int count, bool loading) {
+    const ActiveBrush& brush = *stroke.painting;
+    const bool layer = pw_on_layer(stroke.host);
     if (alpha_wells_active(brush.bdef)) {
         if (!layer) {
             for (int i = 0; i < count; ++i) px[i] &= 0x00FFFFFFu;
@@ -118,28 +121,30 @@ void pw_read_row(picture* P, int row, int H, int left, int n, uint32_t* dst) {
 }
 
 // Loads well k around q (the common step of both init forms).
-void pw_load_well(const ActiveBrush& brush, int k, Point q) {
+void pw_load_well(const stroke_context& stroke, int k, Point q) {
     if (!pw_valid_slot(k)) return;
+    const ActiveBrush& brush = *stroke.painting;
+    brush_engine& e = stroke.engine;
     if ((current_method_category(brush.bdef) == kCategoryCloning ||
          (brush.bdef.behavior_flags & kBehaviorMultiColorBrush)) &&
-        g_pixel_wells().multicol_source_valid && !pw_previewing())
-        q = g_pixel_wells().multicol_source;
-    picture* P = pw_drawing_picture();
+        e.pixel_wells.multicol_source_valid && !pw_previewing())
+        q = e.pixel_wells.multicol_source;
+    picture* P = pw_drawing_picture(stroke.host);
     if (P == nullptr) return;
     const int H = P->height, W = P->width;
-    const Rect& wr = pen_set().wellbuf_rect;
-    g_pixel_wells().last_rect[k] = wr;
+    const Rect& wr = e.pens.wellbuf_rect;
+    e.pixel_wells.last_rect[k] = wr;
     Rect R = wr;
     OffsetRect(&R, q.h, q.v);
-    uint32_t* well = pw_slot(g_brush_buffers().wellbuf[k]);
-    uint32_t* well2 = pw_slot(g_brush_buffers().wellbuf2[k]);
+    uint32_t* well = pw_slot(e.buffers.wellbuf[k]);
+    uint32_t* well2 = pw_slot(e.buffers.wellbuf2[k]);
     if (well == nullptr || well2 == nullptr) return;
     const well_columns c = clip_well_columns(R.left, pw_rect_width(R), W);
     if (c.n <= 0 || R.top >= H || R.bottom <= 0 || R.bottom <= R.top) return;
-    if (brush.BSR.pick_up_underlying && pw_on_layer())
-        load_buffer_composited(brush.bdef, P, well, well2, R, c.full, c.left, c.n, c.skip, c.over);
+    if (brush.BSR.pick_up_underlying && pw_on_layer(stroke.host))
+        load_buffer_composited(stroke, P, well, well2, R, c.full, c.left, c.n, c.skip, c.over);
     else
-        load_buffer(brush, P, well, R, H, c.full, c.left, c.n, c.skip, c.over);
+        load_buffer(stroke, P, well, R, H, c.full, c.left, c.n, c.skip, c.over);
 }
 
 // The canvas symmetry's planes as the wells use them: at most 12 (the 24
@@ -206,30 +211,29 @@ void multi_color_loading_setup(Point p) {
     g_pixel_wells().multicol_source_valid = true;
 }
 
-Rect* GetWellBuffRect() { return &pen_set().wellbuf_rect; }
-
-bool well_multicore_allowed(const brush_def_record& b) {
-    return b.use_multicore && b.dab_type != 2 && *engine_context().multicore_enabled;
+bool well_multicore_allowed(const EngineContext& host, const brush_def_record& b) {
+    return b.use_multicore && b.dab_type != 2 && *host.multicore_enabled;
 }
 
-void load_buffer(const ActiveBrush& brush, picture* P, uint32_t* block, const Rect& R, int H,
+void load_buffer(const stroke_context& stroke, picture* P, uint32_t* block, const Rect& R, int H,
                  int full, int left, int n, int skip, int over) {
     if (block == nullptr || n <= 0 || skip + n + over > full) return;
     for (int r = R.top; r < R.bottom; ++r) {
         uint32_t* row = block + size_t(r - R.top) * size_t(full);
         pw_read_row(P, r, H, left, n, row + skip);
-        pw_condition_pixels(brush, row + skip, n, true);
+        pw_condition_pixels(stroke, row + skip, n, true);
         pw_fill_pads(row, full, skip, over);
     }
 }
 
-void load_buffer_composited(const brush_def_record& b, picture* P, uint32_t* block,
+void load_buffer_composited(const stroke_context& stroke, picture* P, uint32_t* block,
                             uint32_t* layer_block, const Rect& R, int full, int left, int n,
                             int skip, int over) {
     if (block == nullptr || layer_block == nullptr || P == nullptr || n <= 0 ||
         skip + n + over > full)
         return;
-    canvas* cv = pw_drawing_canvas();
+    const brush_def_record& b = stroke.brush();
+    canvas* cv = pw_drawing_canvas(stroke.host);
     const int CH = cv ? cv->height : P->height;
     IBrushHost& host = BrushHost::get();
     IBrushDynamicsHost& dyn = BrushDynamicsHost::get();
@@ -249,28 +253,28 @@ void load_buffer_composited(const brush_def_record& b, picture* P, uint32_t* blo
     }
 }
 
-void pixel_well_init(const ActiveBrush& brush, int k, Point p) {
-    pw_load_well(brush, k, p);
+void pixel_well_init(const stroke_context& stroke, int k, Point p) {
+    pw_load_well(stroke, k, p);
 }
 
-void pixel_well_init(const ActiveBrush& brush, Point p, int offset_h, int offset_v) {
-    for_each_well_copy(p, offset_h, offset_v,
-                       [&brush](int k, Point q) { pw_load_well(brush, k, q); });
+void pixel_well_init(const stroke_context& stroke, Point p, int offset_h, int offset_v) {
+    for_each_well_copy(stroke.host, p, offset_h, offset_v,
+                       [&stroke](int k, Point q) { pw_load_well(stroke, k, q); });
 }
 
-void for_each_well_copy(Point p, int offset_h, int offset_v,
+void for_each_well_copy(const EngineContext& host, Point p, int offset_h, int offset_v,
                         const std::function<void(int k, Point q)>& load) {
     load(0, p);
-    canvas* cv = pw_drawing_canvas();
+    canvas* cv = pw_drawing_canvas(host);
     if (cv == nullptr) return;
     const CSymmetryData& s = cv->symmetry;
     const int n = pw_usable_planes(s);
     if (n == 0) return;
     const double fh = offset_h / 65536.0, fv = offset_v / 65536.0;
     double centre[2] = {s.centre_h, s.centre_v};
-    if (pw_on_layer()) {
-        centre[0] -= pw_drawing_picture()->h;
-        centre[1] -= pw_drawing_picture()->v;
+    if (pw_on_layer(host)) {
+        centre[0] -= pw_drawing_picture(host)->h;
+        centre[1] -= pw_drawing_picture(host)->v;
     }
     // The same chain of mirrored points as the stroke's copies: copies 1..n,
     // then n+1..2n-1, each the previous point reflected across the next plane.
@@ -318,16 +322,19 @@ bool check_expand_2d_well(pen_header* dab, uint32_t* well, const Rect* well_rect
     return grown;
 }
 
-void buffer_mix(const ActiveBrush& brush, uint32_t* well, const Rect& dab, int width,
+void buffer_mix(const stroke_context& stroke, uint32_t* well, const Rect& dab, int width,
                 float amount) {
-    g_clone_source().rect = dab;
+    const ActiveBrush& brush = *stroke.painting;
+    brush_engine& e = stroke.engine;
+    e.clone_source.rect = dab;
     if (well == nullptr) return;
     const int rows = pw_rect_height(dab), cols = pw_rect_width(dab);
     if (rows <= 0 || cols <= 0) return;
     const uint32_t colour = brush.BSR.cur_color;
     const bool alpha = alpha_wells_active(brush.bdef);
-    const bool sse = g_processor_options().sse != 0;
-    const bool threads = rows >= pw_kParallelRows && well_multicore_allowed(brush.bdef);
+    const bool sse = e.processor.sse != 0;
+    const bool threads =
+        rows >= pw_kParallelRows && well_multicore_allowed(stroke.host, brush.bdef);
     parallel_rows::for_each(0, rows, threads, [&](int r) {
         uint32_t* row = well + size_t(r) * size_t(width);
         if (alpha) {
@@ -345,22 +352,24 @@ void cloning_mix_row(uint32_t* well, const uint32_t* source, int count, float a)
                             [&](int i) { well[i] = mix_colors_float(well[i], source[i], a); });
 }
 
-void buffer_cloning_mix(const brush_def_record& b, uint32_t* well, uint32_t* row, const Rect& R,
+void buffer_cloning_mix(const stroke_context& stroke, uint32_t* well, uint32_t* row, const Rect& R,
                         int H, int full, int left, int n, int skip, int over, float amount) {
     if (well == nullptr || row == nullptr || n <= 0 || skip + n + over > full) return;
+    const brush_def_record& b = stroke.brush();
+    const brush_engine& e = stroke.engine;
     IBrushHost& host = BrushHost::get();
     picture* source = host.get_clone_info().source;
     if (source == nullptr) return;
     host.composite_start();
     const bool alpha = alpha_wells_active(b);
-    const bool sse = g_processor_options().sse != 0;
-    const bool parallel = well_multicore_allowed(b);
+    const bool sse = e.processor.sse != 0;
+    const bool parallel = well_multicore_allowed(stroke.host, b);
     for (int r = R.top; r < R.bottom; ++r) {
         const int src_row = std::clamp(r, 0, std::max(0, H - 1));
         if (!host.clone_get_composited(source, src_row, left, n, row + skip))
             std::fill(row + skip, row + skip + n, 0u);
         pw_fill_pads(row, full, skip, over);
-        uint32_t* w = well + size_t(r - R.top) * size_t(g_clone_source().colour_width);
+        uint32_t* w = well + size_t(r - R.top) * size_t(e.clone_source.colour_width);
         if (alpha) {
             for (int i = 0; i < full; ++i) w[i] = mix_colors_float_alpha(w[i], row[i] & 0x00FFFFFFu, amount);
         } else if (sse) {
@@ -377,16 +386,19 @@ namespace {
 
 // Samples the picture under the dab rectangle D into the sample block
 // (rows g_clone_source.colour_width apart from `sample`).
-void pw_sample_under_dab(const ActiveBrush& brush, picture* P, uint32_t* sample, const Rect& D) {
+void pw_sample_under_dab(const stroke_context& stroke, picture* P, uint32_t* sample,
+                         const Rect& D) {
+    const ActiveBrush& brush = *stroke.painting;
     const int H = P->height, W = P->width;
     const well_columns c = clip_well_columns(D.left, pw_rect_width(D), W);
     if (c.n <= 0) return;
-    const bool composited = brush.BSR.sample_composited && pw_on_layer();
+    const bool composited = brush.BSR.sample_composited && pw_on_layer(stroke.host);
     const bool alpha = alpha_wells_active(brush.bdef);
-    canvas* cv = pw_drawing_canvas();
+    canvas* cv = pw_drawing_canvas(stroke.host);
+    const int row_length = stroke.engine.clone_source.colour_width;
     std::vector<uint32_t> own(composited ? size_t(c.full) : 0);
     for (int r = D.top; r < D.bottom; ++r) {
-        uint32_t* row = sample + size_t(r - D.top) * size_t(g_clone_source().colour_width);
+        uint32_t* row = sample + size_t(r - D.top) * size_t(row_length);
         if (composited) {
             const int CH = cv ? cv->height : H;
             const int cr = std::clamp(r + P->v, 0, std::max(0, CH - 1));
@@ -398,16 +410,19 @@ void pw_sample_under_dab(const ActiveBrush& brush, picture* P, uint32_t* sample,
                 for (int i = 0; i < c.n; ++i) row[c.skip + i] &= 0x00FFFFFFu;
         } else {
             pw_read_row(P, r, H, c.left, c.n, row + c.skip);
-            pw_condition_pixels(brush, row + c.skip, c.n, false);
+            pw_condition_pixels(stroke, row + c.skip, c.n, false);
         }
         pw_fill_pads(row, c.full, c.skip, c.over);
     }
 }
 
 // Samples and resaturates the well for the dab at pt.
-void pw_buffer_preproc(const ActiveBrush& brush, Point pt, pen_header* dab, uint32_t* well,
+void pw_buffer_preproc(const stroke_context& stroke, Point pt, pen_header* dab, uint32_t* well,
                        uint32_t* sample, const Rect& wr) {
-    picture* P = pw_drawing_picture();
+    const ActiveBrush& brush = *stroke.painting;
+    brush_engine& e = stroke.engine;
+    clone_source_slots& clone = e.clone_source;
+    picture* P = pw_drawing_picture(stroke.host);
     if (P == nullptr) return;
     Rect D;
     get_pen_rect(dab, pt, &D);
@@ -428,7 +443,7 @@ void pw_buffer_preproc(const ActiveBrush& brush, Point pt, pen_header* dab, uint
             dh = info.dh;
             dv = info.dv;
         }
-        if (pw_on_layer()) {
+        if (pw_on_layer(stroke.host)) {
             dh += P->h;
             dv += P->v;
         }
@@ -437,26 +452,27 @@ void pw_buffer_preproc(const ActiveBrush& brush, Point pt, pen_header* dab, uint
     if (!(D.top < H && D.bottom >= 0 && D.left < W && D.right >= 0)) return;
     Rect R = D;
     OffsetRect(&R, int16_t(dh), int16_t(dv));
-    if (pw_rect_height(R) > pen_set().clone_buf_height || pw_rect_width(R) > pen_set().clone_buf_width) {
+    if (pw_rect_height(R) > e.pens.clone_buf_height || pw_rect_width(R) > e.pens.clone_buf_width) {
         EngineStrokeHost::get().stop_alert(24);
         return;
     }
     const size_t offset =
-        size_t(D0.top - wr.top) * size_t(g_clone_source().colour_width) + size_t(D0.left - wr.left);
-    g_clone_source().colour = well + offset;
+        size_t(D0.top - wr.top) * size_t(clone.colour_width) + size_t(D0.left - wr.left);
+    clone.colour = well + offset;
     uint32_t* sample_at = sample + offset;
     const int width = pw_rect_width(R);
-    if (engine().pixel_well_rows.size() < size_t(width)) engine().pixel_well_rows.resize(size_t(width));
+    std::vector<uint32_t>& rows = e.pixel_well_rows;
+    if (rows.size() < size_t(width)) rows.resize(size_t(width));
     const bool pattern = cloning && source->is_pattern;
     const well_columns src = clip_well_columns(R.left, width, source->width);
     if (!pattern && (src.n <= 0 || R.top >= source->height || R.bottom <= 0)) return;
-    if (brush.bdef.bleed > pw_kWellEpsilon) pw_sample_under_dab(brush, P, sample_at, D);
+    if (brush.bdef.bleed > pw_kWellEpsilon) pw_sample_under_dab(stroke, P, sample_at, D);
     const float resat = brush.bdef.resat;
     const float amount = resat * resat;
     if (!cloning) {
-        g_clone_source().rect = D;
+        clone.rect = D;
         if (resat > pw_kWellEpsilon)
-            buffer_mix(brush, g_clone_source().colour, D, g_clone_source().colour_width, amount);
+            buffer_mix(stroke, clone.colour, D, clone.colour_width, amount);
         return;
     }
     if (!(resat > pw_kWellEpsilon)) return;
@@ -465,51 +481,54 @@ void pw_buffer_preproc(const ActiveBrush& brush, Point pt, pen_header* dab, uint
         host.composite_start();
         const bool alpha = alpha_wells_active(brush.bdef);
         for (int r = R.top; r < R.bottom; ++r) {
-            uint32_t* row = engine().pixel_well_rows.data();
+            uint32_t* row = rows.data();
             if (!host.clone_get_composited(source, r, R.left, width, row)) std::fill(row, row + width, 0u);
-            uint32_t* w =
-                g_clone_source().colour + size_t(r - R.top) * size_t(g_clone_source().colour_width);
+            uint32_t* w = clone.colour + size_t(r - R.top) * size_t(clone.colour_width);
             for (int i = 0; i < width; ++i)
                 w[i] = alpha ? mix_colors_float_alpha(w[i], row[i] & 0x00FFFFFFu, amount)
                              : mix_colors_float(w[i], row[i], amount);
         }
         return;
     }
-    buffer_cloning_mix(brush.bdef, g_clone_source().colour, engine().pixel_well_rows.data(), R,
-                       source->height, src.full, src.left, src.n, src.skip, src.over, amount);
+    buffer_cloning_mix(stroke, clone.colour, rows.data(), R, source->height, src.full, src.left,
+                       src.n, src.skip, src.over, amount);
 }
 
 } // namespace
 
-void pixel_well_preproc(const ActiveBrush& brush, int k, Point p, pen_header* dab) {
+void pixel_well_preproc(const stroke_context& stroke, int k, Point p, pen_header* dab) {
     if (!pw_valid_slot(k) || dab == nullptr) return;
-    uint32_t* well = pw_slot(g_brush_buffers().wellbuf[k]);
-    uint32_t* sample = pw_slot(g_brush_buffers().wellbuf2[k]);
+    brush_engine& e = stroke.engine;
+    uint32_t* well = pw_slot(e.buffers.wellbuf[k]);
+    uint32_t* sample = pw_slot(e.buffers.wellbuf2[k]);
     if (well == nullptr || sample == nullptr) return;
-    const Rect& wr = pen_set().wellbuf_rect;
-    g_clone_source().colour_width = pw_rect_width(wr);
-    if (check_expand_2d_well(dab, well, &wr, &g_pixel_wells().last_rect[k]) && !pw_previewing())
-        g_pixel_wells().multicol_source_valid = false;
-    pw_buffer_preproc(brush, p, dab, well, sample, wr);
+    const Rect& wr = e.pens.wellbuf_rect;
+    e.clone_source.colour_width = pw_rect_width(wr);
+    if (check_expand_2d_well(dab, well, &wr, &e.pixel_wells.last_rect[k]) && !pw_previewing())
+        e.pixel_wells.multicol_source_valid = false;
+    pw_buffer_preproc(stroke, p, dab, well, sample, wr);
 }
 
-void pixel_well_postproc(const brush_def_record& brush, int k, Point, pen_header* dab) {
+void pixel_well_postproc(const stroke_context& stroke, int k, Point, pen_header* dab) {
     if (!pw_valid_slot(k) || dab == nullptr) return;
-    uint32_t* well = pw_slot(g_brush_buffers().wellbuf[k]);
-    uint32_t* sample = pw_slot(g_brush_buffers().wellbuf2[k]);
+    const brush_def_record& brush = stroke.brush();
+    brush_engine& e = stroke.engine;
+    uint32_t* well = pw_slot(e.buffers.wellbuf[k]);
+    uint32_t* sample = pw_slot(e.buffers.wellbuf2[k]);
     if (well == nullptr || sample == nullptr) return;
     const Rect D0 = pw_dab_rect_at_origin(dab);
-    g_pixel_wells().last_rect[k] = D0;
+    e.pixel_wells.last_rect[k] = D0;
     const float b = brush.bleed;
     if (!(b > pw_kWellEpsilon)) return;
-    const Rect& wr = pen_set().wellbuf_rect;
+    const Rect& wr = e.pens.wellbuf_rect;
     if (!pw_rect_inside(D0, wr)) return;
     const int width = pw_rect_width(wr);
     const int r0 = D0.top - wr.top, c0 = D0.left - wr.left;
     const int rows = pw_rect_height(D0), cols = pw_rect_width(D0);
     const bool alpha = alpha_wells_active(brush);
-    const bool sse = g_processor_options().sse != 0;
-    const bool threads = rows >= pw_kParallelRows && well_multicore_allowed(brush);
+    const bool sse = e.processor.sse != 0;
+    const bool threads =
+        rows >= pw_kParallelRows && well_multicore_allowed(stroke.host, brush);
     parallel_rows::for_each(0, rows, threads, [&](int j) {
         const size_t at = size_t(r0 + j) * size_t(width) + size_t(c0);
         uint32_t* w = well + at;

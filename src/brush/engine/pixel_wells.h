@@ -28,7 +28,9 @@
 #include "platform/classic/mac_types.h"
 
 class picture;
+struct EngineContext;
 struct pen_header;
+struct stroke_context;
 
 // Method categories as the host reports them (the cloning category is 4).
 enum MethodCategory : int {
@@ -72,19 +74,20 @@ bool use_pixel_well(const brush_def_record& brush);
 bool use_multi_color_loading(const brush_def_record& brush);
 bool use_deformable_brush(const brush_def_record& brush);
 void multi_color_loading_setup(Point p);
-Rect* GetWellBuffRect();
 
-// ---- the stroke's calls, each with the brush the stroke paints with
+// ---- the stroke's calls: the wells of the stroke's engine, filled from the
+// picture its context draws into, with the brush the stroke paints with
 // Loads well 0 around the first dab point `p` and one well per mirror copy
 // of the drawing canvas's symmetry, each around the copy's mirrored point;
 // offset_h and offset_v are the stroke's playback offsets (16.16).
-void pixel_well_init(const ActiveBrush& brush, Point p, int offset_h, int offset_v);
+void pixel_well_init(const stroke_context& stroke, Point p, int offset_h, int offset_v);
 // Loads well k alone around p.
-void pixel_well_init(const ActiveBrush& brush, int k, Point p);
-// Calls load(k, q) for slot 0 at p and for every mirror copy of the drawing
-// canvas's symmetry at the copy's mirrored point (whole pixels), in the
-// stroke's order of copies; the depth wells load along the same chain.
-void for_each_well_copy(Point p, int offset_h, int offset_v,
+void pixel_well_init(const stroke_context& stroke, int k, Point p);
+// Calls load(k, q) for slot 0 at p and for every mirror copy of the symmetry
+// of the canvas `host` draws into at the copy's mirrored point (whole
+// pixels), in the stroke's order of copies; the depth wells load along the
+// same chain.
+void for_each_well_copy(const EngineContext& host, Point p, int offset_h, int offset_v,
                         const std::function<void(int k, Point q)>& load);
 // The drawing picture's column clipping of `full` columns from `first`
 // against a picture `W` wide: `skip` columns left of it, `n` read from
@@ -95,10 +98,10 @@ struct well_columns {
 well_columns clip_well_columns(int first, int full, int W);
 // Before a dab of copy k at p: widens, samples and resaturates the well and
 // points the pen store's clone source at the dab's place in it.
-void pixel_well_preproc(const ActiveBrush& brush, int k, Point p, pen_header* dab);
+void pixel_well_preproc(const stroke_context& stroke, int k, Point p, pen_header* dab);
 // After the dab: the well remembers the dab's rectangle and takes up the
 // sampled picture under the dab by "bleed".
-void pixel_well_postproc(const brush_def_record& brush, int k, Point p, pen_header* dab);
+void pixel_well_postproc(const stroke_context& stroke, int k, Point p, pen_header* dab);
 
 // ---- the steps, for the pen store and for tests
 // Widens `well` so that the dab's rectangle (at the origin) is covered,
@@ -112,28 +115,30 @@ bool check_expand_2d_well(pen_header* dab, uint32_t* well, const Rect* well_rect
 // conditioned for the well as they are read (opaque on the canvas with
 // alpha wells; the paint colour on a layer with no resaturation; flattened
 // over white on a transparent target without alpha wells).
-void load_buffer(const ActiveBrush& brush, picture* P, uint32_t* block, const Rect& R, int H,
+void load_buffer(const stroke_context& stroke, picture* P, uint32_t* block, const Rect& R, int H,
                  int full, int left, int n, int skip, int over);
 // As load_buffer, with what the eye sees: the layer P composited over the
 // canvas beneath it. `layer_block` receives the layer's own pixels.
-void load_buffer_composited(const brush_def_record& brush, picture* P, uint32_t* block,
+void load_buffer_composited(const stroke_context& stroke, picture* P, uint32_t* block,
                             uint32_t* layer_block, const Rect& R, int full, int left, int n,
                             int skip, int over);
 // Mixes the paint colour into the dab's part of a well (rows `width`
 // pixels apart, starting at `well`) by `amount`; sets g_clone_source.rect to `dab`.
-void buffer_mix(const ActiveBrush& brush, uint32_t* well, const Rect& dab, int width, float amount);
+void buffer_mix(const stroke_context& stroke, uint32_t* well, const Rect& dab, int width,
+                float amount);
 // Mixes the clone source under R into the well rows from `well`
 // (g_clone_source.colour_width apart) by `amount`: for each row of R the source row
 // (clamped to 0..H-1) from column `left`, n pixels, into `row` after `skip`
 // pixels, the pads repeating the nearest pixel fetched; `full` pixels of
 // each row are mixed.
-void buffer_cloning_mix(const brush_def_record& brush, uint32_t* well, uint32_t* row, const Rect& R,
+void buffer_cloning_mix(const stroke_context& stroke, uint32_t* well, uint32_t* row, const Rect& R,
                         int H, int full, int left, int n, int skip, int over, float amount);
 // The plain cloning mix of one row: well[i] toward source[i] by a, a long
 // row's pixels shared among the OpenMP threads in static blocks.
 void cloning_mix_row(uint32_t* well, const uint32_t* source, int count, float a);
-// Whether the well mixes of the brush may run on several threads.
-bool well_multicore_allowed(const brush_def_record& brush);
+// Whether the well mixes of the brush may run on several threads in an
+// engine with context `host`.
+bool well_multicore_allowed(const EngineContext& host, const brush_def_record& brush);
 
 // ---- colour wells (pure; any thread)
 namespace Zantiq::Orvella::Brush::Wells {

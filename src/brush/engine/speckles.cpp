@@ -4,18 +4,20 @@
 #include <cstring>
 #include <new>
 
-#include "brush/engine/engine_context.h"
+#include "brush/engine/engine_state.h"
 #include "platform/classic/memory.h"
 #include "resources/resource_manager.h"
 
-bool install_speckle_fpu() {
-    delete[] g_speckles().points;
-    g_speckles().points = nullptr;
-    g_speckles().count = 0;
-    if (engine_context().main_rsrcid <= 0) return false;
+bool install_speckle_fpu(brush_engine& e) {
+    speckle_set& set = e.speckles;
+    delete[] set.points;
+    set.points = nullptr;
+    set.count = 0;
+    const int16_t file = e.context.main_rsrcid;
+    if (file <= 0) return false;
     const ResFileRefNum previous = CurResFile();
-    UseResFile(engine_context().main_rsrcid);
-    if (CurResFile() != engine_context().main_rsrcid) return false;
+    UseResFile(file);
+    if (CurResFile() != file) return false;
     Handle h = Get1Resource(FourCC("PST2"), 1);
     UseResFile(previous);
     if (h == nullptr) return false;
@@ -41,9 +43,9 @@ bool install_speckle_fpu() {
         sum += std::sqrt(v[2] / 4294967296.0);
     }
     DisposeHandle(h);
-    g_speckles().points = points;
-    g_speckles().count = count;
-    g_speckles().avg_min_dist = sum / count;
-    g_speckles().scale = std::sqrt(double(count));
+    set.points = points;
+    set.count = count;
+    set.avg_min_dist = sum / count;
+    set.scale = std::sqrt(double(count));
     return true;
 }

@@ -19,6 +19,9 @@ struct speckle_set {
 };
 speckle_set& g_speckles();
 
-// Loads the point set; false (no points) when the resource is missing or
-// shorter than its count says.
-bool install_speckle_fpu();
+struct brush_engine;
+
+// Loads the point set of engine `e` from the application's resource file of
+// its context; false (no points) when the resource is missing or shorter
+// than its count says.
+bool install_speckle_fpu(brush_engine& e);

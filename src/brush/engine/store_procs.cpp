@@ -104,8 +104,7 @@ wet_media_factors wet_media_of(const brush_def_record& b) {
 
 dab_procs stroke_dab_procs(const stroke_context& stroke) {
     const method_binding& binding = stroke.binding;
-    // Reached once: the engine is the registered owner's, behind a call.
-    brush_engine& e = engine();
+    const brush_engine& e = stroke.engine;
     const clone_source_slots& clone = e.clone_source;
     const std::unique_ptr<unsigned int[]>* rows = e.beneath_rows.get();
     // Every member named, so that the record is built in place (a dab's
@@ -115,7 +114,7 @@ dab_procs stroke_dab_procs(const stroke_context& stroke) {
                      .warp = binding.warp,
                      .depth_tile = binding.depth_tile,
                      .depth_span = binding.depth_span,
-                     .grain = current_grain(),
+                     .grain = current_grain(e),
                      .clone = clone.colour,
                      .clone_width = clone.colour_width,
                      .depth_clone = clone.depth,
@@ -124,7 +123,8 @@ dab_procs stroke_dab_procs(const stroke_context& stroke) {
                      .beneath = {rows, rows ? e.threads : 0, main_drawing_picture, &BrushHost::get()},
                      .brush = &stroke.brush(),
                      .wet_media = wet_media_of(stroke.brush()),
-                     .target = current_span_target()};
+                     .target = current_span_target(),
+                     .batch = stroke.host.dab_batch};
 }
 
 namespace {
@@ -294,21 +294,24 @@ void walk_dab(pen_header* dab, picture* p, Rect& r, brush_state_record* state, i
 // False (counted) when the dab cannot be cloned.
 bool fill_clone_buffer(const stroke_context& stroke, const Rect& dab, picture* target,
                        brush_state_record* state, bool depth) {
+    brush_engine& e = stroke.engine;
+    store_report& report = e.report;
+    const brush_buffers& buffers = e.buffers;
     IBrushHost& host = BrushHost::get();
     const clone_source_info info = host.get_clone_info();
     if (info.source == nullptr) {
-        ++g_store_report().no_clone_source;
+        ++report.no_clone_source;
         return false;
     }
-    if (g_brush_buffers().clone_buffers == nullptr || g_brush_buffers().threads < 1 ||
-        g_brush_buffers().clone_buffers[0] == nullptr ||
-        g_brush_buffers().clone_composite_buffers == nullptr ||
-        g_brush_buffers().clone_composite_buffers[0] == nullptr) {
-        ++g_store_report().no_clone_buffer;
+    if (buffers.clone_buffers == nullptr || buffers.threads < 1 ||
+        buffers.clone_buffers[0] == nullptr ||
+        buffers.clone_composite_buffers == nullptr ||
+        buffers.clone_composite_buffers[0] == nullptr) {
+        ++report.no_clone_buffer;
         return false;
     }
     picture* source = info.source;
-    const int buf_height = pen_set().clone_buf_height, buf_width = pen_set().clone_buf_width;
+    const int buf_height = e.pens.clone_buf_height, buf_width = e.pens.clone_buf_width;
     int top = dab.top, left = dab.left;
     if (main_drawing_picture != nullptr && main_drawing_picture != main_drawing_buffer) {
         top += main_drawing_picture->v;
@@ -321,7 +324,7 @@ bool fill_clone_buffer(const stroke_context& stroke, const Rect& dab, picture* t
     const int height = dab.bottom - dab.top, width = dab.right - dab.left;
     if (height > buf_height || width > buf_width) {
         EngineStrokeHost::get().stop_alert(24);
-        ++g_store_report().clone_too_large;
+        ++report.clone_too_large;
         return false;
     }
     const int source_height = source->height, source_width = source->width;
@@ -333,9 +336,9 @@ bool fill_clone_buffer(const stroke_context& stroke, const Rect& dab, picture* t
     // Colour is read only when the variant takes the source fully; depth
     // always.
     if (!depth && stroke.brush().resat != 1.0f) return true;
-    uint32_t* buffer = g_brush_buffers().clone_buffers[0];
-    (depth ? g_clone_source().depth : g_clone_source().colour) = buffer;
-    (depth ? g_clone_source().depth_width : g_clone_source().colour_width) = pen_set().clone_buf_width;
+    uint32_t* buffer = buffers.clone_buffers[0];
+    (depth ? e.clone_source.depth : e.clone_source.colour) = buffer;
+    (depth ? e.clone_source.depth_width : e.clone_source.colour_width) = e.pens.clone_buf_width;
     if (stroke.binding.warp != nullptr) return true;
     const bool pattern = source->is_pattern;
     for (int v = top; v < top + height; ++v) {
@@ -400,7 +403,7 @@ void paint_saved_cell(contextinfo* ctx, tileinfo* info, bool saved, tile_proc fa
     }
     const dab_procs& procs = *ctx->procs;
     const tile_proc proc = procs.tile ? procs.tile : fallback;
-    DabBatch* batch = batched ? DabBatch::current() : nullptr;
+    DabBatch* batch = batched ? procs.batch : nullptr;
     if (batch == nullptr || !batch->take(ctx, info, proc))
         proc(ctx->pen, DabCornerInTile(ctx, info), info, ctx->picture, ctx->state, procs);
     cells_written(info, {0});
@@ -723,7 +726,7 @@ void pen_store(stroke_context& stroke, pen_header* pen, Point where, int*, pictu
     // Without a kernel nothing could be painted: nothing is saved either.
     const dab_procs procs = stroke_dab_procs(stroke);
     if (!DabLands(pen, where, target, procs.span != nullptr, dab, p, r)) return;
-    if (DabBatch* batch = DabBatch::current()) batch->begin_dab();
+    if (procs.batch != nullptr) procs.batch->begin_dab();
     walk_dab(dab, p, r, state, kStorePixels, pen_store_tile_proc, procs);
 }
 
@@ -776,7 +779,7 @@ void pen_mask_store_tile_proc(contextinfo* ctx, tileinfo* info) {
 void pen_mask_store(stroke_context& stroke, pen_header* pen, Point where, int*, picture* target,
                     brush_state_record* state) {
     if (state == nullptr) {
-        ++g_store_report().no_target;
+        ++stroke.engine.report.no_target;
         return;
     }
     pen_header* dab = nullptr;
@@ -847,7 +850,7 @@ bool depth_dab_walkable(const stroke_context& stroke, pen_header* pen, Point whe
                         pen_header*& dab, picture*& p, Rect& r) {
     if (!DabLands(pen, where, target, stroke.binding.depth_span != nullptr, dab, p, r)) return false;
     if (!p->depth_db.valid()) {
-        ++g_store_report().no_depth;
+        ++stroke.engine.report.no_depth;
         return false;
     }
     return true;
@@ -1011,7 +1014,7 @@ void walk_wet_dab(stroke_context& stroke, pen_header* pen, Point where, picture*
     if (!DabLands(pen, where, target, binding.tile != nullptr && binding.span != nullptr, dab, p, r))
         return;
     if (watercolour_only && p->kind != kCruiserWaterColor) {
-        ++g_store_report().not_wet_layer;
+        ++stroke.engine.report.not_wet_layer;
         return;
     }
     walk_dab(dab, p, r, state, type, proc, stroke_dab_procs(stroke));
@@ -1096,23 +1099,25 @@ void eraser_store(stroke_context& stroke, pen_header* pen, Point where, int*, pi
     picture* p = nullptr;
     Rect r;
     if (!DabLands(pen, where, target, true, dab, p, r)) return;
+    const eraser_kernel_set& kernels = stroke.engine.slots.eraser;
+    store_report& report = stroke.engine.report;
     if (p->kind == kCruiserWaterColor) {
         // Watercolour layers erase by removing density; the replacement
         // stays for later dabs.
         set_post_diffuse_mode(stroke.brush(), state);
-        if (eraser_kernels().wet_remove_density == nullptr) {
-            ++g_store_report().no_kernel;
+        if (kernels.wet_remove_density == nullptr) {
+            ++report.no_kernel;
             return;
         }
         stroke.binding.tile = grain_wet_tile;
-        stroke.binding.span = eraser_kernels().wet_remove_density;
+        stroke.binding.span = kernels.wet_remove_density;
         walk_dab(dab, p, r, state, kStoreWet, wet_store_tile_proc, stroke_dab_procs(stroke));
         return;
     }
     if (stroke.binding.tile == nullptr || stroke.binding.tile == eraser_tile) {
         const bool mask_pass = main_drawing_picture != main_drawing_buffer && !BrushHost::get().erase_on_layers();
-        if ((mask_pass ? eraser_kernels().mask_eraser : eraser_kernels().pen_eraser) == nullptr) {
-            ++g_store_report().no_kernel;
+        if ((mask_pass ? kernels.mask_eraser : kernels.pen_eraser) == nullptr) {
+            ++report.no_kernel;
             return;
         }
     }

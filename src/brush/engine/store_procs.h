@@ -18,6 +18,7 @@ class IBrushHost;
 class picture;
 struct wet_media_factors;
 struct brush_state_record;
+class DabBatch;
 struct contextinfo;
 struct pen_header;
 struct stroke_context;
@@ -164,6 +165,9 @@ struct dab_procs {
     wet_media_factors wet_media;
     // The picture being painted, as its spans are to see it.
     span_target target = span_target::other;
+    // The batch open in the stroke's engine when the dab was stored: the
+    // colour store hands it the dab's tiles (null: painted as walked).
+    DabBatch* batch = nullptr;
 };
 // The procedures of the stroke's method binding, the stroke's grain at the
 // current grain offsets, the clone source and the per-thread rows as they are

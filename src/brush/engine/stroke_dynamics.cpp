@@ -36,25 +36,26 @@ bool EngineStrokeDynamics::clone_sample_color(const stroke_context& stroke, int3
 bool EngineStrokeDynamics::use_pixel_well(const brush_def_record& brush) {
     return ::use_pixel_well(brush);
 }
-bool EngineStrokeDynamics::use_pixel_well_depth(const brush_def_record& brush) {
-    return ::use_pixel_well_depth(brush);
+bool EngineStrokeDynamics::use_pixel_well_depth(const EngineContext& host,
+                                                const brush_def_record& brush) {
+    return ::use_pixel_well_depth(host, brush);
 }
 
 void EngineStrokeDynamics::pixel_well_preproc(const stroke_context& stroke, int copy, Point at,
                                               pen_header* dab) {
-    ::pixel_well_preproc(*stroke.painting, copy, at, dab);
+    ::pixel_well_preproc(stroke, copy, at, dab);
 }
 void EngineStrokeDynamics::pixel_well_postproc(const stroke_context& stroke, int copy, Point at,
                                                pen_header* dab) {
-    ::pixel_well_postproc(stroke.brush(), copy, at, dab);
+    ::pixel_well_postproc(stroke, copy, at, dab);
 }
 void EngineStrokeDynamics::pixel_well_depth_preproc(const stroke_context& stroke, int copy,
                                                     Point at, pen_header* dab) {
-    ::pixel_well_depth_preproc(*stroke.painting, copy, at, dab);
+    ::pixel_well_depth_preproc(stroke, copy, at, dab);
 }
 void EngineStrokeDynamics::pixel_well_depth_postproc(const stroke_context& stroke, int copy,
                                                      Point at, pen_header* dab) {
-    ::pixel_well_depth_postproc(stroke.brush(), copy, at, dab);
+    ::pixel_well_depth_postproc(stroke, copy, at, dab);
 }
 
 void EngineStrokeDynamics::well_preproc(const stroke_context& stroke, Point at, int32_t radius,
@@ -71,11 +72,11 @@ uint32_t EngineStrokeDynamics::well_postproc(const stroke_context& stroke,
 
 void EngineStrokeDynamics::pixel_well_init(const stroke_context& stroke, Point at, int offset_h,
                                            int offset_v) {
-    ::pixel_well_init(*stroke.painting, at, offset_h, offset_v);
+    ::pixel_well_init(stroke, at, offset_h, offset_v);
 }
-void EngineStrokeDynamics::pixel_well_depth_init(const stroke_context&, Point at, int offset_h,
-                                                 int offset_v) {
-    ::pixel_well_depth_init(at, offset_h, offset_v);
+void EngineStrokeDynamics::pixel_well_depth_init(const stroke_context& stroke, Point at,
+                                                 int offset_h, int offset_v) {
+    ::pixel_well_depth_init(stroke, at, offset_h, offset_v);
 }
 
 // A dab on a wrap-around pattern is stored at each of its copies in the
@@ -117,7 +118,7 @@ void register_engine_procs(brush_engine& e) {
     register_span_proc(e, "perspective_warpproc", perspective_warpproc);
     // A plowing depth brush tops its depth well up by its own depth at each
     // dab; the depth well's smear is chosen among its smoothing forms.
-    register_depth_resat_proc(process_depth_well_resat);
+    register_depth_resat_proc(e, process_depth_well_resat);
     register_depth_smoothing_procs(e);
     // The span kernels, each with its vector forms under "_SSE" and "_AVX2".
     for (const span_proc_forms& f : span_proc_list()) {

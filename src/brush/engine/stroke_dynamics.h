@@ -16,7 +16,7 @@ public:
     void animation_start() override;
     bool clone_sample_color(const stroke_context& stroke, int32_t* position) override;
     bool use_pixel_well(const brush_def_record& brush) override;
-    bool use_pixel_well_depth(const brush_def_record& brush) override;
+    bool use_pixel_well_depth(const EngineContext& host, const brush_def_record& brush) override;
     void pixel_well_preproc(const stroke_context& stroke, int copy, Point at,
                             pen_header* dab) override;
     void pixel_well_postproc(const stroke_context& stroke, int copy, Point at,
@@ -38,12 +38,13 @@ public:
                                       int16_t flag, pen_header* dab, symmetric_store_proc store) override;
 };
 
-// Registers the engine's stroke dynamics and the colour and location
-// procedures by name; engine start-up calls it.
+// Registers the stroke dynamics of engine `e` (kept with its services) and
+// the colour and location procedures by name; engine start-up calls it.
 void install_stroke_dynamics(brush_engine& e);
 
 // Registers the engine's own stores that move pixels (drop, drop depth,
 // random, comb, clone comb, directional grain), the clone warps, the span
 // kernels with their vector forms and the depth well's smoothing forms under
-// the names the method table looks up.
+// the names the method table looks up; the depth well's resaturation goes
+// into engine `e`.
 void register_engine_procs(brush_engine& e);

@@ -234,8 +234,9 @@ void spray_write(spray_tile& t, int x, int y, CPixel colour, int w, bool depth_p
     p = NewBrushMix(*t.state, int(t.brush->dab_type), colour, p, w, depth_pass, kBlendCover);
 }
 
-CPixel spray_clone_color(const brush_def_record& brush, float x, float y, CPixel fallback) {
-    picture* source = *engine_context().clone_source;
+CPixel spray_clone_color(const EngineContext& context, const brush_def_record& brush, float x,
+                         float y, CPixel fallback) {
+    picture* source = *context.clone_source;
     if (!brush.clone_sample || source == nullptr) return fallback;
     int at[2] = {spray_fixed_cap(x), spray_fixed_cap(y)};
     if (main_drawing_picture != nullptr && main_drawing_picture != static_cast<picture*>(main_drawing_buffer)) {

@@ -13,6 +13,7 @@
 
 class canvas;
 class picture;
+struct EngineContext;
 
 // Fields of the current variant the spray tools read; the brush definition
 // code fills them beside brush_def_record.
@@ -111,9 +112,10 @@ void spray_write(spray_tile& t, int x, int y, CPixel colour, int w, bool depth_p
 void spray_target_origin(picture* target, canvas* stroke_canvas, int& x, int& y);
 
 // Clone colour at picture position (x, y) of the target when variant
-// `brush` samples its colour from a clone source that exists; else
-// `fallback`.
-CPixel spray_clone_color(const brush_def_record& brush, float x, float y, CPixel fallback);
+// `brush` samples its colour from the clone source of `context` (the engine
+// context of the stroke) and that source exists; else `fallback`.
+CPixel spray_clone_color(const EngineContext& context, const brush_def_record& brush, float x,
+                         float y, CPixel fallback);
 
 // A 16.16 value of a float, capped at 2^31 - 1.
 int spray_fixed_cap(double v);

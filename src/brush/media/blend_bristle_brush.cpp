@@ -64,7 +64,9 @@ uint32_t CBristleBlendBrush::SampleCanvasPaint(const BrushSavePnt& point, bool c
     if (clone) return well_init_clone(brush(), &point, 0, true) | 0xFF000000u;
     // Picking up what lies beneath a layer: the layer's pixel over it.
     if (m_onLayer && pick_up_underlying)
-        return pick_up_over_underlying(target, target_canvas, px, py, Picked(px, py)) | 0xFF000000u;
+        return pick_up_over_underlying(stroke().host, target, target_canvas, px, py,
+                                       Picked(px, py)) |
+               0xFF000000u;
     return Picked(px, py) | 0xFF000000u;
 }
 

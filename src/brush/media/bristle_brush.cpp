@@ -14,6 +14,7 @@
 #include "brush/engine/dab_output.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_host.h"
+#include "brush/engine/engine_state.h"
 #include "brush/engine/mixer_brush_wells.h"
 #include "brush/engine/paint_well.h"
 #include "brush/engine/pixel_wells.h"
@@ -254,7 +255,8 @@ void CBristleBrush::DoSetUp() {
         }
         p.centreDistance = d;
         p.opacity = std::max(0.0f, o - float(rnd.Random() / 2147483647.0) * 0.5f);
-        p.colour = p.carriedColour = GetRandomRGBColor(*engine_context().current_rgb, painting());
+        p.colour = p.carriedColour =
+            GetRandomRGBColor(*tool_engine().context.current_rgb, painting());
         const float rv = bristle_bdef.bristle_random_volume, rs = bristle_bdef.bristle_random_size;
         p.volume = 1 - rv + float(urand()) * rv;
         p.size = std::max(0.1f, 1 - rs + float(urand()) * rs);
@@ -329,7 +331,7 @@ void CBristleBrush::SetUpToolStroke(picture* t, canvas* c, mask_entry* m) {
     m_doColour = stroke().do_color || !m_doDepth;
     m_cloneColours = brush().clone_sample && BrushDynamicsHost::get().has_clone_source();
     {
-        canvas* const whole = c ? c : *engine_context().main_drawing_buffer;
+        canvas* const whole = c ? c : *stroke().host.main_drawing_buffer;
         m_onLayer = t != nullptr && whole != nullptr && t != static_cast<picture*>(whole);
     }
     ink_layer = nullptr;
@@ -490,7 +492,7 @@ void CBristleBrush::PaintBristle(unsigned i, BrushTrackingState* cur, const Samp
         const bool underlying = m_onLayer && f.pick_up_underlying;
         uint32_t picked = alpha && !underlying ? PickedAveragedAlpha(px, py) : Picked(px, py);
         if (underlying && (picked >> 24) != 0)
-            picked = pick_up_over_underlying(target, target_canvas, px, py, picked);
+            picked = pick_up_over_underlying(stroke().host, target, target_canvas, px, py, picked);
         auto mix = alpha ? mix_colors_float_alpha : mix_colors_float;
         uint32_t old_carried = p.carriedColour;
         const float resat = f.resat;
@@ -717,7 +719,7 @@ void CBristleBrush::SetColor(CPixel) {
     const ActiveBrush& b = painting();
     for (int i = 0; i < m_bristleCount; ++i)
         m_bristles[i].colour = m_bristles[i].carriedColour =
-            GetRandomRGBColor(*engine_context().current_rgb, b);
+            GetRandomRGBColor(*tool_engine().context.current_rgb, b);
 }
 
 // ---- the dynamic dab --------------------------------------------------------

@@ -20,6 +20,7 @@
 
 #include <omp.h>
 
+#include "brush/engine/be_stroke.h"
 #include "brush/engine/cbrush.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/dynamic_stamps.h"
@@ -274,7 +275,7 @@ template <class Body> inline void CBristleBrush::ForBristles(Body body) {
     // A region costs more than it saves below a few hundred bristles.
     // The clone source and the composite beneath a layer are read through
     // the host, which is not safe to share between threads.
-    const bool parallel = bristle_bdef.use_multicore && *engine_context().multicore_enabled &&
+    const bool parallel = bristle_bdef.use_multicore && *stroke().host.multicore_enabled &&
                           n >= kParallelBristles && !m_cloneColours &&
                           !(m_onLayer && brush_state().pick_up_underlying);
     // Each bristle reads and writes its own record and reads the sample's

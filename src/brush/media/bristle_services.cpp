@@ -177,8 +177,8 @@ public:
 
 } // namespace
 
-void use_reference_bristle_line() {
-    BristleLines::set(&engine().services.held<ReferenceBristleLines>());
+void use_reference_bristle_line(brush_engine& engine) {
+    BristleLines::set(&engine.services.held<ReferenceBristleLines>());
 }
 
 uint32_t bristle_read_pixel(picture* target, int x, int y) {
@@ -199,10 +199,11 @@ uint32_t bristle_read_depth(picture* target, int x, int y) {
     return v & 0xFFFF;
 }
 
-uint32_t pick_up_over_underlying(picture* target, canvas* whole, int x, int y, uint32_t own) {
+uint32_t pick_up_over_underlying(const EngineContext& context, picture* target, canvas* whole,
+                                 int x, int y, uint32_t own) {
     if (target == nullptr) return own;
-    picture* document = whole ? static_cast<picture*>(whole)
-                              : static_cast<picture*>(*engine_context().main_drawing_buffer);
+    picture* document =
+        whole ? static_cast<picture*>(whole) : static_cast<picture*>(*context.main_drawing_buffer);
     if (document == nullptr || document == target) return own;
     IBrushDynamicsHost& host = BrushDynamicsHost::get();
     uint32_t below = host.load_pixel_composited_below_floater(document, target, short(x + target->h),

@@ -17,6 +17,7 @@
 
 class picture;
 struct ActiveBrush;
+struct EngineContext;
 struct brush_state_record;
 class canvas;
 struct mask_entry;
@@ -78,7 +79,7 @@ using BristleInk = Registered<IBristleInk>;
 // line, keeps the largest weight per pixel and mixes the colour once per
 // pixel with NewBrushMix (so the selection mode of the brush state holds).
 // With `depth` the segment's values are depths and go to the depth plane.
-void use_reference_bristle_line();
+void use_reference_bristle_line(brush_engine& engine);
 
 // The target's pixel at (x, y), 0 outside it. Safe from several threads.
 uint32_t bristle_read_pixel(picture* target, int x, int y);
@@ -88,9 +89,11 @@ uint32_t bristle_read_depth(picture* target, int x, int y);
 // A pixel `own` of a layer at (x, y) of its planes laid over what lies
 // beneath the layer there, as the eye sees it: the picture sampler reads the
 // composite below through the dynamics host, and the layer's method combines
-// the pixel over it. `whole` is the document (the main drawing buffer when
-// null). Reads through the host: call from one thread only.
-uint32_t pick_up_over_underlying(picture* target, canvas* whole, int x, int y, uint32_t own);
+// the pixel over it. `whole` is the document (when null, the main drawing
+// buffer of `context`, the engine context of the stroke). Reads through the
+// host: call from one thread only.
+uint32_t pick_up_over_underlying(const EngineContext& context, picture* target, canvas* whole,
+                                 int x, int y, uint32_t own);
 // `count` pixels of row y from column x, all inside the target; false (and
 // zeros) when the row cannot be read.
 bool bristle_read_row(picture* target, int y, int x, int count, uint32_t* dst);

@@ -154,7 +154,7 @@ void CDigitalOilTool::SetUpToolStroke(picture* picture_, canvas* canvas_, mask_e
     m_grainMix = 1 - b.grain;
     const float m = m_grainMix;
     const float e = m <= 0 ? 0.0f : (m < 0.25f ? std::sqrt(m) : 2 * m);
-    const float gmin = *engine_context().grain_min, gmax = *engine_context().grain_max;
+    const float gmin = *stroke().host.grain_min, gmax = *stroke().host.grain_max;
     m_grainStrength = gmax >= gmin + (gmax - gmin) * e ? e : e * e;
 
     if (oil_bdef.draw_depth) {
@@ -176,7 +176,7 @@ void CDigitalOilTool::ComputeBristles(BrushTrackingState*, BrushTrackingState* s
         const float v = fraction(b, b.angle_animator, kBehaviorAngleInvert, b.direction_angle, state,
                                  kAngleController);
         m_angle = v * 2 * kOilPi + kOilPi / 2;
-        const canvas* view = *engine_context().main_drawing_buffer;
+        const canvas* view = *stroke().host.main_drawing_buffer;
         if (view && view->rotation != 0) m_angle -= float(view->rotation / 65536.0);
     }
     // Width, held to 3% change per sample once the first dab is down.

@@ -229,7 +229,7 @@ bool CDigitalOilTool::ApplyPaint(const pixel_inputs& in, uint32_t* pixel, uint32
 
 bool CDigitalOilTool::UseThreads() const {
     if (m_forceThreads >= 0) return m_forceThreads == 1;
-    return oil_bdef.use_multicore && *engine_context().multicore_enabled;
+    return oil_bdef.use_multicore && *stroke().host.multicore_enabled;
 }
 
 void CDigitalOilTool::TouchTilesForUndo(int left, int right, int top, int bottom) {

@@ -181,7 +181,7 @@ void CDigitalOilTool::SampleCanvasPaint(const CColorMixTabletPoint& p, const CCo
         if (!PaintSurface::get().read_row(pixels, y, x, 1, &o)) continue;
         // Picking up what lies beneath a layer: the layer's pixel laid over
         // the composite below it, all of it available.
-        if (underlying) o = pick_up_over_underlying(target, nullptr, x, y, o);
+        if (underlying) o = pick_up_over_underlying(stroke().host, target, nullptr, x, y, o);
         const uint32_t d = layer && !underlying ? 255 - (o >> 24) : 255;
         int64_t h = (int64_t(d) * m_wetLevel) >> 11;
         if (depths) {

@@ -113,10 +113,6 @@ using namespace Zantiq::Orvella::Brush::wet_paint;
 namespace {
 
 bool marker_method(int method) { return (method & ~1) == 44; }
-// The method of the owner's current brush, for the entry points other
-// libraries call without a brush (the document copies, the playback and the
-// wet commands make the planes for the brush the user has).
-int current_method() { return active_brush().bdef.pen_type; }
 
 int grid_columns(const picture_database& db) { return PaintSurface::get().cells_across(db.get()) * kTile; }
 int grid_rows(const picture_database& db) { return PaintSurface::get().cells_down(db.get()) * kTile; }
@@ -206,9 +202,6 @@ void read_span(picture* p, picture_database& db, int row, int column, int count,
 
 } // namespace
 
-DigitalWet::DigitalWet(picture* p, int16_t code, bool force_wet)
-    : DigitalWet(p, code, force_wet, current_method()) {}
-
 DigitalWet::DigitalWet(picture* p, int16_t code, bool force_wet, int method) : undo_code(code) {
     if (p == nullptr) return;
     const bool wet = force_wet || !marker_method(method);
@@ -218,10 +211,6 @@ DigitalWet::DigitalWet(picture* p, int16_t code, bool force_wet, int method) : u
         return;
     }
     if (wet) SetWetRect(p);
-}
-
-int DigitalWet::CreateWetDB(picture* p, bool force_wet) {
-    return CreateWetDB(p, force_wet, current_method());
 }
 
 int DigitalWet::CreateWetDB(picture* p, bool force_wet, int method) {
@@ -374,8 +363,8 @@ public:
 
 } // namespace
 
-void install_digital_wet_services(brush_engine& e) {
-    ForwardingMediaState::install_base(e.services.held<DigitalWetOwnership>());
-    WetStrokes::set(&e.services.held<DigitalWetStrokes>());
-    install_wet_paint_display();
+void install_digital_wet_services(brush_engine& engine) {
+    ForwardingMediaState::install_base(engine.services.held<DigitalWetOwnership>());
+    WetStrokes::set(&engine.services.held<DigitalWetStrokes>());
+    install_wet_paint_display(engine);
 }

@@ -26,6 +26,7 @@
 #include "platform/classic/mac_types.h"
 #include "platform/core/registered.h"
 
+class BrushDefinition;
 struct brush_engine;
 
 class picture;
@@ -81,9 +82,8 @@ public:
     // Stores the undo code, then makes sure the picture has the plane the
     // method (the variant's pen type) paints (wet plane for watercolour or
     // with `force_wet`, else the marker plane) and scans the wet plane when
-    // one is in use. Without a method: the owner's current brush's.
+    // one is in use.
     DigitalWet(picture* p, int16_t code, bool force_wet, int method);
-    DigitalWet(picture* p, int16_t code, bool force_wet);
     DigitalWet(const DigitalWet&) = default;
     DigitalWet& operator=(const DigitalWet&) = default;
     ~DigitalWet() = default;
@@ -91,7 +91,6 @@ public:
     // Re-creates the marker plane (marker methods) and/or the wet plane
     // (watercolour methods, or `force_wet`); the wet rectangle is cleared.
     int CreateWetDB(picture* p, bool force_wet, int method);
-    int CreateWetDB(picture* p, bool force_wet);
     bool AllDry() const { return is_dry; }
     Rect* GetWetRect() { return &wet_bounds; }
     // Rescans the wet plane for the rectangle holding paint (bottom and right
@@ -123,11 +122,13 @@ public:
     static pixel_status xpb_put(picture* p, int16_t row, int16_t column, int16_t count, const uint32_t* in);
 
     // Stroke-end diffusion over the stroke's rectangle (or the whole picture
-    // without `use_rect`), then the touched tiles settled.
-    void ApplyEffects(picture* p, canvas* c, const Rect& r, bool diffuse, bool use_rect);
-    // The diffuse command: the whole picture unsettled, diffused as one undo
-    // step, and settled again.
-    void PostDiffuse(picture* p, canvas* c);
+    // without `use_rect`), as many passes as variant `brush` diffuses after
+    // a stroke, then the touched tiles settled.
+    void ApplyEffects(const BrushDefinition& brush, picture* p, canvas* c, const Rect& r,
+                      bool diffuse, bool use_rect);
+    // The diffuse command with variant `brush`: the whole picture unsettled,
+    // diffused as one undo step, and settled again.
+    void PostDiffuse(const BrushDefinition& brush, picture* p, canvas* c);
     // `passes` passes over r, which comes back grown by 2 x passes and
     // clipped to the picture. False when buffers could not be had.
     bool wet_diffuse(picture* p, canvas* c, Rect* r, int16_t passes, bool no_undo);
@@ -154,4 +155,4 @@ void install_digital_wet_services(brush_engine& e);
 // each wet (or marker) row is composed by apply_wet_paint_row, and the fringe
 // is global_wet_fringe. Everything else the display asks goes to the display
 // that was registered before it (or the headless default).
-void install_wet_paint_display();
+void install_wet_paint_display(brush_engine& engine);

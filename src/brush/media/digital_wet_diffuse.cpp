@@ -162,11 +162,6 @@ bool open_undo(picture* p, canvas* c, Rect* r, int16_t code) { return WetDiffusi
 
 void close_undo() { WetDiffusionHost::get().done(); }
 
-// The diffusion passes of the owner's current brush. Only other libraries
-// diffuse (the stroke driver at a stroke's end, the diffuse command), with
-// the brush the user has and none of their own; each entry reads it once.
-int passes_setting() { return int(active_brush().bdef.post_diffuse); }
-
 // Redraws a rectangle of the picture `p` (its own coordinates) on the canvas.
 void redraw_on_canvas(picture* p, canvas* c, const Rect& area) {
     Rect r = area;
@@ -230,10 +225,11 @@ bool DigitalWet::wet_diffuse(picture* p, canvas* c, Rect* r, int16_t passes, boo
     return ok && written;
 }
 
-void DigitalWet::ApplyEffects(picture* p, canvas* c, const Rect& r, bool diffuse, bool use_rect) {
+void DigitalWet::ApplyEffects(const BrushDefinition& brush, picture* p, canvas* c, const Rect& r,
+                              bool diffuse, bool use_rect) {
     if (p == nullptr || c == nullptr) return;
     Rect work = use_rect ? r : Rect{0, 0, p->height, p->width};
-    const int passes = passes_setting();
+    const int passes = int(brush.post_diffuse);
     if (diffuse && passes != 0) {
         wet_diffuse(p, c, &work, int16_t(passes), use_rect);
         RestoreWetMask(p, &work);
@@ -251,10 +247,10 @@ void DigitalWet::ApplyEffects(picture* p, canvas* c, const Rect& r, bool diffuse
     is_dry = false;
 }
 
-void DigitalWet::PostDiffuse(picture* p, canvas* c) {
+void DigitalWet::PostDiffuse(const BrushDefinition& brush, picture* p, canvas* c) {
     if (p == nullptr || c == nullptr) return;
     Rect work = {0, 0, p->height, p->width};
-    const int passes = passes_setting();
+    const int passes = int(brush.post_diffuse);
     // One undo step holds the unsettling, the passes and the settling, so
     // that undo gives back the settled marks as well as the paint.
     Rect saved = work;

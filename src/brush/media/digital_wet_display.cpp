@@ -27,11 +27,9 @@ public:
     int global_wet_fringe() override { return ::global_wet_fringe; }
 };
 
-// Made at the first installation and kept as long as the engine.
-WetPaintDisplay& wet_paint_display() { return engine().services.held<WetPaintDisplay>(); }
-
 } // namespace
 
-void install_wet_paint_display() {
-    join_chain(wet_paint_display(), &ForwardingCanvasDisplay::behind);
+void install_wet_paint_display(brush_engine& engine) {
+    // Made at the first installation and kept as long as the engine.
+    join_chain(engine.services.held<WetPaintDisplay>(), &ForwardingCanvasDisplay::behind);
 }

@@ -6,6 +6,7 @@
 
 #include "brush/engine/brush_dynamics.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_state.h"
 #include "picture/canvas.h"
 
 CKnifeBrush* CKnifeBrush::Create(CBrushType t, CBrushGlobals* g) {
@@ -28,7 +29,8 @@ void CKnifeBrush::DoSetUp() {
     for (int i = 0; i < n; ++i) {
         TBristlePoint& p = m_bristles[i];
         p.opacity = std::max(0.0f, 1 - float(rnd.Random() / 2147483647.0) * 0.5f);
-        p.colour = p.carriedColour = GetRandomRGBColor(*engine_context().current_rgb, painting());
+        p.colour = p.carriedColour =
+            GetRandomRGBColor(*tool_engine().context.current_rgb, painting());
         p.volume = 1 - rv + float(urand()) * rv;
         p.size = std::max(0.1f, 1 - rs + float(urand()) * rs);
     }

@@ -180,11 +180,13 @@ bool li_clip_bounds(metaball* m) {
     return true;
 }
 
-std::mutex& li_shared_random_lock() { return engine().shared_random_lock; }
-
-float li_draw(CRandom* random) {
+// A draw from `random`, or without one from the engine's stream under the
+// lock of the engine that painted `tracking`'s stroke (a state no stroke
+// filled draws on the calling thread alone).
+float li_draw(CRandom* random, const BrushTrackingState& tracking) {
     if (random) return float(random->Random()) * random->scale;
-    std::lock_guard<std::mutex> hold(li_shared_random_lock());
+    if (tracking.stroke == nullptr) return float(urand());
+    std::lock_guard<std::mutex> hold(tracking.stroke->engine.shared_random_lock);
     return float(urand());
 }
 
@@ -630,7 +632,7 @@ void liquid_ink_fields::RenderLiquidInkVector(const ActiveBrush& brush, TVectori
             const float mx = state->x + ux * travelled, my = state->y + uy * travelled;
             const float base = liquid_ink_path_radius(s, size_factor, scale);
             step = s.advance * base;
-            const float u1 = li_draw(random), u2 = li_draw(random);
+            const float u1 = li_draw(random, *tracking), u2 = li_draw(random, *tracking);
             metaball m;
             m.x = mx, m.y = my;
             m.radius = base * (1.0f - s.random_size + u1 * s.random_size);

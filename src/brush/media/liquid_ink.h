@@ -171,7 +171,8 @@ public:
     // going back over this one. (x, y) is the sample position for
     // clone colours; the factors scale volume and size. `random` is the
     // caller's stream (one per worker or bristle); null draws from the
-    // engine's shared stream under a lock.
+    // engine's shared stream under the lock of the engine whose stroke
+    // filled `tracking`.
     void RenderLiquidInkVector(const ActiveBrush& brush, TVectorizationState* state,
                                BrushTrackingState* tracking, float x, float y, float volume_factor,
                                float size_factor, float scale, unsigned color, Rect& r,

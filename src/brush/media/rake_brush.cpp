@@ -49,8 +49,8 @@ int32_t fixed(float v) { return int32_t(v * 65536 + 0.5f); }
 
 int teeth_count() { return std::clamp<int>(rake_bdef.teeth, 1, kRakeMaxTeeth); }
 
-uint32_t sample_color(const BrushSavePnt& p) {
-    picture* pic = *engine_context().main_drawing_picture;
+uint32_t sample_color(const stroke_context& stroke, const BrushSavePnt& p) {
+    picture* pic = *stroke.host.main_drawing_picture;
     return bristle_read_pixel(pic, p.x >> 16, p.y >> 16) & 0x00FFFFFFu;
 }
 
@@ -62,7 +62,7 @@ void output_rake_bristle_point(stroke_context& stroke, int copy, rake_bristle_po
     st.velocity = speed;
     st.dir_x = dx;
     st.dir_y = dy;
-    aa_pen* pen = evaluate_pen(stroke.brush(), stroke.copies[copy], &st);
+    aa_pen* pen = evaluate_pen(stroke, stroke.copies[copy], &st);
     if (pen == nullptr) return;
     q.width = pen->radius;
     brush_state_record& s = stroke.state();
@@ -99,7 +99,7 @@ void rake_bristle_first_point(stroke_context& stroke, int copy, rake_bristle& t)
     if (b.resat > 0.9999f) {
         t.cur.wellColour = t.ownColour;
     } else {
-        const uint32_t s = sample_color(t.cur.pnt);
+        const uint32_t s = sample_color(stroke, t.cur.pnt);
         t.cur.wellColour = b.resat < 0.0001f ? s : mix_colors_float(s, t.ownColour, b.resat);
         state.cur_color = t.cur.wellColour;
     }
@@ -127,9 +127,10 @@ void rake_bristle_next_point(stroke_context& stroke, int copy, rake_bristle& t) 
     const double sg = (z.grain - a.grain) / L, so = (z.opacity - a.opacity) / L;
     const double swid = (z.width - a.width) / L;
     const int32_t ux = int32_t(sx * 65536), uy = int32_t(sy * 65536);
+    const int32_t* const backwards = stroke.engine.backwards;
     auto spacing = [&](int32_t width) {
-        const int32_t bx = int32_t((int64_t(dab_backwards()[0]) * ux + int64_t(dab_backwards()[1]) * uy) >> 16);
-        const int32_t by = int32_t((int64_t(dab_backwards()[2]) * ux + int64_t(dab_backwards()[3]) * uy) >> 16);
+        const int32_t bx = int32_t((int64_t(backwards[0]) * ux + int64_t(backwards[1]) * uy) >> 16);
+        const int32_t by = int32_t((int64_t(backwards[2]) * ux + int64_t(backwards[3]) * uy) >> 16);
         const double s0 = FixedVectorLength(bx, by) / 65536.0 * b.advance;
         return std::max(int32_t(width * s0), fixed(b.min_advance));
     };
@@ -223,9 +224,9 @@ void rake_brush_first_point(stroke_context& stroke, int copy, BrushSavePnt* p, S
         k = well_init_clone(stroke.brush(), p, k, true);
         base = RGBToHSV(CPixel(k)).value;
     } else if (b.resat > 0.9999f) {
-        base = *engine_context().current_hsv;
+        base = *stroke.host.current_hsv;
     } else {
-        k = well_init_resat_mix(stroke.brush(), sample_color(*p), k);
+        k = well_init_resat_mix(stroke.brush(), sample_color(stroke, *p), k);
         base = RGBToHSV(CPixel(k)).value;
     }
     for (int n = 0; n < r.count; ++n) {
@@ -247,7 +248,8 @@ void rake_brush_first_point(stroke_context& stroke, int copy, BrushSavePnt* p, S
         t.prev = t.cur;
     }
     r.last = *p;
-    std::copy(pdef_backwards(), pdef_backwards() + 4, dab_backwards());
+    std::copy(stroke.engine.pdef_backwards, stroke.engine.pdef_backwards + 4,
+              stroke.engine.backwards);
 }
 
 void rake_brush_next_point(stroke_context& stroke, int copy, BrushSavePnt* p, StrokeParams&) {
@@ -255,7 +257,7 @@ void rake_brush_next_point(stroke_context& stroke, int copy, BrushSavePnt* p, St
     rake_copy& r = g_rakes[copy];
     const brush_def_record& b = stroke.brush();
     const int moved = FixedVectorLength(r.last.x - p->x, r.last.y - p->y);
-    int32_t dir = *engine_context().stroke_direc;
+    int32_t dir = *stroke.host.stroke_direc;
     if (rake_bdef.turn != 0) {
         int64_t d = dir;
         if (d - r.last_dir > kPi16) d -= kTwoPi16;

@@ -41,6 +41,8 @@ CMappedStroke* CMappedStroke::Create(stroke_context& painting, picture* target, 
     stroke->warp_ = std::make_unique<CBilinearWarpRenderer>();
     stroke->warp_->SetContext(target, c, entry, stroke->tolerance_);
     stroke->warp_->SetBrush(&painting.brush());
+    stroke->warp_->SetMulticore(painting.host.multicore_enabled != nullptr &&
+                                *painting.host.multicore_enabled);
     stroke->warp_->SetPixelProc(stroke, WritePixel, WritePixel8);
     return stroke;
 }
@@ -256,7 +258,7 @@ void CMappedStroke::RenderLineEnd(CRect& changed, bool depth) {
 void CMappedStroke::TakePaintInputs() {
     const stroke_context& stroke = *stroke_;
     paint_.state = stroke.state();
-    paint_.span = vectorproc();
+    paint_.span = stroke.binding.span;
     paint_.target = current_span_target();
     paint_.do_color = stroke.do_color;
     paint_.do_depth = stroke.do_depth;

@@ -352,8 +352,7 @@ void CBilinearWarpRenderer::RasterizeTriangle(const TBilinearTriangle* triangle,
             deltas = {longEdge.dx, longEdge.du, longEdge.dv, shortEdge.dx, shortEdge.du, shortEdge.dv};
         }
         // A handful of rows costs less on this thread than waking the workers.
-        const bool parallel = multicore_ && engine_context().multicore_enabled != nullptr &&
-                              *engine_context().multicore_enabled && end - first >= kParallelRows;
+        const bool parallel = multicore_ && end - first >= kParallelRows;
         short row = first;
         if (parallel)
             DoStripeParallel(state, row, end, deltas, depth);

@@ -68,8 +68,8 @@ public:
     // Draws into a block directly instead of a picture's tiles.
     void SetLowLevelContext(CPicture* block, bool topByte);
     void SetLowLevelContext(CMask8* mask);
-    // Whether a triangle's rows may be spread over worker threads (the
-    // variant's setting; the program's multicore setting must be on too).
+    // Whether a triangle's rows may be spread over worker threads (on until
+    // set: the owner sets the program's multicore setting of its stroke).
     void SetMulticore(bool on) { multicore_ = on; }
     // The variant whose media the tile walks open (null: the owner's
     // current brush).

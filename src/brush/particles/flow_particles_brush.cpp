@@ -204,7 +204,7 @@ void FlowParticlesBrush::GetInitialPos(float x, float y, float& px, float& py, f
 
 template <class Step>
 void FlowParticlesBrush::ForParticles(unsigned n, bool pure, Step body) {
-    const bool threads = pure && brush().use_multicore && *engine_context().multicore_enabled;
+    const bool threads = pure && brush().use_multicore && *stroke().host.multicore_enabled;
     if (threads) {
         ForEachParticle(n, body);
     } else {
@@ -265,7 +265,7 @@ void FlowParticlesBrush::DrawParticles(BrushTrackingState* previous, BrushTracki
     float grain = flow_setting(b.grain, 0.0f, 1.0f);
     if (ExpressionLive(ParticleExpression::Grain, current))
         grain *= ExpressionFraction(ParticleExpression::Grain, current);
-    const grain_sampler paper = grain > 0.001f ? current_grain() : grain_sampler{};
+    const grain_sampler paper = grain > 0.001f ? current_grain(stroke().engine) : grain_sampler{};
     const int profile = b.profile;
     FlowParticle* ps = flowParticles->Get();
     const unsigned n = std::min({flowParticles->emitted, flowParticles->count, particleCount});

@@ -174,7 +174,7 @@ void OrbitParticlesBrush::UpdateParticles(BrushTrackingState* current, float dx,
 
 CRect OrbitParticlesBrush::DrawSubStep(BrushTrackingState* previous, BrushTrackingState* current, float opacity,
                                        float grain) {
-    const grain_sampler paper = grain > 0.001f ? current_grain() : grain_sampler{};
+    const grain_sampler paper = grain > 0.001f ? current_grain(stroke().engine) : grain_sampler{};
     OrbitParticle* p = orbitParticles->particles();
     DrawEachParticle(orbitParticles->count, [&](unsigned j) {
         OrbitParticle& q = p[j];

@@ -66,8 +66,8 @@ struct MovedSample {
     }
 };
 
-bool painting_on_layer(picture* target, canvas* whole) {
-    canvas* const c = whole ? whole : *engine_context().main_drawing_buffer;
+bool painting_on_layer(const EngineContext& context, picture* target, canvas* whole) {
+    canvas* const c = whole ? whole : *context.main_drawing_buffer;
     return target != nullptr && c != nullptr && target != static_cast<picture*>(c);
 }
 
@@ -407,7 +407,7 @@ bool ParticlesBrush::PaintsColor() const { return stroke().do_color; }
 void ParticlesBrush::InitColors(BrushTrackingState* state, ParticleColor& color) {
     if (state == nullptr || state->point == nullptr) return;
     const brush_def_record& b = brush();
-    const uint32_t k = GetRandomRGBColor(*engine_context().current_rgb, state);
+    const uint32_t k = GetRandomRGBColor(*stroke().host.current_rgb, state);
     color.paint = color.well = color.base = color.sampled = color.bled = k;
     const uint32_t w = Zantiq::Orvella::Brush::Wells::Initialize(painting(), state->point, k, b.clone_sample != 0, false);
     if (b.clone_sample) {
@@ -435,7 +435,8 @@ bool ParticlesBrush::UsesAlphaWells() const {
 void ParticlesBrush::PickUp(BrushTrackingState* at, CAntiAliasedLine* line, float x0, float y0, float x1,
                             float y1, ParticleColor& color, float opacity) {
     brush_state_record& s = brush_state();
-    const bool over_canvas = s.pick_up_underlying && painting_on_layer(target, target_canvas);
+    const bool over_canvas =
+        s.pick_up_underlying && painting_on_layer(stroke().host, target, target_canvas);
     IParticleSampling& sampling = ParticleSampling::get();
     const int32_t fx = at->point->x, fy = at->point->y;
     if (UsesAlphaWells() && !over_canvas) {
@@ -453,7 +454,8 @@ void ParticlesBrush::PickUp(BrushTrackingState* at, CAntiAliasedLine* line, floa
             color.sampled = sampling.cubic_pixel_alpha(target, fx, fy);
             if (over_canvas) {
                 if ((color.sampled >> 24) != 0) {
-                    canvas* const whole = target_canvas ? target_canvas : *engine_context().main_drawing_buffer;
+                    canvas* const whole =
+                        target_canvas ? target_canvas : *stroke().host.main_drawing_buffer;
                     const int64_t ox = int64_t(glbDynamics.layer_origin_h) * 65536;
                     const int64_t oy = int64_t(glbDynamics.layer_origin_v) * 65536;
                     uint32_t below = sampling.composited_below_floater(
@@ -529,8 +531,8 @@ uint32_t ParticlesBrush::GetParticleColor(BrushTrackingState* state) {
     const brush_def_record& b = brush();
     if (b.clone_sample && ::clone_source != nullptr && state && state->point) {
         int src[2] = {state->point->x, state->point->y};
-        picture* drawing = *engine_context().main_drawing_picture;
-        picture* buffer = *engine_context().main_drawing_buffer;
+        picture* drawing = *stroke().host.main_drawing_picture;
+        picture* buffer = *stroke().host.main_drawing_buffer;
         if (drawing && buffer && drawing != buffer) {
             src[0] = int32_t(std::clamp<int64_t>(int64_t(src[0]) + int64_t(glbDynamics.layer_origin_h) * 65536,
                                                  INT32_MIN, INT32_MAX));
@@ -541,8 +543,8 @@ uint32_t ParticlesBrush::GetParticleColor(BrushTrackingState* state) {
         map_clone_fixed(src, dst);
         return GetRandomRGBColor(ParticleSampling::get().clone_pixel_fixed(dst[0], dst[1]), state);
     }
-    if (b.color_variability_type == 0) return GetRandomHSVColor(*engine_context().current_hsv, state);
-    return GetRandomRGBColor(*engine_context().current_rgb, state);
+    if (b.color_variability_type == 0) return GetRandomHSVColor(*stroke().host.current_hsv, state);
+    return GetRandomRGBColor(*stroke().host.current_rgb, state);
 }
 
 // ---- liquid-ink paths and segments --------------------------------------------------

@@ -391,7 +391,7 @@ void SpringParticlesBrush::RenderParticle(unsigned i, unsigned firstDrawn, float
     SpringParticle& p = *physics.particles[i];
     const ParticleColor& c = particleColors[i];
     const float w = p.weight.weight;
-    const grain_sampler paper = current_grain();
+    const grain_sampler paper = current_grain(stroke().engine);
     const auto factor = [&](float x, float y) {
         return spring_grain_at(paper, x, y) * grain / 255.0f + (1.0f - grain);
     };

@@ -143,7 +143,7 @@ bool PlaceElementsEffect::execute(IEffectArguments* args, Rect*, bool, bool, boo
         // The random inputs in the order the dab takes them.
         const int angle = FixRand();
         const int rank1 = FixRand(), rank2 = FixRand(), rank3 = FixRand();
-        dab_of_paint(position, &touched, Imaging::sphere_element_pressure(e, depths), angle, 0x10000,
+        dab_of_paint(ActiveBrushOwner::get().start_stroke(), position, &touched, Imaging::sphere_element_pressure(e, depths), angle, 0x10000,
                      Imaging::sphere_element_opacity(e, a->settings.ambient), rank1, rank2, rank3, false, clone);
         if (PlaceElementsProgress::stopped(float(double(i) / double(count)), a)) return false;
     }
