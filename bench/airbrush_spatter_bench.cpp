@@ -19,6 +19,8 @@
 #include "picture/picture_create.h"
 #include "rip/tile_manager.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace spray_bench {
 
 constexpr short kSide = 1024;
@@ -46,7 +48,7 @@ std::vector<OwnedTrackingState> stroke_points() {
 // Runs the stroke through `tool` once per iteration; counts `per_segment`
 // items for each of the 499 segments.
 void run_stroke(benchmark::State& state, CBrush& tool, int per_segment) {
-    ITileManager::instance()->SetPhysicalMemoryUsage(75);
+    RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
     canvas* doc = make_picture(kSide, kSide, "", 0x00FFFFFFu, false, false);
     if (doc == nullptr) {
         state.SkipWithError("document not made");

@@ -21,6 +21,8 @@
 #include "support/engine_reset.h"
 #include "utility/random.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace {
 
 std::vector<speckle_point> g_points;
@@ -52,7 +54,7 @@ CBristleBrush* Make(int kind, CBrushGlobals* g) {
 }
 
 void RunStroke(benchmark::State& state, int kind, float feature) {
-    ITileManager::instance()->SetPhysicalMemoryUsage(75);
+    RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
     PreparePoints();
     orvella_test::ResetEngineAndBrush();
     active_brush().bdef.radius = 20.0f;

@@ -22,6 +22,8 @@
 #include "wet/wet_buffers.h"
 #include "wet/wet_services.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace Wet = Zantiq::Orvella::Wet;
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
@@ -50,7 +52,7 @@ struct WetDocument {
     bool ready = false;
 
     WetDocument() {
-        ITileManager::instance()->SetPhysicalMemoryUsage(75);
+        RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
         ColorConverter::Initialize();
         Wet::wet_init();
         BrushDefinition& b = active_brush().bdef;

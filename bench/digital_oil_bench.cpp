@@ -17,6 +17,8 @@
 #include "picture/picture_create.h"
 #include "rip/tile_manager.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace oil_bench {
 
 constexpr short kSide = 1024;
@@ -28,7 +30,7 @@ public:
 };
 
 void BM_OilStroke(benchmark::State& state) {
-    ITileManager::instance()->SetPhysicalMemoryUsage(75);
+    RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
     canvas* doc = make_picture(kSide, kSide, "", 0x00FFFFFFu, false, false);
     if (doc == nullptr) {
         state.SkipWithError("document not made");

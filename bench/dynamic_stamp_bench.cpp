@@ -14,6 +14,8 @@
 #include "rip/tile_manager.h"
 #include "support/engine_reset.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace {
 
 // Speckles spread over the stamp's disc by a fixed sequence.
@@ -49,7 +51,7 @@ public:
 };
 
 void set_up_speckle_variant() {
-    ITileManager::instance()->SetPhysicalMemoryUsage(75);
+    RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
     orvella_test::ResetEngineAndBrush();
     active_brush().bdef.dab_type = 48;
     active_brush().bdef.radius = 40.0f;

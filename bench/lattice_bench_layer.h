@@ -49,7 +49,7 @@ struct ThreadCount {
 // brush a wet brush of that method (accurate: the nine-velocity lattice),
 // with the settings every lattice benchmark shares.
 inline BrushDefinition& LatticeBrush(int16_t method, bool accurate) {
-    ITileManager::instance()->SetPhysicalMemoryUsage(75);
+    Zantiq::Orvella::RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
     ColorConverter::Initialize();
     Zantiq::Orvella::Wet::wet_init();
     BrushDefinition& b = active_brush().bdef;

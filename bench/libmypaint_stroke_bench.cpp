@@ -59,6 +59,8 @@
 #include "rip/tile_manager.h"
 #include "script/stroke_driver.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace libmypaint_stroke_bench {
@@ -101,7 +103,7 @@ OurStroke PaintOurs(float radius, const std::vector<BrushSavePnt>& points, bool 
     // With emptyPool the tile pool gives its free tiles' memory back first (untimed), so that
     // every tile of the stroke is new memory, as on a process's first document.
     if (emptyPool) {
-        ITileManager* manager = ITileManager::instance();
+        RIP::ITileManager* manager = RIP::ITileManager::instance();
         manager->memory_prep(manager->GetTotalMemForApp());
     }
     canvas* doc = NewHeadlessDocument(kSide, kSide);

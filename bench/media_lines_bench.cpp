@@ -27,6 +27,8 @@
 #include "utility/random.h"
 #include "utility/simd_level.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace simd = Zantiq::Orvella::Utility::simd;
 
 namespace {
@@ -41,7 +43,7 @@ void media_stroke_point(int i, float& x, float& y) {
 }
 
 canvas* media_bench_doc(benchmark::State& state) {
-    ITileManager::instance()->SetPhysicalMemoryUsage(75);
+    RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
     canvas* doc = make_picture(kMediaDocSide, kMediaDocSide, "", 0x00FFFFFFu, false, false);
     if (doc == nullptr) {
         state.SkipWithError("document not made");

@@ -24,6 +24,8 @@
 #include "rip/tile_manager.h"
 #include "support/engine_reset.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace moving_stores_bench {
 
 constexpr short kSide = 2048;
@@ -36,7 +38,7 @@ public:
 };
 
 void BM_DropDabsAlongALine(benchmark::State& state) {
-    ITileManager::instance()->SetPhysicalMemoryUsage(75);
+    RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
     canvas* doc = make_picture(kSide, kSide, "", 0xFF808080u, false, false);
     if (doc == nullptr) {
         state.SkipWithError("document not made");
@@ -97,7 +99,7 @@ public:
 };
 
 void BM_AffineCloneSpan(benchmark::State& state) {
-    ITileManager::instance()->SetPhysicalMemoryUsage(75);
+    RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
     canvas* source = make_picture(1024, 1024, "", 0xFF406080u, false, false);
     if (source == nullptr) {
         state.SkipWithError("source not made");

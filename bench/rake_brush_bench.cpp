@@ -24,6 +24,8 @@
 #include "support/engine_reset.h"
 #include "utility/color_mix.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace {
 
 constexpr int kRakePoints = 500;
@@ -69,7 +71,7 @@ struct KeptEngine {
 
 void BM_RakeStroke(benchmark::State& state) {
     const KeptEngine kept;
-    ITileManager::instance()->SetPhysicalMemoryUsage(75);
+    RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
     canvas* doc = make_picture(2048, 2048, "", 0x00FFFFFFu, false, false);
     if (doc == nullptr) {
         state.SkipWithError("document not made");

@@ -38,6 +38,8 @@
 #include "support/engine_reset.h"
 #include "utility/color_mix.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace {
 
 constexpr short kPlaybackDocSide = 2048;
@@ -92,7 +94,7 @@ struct EngineSetup {
         if (!hosts.Registered()) return;
         hosts.Restore();
         engine_context() = context;
-        (void)BrushEngine_brush_init(*RIP_instance(), ActiveBrushOwner::get());
+        (void)BrushEngine_brush_init(*RIP::RIP_instance(), ActiveBrushOwner::get());
         active_brush() = brush;
         install_method_binding(ActiveBrushOwner::get().engine().stroke, binding);
         set_pen_type(ActiveBrushOwner::get());
@@ -108,7 +110,7 @@ public:
 void BM_StrokeScriptPlayback(benchmark::State& state) {
     static bool scripts_ready = false;
     if (!scripts_ready) scripts_ready = initialize_scripts();
-    ITileManager::instance()->SetPhysicalMemoryUsage(75);
+    RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
     InstallFlippers();
     const std::string rsrc_path = std::string(bench_resources_dir()) + "/BrushEngine.rsrc";
     ResFileRefNum rsrc = -1;
@@ -124,7 +126,7 @@ void BM_StrokeScriptPlayback(benchmark::State& state) {
     fill_stroke_host(context);
     context.main_rsrcid = rsrc;
     BEInit(ActiveBrushOwner::get(), context);
-    if (!BrushEngine_brush_init(*RIP_instance(), ActiveBrushOwner::get())) {
+    if (!BrushEngine_brush_init(*RIP::RIP_instance(), ActiveBrushOwner::get())) {
         state.SkipWithError("engine did not start");
         CloseResFile(rsrc);
         return;

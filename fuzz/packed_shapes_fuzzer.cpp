@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace Shapes = Zantiq::Orvella::Shapes;
 
 namespace packed_shapes_fuzz {
@@ -98,9 +100,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace packed_shapes_fuzz;
     static const bool ready = [] {
         (void)orvella_fuzz::ScratchFolder();
-        ITileManager::instance()->SetPhysicalMemoryUsage(75);
+        RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
         // The composites and the pigment tables, as start-up sets them up.
-        if (!IRIP::init()) std::abort();
+        if (!RIP::IRIP::init()) std::abort();
         return true;
     }();
     (void)ready;

@@ -78,13 +78,13 @@ private:
 
 // A picture plane filled with squares of two colours.
 void fillCheckerboard(picture* p, picture_database& plane, uint32_t first, uint32_t second, int16_t square) {
-    IPictureDatabase* db = plane.get();
+    RIP::IPictureDatabase* db = plane.get();
     if (p == nullptr || db == nullptr || !db->IsValid() || square < 1 || p->width <= 0) return;
     std::vector<uint32_t> row(static_cast<std::size_t>(p->width));
     for (int y = 0; y < p->height; ++y) {
         for (int x = 0; x < p->width; ++x)
             row[std::size_t(x)] = ((x + 1) / square) % 2 == ((y + 1) / square) % 2 ? first : second;
-        if (db->pb_put(short(y), 0, short(p->width), row.data()) != PixelStatus::done) return;
+        if (db->pb_put(short(y), 0, short(p->width), row.data()) != RIP::PixelStatus::done) return;
     }
 }
 

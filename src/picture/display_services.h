@@ -13,7 +13,9 @@
 class canvas;
 class COffsetAffine2D;
 class cruiser;
+namespace Zantiq::Orvella::RIP {
 class IPictureDatabase;
+} // namespace Zantiq::Orvella::RIP
 class picture;
 class shape;
 
@@ -29,7 +31,7 @@ class CanvasTransforms;
 // database of mask bytes (each word holds four pixels, so one tile covers
 // four pixel tiles side by side), overlay colour and 16-bit opacity.
 struct display_channel {
-    IPictureDatabase* tiles = nullptr;
+    Zantiq::Orvella::RIP::IPictureDatabase* tiles = nullptr;
     uint32_t colour = 0x00FF0000;
     uint16_t opacity = 0x8000;
     bool visible = false;

@@ -15,6 +15,8 @@
 #include "rip/orvella_rip.h"
 #include "rip/rip_host.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 int16_t max_undo_vector[1] = {5};
 
 bool undo_on_main_thread();
@@ -325,7 +327,7 @@ bool dispose_oldest_undo() {
 
 namespace {
 // The tile store asks for memory back: the oldest idle undo level goes.
-class UndoMemoryHost : public IRipMemoryHost {
+class UndoMemoryHost : public RIP::IRipMemoryHost {
 public:
     bool FreeMemoryRequest() override { return dispose_oldest_undo(); }
 };
@@ -333,5 +335,5 @@ public:
 
 void install_undo_memory_callback() {
     static UndoMemoryHost host;
-    RipMemoryHost::set(&host);
+    RIP::RipMemoryHost::set(&host);
 }

@@ -12,6 +12,8 @@
 #include "rip/tile_manager.h"
 #include "utility/word_fill.h"
 
+namespace Zantiq::Orvella::RIP {
+
 namespace {
 
 // A range end counts as zero strictly inside this distance of it.
@@ -506,3 +508,5 @@ bool IPictureDatabase::flush_database() {
     ITileControl::checkTempFileError();
     return all;
 }
+
+} // namespace Zantiq::Orvella::RIP

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 
+namespace Zantiq::Orvella::RIP {
+
 namespace {
 
 // One bounds word: tile-relative, inclusive top, left, bottom and right.
@@ -297,3 +299,5 @@ void RIP_measure_saved_tile(ITile* tile) {
     if (tile != nullptr && tile->Database() != nullptr)
         tile->Database()->FindTileDataBounds(tile, kBoundsDataAndAlpha);
 }
+
+} // namespace Zantiq::Orvella::RIP

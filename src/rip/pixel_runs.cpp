@@ -10,6 +10,8 @@
 #include "rip/tile_manager.h"
 #include "utility/word_fill.h"
 
+namespace Zantiq::Orvella::RIP {
+
 namespace {
 
 // Calls f(tile index, first position in the tile, length, position in the run)
@@ -647,3 +649,5 @@ ScanLineIter& ScanLineIter::operator+=(int k) {
     cur += step;
     return *this;
 }
+
+} // namespace Zantiq::Orvella::RIP

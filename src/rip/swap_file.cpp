@@ -24,6 +24,8 @@
 #include "rip/tile_manager.h"
 #include "rip/tile_server.h"
 
+namespace Zantiq::Orvella::RIP {
+
 namespace {
 
 constexpr uint64_t kReadFailedMark = ~uint64_t(0);
@@ -515,3 +517,5 @@ void ITileControl::cleanse_undo_tile() {
 void ITileControl::checkTempFileError() {
     if (showSwapFileError.exchange(false)) RipShellHost::get().ReportRipError(kSwapFileErrorCode);
 }
+
+} // namespace Zantiq::Orvella::RIP

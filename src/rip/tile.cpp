@@ -16,7 +16,10 @@
 #include <x86intrin.h>
 #else
 #include <ctime>
+
 #endif
+
+namespace Zantiq::Orvella::RIP {
 
 namespace {
 
@@ -275,3 +278,5 @@ void ITileControl::MarkCachesStale() {
     StepChangeStamp();
     for (int i = 0; i < kCacheTypes; ++i) cache_stale[i] = 1;
 }
+
+} // namespace Zantiq::Orvella::RIP

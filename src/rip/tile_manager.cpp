@@ -17,7 +17,7 @@
 #include "rip/tile_host_info.h"
 #include "rip/tile_server.h"
 
-namespace RIP = Zantiq::Orvella::RIP;
+namespace Zantiq::Orvella::RIP {
 
 ITileManager* ITileManager::m_instance = nullptr;
 
@@ -607,3 +607,5 @@ void queue_mergesort(queue* head, int (*compare)(queue*, queue*), queue* newHead
 }
 
 int getNumElements(const char*) { return 2; }
+
+} // namespace Zantiq::Orvella::RIP

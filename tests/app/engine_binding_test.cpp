@@ -33,6 +33,8 @@
 
 #include <gtest/gtest.h>
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace {
@@ -52,14 +54,14 @@ constexpr uint32_t kPaint = 0x00C02040u;
 class EngineBinding : public ::testing::Test {
 protected:
     void SetUp() override {
-        ITileManager::finalize();
-        ITileManager::instance()->SetPhysicalMemoryUsage(75);
+        RIP::ITileManager::finalize();
+        RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
         saved_pbsr = pBSR;
         orvella_test::SetStrokeDisplay({[](canvas*, const Rect&) {}, [] { return uint32_t(1000); }, nullptr});
         InstallFlippers();
         ASSERT_EQ(OpenResourceFileAtPath(orvella_test::resource_path("BrushEngine.rsrc").c_str(), fsRdPerm, &rsrc), noErr);
         Zantiq::Orvella::App::InitBrushEngine(rsrc);
-        ASSERT_TRUE(BrushEngine_brush_init(*RIP_instance(), ActiveBrushOwner::get()));
+        ASSERT_TRUE(BrushEngine_brush_init(*RIP::RIP_instance(), ActiveBrushOwner::get()));
     }
     void TearDown() override {
         clear_drawing_buffer();
@@ -76,7 +78,7 @@ protected:
         pBSR = saved_pbsr;
         orvella_test::SetStrokeDisplay({});
         CloseResFile(rsrc);
-        ITileManager::finalize();
+        RIP::ITileManager::finalize();
         prefs[Zantiq::Orvella::App::kPrefsPreserveTransparency] = 0;
     }
 

@@ -22,6 +22,8 @@
 #include "resources/resource_manager.h"
 #include "rip/orvella_rip.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace {
 
 class BrushEngineTest : public PictureTest {
@@ -40,7 +42,7 @@ protected:
 
 TEST_F(BrushEngineTest, StartUpResetsTheVariantAndMakesTheStoreRecords) {
     // Without the application's resource file there is no speckle set.
-    EXPECT_FALSE(BrushEngine_brush_init(*RIP_instance(), ActiveBrushOwner::get()));
+    EXPECT_FALSE(BrushEngine_brush_init(*RIP::RIP_instance(), ActiveBrushOwner::get()));
     EXPECT_FALSE(tileinfo_array());
     EXPECT_EQ(glbCBrush, nullptr);
     InstallFlippers();
@@ -52,10 +54,10 @@ TEST_F(BrushEngineTest, StartUpResetsTheVariantAndMakesTheStoreRecords) {
     active_brush().bdef.radius = 30.0f;
     active_brush().bdef.variant_name[0] = 5;
     warpproc() = vector_nop;
-    ASSERT_TRUE(BrushEngine_brush_init(*RIP_instance(), ActiveBrushOwner::get()));
+    ASSERT_TRUE(BrushEngine_brush_init(*RIP::RIP_instance(), ActiveBrushOwner::get()));
     // The method table ran for the reset brush (which has no clone warp).
     EXPECT_EQ(warpproc(), nullptr);
-    EXPECT_EQ(rip, RIP_instance());
+    EXPECT_EQ(rip, RIP::RIP_instance());
     const brush_def_record& b = active_brush().bdef;
     EXPECT_EQ(b.dab_type, 0);
     EXPECT_EQ(b.pen_type, 0);

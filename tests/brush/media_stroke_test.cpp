@@ -16,6 +16,8 @@
 #include "picture/undo_fixture.h"
 #include "support/engine_reset.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace {
 
 struct tool_call {
@@ -250,7 +252,7 @@ TEST_F(MediaStrokeTest, CopiesWithoutAToolPaintNothing) {
 TEST_F(MediaStrokeTest, FirstPointSetsWhatTheToolsPaintAndTheStrokeDepth) {
     Registry(true);
     ASSERT_TRUE(picture_database::new_database(doc->depth_db, doc, doc->width, doc->height, 0,
-                                               tile_data_pixels, true, 0, 0));
+                                               RIP::tile_data_pixels, true, 0, 0));
     struct Case {
         int16_t z_mask;
         bool with_depth;

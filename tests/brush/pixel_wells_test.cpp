@@ -27,6 +27,8 @@
 #include "brush/engine/animation_fraction.h"
 #include "utility/color_mix.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace {
@@ -481,7 +483,7 @@ protected:
     void SetUp() override {
         PixelWellTest::SetUp();
         ASSERT_TRUE(picture_database::new_database(doc->depth_db, doc, doc->width, doc->height, 0,
-                                                   tile_data_pixels, true, 0, 0));
+                                                   RIP::tile_data_pixels, true, 0, 0));
         active_brush().bdef.plow = 0.5f;
         active_brush().bdef.z_drawing_mask = kZDrawDepth;
         g_smoothing_calls = &calls;

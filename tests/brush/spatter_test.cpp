@@ -15,6 +15,8 @@
 #include "spray_fixture.h"
 #include "support/engine_reset.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace {
@@ -56,7 +58,7 @@ protected:
     }
     static void AddPlanes(picture* p) {
         for (picture_database* db : {&p->water_db, &p->depth_db, &p->wet_db, &p->marker_db})
-            ASSERT_TRUE(picture_database::new_database(*db, p, p->width, p->height, 0, tile_data_pixels, true,
+            ASSERT_TRUE(picture_database::new_database(*db, p, p->width, p->height, 0, RIP::tile_data_pixels, true,
                                                        0, 0) &&
                         db->valid());
     }

@@ -42,6 +42,8 @@
 #include "utility/hls.h"
 #include "grain_fixture.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace {
@@ -1343,7 +1345,7 @@ TEST_F(StrokeTest, PenFollowsTheSizeAngleAndSqueezeSteps) {
 TEST_F(StrokeTest, DepthHandedToTheDepthStoreAndTheHeightItLeaves) {
     DabOutputSeams seams(doc);
     Build();
-    ASSERT_TRUE(picture_database::new_database(doc->depth_db, doc, doc->width, doc->height, 0, tile_data_pixels,
+    ASSERT_TRUE(picture_database::new_database(doc->depth_db, doc, doc->width, doc->height, 0, RIP::tile_data_pixels,
                                                true, 0, 0));
     active_brush().bdef.z_drawing_mask = 2; // depth only
     impastovectorproc() = stroke_depth_kernel;

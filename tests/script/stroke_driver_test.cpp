@@ -43,6 +43,8 @@
 #include "support/engine_reset.h"
 #include "support/golden_image.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace script_test {
@@ -68,8 +70,8 @@ class StrokeDriver : public ScriptText {
 protected:
     void SetUp() override {
         ScriptText::SetUp();
-        ITileManager::finalize();
-        ITileManager::instance()->SetPhysicalMemoryUsage(75);
+        RIP::ITileManager::finalize();
+        RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
         saved_pbsr = pBSR;
         g_clock = DriverClock{};
         orvella_test::SetStrokeDisplay({[](canvas*, const Rect& r) { g_clock.redraws.push_back(r); },
@@ -80,7 +82,7 @@ protected:
         fill_stroke_host(context);
         context.main_rsrcid = rsrc;
         BEInit(ActiveBrushOwner::get(), context);
-        ASSERT_TRUE(BrushEngine_brush_init(*RIP_instance(), ActiveBrushOwner::get()));
+        ASSERT_TRUE(BrushEngine_brush_init(*RIP::RIP_instance(), ActiveBrushOwner::get()));
         Zantiq::Orvella::Script::StrokePlayback::set(&player);
         Zantiq::Orvella::Script::PlaybackHostSlot::set(&host);
     }
@@ -102,7 +104,7 @@ protected:
         pBSR = saved_pbsr;
         orvella_test::SetStrokeDisplay({});
         CloseResFile(rsrc);
-        ITileManager::finalize();
+        RIP::ITileManager::finalize();
         ScriptText::TearDown();
     }
 
@@ -360,7 +362,7 @@ TEST_F(StrokeDriver, AStrokeThatLosesDabsSaysSoAndItsUndoRestoresThePicture) {
     const std::vector<uint32_t> before = Pixels();
     const uint32_t lossy_before = script_state().driver.state.strokes_with_losses;
 
-    TileStoreProbe tiles = ITileManager::instance();
+    RIP::TileStoreProbe tiles = RIP::ITileManager::instance();
     const unsigned budget = tiles->GetMaxTiles();
     tiles->SetMaxTiles(unsigned(tiles->BudgetedTiles())); // the budget full
     tiles->SetDiskError(true);

@@ -10,6 +10,8 @@
 #include "wet/lattice_grain.h"
 #include "wet_fixture.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace {
 
 constexpr uint32_t kBorderDye = 120u << 20 | 420u << 10 | 800u;
@@ -47,7 +49,7 @@ protected:
     static BorderPlanes TakeBorderPlanes(const water_color_layer* l) {
         const LBM_Watercolor* e = LBM_Watercolor::instance();
         BorderPlanes s;
-        IPictureDatabase* dbs[8] = {l->image(),
+        RIP::IPictureDatabase* dbs[8] = {l->image(),
                                     l->paper_dye(),
                                     e->m_Water->plane(0),
                                     e->m_Water->plane(1),

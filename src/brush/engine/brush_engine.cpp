@@ -25,7 +25,9 @@
 #include "platform/classic/memory.h"
 #include "utility/memory_blocks.h"
 
-IRIP* rip = nullptr;
+namespace RIP = Zantiq::Orvella::RIP;
+
+RIP::IRIP* rip = nullptr;
 
 namespace {
 
@@ -84,7 +86,7 @@ uint16_t scaled(double factor, int value) {
 
 } // namespace
 
-bool BrushEngine_brush_init(IRIP& store, IActiveBrushOwner& owner) {
+bool BrushEngine_brush_init(RIP::IRIP& store, IActiveBrushOwner& owner) {
     rip = &store;
     brush_engine& e = owner.engine();
     if (!install_speckle_fpu(e)) return false;
