@@ -18,6 +18,7 @@
 #include "picture/canvas.h"
 #include "picture/picture_create.h"
 #include "rip/tile_manager.h"
+#include "support/current_brush.h"
 #include "support/engine_reset.h"
 #include "utility/random.h"
 

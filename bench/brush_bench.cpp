@@ -22,6 +22,7 @@
 #include "picture/undo.h"
 #include "rip/tile.h"
 #include "rip/tile_manager.h"
+#include "support/current_brush.h"
 #include "support/engine_reset.h"
 
 namespace RIP = Zantiq::Orvella::RIP;

@@ -18,6 +18,7 @@
 #include "picture/tile_store.h"
 #include "picture/undo.h"
 #include "rip/tile_manager.h"
+#include "support/current_brush.h"
 #include "wet/water_color_layer.h"
 #include "wet/wet_buffers.h"
 #include "wet/wet_services.h"

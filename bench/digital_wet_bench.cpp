@@ -10,6 +10,7 @@
 #include "picture/picture_create.h"
 #include "picture/tile_store.h"
 #include "rip/tile_manager.h"
+#include "support/current_brush.h"
 
 namespace RIP = Zantiq::Orvella::RIP;
 

@@ -12,6 +12,7 @@
 #include "brush/engine/engine_context.h"
 #include "brush/engine/pen_set.h"
 #include "rip/tile_manager.h"
+#include "support/current_brush.h"
 #include "support/engine_reset.h"
 
 namespace RIP = Zantiq::Orvella::RIP;

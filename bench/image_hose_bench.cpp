@@ -25,6 +25,7 @@
 #include "picture/tile_store.h"
 #include "rip/orvella_rip.h"
 #include "rip/tile_manager.h"
+#include "support/current_brush.h"
 
 namespace RIP = Zantiq::Orvella::RIP;
 

@@ -24,8 +24,9 @@
 #include "picture/picture_create.h"
 #include "picture/tile_store.h"
 #include "picture/undo.h"
-#include "wet/lattice_engine.h"
 #include "rip/tile_manager.h"
+#include "support/current_brush.h"
+#include "wet/lattice_engine.h"
 #include "wet/water_color_layer.h"
 #include "wet/wet_services.h"
 

@@ -58,6 +58,7 @@
 #include "picture/tile_store.h"
 #include "rip/tile_manager.h"
 #include "script/stroke_driver.h"
+#include "support/current_brush.h"
 
 namespace RIP = Zantiq::Orvella::RIP;
 

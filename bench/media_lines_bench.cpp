@@ -24,6 +24,7 @@
 #include "picture/picture_create.h"
 #include "picture/undo.h"
 #include "rip/tile_manager.h"
+#include "support/current_brush.h"
 #include "utility/random.h"
 #include "utility/simd_level.h"
 

@@ -22,6 +22,7 @@
 #include "picture/picture_create.h"
 #include "picture/undo.h"
 #include "rip/tile_manager.h"
+#include "support/current_brush.h"
 #include "support/engine_reset.h"
 
 namespace RIP = Zantiq::Orvella::RIP;

@@ -16,11 +16,12 @@
 #include "brush/engine/pen_set.h"
 #include "brush/engine/store_procs.h"
 #include "brush/media/rake_brush.h"
+#include "kept_engine_hosts.h"
 #include "picture/canvas.h"
 #include "picture/picture_create.h"
 #include "picture/undo.h"
 #include "rip/tile_manager.h"
-#include "kept_engine_hosts.h"
+#include "support/current_brush.h"
 #include "support/engine_reset.h"
 #include "utility/color_mix.h"
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_paths.h"
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_host.h"
@@ -19,11 +20,10 @@
 #include "brush/engine/method_table.h"
 #include "brush/engine/pen_set.h"
 #include "brush/engine/store_procs.h"
+#include "kept_engine_hosts.h"
 #include "picture/canvas.h"
 #include "picture/picture_create.h"
 #include "picture/undo.h"
-#include "bench_paths.h"
-#include "kept_engine_hosts.h"
 #include "resources/flippers.h"
 #include "resources/resource_manager.h"
 #include "rip/orvella_rip.h"
@@ -35,6 +35,7 @@
 #include "script/stroke_playback.h"
 #include "script/stroke_target.h"
 #include "script/vocabulary.h"
+#include "support/current_brush.h"
 #include "support/engine_reset.h"
 #include "utility/color_mix.h"
 

@@ -80,6 +80,7 @@
 #include <optional>
 #include <vector>
 
+#include "brushparams/current_brush.h"
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -243,7 +244,7 @@ void setUpDefaultBrush() {
     brush.min_advance = 1.0f;
     brush.pen_type = 2;
     set_pen_type(ActiveBrushOwner::get());
-    build_brush(ActiveBrushOwner::get().engine(), active_brush(), nullptr, nullptr);
+    build_brush(ActiveBrushOwner::get().engine(), BrushParams::active_brush(), nullptr, nullptr);
 }
 
 // A step of the window's script each time the run loop comes round, so

@@ -37,7 +37,9 @@ bool is_lattice_oil_brush(const BrushDefinition& b) {
     return dab && b.pen_type == 30;
 }
 
-const BrushDefinition& lattice_brush() { return active_brush().bdef; }
+const BrushDefinition& lattice_brush() {
+    return ActiveBrushOwner::get().brush().bdef;
+}
 
 // ---------------------------------------------------------------- WetData
 

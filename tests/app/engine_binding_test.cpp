@@ -31,6 +31,7 @@
 #include "utility/queues.h"
 #include "support/test_support.h"
 
+#include "support/current_brush.h"
 #include <gtest/gtest.h>
 
 namespace RIP = Zantiq::Orvella::RIP;

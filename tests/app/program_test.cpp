@@ -94,6 +94,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/current_brush.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>

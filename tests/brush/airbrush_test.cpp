@@ -10,6 +10,7 @@
 #include "brush/media/airbrush.h"
 #include "brush/media/spatter_brush.h"
 #include "spray_fixture.h"
+#include "support/current_brush.h"
 
 namespace RIP = Zantiq::Orvella::RIP;
 

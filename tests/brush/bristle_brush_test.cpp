@@ -14,6 +14,7 @@
 #include "brush/engine/engine_state.h"
 #include "brush/media/knife_brush.h"
 #include "picture/tile_store.h"
+#include "support/current_brush.h"
 
 namespace RIP = Zantiq::Orvella::RIP;
 

@@ -11,6 +11,7 @@
 #include "brush/media/knife_brush.h"
 #include "brush/media/spray_brush.h"
 #include "picture/tile_store.h"
+#include "support/current_brush.h"
 
 namespace RIP = Zantiq::Orvella::RIP;
 

@@ -4,11 +4,10 @@
 #include <omp.h>
 
 #include "brush/engine/brush_engine.h"
-#include "brush/engine/method_table.h"
-#include "brush/engine/store_procs.h"
 #include "brush/engine/brush_registry.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_host.h"
+#include "brush/engine/method_table.h"
 #include "brush/engine/mixer_brush_wells.h"
 #include "brush/engine/pen_set.h"
 #include "brush/engine/pen_store.h"
@@ -17,10 +16,11 @@
 #include "picture/display_services.h"
 #include "picture/picture_fixture.h"
 #include "platform/classic/memory.h"
-#include "utility/memory_blocks.h"
 #include "resources/flippers.h"
 #include "resources/resource_manager.h"
 #include "rip/orvella_rip.h"
+#include "support/current_brush.h"
+#include "utility/memory_blocks.h"
 
 namespace RIP = Zantiq::Orvella::RIP;
 

@@ -15,6 +15,7 @@
 #include "picture/media_neighbour.h"
 #include "picture/picture_create.h"
 #include "picture/undo_fixture.h"
+#include "support/current_brush.h"
 
 namespace RIP = Zantiq::Orvella::RIP;
 

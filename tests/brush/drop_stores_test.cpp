@@ -25,6 +25,7 @@
 #include "grain_fixture.h"
 #include "picture/paint_surface.h"
 #include "picture/undo_fixture.h"
+#include "support/current_brush.h"
 #include "support/engine_reset.h"
 #include "support/test_support.h"
 #include "utility/random.h"

@@ -14,6 +14,7 @@
 #include "picture/paint_surface.h"
 #include "picture/undo_fixture.h"
 #include "rip/picture_database.h"
+#include "support/current_brush.h"
 #include "support/test_support.h"
 
 namespace RIP = Zantiq::Orvella::RIP;

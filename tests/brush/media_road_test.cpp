@@ -22,6 +22,7 @@
 #include "brush/media/media_services.h"
 #include "brush/media/spatter_brush.h"
 #include "brush/media/spatter_slots.h"
+#include "support/current_brush.h"
 
 namespace RIP = Zantiq::Orvella::RIP;
 

@@ -14,6 +14,7 @@
 #include "brush/engine/engine_host.h"
 #include "brush/engine/engine_state.h"
 #include "picture/undo_fixture.h"
+#include "support/current_brush.h"
 #include "support/engine_reset.h"
 
 namespace RIP = Zantiq::Orvella::RIP;

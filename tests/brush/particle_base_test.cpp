@@ -21,6 +21,7 @@
 #include "brush/particles/particle_sampling.h"
 #include "brush/particles/particles_brush.h"
 #include "particle_fixture.h"
+#include "support/current_brush.h"
 #include "utility/pixel.h"
 
 namespace RIP = Zantiq::Orvella::RIP;

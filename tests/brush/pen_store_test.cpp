@@ -16,6 +16,7 @@
 #include "picture/paint_surface.h"
 #include "picture/undo_fixture.h"
 #include "rip/tile.h"
+#include "support/current_brush.h"
 #include "support/engine_reset.h"
 
 namespace RIP = Zantiq::Orvella::RIP;

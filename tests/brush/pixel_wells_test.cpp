@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "brush/engine/aa_pen.h"
+#include "brush/engine/animation_fraction.h"
 #include "brush/engine/be_stroke.h"
 #include "brush/engine/brush_dynamics.h"
 #include "brush/engine/brush_engine.h"
@@ -22,10 +23,10 @@
 #include "brush/engine/stroke_dynamics.h"
 #include "picture/undo_fixture.h"
 #include "platform/classic/memory.h"
+#include "support/current_brush.h"
 #include "support/engine_reset.h"
-#include "utility/memory_blocks.h"
-#include "brush/engine/animation_fraction.h"
 #include "utility/color_mix.h"
+#include "utility/memory_blocks.h"
 
 namespace RIP = Zantiq::Orvella::RIP;
 

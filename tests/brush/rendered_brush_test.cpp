@@ -17,6 +17,7 @@
 #include "brush/engine/engine_state.h"
 #include "brush/media/media_services.h"
 #include "brush/media/rendered_brush.h"
+#include "support/current_brush.h"
 
 namespace RIP = Zantiq::Orvella::RIP;
 

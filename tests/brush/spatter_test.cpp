@@ -13,6 +13,7 @@
 #include "brush/media/spatter_brush.h"
 #include "brush/media/spatter_drops.h"
 #include "spray_fixture.h"
+#include "support/current_brush.h"
 #include "support/engine_reset.h"
 
 namespace RIP = Zantiq::Orvella::RIP;

@@ -19,6 +19,7 @@
 #include "brush/media/airbrush_common.h"
 #include "brush/media/spatter_slots.h"
 #include "picture/undo_fixture.h"
+#include "support/current_brush.h"
 #include "support/engine_reset.h"
 #include "support/golden_image.h"
 

@@ -26,6 +26,7 @@
 #include "grain_fixture.h"
 #include "picture/tile_store.h"
 #include "picture/undo_fixture.h"
+#include "support/current_brush.h"
 #include "support/engine_reset.h"
 #include "utility/simd_level.h"
 

@@ -20,8 +20,8 @@
 #include "brush/engine/color_variability.h"
 #include "brush/engine/dab_batch.h"
 #include "brush/engine/dab_output.h"
-#include "brush/engine/dynamic_stamps.h"
 #include "brush/engine/detect_avx.h"
+#include "brush/engine/dynamic_stamps.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_host.h"
 #include "brush/engine/engine_state.h"
@@ -35,12 +35,13 @@
 #include "brush/media/bristle_brush.h"
 #include "brush/media/knife_brush.h"
 #include "brush/media/rendered_brush.h"
+#include "grain_fixture.h"
 #include "picture/undo_fixture.h"
+#include "support/current_brush.h"
 #include "support/engine_reset.h"
 #include "support/test_support.h"
 #include "utility/color_mix.h"
 #include "utility/hls.h"
-#include "grain_fixture.h"
 
 namespace RIP = Zantiq::Orvella::RIP;
 

@@ -14,6 +14,7 @@
 #include "brush/engine/store_procs.h"
 #include "brush/media/texture_stroke.h"
 #include "picture/undo_fixture.h"
+#include "support/current_brush.h"
 
 namespace RIP = Zantiq::Orvella::RIP;
 

@@ -13,6 +13,7 @@
 #include "brush/media/warp_raster.h"
 #include "picture/tile_store.h"
 #include "picture/undo_fixture.h"
+#include "support/current_brush.h"
 
 namespace RIP = Zantiq::Orvella::RIP;
 

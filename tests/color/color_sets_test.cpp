@@ -8,6 +8,7 @@
 #include "support/alert_recorder.h"
 #include "support/test_support.h"
 
+#include "support/current_brush.h"
 #include <set>
 
 namespace RIP = Zantiq::Orvella::RIP;

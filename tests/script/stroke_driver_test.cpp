@@ -40,6 +40,7 @@
 #include "script/stroke_selection.h"
 #include "script/stroke_target.h"
 #include "script/temporal_buddy.h"
+#include "support/current_brush.h"
 #include "support/engine_reset.h"
 #include "support/golden_image.h"
 

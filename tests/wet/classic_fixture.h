@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 
+#include "support/current_brush.h"
 #include "support/test_support.h"
 #include "wet/classic_watercolor.h"
 #include "wet/lattice_grain.h"

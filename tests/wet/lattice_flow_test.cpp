@@ -9,6 +9,7 @@
 #include <bit>
 
 #include "brush/engine/grain_source.h"
+#include "support/current_brush.h"
 #include "wet/lattice_settings.h"
 #include "wet_fixture.h"
 

@@ -9,8 +9,9 @@
 #include <ostream>
 #include <string>
 
-#include "wet_fixture.h"
+#include "support/current_brush.h"
 #include "support/word_hashes.h"
+#include "wet_fixture.h"
 
 namespace RIP = Zantiq::Orvella::RIP;
 

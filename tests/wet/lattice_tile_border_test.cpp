@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/current_brush.h"
 #include "support/test_support.h"
 #include "wet/lattice_grain.h"
 #include "wet_fixture.h"

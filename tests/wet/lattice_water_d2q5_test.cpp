@@ -12,8 +12,9 @@
 #include <cstdio>
 #include <ostream>
 
-#include "wet_fixture.h"
+#include "support/current_brush.h"
 #include "support/word_hashes.h"
+#include "wet_fixture.h"
 
 namespace RIP = Zantiq::Orvella::RIP;
 

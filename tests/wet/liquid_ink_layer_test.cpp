@@ -16,6 +16,7 @@
 #include "fileio/riff_document.h"
 #include "layers/layers_model.h"
 #include "rip/orvella_rip.h"
+#include "support/current_brush.h"
 #include "utility/tile_memory.h"
 #include "wet/liquid_ink_layer.h"
 

@@ -9,6 +9,7 @@
 #include "layers/layers_model.h"
 #include "picture/paint_surface.h"
 #include "script/stroke_driver.h"
+#include "support/current_brush.h"
 #include "support/test_support.h"
 #include "wet/water_color_commands.h"
 

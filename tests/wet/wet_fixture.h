@@ -19,6 +19,7 @@
 #include "picture/tile_store.h"
 #include "picture/undo.h"
 #include "support/alert_recorder.h"
+#include "support/current_brush.h"
 #include "support/tile_store_scratch.h"
 #include "wet/lattice_engine.h"
 #include "wet/lattice_tiles.h"

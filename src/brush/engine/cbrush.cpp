@@ -52,7 +52,7 @@ float wrap_turn(float a) {
 // The registry's generator, or the engine's own before the registry exists.
 CRandom& tool_random() {
     if (glbCBrush && *glbCBrush && (*glbCBrush)->random) return *(*glbCBrush)->random;
-    return engine().own_random;
+    return ActiveBrushOwner::get().engine().own_random;
 }
 
 float next_unit_random() {
