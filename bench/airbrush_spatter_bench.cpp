@@ -18,6 +18,9 @@
 #include "picture/picture.h"
 #include "picture/picture_create.h"
 #include "rip/tile_manager.h"
+#include "support/current_brush.h"
+
+namespace RIP = Zantiq::Orvella::RIP;
 
 namespace spray_bench {
 
@@ -46,7 +49,7 @@ std::vector<OwnedTrackingState> stroke_points() {
 // Runs the stroke through `tool` once per iteration; counts `per_segment`
 // items for each of the 499 segments.
 void run_stroke(benchmark::State& state, CBrush& tool, int per_segment) {
-    ITileManager::instance()->SetPhysicalMemoryUsage(75);
+    RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
     canvas* doc = make_picture(kSide, kSide, "", 0x00FFFFFFu, false, false);
     if (doc == nullptr) {
         state.SkipWithError("document not made");

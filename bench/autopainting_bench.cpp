@@ -35,6 +35,7 @@
 #include "brush/engine/engine_context.h"
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
+#include "support/current_brush.h"
 #include "utility/random.h"
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;

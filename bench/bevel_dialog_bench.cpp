@@ -32,6 +32,8 @@
 
 #include <omp.h>
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace Layers = Zantiq::Orvella::Layers;
 
@@ -81,8 +83,8 @@ void Rerender(benchmark::State& state, const char* control, float a, float b) {
     const int threads = omp_get_max_threads();
     omp_set_num_threads(1);
     const int height = 800, width = 1000;
-    ITileManager::instance()->SetPhysicalMemoryUsage(75);
-    if (IRIP::FloatCombineSlotCount() == 0) IRIP::InitializeFloatCombine();
+    RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
+    if (RIP::IRIP::FloatCombineSlotCount() == 0) RIP::IRIP::InitializeFloatCombine();
     if (!Layers::composite_init()) {
         state.SkipWithError("no compositing");
         return;

@@ -18,8 +18,11 @@
 #include "picture/canvas.h"
 #include "picture/picture_create.h"
 #include "rip/tile_manager.h"
+#include "support/current_brush.h"
 #include "support/engine_reset.h"
 #include "utility/random.h"
+
+namespace RIP = Zantiq::Orvella::RIP;
 
 namespace {
 
@@ -52,7 +55,7 @@ CBristleBrush* Make(int kind, CBrushGlobals* g) {
 }
 
 void RunStroke(benchmark::State& state, int kind, float feature) {
-    ITileManager::instance()->SetPhysicalMemoryUsage(75);
+    RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
     PreparePoints();
     orvella_test::ResetEngineAndBrush();
     active_brush().bdef.radius = 20.0f;

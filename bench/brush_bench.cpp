@@ -22,7 +22,10 @@
 #include "picture/undo.h"
 #include "rip/tile.h"
 #include "rip/tile_manager.h"
+#include "support/current_brush.h"
 #include "support/engine_reset.h"
+
+namespace RIP = Zantiq::Orvella::RIP;
 
 namespace {
 
@@ -41,7 +44,7 @@ void fill_dab_rect_part(contextinfo* ctx, tileinfo* info) {
 }
 
 void BM_DabRectanglesAlongALine(benchmark::State& state) {
-    ITileManager::instance()->SetPhysicalMemoryUsage(75);
+    RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
     canvas* doc = make_picture(kDabDocSide, kDabDocSide, "", 0xFFFFFFFFu, false, false);
     if (doc == nullptr) {
         state.SkipWithError("document not made");
@@ -79,7 +82,7 @@ void bench_coverage_kernel(VectorBrushMessage* m, brush_state_record* state) {
 // Dabs of a built round pen stamped through the regular store procedure
 // along a diagonal, spaced a quarter radius apart, undo saving on.
 void BM_StampDabsAlongALine(benchmark::State& state) {
-    ITileManager::instance()->SetPhysicalMemoryUsage(75);
+    RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
     canvas* doc = make_picture(kDabDocSide, kDabDocSide, "", 0xFFFFFFFFu, false, false);
     if (doc == nullptr) {
         state.SkipWithError("document not made");
@@ -125,7 +128,7 @@ void BM_StampDabsAlongALine(benchmark::State& state) {
 BENCHMARK(BM_StampDabsAlongALine)->Arg(5)->Arg(10)->Arg(30)->Unit(benchmark::kMillisecond);
 
 void BM_RoundPenSet(benchmark::State& state) {
-    ITileManager::instance()->SetPhysicalMemoryUsage(75);
+    RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
     orvella_test::ResetEngineAndBrush();
     brush_def_record& b = active_brush().bdef;
     b.profile = 2;

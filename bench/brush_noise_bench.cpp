@@ -8,6 +8,7 @@
 #include "brush/engine/animation_fraction.h"
 #include "brush/engine/brush_dynamics.h"
 #include "brush/engine/perlin_noise.h"
+#include "support/current_brush.h"
 
 namespace {
 

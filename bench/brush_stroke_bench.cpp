@@ -27,6 +27,8 @@
 #include "support/engine_reset.h"
 #include "utility/color_mix.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace {
 
 constexpr short kStrokeDocSide = 2048;
@@ -95,7 +97,7 @@ private:
 
 void run_stroke(benchmark::State& state, bool well) {
     const KeepProgramEngine keep;
-    ITileManager::instance()->SetPhysicalMemoryUsage(75);
+    RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
     canvas* doc = make_picture(kStrokeDocSide, kStrokeDocSide, "", 0x00FFFFFFu, false, false);
     if (doc == nullptr) {
         state.SkipWithError("document not made");

@@ -10,6 +10,7 @@
 #include "brushparams/brush_tracking.h"
 #include "utility/fixed.h"
 
+#include "support/current_brush.h"
 #include <algorithm>
 
 namespace {

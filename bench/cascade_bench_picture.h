@@ -22,8 +22,8 @@ struct NoiseDocument {
     int width, height;
     NoiseDocument(int w, int h, uint32_t seed)
         : pixels(xorshift_noise(size_t(w) * size_t(h), seed)), width(w), height(h) {
-        ITileManager::instance()->SetPhysicalMemoryUsage(75);
-        IRIP::init();
+        Zantiq::Orvella::RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
+        Zantiq::Orvella::RIP::IRIP::init();
         doc = make_picture(short(h), short(w), "", 0x00FFFFFFu, false, false);
     }
     // Writes the kept pixels back; false when the store refuses.

@@ -18,9 +18,12 @@
 #include "picture/tile_store.h"
 #include "picture/undo.h"
 #include "rip/tile_manager.h"
+#include "support/current_brush.h"
 #include "wet/water_color_layer.h"
 #include "wet/wet_buffers.h"
 #include "wet/wet_services.h"
+
+namespace RIP = Zantiq::Orvella::RIP;
 
 namespace Wet = Zantiq::Orvella::Wet;
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -50,7 +53,7 @@ struct WetDocument {
     bool ready = false;
 
     WetDocument() {
-        ITileManager::instance()->SetPhysicalMemoryUsage(75);
+        RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
         ColorConverter::Initialize();
         Wet::wet_init();
         BrushDefinition& b = active_brush().bdef;

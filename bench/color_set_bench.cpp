@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace {
@@ -24,7 +26,7 @@ constexpr short kSetHeight = 3000, kSetWidth = 4000;
 
 // A picture of many colours: smooth gradients in all three channels.
 canvas* GradientPicture() {
-    ITileManager::instance()->SetPhysicalMemoryUsage(75);
+    RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
     canvas* doc = make_picture(kSetHeight, kSetWidth, "", 0xFFFFFFFFu, false, false);
     if (doc == nullptr) return nullptr;
     std::vector<unsigned int> row(kSetWidth);

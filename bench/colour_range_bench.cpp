@@ -18,6 +18,8 @@
 #include "platform/image/image_buffer.h"
 #include "rip/tile_manager.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace Masks = Zantiq::Orvella::Masks;
 
@@ -41,7 +43,7 @@ uint32_t RangePixel(int x, int y) {
 }
 
 canvas* RangeDocument() {
-    ITileManager::instance()->SetPhysicalMemoryUsage(75);
+    RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
     canvas* doc = make_picture(kRangeHeight, kRangeWidth, "", 0xFFFFFFFFu, false, false);
     if (doc == nullptr) return nullptr;
     canvas::SetCanvasMainBuffer(nullptr);

@@ -17,6 +17,8 @@
 #include "rip/orvella_rip.h"
 #include "rip/tile_manager.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace compose_huge_view_bench {
@@ -33,8 +35,8 @@ constexpr int kViews[2][2] = {{1600, 1000}, {2560, 1440}};
 
 struct Document {
     Document() {
-        ITileManager::instance()->SetPhysicalMemoryUsage(75);
-        IRIP::init();
+        RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
+        RIP::IRIP::init();
         // Reduced tiles cached from 1/2 on, the cache-levels setting's default.
         sZoomFactorCached = 2;
         doc = make_picture(kSide, kSide, "", 0, false, false);
@@ -42,7 +44,7 @@ struct Document {
         // As a document window keeps them for its canvas.
         doc->keep_display_levels(true);
         FillRows(doc, 1, Rows::colour);
-        picture_database::new_database(doc->depth_db, doc, kSide, kSide, 0, tile_data_pixels, true, 0, 0);
+        picture_database::new_database(doc->depth_db, doc, kSide, kSide, 0, RIP::tile_data_pixels, true, 0, 0);
         FillRows(doc, 1, Rows::heights);
         for (int i = 0; i < kLayers; ++i) {
             layer* l = make_picture_scrap(kSide, kSide, 0xFF000000u, false);

@@ -11,6 +11,7 @@
 #include "brushpanels/dab_preview.h"
 #include "brushparams/brush_parameters.h"
 #include "brushparams/dab_capture.h"
+#include "support/current_brush.h"
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include "brush/engine/engine_context.h"
 #include "brush/engine/store_procs.h"
 #include "brush/kernels/span_procs.h"
+#include "support/current_brush.h"
 #include "utility/simd_level.h"
 
 namespace simd = Zantiq::Orvella::Utility::simd;

@@ -9,6 +9,7 @@
 
 #include "brush/media/bitmap_brush.h"
 
+#include "support/current_brush.h"
 #include <fstream>
 #include <string>
 

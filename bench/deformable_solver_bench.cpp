@@ -15,6 +15,7 @@
 #include "brush/particles/deformable/matrix.h"
 #include "brush/particles/deformable/sqp.h"
 #include "brush/particles/deformable/weights_grid.h"
+#include "support/current_brush.h"
 
 namespace {
 

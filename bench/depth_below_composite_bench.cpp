@@ -16,6 +16,8 @@
 #include "rip/orvella_rip.h"
 #include "rip/tile_manager.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace Layers = Zantiq::Orvella::Layers;
 
@@ -24,7 +26,7 @@ namespace depth_below_bench {
 constexpr int kDocWidth = 2000, kDocHeight = 1500, kDocLayers = 10;
 
 bool Heights(picture* p, int seed) {
-    if (!picture_database::new_database(p->depth_db, p, p->width, p->height, 0, tile_data_pixels, true, 0, 0))
+    if (!picture_database::new_database(p->depth_db, p, p->width, p->height, 0, RIP::tile_data_pixels, true, 0, 0))
         return false;
     std::vector<unsigned int> row(size_t(p->width));
     for (int y = 0; y < p->height; ++y) {
@@ -39,8 +41,8 @@ struct LitDocument {
     cruiser* middle = nullptr;  // the composites below stop at the sixth layer
 
     LitDocument() {
-        ITileManager::instance()->SetPhysicalMemoryUsage(75);
-        IRIP::init();
+        RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
+        RIP::IRIP::init();
         if (!Layers::composite_init()) return;
         canvas* c = make_picture(kDocHeight, kDocWidth, "", 0x00E0D0C0u, false, false);
         if (c == nullptr || !Heights(c, 0)) return;

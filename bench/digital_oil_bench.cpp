@@ -16,6 +16,9 @@
 #include "picture/picture.h"
 #include "picture/picture_create.h"
 #include "rip/tile_manager.h"
+#include "support/current_brush.h"
+
+namespace RIP = Zantiq::Orvella::RIP;
 
 namespace oil_bench {
 
@@ -28,7 +31,7 @@ public:
 };
 
 void BM_OilStroke(benchmark::State& state) {
-    ITileManager::instance()->SetPhysicalMemoryUsage(75);
+    RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
     canvas* doc = make_picture(kSide, kSide, "", 0x00FFFFFFu, false, false);
     if (doc == nullptr) {
         state.SkipWithError("document not made");

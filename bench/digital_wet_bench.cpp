@@ -10,13 +10,16 @@
 #include "picture/picture_create.h"
 #include "picture/tile_store.h"
 #include "rip/tile_manager.h"
+#include "support/current_brush.h"
+
+namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace {
 
 void BM_DiffusionPass(benchmark::State& state) {
-    ITileManager::instance()->SetPhysicalMemoryUsage(75);
+    RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
     ColorConverter::Initialize();
     const short side = short(state.range(0));
     layer* l = make_picture_scrap(side, side, 0xFF000000u, false);

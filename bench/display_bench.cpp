@@ -16,6 +16,8 @@
 #include "rip/orvella_rip.h"
 #include "rip/tile_manager.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace display_bench {
 
 using display_test_rows::FillRows;
@@ -30,12 +32,12 @@ constexpr int kLargeViewWidth = 1600, kLargeViewHeight = 1000;
 // 0xA000 opacity.
 struct Document {
     Document(short width, short height, const short (&methods)[5], int translucent) {
-        ITileManager::instance()->SetPhysicalMemoryUsage(75);
-        IRIP::init();
+        RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
+        RIP::IRIP::init();
         doc = make_picture(height, width, "", 0, false, false);
         if (doc == nullptr) return;
         FillRows(doc, 1, Rows::colour);
-        picture_database::new_database(doc->depth_db, doc, width, height, 0, tile_data_pixels, true,
+        picture_database::new_database(doc->depth_db, doc, width, height, 0, RIP::tile_data_pixels, true,
                                        0, 0);
         FillRows(doc, 1, Rows::heights);
         for (int i = 0; i < 5; ++i) {

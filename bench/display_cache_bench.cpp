@@ -20,6 +20,8 @@
 #include "rip/orvella_rip.h"
 #include "rip/tile_manager.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace display_cache_bench {
@@ -33,8 +35,8 @@ constexpr int kViewWidth = 1920, kViewHeight = 1080;
 
 struct Shown {
     Shown() {
-        ITileManager::instance()->SetPhysicalMemoryUsage(75);
-        IRIP::init();
+        RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
+        RIP::IRIP::init();
         doc = make_picture(kHeight, kWidth, "", 0, false, false);
         if (doc == nullptr) return;
         std::vector<unsigned int> row(static_cast<size_t>(kWidth));

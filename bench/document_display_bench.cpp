@@ -17,6 +17,8 @@
 #include "rip/orvella_rip.h"
 #include "rip/tile_manager.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace document_display_bench {
 
 using display_test_rows::FillRows;
@@ -29,8 +31,8 @@ constexpr int kViewWidth = 1920, kViewHeight = 1080;
 
 struct Shown {
     Shown() {
-        ITileManager::instance()->SetPhysicalMemoryUsage(75);
-        IRIP::init();
+        RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
+        RIP::IRIP::init();
         doc = make_picture(kSide, kSide, "", 0, false, false);
         if (doc == nullptr) return;
         FillRows(doc, 1, Rows::colour);

@@ -22,6 +22,8 @@
 #include "rip/orvella_rip.h"
 #include "rip/tile_manager.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace document_window_bench {
@@ -42,8 +44,8 @@ QApplication& App() {
 struct OnScreen {
     OnScreen(int width, int height, int viewWidth, int viewHeight) {
         App();
-        ITileManager::instance()->SetPhysicalMemoryUsage(75);
-        IRIP::init();
+        RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
+        RIP::IRIP::init();
         InstallDocumentWindowsLink(true);
         doc = make_picture(short(height), short(width), "", 0x00FFFFFF, false, false);
         if (doc == nullptr) return;

@@ -12,7 +12,10 @@
 #include "brush/engine/engine_context.h"
 #include "brush/engine/pen_set.h"
 #include "rip/tile_manager.h"
+#include "support/current_brush.h"
 #include "support/engine_reset.h"
+
+namespace RIP = Zantiq::Orvella::RIP;
 
 namespace {
 
@@ -49,7 +52,7 @@ public:
 };
 
 void set_up_speckle_variant() {
-    ITileManager::instance()->SetPhysicalMemoryUsage(75);
+    RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
     orvella_test::ResetEngineAndBrush();
     active_brush().bdef.dab_type = 48;
     active_brush().bdef.radius = 40.0f;

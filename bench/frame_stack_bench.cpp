@@ -25,6 +25,8 @@
 #include "rip/orvella_rip.h"
 #include "rip/tile_manager.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace FileIO = Zantiq::Orvella::FileIO;
 
@@ -38,8 +40,8 @@ struct Movie {
     canvas* doc = nullptr;
     std::string path;
     Movie() {
-        ITileManager::instance()->SetPhysicalMemoryUsage(75);
-        IRIP::init();
+        RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
+        RIP::IRIP::init();
         if (!Layers::composite_init()) return;
         char name[] = "/tmp/orvella-frame-stack-bench-XXXXXX";
         const int fd = mkstemp(name);

@@ -67,6 +67,7 @@
 #include "plugins/builtin/transp_kernels.h"
 #include "plugins/host/picture_suite.h"
 #include "plugins/host/plugin_brushes.h"
+#include "support/current_brush.h"
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 

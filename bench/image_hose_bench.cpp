@@ -25,6 +25,9 @@
 #include "picture/tile_store.h"
 #include "rip/orvella_rip.h"
 #include "rip/tile_manager.h"
+#include "support/current_brush.h"
+
+namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace Layers = Zantiq::Orvella::Layers;
@@ -61,8 +64,8 @@ struct HosePictures {
     std::vector<uint32_t> nozzleWords; // premultiplied a8r8g8b8 for pixman
     std::vector<uint32_t> targetWords;
     HosePictures() : nozzleWords(size_t(kNozzle) * kNozzle), targetWords(size_t(kTarget) * kTarget, 0xFFFFFFFFu) {
-        ITileManager::instance()->SetPhysicalMemoryUsage(75);
-        IRIP::init();
+        RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
+        RIP::IRIP::init();
         if (!Layers::composite_init()) return;
         nozzle = make_picture_scrap(kNozzle, kNozzle, 0, false);
         target = make_picture_scrap(kTarget, kTarget, 0x00FFFFFFu, false);

@@ -28,6 +28,8 @@
 #include "vips_beside.h"
 #include "../tests/rip/tile_store_probe.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace image_plugin_run_bench {
@@ -44,7 +46,7 @@ using thread_clock::ThreadMinorFaults;
 
 canvas* document() {
     static canvas* made = [] {
-        ITileManager::instance()->SetPhysicalMemoryUsage(75);
+        RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
         canvas* c = make_picture(kHeight, kWidth, "", 0x00406080u, false, false);
         std::vector<unsigned> row(kWidth);
         for (int y = 0; y < kHeight; ++y) {
@@ -70,7 +72,7 @@ void BM_ImageFilterBesideVipsInvert(benchmark::State& state) {
     const std::vector<uint8_t> none{1};
     // Tile slots the pool's arena hands out and page faults taken per run:
     // both stay near 0 while the runs reuse the pool's tiles and blocks.
-    TileArena& arena = TileStoreProbe(ITileManager::instance())->TileMemory();
+    RIP::TileArena& arena = RIP::TileStoreProbe(RIP::ITileManager::instance())->TileMemory();
     double ours = 0, newSlots = 0, faults = 0;
     for (auto _ : state) {
         const uint64_t slotsBefore = arena.SlotsHandedOut();

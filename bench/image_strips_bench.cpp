@@ -13,6 +13,8 @@
 #include "plugins/host/image_strips.h"
 #include "rip/tile_manager.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace image_strips_bench {
 
 using namespace Zantiq::Orvella::Plugins::Host;
@@ -23,7 +25,7 @@ constexpr int kBand = 100;
 
 canvas* layer() {
     static canvas* made = [] {
-        ITileManager::instance()->SetPhysicalMemoryUsage(75);
+        RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
         return make_picture(kHeight, kWidth, "", 0x00406080u, false, false);
     }();
     return made;

@@ -16,6 +16,8 @@
 #include "rip/orvella_rip.h"
 #include "rip/tile_manager.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace Layers = Zantiq::Orvella::Layers;
 
@@ -26,12 +28,12 @@ constexpr int kWidth = 4000, kHeight = 3000;
 struct PaintedCanvas {
     canvas* doc = nullptr;
     PaintedCanvas() {
-        ITileManager::instance()->SetPhysicalMemoryUsage(75);
-        IRIP::init();
+        RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
+        RIP::IRIP::init();
         if (!Layers::composite_init()) return;
         canvas* c = make_picture(kHeight, kWidth, "", 0x00E0D0C0u, false, false);
         if (c == nullptr ||
-            !picture_database::new_database(c->depth_db, c, kWidth, kHeight, 0x8000, tile_data_int32, true, 0, 65535))
+            !picture_database::new_database(c->depth_db, c, kWidth, kHeight, 0x8000, RIP::tile_data_int32, true, 0, 65535))
             return;
         std::vector<unsigned int> row(kWidth);
         for (int y = 0; y < kHeight; ++y) {

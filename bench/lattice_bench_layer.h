@@ -24,8 +24,9 @@
 #include "picture/picture_create.h"
 #include "picture/tile_store.h"
 #include "picture/undo.h"
-#include "wet/lattice_engine.h"
 #include "rip/tile_manager.h"
+#include "support/current_brush.h"
+#include "wet/lattice_engine.h"
 #include "wet/water_color_layer.h"
 #include "wet/wet_services.h"
 
@@ -49,7 +50,7 @@ struct ThreadCount {
 // brush a wet brush of that method (accurate: the nine-velocity lattice),
 // with the settings every lattice benchmark shares.
 inline BrushDefinition& LatticeBrush(int16_t method, bool accurate) {
-    ITileManager::instance()->SetPhysicalMemoryUsage(75);
+    Zantiq::Orvella::RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
     ColorConverter::Initialize();
     Zantiq::Orvella::Wet::wet_init();
     BrushDefinition& b = active_brush().bdef;

@@ -31,7 +31,7 @@ struct LayerAndCanvas {
             canvas[i] = x & 0x00FFFFFFu;
         }
         pristine = canvas;
-        RIPFloatCombine::InitializeFloatCombine();
+        RIP::RIPFloatCombine::InitializeFloatCombine();
         RIP::HostInfoStorage::absorption_table = Umbral::getAbsorptionTable();
         RIP::HostInfoStorage::density_table = Umbral::getDensityTable();
     }
@@ -49,23 +49,23 @@ void BM_LayerCombine(benchmark::State& state) {
     const unsigned short opacity = (unsigned short)(state.range(1));
     const bool alpha = state.range(2) != 0;
     LayerAndCanvas& d = data();
-    RIPFloatCombine::float_combine_setup(opacity, false, method, true, false, false, false, alpha,
+    RIP::RIPFloatCombine::float_combine_setup(opacity, false, method, true, false, false, false, alpha,
                                          false);
-    RIPCombineProc proc = RIPFloatCombine::GetFloatCombineProc();
+    RIP::RIPCombineProc proc = RIP::RIPFloatCombine::GetFloatCombineProc();
     for (auto _ : state) {
         state.PauseTiming();
         d.canvas = d.pristine;
         state.ResumeTiming();
         for (int row = 0; row < kLayerSide; ++row) {
             size_t at = size_t(row) * kLayerSide;
-            RIPFloatCombine::SetCombineCoordinates(0, row);
+            RIP::RIPFloatCombine::SetCombineCoordinates(0, row);
             proc(d.canvas.data() + at, d.layer.data() + at, short(kLayerSide));
         }
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * int64_t(kLayerSide) * kLayerSide);
-    CombineFamily family;
-    CombineVariant variant;
+    RIP::CombineFamily family;
+    RIP::CombineVariant variant;
     if (CombineProcedureName(proc, family, variant))
         state.SetLabel(std::string(Umbral::MergeModes::LayerCombineText(method)) + " " +
                        CombineFamilyName(family) + "_" + CombineVariantName(variant));

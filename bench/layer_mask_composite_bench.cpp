@@ -19,6 +19,8 @@
 #include "rip/orvella_rip.h"
 #include "rip/tile_manager.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace Layers = Zantiq::Orvella::Layers;
 
@@ -30,8 +32,8 @@ struct MaskedDocument {
     canvas* doc = nullptr;
 
     explicit MaskedDocument(bool masked) {
-        ITileManager::instance()->SetPhysicalMemoryUsage(75);
-        IRIP::init();
+        RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
+        RIP::IRIP::init();
         if (!Layers::composite_init()) return;
         Zantiq::Orvella::Masks::install_channels();
         canvas* made = make_picture(kHeight, kWidth, "", 0x00E0D0C0u, false, false);

@@ -15,6 +15,8 @@
 #include "rip/orvella_rip.h"
 #include "rip/tile_manager.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace Layers = Zantiq::Orvella::Layers;
 
@@ -26,8 +28,8 @@ struct TenLayerDocument {
     canvas* doc = nullptr;
 
     TenLayerDocument() {
-        ITileManager::instance()->SetPhysicalMemoryUsage(75);
-        IRIP::init();
+        RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
+        RIP::IRIP::init();
         if (!Layers::composite_init()) return;
         doc = make_picture(kHeight, kWidth, "", 0x00E0D0C0u, false, false);
         if (doc == nullptr) return;

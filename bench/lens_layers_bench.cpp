@@ -47,6 +47,8 @@
 
 #include <omp.h>
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace Layers = Zantiq::Orvella::Layers;
 
@@ -65,8 +67,8 @@ struct KeptPosterizeDialog final : Plugins::Host::IPosterizeLayerDialog {
 class LensDocument {
 public:
     LensDocument(int height, int width, const char* identifier) : height_(height), width_(width) {
-        ITileManager::instance()->SetPhysicalMemoryUsage(75);
-        if (IRIP::FloatCombineSlotCount() == 0) IRIP::InitializeFloatCombine();
+        RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
+        if (RIP::IRIP::FloatCombineSlotCount() == 0) RIP::IRIP::InitializeFloatCombine();
         if (!Layers::composite_init()) return;
         Layers::installed_model()->composite_start();
         before_ = canvas::GetCanvasMainBuffer();

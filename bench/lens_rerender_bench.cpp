@@ -20,6 +20,8 @@
 #include "script/stroke_driver.h"
 #include "utility/queues.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace Layers = Zantiq::Orvella::Layers;
 
@@ -34,8 +36,8 @@ constexpr short kHeight = 1200;
 constexpr int kDab = 40;
 
 void BM_LensAfterDab(benchmark::State& state) {
-    ITileManager::instance()->SetPhysicalMemoryUsage(75);
-    if (IRIP::FloatCombineSlotCount() == 0) IRIP::InitializeFloatCombine();
+    RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
+    if (RIP::IRIP::FloatCombineSlotCount() == 0) RIP::IRIP::InitializeFloatCombine();
     if (!Layers::composite_init()) {
         state.SkipWithError("no compositing");
         return;

@@ -32,6 +32,7 @@
 #include "brush/engine/method_table.h"
 #include "brush/engine/store_procs.h"
 #include "script/stroke_driver.h"
+#include "support/current_brush.h"
 #include "utility/stroke_point.h"
 
 namespace libmypaint_beside {

@@ -58,6 +58,9 @@
 #include "picture/tile_store.h"
 #include "rip/tile_manager.h"
 #include "script/stroke_driver.h"
+#include "support/current_brush.h"
+
+namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
@@ -101,7 +104,7 @@ OurStroke PaintOurs(float radius, const std::vector<BrushSavePnt>& points, bool 
     // With emptyPool the tile pool gives its free tiles' memory back first (untimed), so that
     // every tile of the stroke is new memory, as on a process's first document.
     if (emptyPool) {
-        ITileManager* manager = ITileManager::instance();
+        RIP::ITileManager* manager = RIP::ITileManager::instance();
         manager->memory_prep(manager->GetTotalMemForApp());
     }
     canvas* doc = NewHeadlessDocument(kSide, kSide);

@@ -19,6 +19,8 @@
 #include "effects/surface/sketch_dialog.h"
 #include "picture/tile_store.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace line_art_sizes_bench {
@@ -45,7 +47,7 @@ void LineArtMeasure(benchmark::State& state, Fx::IEffectArguments& args, const s
         omp_set_num_threads(before);
         return;
     }
-    IPictureDatabase* picture = program.image()->pixel_db.get();
+    RIP::IPictureDatabase* picture = program.image()->pixel_db.get();
     args.width = short(kLineArtWidth);
     args.height = short(kLineArtHeight);
     args.database = picture;

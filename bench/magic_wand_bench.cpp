@@ -18,6 +18,8 @@
 #include "rip/tile_manager.h"
 #include "selection/selections.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace Masks = Zantiq::Orvella::Masks;
 
@@ -61,7 +63,7 @@ uint32_t PhotoPixel(int x, int y) {
 }
 
 void WandOnAPhotograph(benchmark::State& state, bool contiguous) {
-    ITileManager::instance()->SetPhysicalMemoryUsage(75);
+    RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
     Zantiq::Orvella::Selection::selection_init();
     canvas* doc = make_picture(kWandHeight, kWandWidth, "", 0xFFFFFFFFu, false, false);
     if (doc == nullptr) {

@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace {
@@ -40,7 +42,7 @@ uint8_t MaskValue(MaskShape shape, int x, int y, uint32_t& seed) {
 }
 
 canvas* MaskedPicture(MaskShape shape) {
-    ITileManager::instance()->SetPhysicalMemoryUsage(75);
+    RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
     canvas* doc = make_picture(kTraceHeight, kTraceWidth, "", 0xFFFFFFFFu, false, false);
     if (doc == nullptr) return nullptr;
     std::vector<unsigned int> row(kTraceWidth);

@@ -24,8 +24,11 @@
 #include "picture/picture_create.h"
 #include "picture/undo.h"
 #include "rip/tile_manager.h"
+#include "support/current_brush.h"
 #include "utility/random.h"
 #include "utility/simd_level.h"
+
+namespace RIP = Zantiq::Orvella::RIP;
 
 namespace simd = Zantiq::Orvella::Utility::simd;
 
@@ -41,7 +44,7 @@ void media_stroke_point(int i, float& x, float& y) {
 }
 
 canvas* media_bench_doc(benchmark::State& state) {
-    ITileManager::instance()->SetPhysicalMemoryUsage(75);
+    RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
     canvas* doc = make_picture(kMediaDocSide, kMediaDocSide, "", 0x00FFFFFFu, false, false);
     if (doc == nullptr) {
         state.SkipWithError("document not made");

@@ -27,6 +27,8 @@
 
 #include <omp.h>
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace Layers = Zantiq::Orvella::Layers;
 
 namespace metal_layer_bench {
@@ -88,8 +90,8 @@ BENCHMARK(BM_MetalEditRedraw1000x800)->Unit(benchmark::kMillisecond);
 void BM_MetalLayerRender1000x800(benchmark::State& state) {
     const int threads = omp_get_max_threads();
     omp_set_num_threads(1);
-    ITileManager::instance()->SetPhysicalMemoryUsage(75);
-    if (IRIP::FloatCombineSlotCount() == 0) IRIP::InitializeFloatCombine();
+    RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
+    if (RIP::IRIP::FloatCombineSlotCount() == 0) RIP::IRIP::InitializeFloatCombine();
     if (!Layers::composite_init()) {
         state.SkipWithError("no compositing");
         return;

@@ -28,6 +28,8 @@
 
 #include <omp.h>
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace Layers = Zantiq::Orvella::Layers;
 
 namespace metal_tools_bench {
@@ -54,8 +56,8 @@ public:
         threads_ = omp_get_max_threads();
         omp_set_num_threads(1);
         before_dialog_ = Plugins::Host::MetalLayerDialog::set(&kept);
-        ITileManager::instance()->SetPhysicalMemoryUsage(75);
-        if (IRIP::FloatCombineSlotCount() == 0) IRIP::InitializeFloatCombine();
+        RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
+        if (RIP::IRIP::FloatCombineSlotCount() == 0) RIP::IRIP::InitializeFloatCombine();
         if (!Layers::composite_init()) return;
         Layers::installed_model()->composite_start();
         before_ = canvas::GetCanvasMainBuffer();

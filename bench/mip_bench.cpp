@@ -20,6 +20,8 @@
 #include "rip/orvella_rip.h"
 #include "rip/tile_manager.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace Layers = Zantiq::Orvella::Layers;
 
@@ -38,8 +40,8 @@ struct PatternPicture {
     layer* pattern = nullptr;
     std::vector<uint32_t> words; // the same pixels for pixman, opaque
     PatternPicture() : words(size_t(kSide) * kSide) {
-        ITileManager::instance()->SetPhysicalMemoryUsage(75);
-        IRIP::init();
+        RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
+        RIP::IRIP::init();
         if (!Layers::composite_init()) return;
         layer* made = make_picture_scrap(kSide, kSide, 0, false);
         if (made == nullptr) return;

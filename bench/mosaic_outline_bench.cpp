@@ -23,6 +23,8 @@
 #include "rip/picture_database.h"
 #include "rip/tile_manager.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace {
@@ -58,8 +60,8 @@ std::vector<MosaicIm::TileOutline> MosaicBenchTiles() {
 
 void BM_MosaicOutlinesBesideCairoFill(benchmark::State& state) {
     const std::vector<MosaicIm::TileOutline> tiles = MosaicBenchTiles();
-    ITileManager::instance()->SetPhysicalMemoryUsage(75);
-    IPictureDatabase* plane = tile_store::create(kMosaicSide, kMosaicSide, 0xFF000000u, tile_data_pixels, 0, 0);
+    RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
+    RIP::IPictureDatabase* plane = tile_store::create(kMosaicSide, kMosaicSide, 0xFF000000u, RIP::tile_data_pixels, 0, 0);
     MosaicIm::TileOutlineRenderer renderer;
     if (!tile_store::live(plane) || !renderer.setup(kMosaicSide, kMosaicSide)) {
         state.SkipWithError("the coverage plane could not be made");

@@ -22,7 +22,10 @@
 #include "picture/picture_create.h"
 #include "picture/undo.h"
 #include "rip/tile_manager.h"
+#include "support/current_brush.h"
 #include "support/engine_reset.h"
+
+namespace RIP = Zantiq::Orvella::RIP;
 
 namespace moving_stores_bench {
 
@@ -36,7 +39,7 @@ public:
 };
 
 void BM_DropDabsAlongALine(benchmark::State& state) {
-    ITileManager::instance()->SetPhysicalMemoryUsage(75);
+    RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
     canvas* doc = make_picture(kSide, kSide, "", 0xFF808080u, false, false);
     if (doc == nullptr) {
         state.SkipWithError("document not made");
@@ -97,7 +100,7 @@ public:
 };
 
 void BM_AffineCloneSpan(benchmark::State& state) {
-    ITileManager::instance()->SetPhysicalMemoryUsage(75);
+    RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
     canvas* source = make_picture(1024, 1024, "", 0xFF406080u, false, false);
     if (source == nullptr) {
         state.SkipWithError("source not made");

@@ -19,6 +19,8 @@
 #include "picture/tile_store.h"
 #include "rip/tile_manager.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace FileIO = Zantiq::Orvella::FileIO;
 
@@ -41,7 +43,7 @@ struct NativeDocument {
     std::vector<layer*> layers;
 
     NativeDocument() {
-        ITileManager::instance()->SetPhysicalMemoryUsage(75);
+        RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
         doc = make_picture(kNativeHeight, kNativeWidth, "", 0x00FFFFFFu, false, false);
         if (doc == nullptr) return;
         canvas::SetCanvasMainBuffer(doc);

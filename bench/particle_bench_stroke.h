@@ -23,6 +23,7 @@
 #include "brush/engine/store_procs.h"
 #include "picture/canvas.h"
 #include "script/stroke_driver.h"
+#include "support/current_brush.h"
 
 namespace particle_bench {
 

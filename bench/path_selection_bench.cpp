@@ -34,6 +34,8 @@
 #include "platform/classic/memory.h"
 #include "rip/tile_manager.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace Masks = Zantiq::Orvella::Masks;
 
@@ -105,7 +107,7 @@ frisket* blob_frisket(const std::vector<double>& xy) {
 }
 
 void BM_RenderPathSelectionsVsCairo(benchmark::State& state) {
-    ITileManager::instance()->SetPhysicalMemoryUsage(75);
+    RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
     const std::vector<std::vector<double>> paths = bezier_blobs();
     canvas* doc = make_picture(kPathCanvasHeight, kPathCanvasWidth, "", 0xFF000000u, false, false);
     if (doc == nullptr) {
@@ -299,7 +301,7 @@ BENCHMARK(BM_FeatherVsVipsGaussian)->Arg(5)->Arg(8)->Arg(30)->UseManualTime()->U
 // A dithered radial ramp (8 x 8 ordered dither): many small outlines and
 // holes, and saddle cells everywhere.
 void BM_TraceDitheredMask(benchmark::State& state) {
-    ITileManager::instance()->SetPhysicalMemoryUsage(75);
+    RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
     const int side = int(state.range(0));
     canvas* doc = make_picture(short(side), short(side), "", 0xFF000000u, false, false);
     if (doc == nullptr) {

@@ -8,13 +8,15 @@
 #include "picture/undo.h"
 #include "rip/tile_manager.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace {
 
 constexpr short kDocHeight = 3000, kDocWidth = 4000;
 constexpr short kPictureSide = 2048;
 
 // The tile store as start-up leaves it: its budget drawn from physical memory.
-void PrepareStore() { ITileManager::instance()->SetPhysicalMemoryUsage(75); }
+void PrepareStore() { RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75); }
 
 void BM_CanvasWithFiveLayers(benchmark::State& state) {
     PrepareStore();
@@ -102,7 +104,7 @@ struct UndoDocument {
     // as a stroke over the whole layer does; false when a save failed.
     bool TouchAll() {
         if (!init_floating_undo(doc, l, false, 1, nullptr, false)) return false;
-        const int tiles = (kPictureSide + kTileSize - 1) / kTileSize;
+        const int tiles = (kPictureSide + RIP::kTileSize - 1) / RIP::kTileSize;
         for (int row = 0; row < tiles; ++row)
             for (int column = 0; column < tiles; ++column)
                 if (touch_tile(l->pixel_db.get(), short(column), short(row), true, nullptr) != 0)

@@ -23,6 +23,8 @@
 #include "rip/orvella_rip.h"
 #include "rip/tile_manager.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace pixel_filter_bench {
@@ -34,9 +36,9 @@ constexpr double kMegapixels = double(kWidth) * kHeight / 1e6;
 
 // The noise document and a scratch database beside it.
 struct FilterPictures : NoiseDocument {
-    IPictureDatabase* scratch = nullptr;
+    RIP::IPictureDatabase* scratch = nullptr;
     FilterPictures() : NoiseDocument(kWidth, kHeight, 2463534242u) {
-        scratch = tile_store::create(kWidth, kHeight, 0xFF000000u, tile_data_pixels, 0, 0);
+        scratch = tile_store::create(kWidth, kHeight, 0xFF000000u, RIP::tile_data_pixels, 0, 0);
     }
 };
 

@@ -9,6 +9,8 @@
 #include "rip/tile_manager.h"
 #include "../tests/rip/tile_store_probe.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace {
 
 constexpr int kRunsSide = 4096;
@@ -17,24 +19,24 @@ constexpr int kRunsSide = 4096;
 // it all (the earlier budget is put back afterwards).
 class ResidentDatabase {
 public:
-    ResidentDatabase() : manager(ITileManager::instance()), savedBudget(manager->GetMaxTiles()) {
+    ResidentDatabase() : manager(RIP::ITileManager::instance()), savedBudget(manager->GetMaxTiles()) {
         if (manager->GetMaxTiles() < 400) manager->SetMaxTiles(400);
-        db = new IPictureDatabase();
-        db->new_database(kRunsSide, kRunsSide, 0xFF000000, tile_data_pixels, 0, 0);
+        db = new RIP::IPictureDatabase();
+        db->new_database(kRunsSide, kRunsSide, 0xFF000000, RIP::tile_data_pixels, 0, 0);
         std::vector<unsigned int> row(kRunsSide);
         for (int y = 0; y < kRunsSide; ++y) {
             for (int x = 0; x < kRunsSide; ++x) row[size_t(x)] = uint32_t(x * 2654435761u ^ y);
-            if (db->pb_put(short(y), 0, short(kRunsSide), row.data()) != PixelStatus::done) built = false;
+            if (db->pb_put(short(y), 0, short(kRunsSide), row.data()) != RIP::PixelStatus::done) built = false;
         }
     }
     ~ResidentDatabase() {
         db->dispose_database();
         manager->SetMaxTiles(savedBudget);
     }
-    TileStoreProbe manager = nullptr;
+    RIP::TileStoreProbe manager = nullptr;
     unsigned savedBudget;
     bool built = true;
-    IPictureDatabase* db;
+    RIP::IPictureDatabase* db;
 };
 
 // One pass over the whole database in runs of state.range(0) pixels.
@@ -51,12 +53,12 @@ void PixelRuns(benchmark::State& state) {
     for (auto _ : state) {
         for (int y = 0; y < kRunsSide; ++y) {
             for (int x = 0; x + length <= kRunsSide; x += length) {
-                PixelStatus status;
+                RIP::PixelStatus status;
                 if (kPut)
                     status = store.db->pb_put(short(y), short(x), short(length), buffer.data());
                 else
                     status = store.db->pb_get(short(y), short(x), short(length), buffer.data());
-                failed |= status != PixelStatus::done;
+                failed |= status != RIP::PixelStatus::done;
             }
         }
         benchmark::DoNotOptimize(buffer.data());
@@ -79,7 +81,7 @@ void BM_PixelColumnGet(benchmark::State& state) {
     bool failed = false;
     for (auto _ : state) {
         for (int x = 0; x < kRunsSide; ++x)
-            failed |= store.db->pb_get_column(0, short(x), short(kRunsSide), buffer.data()) != PixelStatus::done;
+            failed |= store.db->pb_get_column(0, short(x), short(kRunsSide), buffer.data()) != RIP::PixelStatus::done;
         benchmark::DoNotOptimize(buffer.data());
     }
     if (failed) state.SkipWithError("a run failed");

@@ -19,6 +19,8 @@
 #include "rip/combine_setup.h"
 #include "utility/composite.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace {
 
 constexpr int kPixmanSide = 2048;
@@ -61,7 +63,7 @@ struct Pictures {
             px_opaque_canvas[i] = to_pixman(opaque_canvas[i]);
             px_alpha_canvas[i] = to_pixman(alpha_canvas[i]);
         }
-        RIPFloatCombine::InitializeFloatCombine();
+        RIP::RIPFloatCombine::InitializeFloatCombine();
     }
 };
 
@@ -131,7 +133,7 @@ struct Run {
             mask = pixman_image_create_solid_fill(&m);
         }
         if (c.ours != Ours::scan32)
-            RIPFloatCombine::float_combine_setup(c.opacity, false, c.method, true, false, false,
+            RIP::RIPFloatCombine::float_combine_setup(c.opacity, false, c.method, true, false, false,
                                                  false, alpha, false);
     }
     ~Run() {
@@ -154,10 +156,10 @@ struct Run {
             }
             return;
         }
-        RIPCombineProc proc = RIPFloatCombine::GetFloatCombineProc();
+        RIP::RIPCombineProc proc = RIP::RIPFloatCombine::GetFloatCombineProc();
         for (int row = 0; row < kPixmanSide; ++row) {
             size_t at = size_t(row) * kPixmanSide;
-            RIPFloatCombine::SetCombineCoordinates(0, row);
+            RIP::RIPFloatCombine::SetCombineCoordinates(0, row);
             proc(&ours_dst[at], &p.layer[at], short(kPixmanSide));
         }
     }

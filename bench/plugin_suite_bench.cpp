@@ -15,6 +15,8 @@
 #include "plugins/host/suite_table.h"
 #include "rip/tile_manager.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace plugin_suite_bench {
@@ -27,7 +29,7 @@ constexpr short kHeight = 3000;
 // The document of the run, made the active one.
 canvas* document() {
     static canvas* made = [] {
-        ITileManager::instance()->SetPhysicalMemoryUsage(75);
+        RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
         canvas* c = make_picture(kHeight, kWidth, "", 0xFF808080u, false, false);
         canvas::SetCanvasMainBuffer(c);
         return c;

@@ -16,13 +16,16 @@
 #include "brush/engine/pen_set.h"
 #include "brush/engine/store_procs.h"
 #include "brush/media/rake_brush.h"
+#include "kept_engine_hosts.h"
 #include "picture/canvas.h"
 #include "picture/picture_create.h"
 #include "picture/undo.h"
 #include "rip/tile_manager.h"
-#include "kept_engine_hosts.h"
+#include "support/current_brush.h"
 #include "support/engine_reset.h"
 #include "utility/color_mix.h"
+
+namespace RIP = Zantiq::Orvella::RIP;
 
 namespace {
 
@@ -69,7 +72,7 @@ struct KeptEngine {
 
 void BM_RakeStroke(benchmark::State& state) {
     const KeptEngine kept;
-    ITileManager::instance()->SetPhysicalMemoryUsage(75);
+    RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
     canvas* doc = make_picture(2048, 2048, "", 0x00FFFFFFu, false, false);
     if (doc == nullptr) {
         state.SkipWithError("document not made");

@@ -17,6 +17,8 @@
 #include "rip/orvella_rip.h"
 #include "rip/tile_manager.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace Layers = Zantiq::Orvella::Layers;
 
 namespace ref_image_pan_bench {
@@ -30,8 +32,8 @@ constexpr int kPanelWidth = 480, kPanelHeight = 360;
 // The panel with the picture open, made once.
 Pal::RefImageSettings* Panel() {
     static Pal::RefImageSettings* panel = [] () -> Pal::RefImageSettings* {
-        ITileManager::instance()->SetPhysicalMemoryUsage(75);
-        if (IRIP::FloatCombineSlotCount() == 0) IRIP::InitializeFloatCombine();
+        RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
+        if (RIP::IRIP::FloatCombineSlotCount() == 0) RIP::IRIP::InitializeFloatCombine();
         if (!Layers::composite_init()) return nullptr;
         Zantiq::Orvella::Formats::PictureDescription d;
         d.width = kWidth;

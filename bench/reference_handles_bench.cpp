@@ -20,6 +20,8 @@
 #include "rip/orvella_rip.h"
 #include "rip/tile_manager.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace Layers = Zantiq::Orvella::Layers;
 
@@ -34,8 +36,8 @@ struct ReferenceDocument {
     canvas* doc = nullptr;
     layer* ref = nullptr;
     ReferenceDocument() {
-        ITileManager::instance()->SetPhysicalMemoryUsage(75);
-        IRIP::init();
+        RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
+        RIP::IRIP::init();
         if (!Layers::composite_init()) return;
         canvas* made = make_picture(kHeight, kWidth, "", 0x00FFFFFFu, false, false);
         if (made == nullptr) return;

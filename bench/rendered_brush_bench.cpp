@@ -14,6 +14,9 @@
 #include "brush/media/rendered_brush.h"
 #include "picture/picture_create.h"
 #include "rip/tile_manager.h"
+#include "support/current_brush.h"
+
+namespace RIP = Zantiq::Orvella::RIP;
 
 namespace {
 
@@ -25,7 +28,7 @@ struct RenderedBenchHost : IBrushHost {
 void BM_RenderedBrushStroke500(benchmark::State& state) {
     RenderedBenchHost host;
     IBrushHost* before = BrushHost::set(&host);
-    ITileManager::instance()->SetPhysicalMemoryUsage(75);
+    RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
     layer* l = make_picture_scrap(1024, 1024, 0x00FFFFFFu, false);
     brush_def_record& b = active_brush().bdef;
     b.dab_type = 18;

@@ -15,6 +15,8 @@
 
 #include "resample/resizepic.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace Resample = Zantiq::Orvella::Resample;
 
 namespace {
@@ -72,7 +74,7 @@ double resize_ours(int dw, int dh, bool bicubic) {
     ResizeRowSink sink{dw};
     const short result = Resample::resizepic(bicubic, kResizeSourceHeight, kResizeSourceWidth, dh, dw,
                                              &ResizeRowReader::read, &reader, &ResizeRowSink::write, &sink,
-                                             false, tile_data_pixels, 0.0, 0.0);
+                                             false, RIP::tile_data_pixels, 0.0, 0.0);
     benchmark::DoNotOptimize(sink.checksum);
     if (result != Resample::kResizeDone) return -1.0;
     return std::chrono::duration<double, std::milli>(ResizeClock::now() - start).count();

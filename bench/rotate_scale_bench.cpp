@@ -32,6 +32,8 @@
 #include "rip/tile_manager.h"
 #include "../tests/rip/tile_store_probe.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace Resample = Zantiq::Orvella::Resample;
 
 namespace rotate_scale_bench {
@@ -151,7 +153,7 @@ template <class Ours, class Theirs> void Beside(benchmark::State& state, Ours ou
     HeadlessLayerProgram& program = Program();
     canvas* c = program.makeCurrent(state);
     if (c == nullptr) return;
-    TileArena& arena = TileStoreProbe(ITileManager::instance())->TileMemory();
+    RIP::TileArena& arena = RIP::TileStoreProbe(RIP::ITileManager::instance())->TileMemory();
     double oursMs = 0, theirsMs = 0, newSlots = 0, faults = 0;
     for (auto _ : state) {
         state.PauseTiming();

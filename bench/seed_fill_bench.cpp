@@ -23,6 +23,8 @@
 #include "selection/region_paint.h"
 #include "selection/seed_fill.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace Selection = Zantiq::Orvella::Selection;
 
@@ -117,7 +119,7 @@ bool BucketBenchPut(canvas* doc, const BucketBenchPicture& pic) {
 // A click of the bucket on the document, tolerance 20 and anti-aliasing on,
 // beside one plain read pass over the document's rows.
 void BucketBenchClick(benchmark::State& state, bool maze) {
-    ITileManager::instance()->SetPhysicalMemoryUsage(75);
+    RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
     BucketBenchPicture pic(maze);
     canvas* doc = make_picture(kBucketH, kBucketW, "", 0xFFFFFFFFu, false, false);
     if (doc == nullptr) {

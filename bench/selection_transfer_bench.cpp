@@ -25,6 +25,8 @@
 #include "rip/tile_manager.h"
 #include "thread_clock.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace Masks = Zantiq::Orvella::Masks;
 
@@ -39,7 +41,7 @@ uint8_t SelectionByte(int x, int y) { return uint8_t((x * 255 / kTransferWidth +
 uint8_t ChannelValue(int x, int y) { return uint8_t((y * 255 / kTransferHeight) ^ (x / 50)); }
 
 void BM_LoadSelectionIntersectVsPixmanIn(benchmark::State& state) {
-    ITileManager::instance()->SetPhysicalMemoryUsage(75);
+    RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
     canvas* doc = make_picture(kTransferHeight, kTransferWidth, "", 0xFFFFFFFFu, false, false);
     if (doc == nullptr) {
         state.SkipWithError("document not made");
@@ -66,7 +68,7 @@ void BM_LoadSelectionIntersectVsPixmanIn(benchmark::State& state) {
         }
         if (!tile_store::put_row(doc->pixel_db.get(), y, 0, kTransferWidth, row.data()) ||
             channel->database->pb_put_mask_packed(short(y), 0, short(kTransferWidth), values.data()) !=
-                PixelStatus::done) {
+                RIP::PixelStatus::done) {
             state.SkipWithError("planes not written");
             dispose_picture(doc);
             return;

@@ -18,6 +18,8 @@
 #include "effects/surface/sketch_effect.h"
 #include "picture/tile_store.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace sketch_bench {
@@ -43,7 +45,7 @@ void BM_SketchBesideMagickCanny(benchmark::State& state) {
         state.SkipWithError("the program or its layer could not be started");
         return;
     }
-    IPictureDatabase* picture = program.image()->pixel_db.get();
+    RIP::IPictureDatabase* picture = program.image()->pixel_db.get();
     Fx::SketchArguments args;
     args.settings.smoothing = kSketchRadius;
     args.settings.thresholdHigh = kSketchHigh;

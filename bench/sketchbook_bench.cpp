@@ -28,6 +28,8 @@
 #include "rip/tile_manager.h"
 #include "sketchbook/sketchbook.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace FileIO = Zantiq::Orvella::FileIO;
 
@@ -54,8 +56,8 @@ std::string benchFolder() {
 // shortens, edges it must keep.
 canvas* benchPage() {
     static canvas* page = [] {
-        ITileManager::instance()->SetPhysicalMemoryUsage(75);
-        IRIP::init();
+        RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
+        RIP::IRIP::init();
         (void)Layers::composite_init();
         (void)FileIO::install_native_documents();
         canvas* c = make_picture(kHeight, kWidth, "", 0x00FFFFFFu, false, false);

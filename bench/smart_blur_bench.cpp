@@ -28,6 +28,8 @@
 #include "rip/orvella_rip.h"
 #include "rip/tile_manager.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace Layers = Zantiq::Orvella::Layers;
 
@@ -52,8 +54,8 @@ struct Picture {
     canvas* doc = nullptr;
     std::vector<uint32_t> pixels = Photo();
     Picture() {
-        ITileManager::instance()->SetPhysicalMemoryUsage(75);
-        IRIP::init();
+        RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
+        RIP::IRIP::init();
         if (!Layers::composite_init()) return;
         doc = make_picture(kHeight, kWidth, "", 0x00FFFFFFu, false, false);
         if (doc) canvas::SetCanvasMainBuffer(doc);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_paths.h"
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_host.h"
@@ -19,11 +20,10 @@
 #include "brush/engine/method_table.h"
 #include "brush/engine/pen_set.h"
 #include "brush/engine/store_procs.h"
+#include "kept_engine_hosts.h"
 #include "picture/canvas.h"
 #include "picture/picture_create.h"
 #include "picture/undo.h"
-#include "bench_paths.h"
-#include "kept_engine_hosts.h"
 #include "resources/flippers.h"
 #include "resources/resource_manager.h"
 #include "rip/orvella_rip.h"
@@ -35,8 +35,11 @@
 #include "script/stroke_playback.h"
 #include "script/stroke_target.h"
 #include "script/vocabulary.h"
+#include "support/current_brush.h"
 #include "support/engine_reset.h"
 #include "utility/color_mix.h"
+
+namespace RIP = Zantiq::Orvella::RIP;
 
 namespace {
 
@@ -92,7 +95,7 @@ struct EngineSetup {
         if (!hosts.Registered()) return;
         hosts.Restore();
         engine_context() = context;
-        (void)BrushEngine_brush_init(*RIP_instance(), ActiveBrushOwner::get());
+        (void)BrushEngine_brush_init(*RIP::RIP_instance(), ActiveBrushOwner::get());
         active_brush() = brush;
         install_method_binding(ActiveBrushOwner::get().engine().stroke, binding);
         set_pen_type(ActiveBrushOwner::get());
@@ -108,7 +111,7 @@ public:
 void BM_StrokeScriptPlayback(benchmark::State& state) {
     static bool scripts_ready = false;
     if (!scripts_ready) scripts_ready = initialize_scripts();
-    ITileManager::instance()->SetPhysicalMemoryUsage(75);
+    RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
     InstallFlippers();
     const std::string rsrc_path = std::string(bench_resources_dir()) + "/BrushEngine.rsrc";
     ResFileRefNum rsrc = -1;
@@ -124,7 +127,7 @@ void BM_StrokeScriptPlayback(benchmark::State& state) {
     fill_stroke_host(context);
     context.main_rsrcid = rsrc;
     BEInit(ActiveBrushOwner::get(), context);
-    if (!BrushEngine_brush_init(*RIP_instance(), ActiveBrushOwner::get())) {
+    if (!BrushEngine_brush_init(*RIP::RIP_instance(), ActiveBrushOwner::get())) {
         state.SkipWithError("engine did not start");
         CloseResFile(rsrc);
         return;

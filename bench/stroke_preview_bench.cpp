@@ -15,6 +15,7 @@
 #include "brushpanels/variant_preview.h"
 #include "brushparams/brush_parameters.h"
 #include "databinding/data_source_registry.h"
+#include "support/current_brush.h"
 
 namespace {
 

@@ -25,6 +25,8 @@
 #include "rip/orvella_rip.h"
 #include "rip/tile_manager.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace Layers = Zantiq::Orvella::Layers;
 
@@ -39,8 +41,8 @@ struct Picture {
     canvas* doc = nullptr;
     std::vector<uint32_t> pixels = xorshift_noise(size_t(kSide) * kSide, 2463534242u);
     Picture() {
-        ITileManager::instance()->SetPhysicalMemoryUsage(75);
-        IRIP::init();
+        RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
+        RIP::IRIP::init();
         if (!Layers::composite_init()) return;
         doc = make_picture(kSide, kSide, "", 0x00FFFFFFu, false, false);
         if (doc) canvas::SetCanvasMainBuffer(doc);

@@ -22,6 +22,8 @@
 #include "rip/orvella_rip.h"
 #include "rip/tile_manager.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace Layers = Zantiq::Orvella::Layers;
 
@@ -36,8 +38,8 @@ struct ReliefPicture {
     canvas* doc = nullptr;
     std::vector<uint32_t> pixels;
     ReliefPicture() {
-        ITileManager::instance()->SetPhysicalMemoryUsage(75);
-        IRIP::init();
+        RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
+        RIP::IRIP::init();
         if (!Layers::composite_init()) return;
         pixels.resize(size_t(kReliefWidth) * kReliefHeight);
         uint32_t seed = 2463534242u;

@@ -37,6 +37,7 @@
 #include "picture/canvas.h"
 #include "picture/guide_settings.h"
 #include "script/stroke_driver.h"
+#include "support/current_brush.h"
 
 namespace symmetry_stroke_bench {
 

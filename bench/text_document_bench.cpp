@@ -21,6 +21,8 @@
 #include "text/text_object.h"
 #include "thread_clock.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace FileIO = Zantiq::Orvella::FileIO;
 
 namespace Text = Zantiq::Orvella::Text;
@@ -32,7 +34,7 @@ constexpr int kTextLayers = 50;
 // The saved document: 50 text layers of a short line each, in three faces
 // and sizes, over a 1200 x 900 canvas; empty when it cannot be made.
 std::string SavedTextDocument(std::string& error) {
-    ITileManager::instance()->SetPhysicalMemoryUsage(75);
+    RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
     Text::install_text_layers();
     canvas* doc = make_picture(900, 1200, "", 0x00FFFFFFu, false, false);
     if (doc == nullptr) {

@@ -24,6 +24,8 @@
 #include "text/text_tool.h"
 #include "thread_clock.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace Layers = Zantiq::Orvella::Layers;
 
 namespace Text = Zantiq::Orvella::Text;
@@ -35,7 +37,7 @@ constexpr int kLineLength = 50;
 
 struct TypedDocument {
     TypedDocument() {
-        ITileManager::instance()->SetPhysicalMemoryUsage(75);
+        RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
         if (!Layers::composite_init()) return;
         Text::install_text_layers();
         doc = make_picture(900, 1200, "", 0x00FFFFFFu, false, false);

@@ -12,6 +12,9 @@
 #include "brush/media/texture_stroke.h"
 #include "picture/picture_create.h"
 #include "rip/tile_manager.h"
+#include "support/current_brush.h"
+
+namespace RIP = Zantiq::Orvella::RIP;
 
 namespace {
 
@@ -23,7 +26,7 @@ struct NoUndoHost : IBrushHost {
 void BM_MappedStroke500(benchmark::State& state) {
     NoUndoHost host;
     IBrushHost* before = BrushHost::set(&host);
-    ITileManager::instance()->SetPhysicalMemoryUsage(75);
+    RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
     layer* l = make_picture_scrap(1024, 1024, 0x00FFFFFFu, false);
     active_brush().bdef.brush_source = 0;
     active_brush().bdef.profile = 2;

@@ -19,6 +19,8 @@
 #include "rip/orvella_rip.h"
 #include "rip/tile_manager.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace Layers = Zantiq::Orvella::Layers;
 
@@ -47,8 +49,8 @@ void Paint(picture* p, uint32_t seed, bool clear) {
 Document& document() {
     static Document d = [] {
         Document made;
-        ITileManager::instance()->SetPhysicalMemoryUsage(75);
-        if (IRIP::FloatCombineSlotCount() == 0) IRIP::InitializeFloatCombine();
+        RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
+        if (RIP::IRIP::FloatCombineSlotCount() == 0) RIP::IRIP::InitializeFloatCombine();
         if (!Layers::composite_init()) return made;
         Zantiq::Orvella::Palettes::InstallThumbnails();
         made.doc = make_picture(kHeight, kWidth, "", 0x00FFFFFFu, false, false);

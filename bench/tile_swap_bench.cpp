@@ -10,6 +10,8 @@
 #include "rip/tile_manager.h"
 #include "../tests/rip/tile_store_probe.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace {
 
 constexpr int kSlots = 64;
@@ -17,25 +19,25 @@ constexpr int kSlots = 64;
 // The tile manager with its swap file, shut down (and the file removed) at exit.
 struct SwapStore {
     SwapStore() {
-        manager = ITileManager::instance();
+        manager = RIP::ITileManager::instance();
         manager->SetPhysicalMemoryUsage(75);
         manager->SetMaxTiles(16);
-        controls = std::vector<ITileControl>(kSlots);
-        for (ITileControl& control : controls) manager->allocate_tile_in_temp_file(&control);
+        controls = std::vector<RIP::ITileControl>(kSlots);
+        for (RIP::ITileControl& control : controls) manager->allocate_tile_in_temp_file(&control);
         tile = manager->grab_tile();
         uint32_t x = 0x12345678;
-        for (int i = 0; i < kTileWords; ++i) {
+        for (int i = 0; i < RIP::kTileWords; ++i) {
             x = x * 1664525u + 1013904223u;
             tile->Data()[i] = x;
         }
     }
     ~SwapStore() {
         controls.clear();
-        ITileManager::finalize();
+        RIP::ITileManager::finalize();
     }
-    TileStoreProbe manager = nullptr;
-    std::vector<ITileControl> controls;
-    ITile* tile;
+    RIP::TileStoreProbe manager = nullptr;
+    std::vector<RIP::ITileControl> controls;
+    RIP::ITile* tile;
 };
 
 SwapStore& Store() {
@@ -47,28 +49,28 @@ void BM_TileSwapOut(benchmark::State& state) {
     SwapStore& store = Store();
     int i = 0;
     for (auto _ : state) {
-        ITileControl& control = store.controls[size_t(i++ % kSlots)];
+        RIP::ITileControl& control = store.controls[size_t(i++ % kSlots)];
         if (!store.manager->write_tile(store.tile, &control)) state.SkipWithError("write failed");
     }
     state.SetItemsProcessed(state.iterations());
-    state.SetBytesProcessed(state.iterations() * kTileBytes);
+    state.SetBytesProcessed(state.iterations() * RIP::kTileBytes);
 }
 BENCHMARK(BM_TileSwapOut);
 
 void BM_TileSwapIn(benchmark::State& state) {
     SwapStore& store = Store();
-    for (ITileControl& control : store.controls) store.manager->write_tile(store.tile, &control);
-    ITile* target = store.manager->grab_tile();
+    for (RIP::ITileControl& control : store.controls) store.manager->write_tile(store.tile, &control);
+    RIP::ITile* target = store.manager->grab_tile();
     int i = 0;
     for (auto _ : state) {
-        const ITileControl& control = store.controls[size_t(i++ % kSlots)];
+        const RIP::ITileControl& control = store.controls[size_t(i++ % kSlots)];
         if (!store.manager->read_tile(target, control.SwapPos()))
             state.SkipWithError("read failed");
         benchmark::DoNotOptimize(target->Data()[0]);
     }
     store.manager->ungrab_tile(target);
     state.SetItemsProcessed(state.iterations());
-    state.SetBytesProcessed(state.iterations() * kTileBytes);
+    state.SetBytesProcessed(state.iterations() * RIP::kTileBytes);
 }
 BENCHMARK(BM_TileSwapIn);
 
@@ -77,29 +79,29 @@ BENCHMARK(BM_TileSwapIn);
 void BM_TileEvictAndReload(benchmark::State& state) {
     SwapStore& store = Store();
     constexpr int kCells = 64;
-    std::vector<ITileControl> cells(kCells);
-    for (ITileControl& cell : cells) cell.SetConstant(0xFF000000);
+    std::vector<RIP::ITileControl> cells(kCells);
+    for (RIP::ITileControl& cell : cells) cell.SetConstant(0xFF000000);
     int i = 0;
     for (auto _ : state) {
-        ITileControl& cell = cells[size_t(i % kCells)];
-        ITile* tile = store.manager->get_free_tile(gft_any, 0);
+        RIP::ITileControl& cell = cells[size_t(i % kCells)];
+        RIP::ITile* tile = store.manager->get_free_tile(RIP::gft_any, 0);
         if (tile == nullptr) {
             state.SkipWithError("no tile");
             break;
         }
         cell.AttachTile(tile);
         tile->UpdateLRUTime();
-        if (cell.Flags() & CTL_CONST)
-            for (int w = 0; w < kTileWords; ++w) tile->Data()[w] = 0xFF000000;
+        if (cell.Flags() & RIP::CTL_CONST)
+            for (int w = 0; w < RIP::kTileWords; ++w) tile->Data()[w] = 0xFF000000;
         else if (!store.manager->read_tile(tile, cell.SwapPos()))
             state.SkipWithError("read failed");
         cell.DirtyTile(tile);
-        tile->Data()[(i * 7919) % kTileWords] = uint32_t(i);
+        tile->Data()[(i * 7919) % RIP::kTileWords] = uint32_t(i);
         ++i;
     }
-    for (ITileControl& cell : cells) cell.cleanse_undo_tile();
+    for (RIP::ITileControl& cell : cells) cell.cleanse_undo_tile();
     state.SetItemsProcessed(state.iterations());
-    state.SetBytesProcessed(state.iterations() * 2 * kTileBytes);
+    state.SetBytesProcessed(state.iterations() * 2 * RIP::kTileBytes);
 }
 BENCHMARK(BM_TileEvictAndReload);
 

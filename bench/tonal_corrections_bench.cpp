@@ -22,6 +22,8 @@
 #include "imaging/transfer_tables.h"
 #include "picture/tile_store.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace tonal_corrections_bench {
@@ -39,7 +41,7 @@ NoiseDocument& Document() {
 
 // The histogram of the document's luminance, read row by row as the menu's
 // run reads it.
-std::array<uint64_t, 256> Histogram(IPictureDatabase* db) {
+std::array<uint64_t, 256> Histogram(RIP::IPictureDatabase* db) {
     std::array<uint64_t, 256> counts{};
     std::vector<uint32_t> row(static_cast<size_t>(kWidth));
     for (int y = 0; y < kHeight; ++y) {
@@ -57,7 +59,7 @@ void BM_EqualizeBesideVipsMaplut(benchmark::State& state) {
         state.SkipWithError("the document could not be made");
         return;
     }
-    IPictureDatabase* db = document.doc->pixel_db.get();
+    RIP::IPictureDatabase* db = document.doc->pixel_db.get();
     Fx::EqualizeEffect effect;
     Rect whole{0, 0, kHeight, kWidth};
     Im::TransferTables::Table table{};

@@ -32,6 +32,8 @@
 #include "picture/tile_store.h"
 #include "resources/progress.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace tonal_focus_bench {
@@ -50,7 +52,7 @@ NoiseDocument& Document() {
 
 // Times `run` over the document, reset before each pass, and sets the
 // counters beside MagickCore's milliseconds for the whole picture.
-void Measure(benchmark::State& state, const std::function<bool(IPictureDatabase*)>& run,
+void Measure(benchmark::State& state, const std::function<bool(RIP::IPictureDatabase*)>& run,
              const std::function<double(const std::vector<uint32_t>&)>& magick) {
     const int before = omp_get_max_threads();
     omp_set_num_threads(1);
@@ -89,7 +91,7 @@ void Measure(benchmark::State& state, const std::function<bool(IPictureDatabase*
 void BM_BrightnessContrastBesideMagick(benchmark::State& state) {
     Measure(
         state,
-        [](IPictureDatabase* db) {
+        [](RIP::IPictureDatabase* db) {
             Fx::BrightnessContrastEffect effect;
             Fx::BrightnessContrastArgs args;
             args.brightness = 30.0f;
@@ -107,7 +109,7 @@ BENCHMARK(BM_BrightnessContrastBesideMagick)->Unit(benchmark::kMillisecond)->Min
 void BM_EqualizeBesideMagick(benchmark::State& state) {
     Measure(
         state,
-        [](IPictureDatabase* db) {
+        [](RIP::IPictureDatabase* db) {
             std::array<uint64_t, 256> counts{};
             std::vector<uint32_t> row(static_cast<size_t>(kWidth));
             for (int y = 0; y < kHeight; ++y) {
@@ -132,7 +134,7 @@ BENCHMARK(BM_EqualizeBesideMagick)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 void BM_SharpenGaussianRadius5BesideMagickUnsharp(benchmark::State& state) {
     Measure(
         state,
-        [](IPictureDatabase* db) {
+        [](RIP::IPictureDatabase* db) {
             Im::SharpenArguments args;
             args.width = kWidth;
             args.height = kHeight;
@@ -169,7 +171,7 @@ void BM_ExpressInImageBesideMagickClut(benchmark::State& state) {
                                                            : std::vector<uint32_t>{};
     Measure(
         state,
-        [](IPictureDatabase* db) {
+        [](RIP::IPictureDatabase* db) {
             Fx::GradExpEffect effect;
             Fx::GradExpArguments args;
             args.bias = 0.3f;

@@ -36,6 +36,8 @@
 #include "transform/transform_session.h"
 #include "../tests/rip/tile_store_probe.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace transform_bench {
@@ -137,7 +139,7 @@ double PixmanThroughFrame(const Node (&corners)[4], bool stored) {
     pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
     std::vector<uint32_t> strip(size_t(dw) * kStrip);
     pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, dw, kStrip, strip.data(), dw * 4);
-    IPictureDatabase* into = stored ? tile_store::create(short(dw), short(dh), 0xFF000000u, tile_data_pixels, 0, 0) : nullptr;
+    RIP::IPictureDatabase* into = stored ? tile_store::create(short(dw), short(dh), 0xFF000000u, RIP::tile_data_pixels, 0, 0) : nullptr;
     for (int top = 0; top < dh; top += kStrip) {
         const int rows = std::min(kStrip, dh - top);
         pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, dst, 0, top, 0, 0, 0, 0, dw, rows);
@@ -155,7 +157,7 @@ double PixmanThroughFrame(const Node (&corners)[4], bool stored) {
 // A plain copy of every row of the layer's tiles into a fresh store.
 double PlainCopy(layer* l) {
     const double start = ThreadMs();
-    IPictureDatabase* copy = tile_store::create(kWidth, kHeight, 0xFF000000u, tile_data_pixels, 0, 0);
+    RIP::IPictureDatabase* copy = tile_store::create(kWidth, kHeight, 0xFF000000u, RIP::tile_data_pixels, 0, 0);
     std::vector<uint32_t> row(kWidth);
     for (int y = 0; y < kHeight; ++y) {
         if (!tile_store::get_row(l->pixel_db.get(), y, 0, kWidth, row.data()) ||
@@ -180,7 +182,7 @@ void Commit(benchmark::State& state, const Node (&corners)[4], Peer peer) {
     // Tile slots the pool's arena hands out and page faults taken during the
     // timed commits: both stay at 0 while the commits reuse the pool's tiles.
     double warm = 0;
-    TileArena& arena = TileStoreProbe(ITileManager::instance())->TileMemory();
+    RIP::TileArena& arena = RIP::TileStoreProbe(RIP::ITileManager::instance())->TileMemory();
     double newSlots = 0, faults = 0;
     // One commit: opened and framed untimed, applied, undone untimed; false
     // (with the error given) when it could not run.

@@ -44,20 +44,20 @@
 #include "app/app_services_impl.h"
 #include "app/headless_documents.h"
 #include "app/platform_environment.h"
+#include "app/shell.h"
 #include "app_qt/event_loop_bridge.h"
 #include "app_qt/on_screen_parts.h"
-#include "app/shell.h"
 #include "bench_paths.h"
-#include "child_measure.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/pen_set.h"
+#include "child_measure.h"
 #include "document/documents.h"
 #include "document_qt/edit_area_view.h"
 #include "document_qt/qt_doc_window.h"
 #include "document_qt/qt_edit_area.h"
 #include "picture/canvas.h"
+#include "support/current_brush.h"
 #include "window_program.h"
-
 
 namespace window_latency_bench {
 

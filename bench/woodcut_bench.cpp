@@ -18,6 +18,8 @@
 #include "effects/surface/woodcut_effect.h"
 #include "picture/tile_store.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace woodcut_bench {
@@ -46,7 +48,7 @@ void WoodcutRuns(benchmark::State& state, int width, int height, Move move) {
         omp_set_num_threads(before);
         return;
     }
-    IPictureDatabase* picture = program.image()->pixel_db.get();
+    RIP::IPictureDatabase* picture = program.image()->pixel_db.get();
     Fx::WoodcutEffect effect;
     Fx::WoodcutArguments args;
     args.width = short(kWoodcutWidth);

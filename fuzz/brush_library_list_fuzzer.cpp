@@ -10,6 +10,7 @@
 
 #include "fuzz_support.h"
 
+#include "support/current_brush.h"
 #include <cstdint>
 #include <cstdlib>
 #include <string>

@@ -14,6 +14,8 @@
 
 #include <cstdint>
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace {
 
 script_handler fractal_texture_handler(uint16_t token) {
@@ -35,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool attached = [] {
         Zantiq::Orvella::Effects::attach_fractal_pattern();
         // The tile manager registers itself when it is made: it is made first.
-        (void)ITileManager::instance();
+        (void)RIP::ITileManager::instance();
         static NoFractalRoom room;
         Zantiq::Orvella::Utility::TileMemoryPreparer::set(&room);
         return true;

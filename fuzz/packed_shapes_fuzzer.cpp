@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-namespace Utility = Zantiq::Orvella::Utility;
+namespace RIP = Zantiq::Orvella::RIP;
 
 namespace Shapes = Zantiq::Orvella::Shapes;
 
@@ -101,9 +101,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace packed_shapes_fuzz;
     static const bool ready = [] {
         (void)orvella_fuzz::ScratchFolder();
-        ITileManager::instance()->SetPhysicalMemoryUsage(75);
+        RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
         // The composites and the pigment tables, as start-up sets them up.
-        if (!IRIP::init()) std::abort();
+        if (!RIP::IRIP::init()) std::abort();
         return true;
     }();
     (void)ready;

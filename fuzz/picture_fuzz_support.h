@@ -16,7 +16,7 @@ namespace orvella_fuzz {
 inline canvas* SmallPicture(const char* name = "fuzz") {
     static const bool ready = [] {
         (void)ScratchFolder();
-        ITileManager::instance()->SetPhysicalMemoryUsage(75);
+        Zantiq::Orvella::RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
         return true;
     }();
     (void)ready;

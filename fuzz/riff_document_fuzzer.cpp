@@ -15,6 +15,8 @@
 #include <sstream>
 #include <string>
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace FileIO = Zantiq::Orvella::FileIO;
 
 namespace Text = Zantiq::Orvella::Text;
@@ -24,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         (void)orvella_fuzz::ScratchFolder();
         Zantiq::Orvella::Masks::install_channels();
         Text::install_text_layers();
-        ITileManager::instance()->SetPhysicalMemoryUsage(75);
+        RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
         return true;
     }();
     (void)ready;

@@ -20,6 +20,8 @@
 #include <sstream>
 #include <string>
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace FileIO = Zantiq::Orvella::FileIO;
 
 namespace Shapes = Zantiq::Orvella::Shapes;
@@ -55,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Registered<ISelections>::set(&Zantiq::Orvella::Selection::Selections::instance());
         if (!Zantiq::Orvella::Masks::paths_init()) std::abort();
         Shapes::install_native_shapes();
-        ITileManager::instance()->SetPhysicalMemoryUsage(75);
+        RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
         return true;
     }();
     (void)ready;

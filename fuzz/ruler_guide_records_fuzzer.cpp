@@ -17,10 +17,12 @@
 #include <cstdlib>
 #include <vector>
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool ready = [] {
         (void)orvella_fuzz::ScratchFolder();
-        ITileManager::instance()->SetPhysicalMemoryUsage(75);
+        RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
         return true;
     }();
     (void)ready;

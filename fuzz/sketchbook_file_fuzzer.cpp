@@ -16,13 +16,15 @@
 #include <cstdlib>
 #include <string>
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace FileIO = Zantiq::Orvella::FileIO;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool ready = [] {
         (void)orvella_fuzz::ScratchFolder();
         (void)FileIO::install_native_documents();
-        ITileManager::instance()->SetPhysicalMemoryUsage(75);
+        RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
         return true;
     }();
     (void)ready;

@@ -21,6 +21,8 @@
 #include "rip/orvella_rip.h"
 #include "rip/tile_manager.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace Zantiq::Orvella::App {
 
 AppServicesImpl* AppServicesImpl::instance() {
@@ -57,7 +59,7 @@ void AppServicesImpl::adjustRectForScrollBars(Utility::Rect& rect) const {
 }
 
 bool AppServicesImpl::memoryPrepare(unsigned long bytes) {
-    ITileManager* manager = IRIP::GetTileManager();
+    RIP::ITileManager* manager = RIP::IRIP::GetTileManager();
     return manager != nullptr && manager->memory_prep(bytes);
 }
 

@@ -62,7 +62,7 @@ public:
         rows.side = side;
         Registered<ILayersModel>::get().composite_start();
         const short result = Resample::resizepic(true, height, width, side, side, &IconRows::read, &rows,
-                                                 &IconRows::write, &rows, false, tile_data_pixels, 0.0, 0.0);
+                                                 &IconRows::write, &rows, false, RIP::tile_data_pixels, 0.0, 0.0);
         return result == Resample::kResizeDone && !rows.failed;
     }
 };

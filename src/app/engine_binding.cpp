@@ -1,11 +1,10 @@
 #include "app/engine_binding.h"
 #include "app/shell_parts.h"
 
-#include "app/current_colours.h"
 #include "app/application_defaults.h"
+#include "app/current_colours.h"
 #include "app/missing_services.h"
 #include "app/paper_binding.h"
-#include "content/types/gradient_ramp.h"
 #include "app/pref_records.h"
 #include "app/sampling_host.h"
 #include "brush/engine/brush_tool_host.h"
@@ -14,13 +13,14 @@
 #include "brush/engine/engine_state.h"
 #include "brush/engine/store_procs.h"
 #include "brushpanels/tilt_mapper.h"
+#include "brushparams/current_brush.h"
+#include "content/types/gradient_ramp.h"
 #include "document/edit_area.h"
 #include "document/enhanced_ghost.h"
 #include "picture/canvas.h"
 #include "script/stroke_driver.h"
 #include "tools/segmented_strokes.h"
 #include "utility/queues.h"
-
 
 base_undo_stack_entry* canvas_get_latest_undo(canvas* c) {
     return c ? c->get_latest_undo() : nullptr;

@@ -80,9 +80,12 @@
 #include <optional>
 #include <vector>
 
+#include "brushparams/current_brush.h"
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
@@ -208,7 +211,7 @@ bool isValidPath(const std::string& path) {
 // and the document's tiles, whole tiles of 240 x 240 words.
 unsigned long long pictureOpeningBytes(unsigned long long fileBytes, unsigned long long width,
                                        unsigned long long height, unsigned long long readerBytes) {
-    const unsigned long long tile = kTileSize;
+    const unsigned long long tile = RIP::kTileSize;
     const unsigned long long tiles = (width + tile - 1) / tile * ((height + tile - 1) / tile);
     return fileBytes + readerBytes + width * tile * 4 + tiles * tile * tile * 4;
 }
@@ -216,7 +219,7 @@ unsigned long long pictureOpeningBytes(unsigned long long fileBytes, unsigned lo
 // What the program may use: the raster store's budget, a share of the
 // machine's memory set in the preferences.
 unsigned long long memoryBudget() {
-    return IRIP::GetTileManager()->GetTotalMemForApp();
+    return RIP::IRIP::GetTileManager()->GetTotalMemForApp();
 }
 
 // Whether a person works in the windows: a script then plays a step at a
@@ -241,7 +244,7 @@ void setUpDefaultBrush() {
     brush.min_advance = 1.0f;
     brush.pen_type = 2;
     set_pen_type(ActiveBrushOwner::get());
-    build_brush(ActiveBrushOwner::get().engine(), active_brush(), nullptr, nullptr);
+    build_brush(ActiveBrushOwner::get().engine(), BrushParams::active_brush(), nullptr, nullptr);
 }
 
 // A step of the window's script each time the run loop comes round, so
@@ -724,7 +727,7 @@ bool OpenPictureFile(const std::string& path) {
     Formats::ReadLimits limits;
     // The document's own limits judge the size, in the hook below.
     limits.maxBytes = ~uint64_t(0) >> 2;
-    limits.bandRows = kTileSize;
+    limits.bandRows = RIP::kTileSize;
     limits.makeRoom = [&](uint64_t width, uint64_t height, uint64_t bytes) {
         if (width > unsigned(kMaxDocumentSide) || height > unsigned(kMaxDocumentSide)) {
             refusal = "the picture " + path + " is " + std::to_string(width) + " x " + std::to_string(height) +
@@ -995,7 +998,7 @@ bool SaveDocumentPictureAs(canvas* document, const std::string& path, PictureFor
     Formats::WriteOptions options;
     options.jpegQuality = JpegSettings().quality;
     options.jpegSmoothing = JpegSettings().smoothing;
-    options.bandRows = kTileSize;
+    options.bandRows = RIP::kTileSize;
     options.giveRows = [&](uint32_t top, uint32_t rows, uint8_t* to) {
         for (uint32_t y = top; y < top + rows; ++y) {
             if (!layers.pb_get_composited(document, int(y), 0, width, row.data())) {

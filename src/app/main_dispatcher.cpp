@@ -17,7 +17,7 @@ namespace {
 // One idle step; the script step is left out for tablet events.
 void idleStep(bool scriptStep) {
     if (scriptStep && handleScriptStepEvent()) return;
-    if (ITileManager* tiles = IRIP::GetTileManager(); tiles && tiles->GetDiskError()) {
+    if (RIP::ITileManager* tiles = RIP::IRIP::GetTileManager(); tiles && tiles->GetDiskError()) {
         stop_alert(kDiskErrorAlert);
         tiles->SetDiskError(false);
     }

@@ -27,6 +27,8 @@
 #include <optional>
 #include <system_error>
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace Shapes = Zantiq::Orvella::Shapes;
 
 uint8_t prefs[Zantiq::Orvella::App::kPrefsRecordSize];
@@ -308,7 +310,7 @@ void load_prefs() {
         std::memcpy(prefs, defaults.data(), kPrefsRecordSize);
         WriteSettingsRecords({{kPrefsRecordType, kPrefsRecordId, "", defaults}});
     }
-    IRIP::SetPhysicalMemoryUsage(int(gMemoryMax.getValue()));
+    RIP::IRIP::SetPhysicalMemoryUsage(int(gMemoryMax.getValue()));
     restore_grid_settings_record();
 }
 

@@ -150,7 +150,7 @@ public:
         static constexpr Proc kScaled[3] = {Layers::fc_opacity_mask_flat, Layers::fc_opacity_mask_norm,
                                             Layers::fc_opacity_mask_inv};
         const int at = std::clamp(mode, 1, 3) - 1;
-        if (use_opacity) IRIP::SetFloatCombineOpacity(opacity);
+        if (use_opacity) RIP::IRIP::SetFloatCombineOpacity(opacity);
         // The procedures take at most a short's count and do not change the source.
         for (int done = 0; done < count;) {
             const short n = short(std::min(count - done, 32767));

@@ -49,6 +49,8 @@
 #include <algorithm>
 #include <filesystem>
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace Zantiq::Orvella::App {
 namespace {
 
@@ -542,7 +544,7 @@ void FinishHeadlessShutdown() {
     // The display's scratch tiles go back while their store still exists.
     deinitializeDisplayCode();
     // The raster store goes last, and its swap file with it.
-    RIP_terminate();
+    RIP::RIP_terminate();
     // The presets file belongs to this start: nothing after it writes there.
     uninstall_preset_record_store();
     g_bHasOrvellaEvenFinishedStartingUp_Orvl00036266 = false;

@@ -22,6 +22,8 @@
 #include <cstring>
 #include <string>
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace {
 
 constexpr short kChangeFileToken = 59;
@@ -51,7 +53,7 @@ std::string fileNameOf(const canvas* document) {
 }
 
 // The raster store shows its errors and converts its paths through the shell.
-class ShellRipHost : public IRipShellHost {
+class ShellRipHost : public RIP::IRipShellHost {
 public:
     void ReportRipError(short code) override { ReportError(code); }
     void GivenFSRefReturnUnicodeChar(FSRef& file, char* buffer) override { ::GivenFSRefReturnUnicodeChar(file, buffer); }
@@ -62,7 +64,7 @@ public:
 namespace Zantiq::Orvella::App {
 
 void InstallShellCallbacks() {
-    RipShellHost::set(&TheShellParts().held<ShellRipHost>());
+    RIP::RipShellHost::set(&TheShellParts().held<ShellRipHost>());
     attach_script_handler("proc_change_file", &proc_change_file);
     InstallResizeImageScript();
     Resample::attach_rotate_script_handlers();
@@ -96,7 +98,7 @@ void GivenFSRefReturnUnicodeChar(FSRef& file, char* buffer) {
 }
 
 bool RIP_init() {
-    return IRIP::init();
+    return RIP::IRIP::init();
 }
 
 bool proc_change_file(short request, session_channel* channel, token_header* header, char** text, bool) {

@@ -224,6 +224,8 @@
 #include <cstdlib>
 #include <string>
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
 
 namespace Resample = Zantiq::Orvella::Resample;
@@ -743,7 +745,7 @@ bool main_init2() {
     canvas::SetCanvasMainBuffer(nullptr);
     if (!s.initNativeFormat()) return failWithAlert(5);
     if (!s.initFrisket()) return failWithAlert(7);
-    if (!BrushEngine_brush_init(*RIP_instance(), ActiveBrushOwner::get())) return failWithAlert(8);
+    if (!BrushEngine_brush_init(*RIP::RIP_instance(), ActiveBrushOwner::get())) return failWithAlert(8);
     brush_engine_started = true;
     // Impasto and the question before drying digital watercolour.
     Wet::install_wet_media_state();
@@ -830,7 +832,7 @@ bool main_init2() {
     SelectBrushEngineProcessorOptions(ActiveBrushOwner::get().engine(), false, emmx,
                                       avx->isAVXEnabled(), avx->isAVX2Enabled());
     SelectOrvellaProcessorOptions(emmx);
-    if (!IRIP::init()) return false;
+    if (!RIP::IRIP::init()) return false;
 
     // Phase 3: workspace and user interface.
     if (!s.initWorkspacePrefs()) return false;
@@ -920,7 +922,7 @@ bool loadOrvella() {
     App::Monitors::instance()->recalculate();
     setWindowGeometry();
     application_rsrcid = CurResFile();
-    if (!RIP_setup_transfer_tables()) {
+    if (!RIP::RIP_setup_transfer_tables()) {
         error("Error creating global allocation tables.");
         return false;
     }

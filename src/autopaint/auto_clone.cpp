@@ -101,7 +101,7 @@ bool AutoCloneFits(const brush_def_record& brush, const Rect& area, Rect& bounds
         const Rect moved = AutoCloneMoved(bounds, cs ? cs->master_clone_delta_v : 0, cs ? cs->master_clone_delta_h : 0);
         tiles += AutoCloneTiles(moved, ::clone_source->height, ::clone_source->width);
     }
-    return double(tiles) * double(kAutoCloneTileBytes) <= double(RIP_instance()->GetTotalMemForApp());
+    return double(tiles) * double(kAutoCloneTileBytes) <= double(RIP::RIP_instance()->GetTotalMemForApp());
 }
 
 // The layer the run paints on is usable, or made usable; false stops the run.

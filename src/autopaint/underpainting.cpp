@@ -25,6 +25,8 @@
 #include "rip/orvella_rip.h"
 #include "selection/selection_state.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace Zantiq::Orvella::Effects {
@@ -33,7 +35,7 @@ namespace {
 
 constexpr short kNoMemoryAlert = 11;
 
-bool Live(IPictureDatabase* db) { return db != nullptr && tile_store::live(db); }
+bool Live(RIP::IPictureDatabase* db) { return db != nullptr && tile_store::live(db); }
 
 // The picture a run changes now: the current layer when it is a pixel layer
 // other than the canvas, else the canvas. Null for a layer that holds no
@@ -110,10 +112,10 @@ bool Underpainting::initSequenceOfEffects(bool showProgress, short code) {
     }
 
     preloaded = true;
-    IPictureDatabase* copy = nullptr;
+    RIP::IPictureDatabase* copy = nullptr;
     if (!createAndPreloadDatabase(&copy, target->width, target->height)) {
         if (copy != nullptr) tile_store::dispose(copy);
-        copy = IRIP::CreatePictureDatabase(target->width, target->height, 0xFF000000u, tile_data_type(0), 0.0, 0.0);
+        copy = RIP::IRIP::CreatePictureDatabase(target->width, target->height, 0xFF000000u, RIP::tile_data_type(0), 0.0, 0.0);
     }
     if (!Live(copy)) {
         if (copy != nullptr) tile_store::dispose(copy);

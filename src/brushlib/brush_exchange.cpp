@@ -33,6 +33,7 @@
 
 #include <stdlib.h>
 
+#include "brushparams/current_brush.h"
 #include <algorithm>
 #include <cwctype>
 #include <filesystem>
@@ -261,7 +262,7 @@ bool CopyVariantFiles(const std::wstring& category, const std::wstring& variant,
     bool failed = false;
     bool definition = false;
     if (conditions.useCurrentBrush) {
-        const std::string text = variant_file_text(active_brush().bdef, true);
+        const std::string text = variant_file_text(BrushParams::active_brush().bdef, true);
         definition = !text.empty() && WriteWholeFile(stem + L".xml", text);
     }
     if (!definition)
@@ -588,7 +589,7 @@ bool ImportAbrBrushDabs(const std::wstring& file, const std::wstring& key, const
     undo.Add(folder + L".jpg");
     undo.Add(folder);
     // Every variant is written before the category joins the library.
-    BrushDefinition definition = active_brush().bdef;
+    BrushDefinition definition = BrushParams::active_brush().bdef;
     definition.dab_type = kCapturedDab;
     std::vector<std::wstring> variants;
     for (std::size_t i = 0; i < dabs.size(); ++i) {

@@ -9,6 +9,7 @@
 #include "brushparams/brush_parameters.h"
 #include "script/session.h"
 
+#include "brushparams/current_brush.h"
 #include <array>
 #include <cstring>
 #include <vector>
@@ -81,7 +82,7 @@ bool WetControlsApply(const BrushDefinition& b) {
 // The pair becomes the method type and is made live; recorded when asked
 // (a popup's answer) or when the type changed, never for a preview stroke.
 void ApplyPair(bool record) {
-    BrushDefinition& b = active_brush().bdef;
+    BrushDefinition& b = BrushParams::active_brush().bdef;
     const int16_t before = b.pen_type;
     int16_t type = b.pen_type;
     if (method_indexes_to_type(State().methods_category, State().methods_subcategory, type)) b.pen_type = type;
@@ -152,7 +153,7 @@ void set_brush_submethod(int16_t submethod) {
 void methods_respond_proc() { ApplyPair(true); }
 
 void total_method_update() {
-    const bool uses = active_brush().bdef.uses_methods();
+    const bool uses = BrushParams::active_brush().bdef.uses_methods();
     IBrushControls& controls = Registered<IBrushControls>::get();
     ShowPair();
     controls.enable_category(kUpdateBrushMethod, uses);
@@ -169,7 +170,8 @@ void methods_respond_proc_2() {
 
 void inval_method_popup() {
     BrushLibraryState& state = State();
-    type_to_method_indexes(active_brush().bdef.pen_type, state.methods_category, state.methods_subcategory);
+    type_to_method_indexes(BrushParams::active_brush().bdef.pen_type, state.methods_category,
+                           state.methods_subcategory);
     total_method_update();
 }
 

@@ -19,6 +19,7 @@
 #include "platform/strings/string_table.h"
 #include "resources/alerts.h"
 
+#include "brushparams/current_brush.h"
 #include <vector>
 
 namespace Zantiq::Orvella::BrushLib {
@@ -63,7 +64,9 @@ bool CopyFile(const std::wstring& from, const std::wstring& to) {
     return ReadBrushFile(from, bytes, kLargestSavedIcon) && ReplaceBrushFile(to, bytes);
 }
 
-bool SavesColours() { return (active_brush().bdef.pen_control_flags & kSaveColorsFlag) != 0; }
+bool SavesColours() {
+    return (BrushParams::active_brush().bdef.pen_control_flags & kSaveColorsFlag) != 0;
+}
 
 // What the user asked for and did not get, shown as an alert (logged with
 // alerts off).

@@ -23,6 +23,7 @@
 #include "platform/strings/string_conversions.h"
 #include "script/spooler.h"
 
+#include "brushparams/current_brush.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -74,7 +75,7 @@ void SelectQuietly(Content::Library* library, Content::LibraryItem* item) {
 // clone points.
 void ApplyVariantCloneType(bool force, bool forget) {
     IVariantCloning& cloning = VariantCloning::get();
-    cloning.set_clone_type(active_brush().bdef.clone_type, true, force);
+    cloning.set_clone_type(BrushParams::active_brush().bdef.clone_type, true, force);
     if (forget) cloning.reset_clone_cp();
 }
 
@@ -195,7 +196,7 @@ bool install_current_variant(const std::wstring& key) {
     BrushVariantLibrary* variants = BrushVariantLibrary::Current(state);
     if (!variants || !variants->GetItem(key)) return false;
     if (!state.variantKey.empty()) update_brush_cache(false);
-    BrushDefinition scratch = active_brush().bdef;
+    BrushDefinition scratch = BrushParams::active_brush().bdef;
     if (!open_variant_file(key, scratch)) {
         Host().report("The brush variant \"" + w_to_utf8(key) + "\" could not be read; the brush keeps its settings.");
         return false;
@@ -255,8 +256,9 @@ bool select_variant(const std::wstring& category, const std::wstring& variant, b
 // ---- building ----
 
 CurrentBrushScope::CurrentBrushScope()
-    : category_(CurrentBrushSelection::getCategoryKey()), variant_(CurrentBrushSelection::getVariantKey()),
-      radius_(active_brush().bdef.radius) {}
+    : category_(CurrentBrushSelection::getCategoryKey()),
+      variant_(CurrentBrushSelection::getVariantKey()),
+      radius_(BrushParams::active_brush().bdef.radius) {}
 
 BrushChangeScope::BrushChangeScope()
     : ScopeSteps([] { Host().report("A temporary change of the brush could not be put back in full."); }) {}
@@ -265,10 +267,10 @@ CurrentBrushScope::~CurrentBrushScope() {
     putBack();
     // The variant switched to is left at its own size: leaving it keeps its
     // edits in the cache, and the scope's size is not one of them.
-    if (switched_ && resized_) active_brush().bdef.radius = switchedRadius_;
+    if (switched_ && resized_) BrushParams::active_brush().bdef.radius = switchedRadius_;
     if (switched_) (void)goto_brush_by_key(category_, variant_);
-    if (resized_ || active_brush().bdef.radius != radius_) {
-        active_brush().bdef.radius = radius_;
+    if (resized_ || BrushParams::active_brush().bdef.radius != radius_) {
+        BrushParams::active_brush().bdef.radius = radius_;
         build_current_variant(false, false);
     }
 }
@@ -279,7 +281,7 @@ bool CurrentBrushScope::switchVariant(const std::wstring& category, const std::w
                      CurrentBrushSelection::getVariantKey() == variant;
     if (now) {
         switched_ = true;
-        switchedRadius_ = active_brush().bdef.radius;
+        switchedRadius_ = BrushParams::active_brush().bdef.radius;
     } else (void)goto_brush_by_key(category_, variant_);
     return now;
 }
@@ -298,13 +300,13 @@ recorded_stroke_state& BrushChangeScope::borrowRecordedStroke() {
 }
 
 void CurrentBrushScope::setRadius(float radius) {
-    active_brush().bdef.radius = radius;
+    BrushParams::active_brush().bdef.radius = radius;
     resized_ = true;
     build_current_variant(false, false);
 }
 
 int16_t build_current_variant(bool resetInterface, bool forceRebuild, bool keepColors) {
-    BrushDefinition& b = active_brush().bdef;
+    BrushDefinition& b = BrushParams::active_brush().bdef;
     if (!keepColors && (b.pen_control_flags & kSaveColorsFlag)) Host().setColors(b.foreground_color, b.background_color);
     if (!PluginAvailable(b, State().variantKey)) return kPluginMissing;
     IPluginBrushes& plugins = Registered<IPluginBrushes>::get();
@@ -359,11 +361,11 @@ bool restoreVariantFrom(bool (*open)(const std::wstring&, BrushDefinition&), boo
     if (state.variantKey.empty()) state.variantKey = variants->GetItem(std::size_t(0))->GetKey();
     SelectQuietly(variants, variants->GetItem(state.variantKey));
     const std::wstring key = SelectedKey(variants);
-    BrushDefinition loaded = active_brush().bdef;
+    BrushDefinition loaded = BrushParams::active_brush().bdef;
     if (!open(key, loaded)) return false;
     // A variant whose plug-in is missing is not loaded over the current brush.
     if (!PluginAvailable(loaded, key)) return false;
-    active_brush().bdef = loaded;
+    BrushParams::active_brush().bdef = loaded;
     build_current_variant(true, forceRebuild, keepColors);
     // A variant read from its file starts its clone afresh, unless the
     // rubber stamp holds its points.
@@ -377,7 +379,8 @@ bool restoreVariantFrom(bool (*open)(const std::wstring&, BrushDefinition&), boo
 
 void restore_current_variant(bool forceRebuild, bool keepColors) {
     // The cache keeps the user's edits: a variant just loaded has none.
-    if (restoreVariantFrom(open_variant_file, forceRebuild, keepColors)) State().lastSaved = active_brush().bdef;
+    if (restoreVariantFrom(open_variant_file, forceRebuild, keepColors))
+        State().lastSaved = BrushParams::active_brush().bdef;
 }
 
 // The cache still holds the edits the base file leaves out: it is written

@@ -17,6 +17,7 @@
 #include "platform/strings/string_conversions.h"
 #include "script/playback.h"
 
+#include "brushparams/current_brush.h"
 #include <sstream>
 
 namespace Zantiq::Orvella::BrushLib {
@@ -108,8 +109,8 @@ void update_brush_cache(bool force) {
     BrushLibraryState& state = State();
     if (state.currentBrushIsBeingDeleted || isFullPlayback() || state.variantKey.empty() || pdef_modified())
         return;
-    if (!force && !(active_brush().bdef != state.lastSaved)) return;
-    state.lastSaved = active_brush().bdef;
+    if (!force && !(BrushParams::active_brush().bdef != state.lastSaved)) return;
+    state.lastSaved = BrushParams::active_brush().bdef;
     const std::wstring& library = state.brush_library_name;
     const std::wstring cached = UserFile(state.installed_category, state.installed_variant, L"c_", L".xml");
     if (cached.empty()) return;
@@ -126,9 +127,11 @@ void update_brush_cache(bool force) {
         }
     }
     // The new copy replaces the old one whole: a failed write keeps the old.
-    if (!save_variant_file(active_brush().bdef, cached, false)) return;
+    if (!save_variant_file(BrushParams::active_brush().bdef, cached, false)) return;
     if (!SearchIndex().writeVariantMetadata(cached, std::wstring())) return;
-    SaveCapturedPicture(active_brush().bdef, UserFile(state.installed_category, state.installed_variant, L"c_", L".jpg"));
+    SaveCapturedPicture(
+        BrushParams::active_brush().bdef,
+        UserFile(state.installed_category, state.installed_variant, L"c_", L".jpg"));
 }
 
 bool save_variant(const std::wstring& category, const std::wstring& variant, bool saveColors,
@@ -142,7 +145,7 @@ bool save_variant(const std::wstring& category, const std::wstring& variant, boo
     if (Content::Paths::FileExists(base) && askBeforeReplacing &&
         !Host().confirm("A variant named \"" + w_to_utf8(variant) + "\" exists. Replace it?"))
         return false;
-    BrushDefinition& current = active_brush().bdef;
+    BrushDefinition& current = BrushParams::active_brush().bdef;
     if (detach) current.substitution_table = current.substitution_index = -1;
     const int32_t flags = current.pen_control_flags;
     current.pen_control_flags = saveColors ? (flags | kSaveColorsFlag) : (flags & ~kSaveColorsFlag);
@@ -185,7 +188,7 @@ bool set_default_variant() {
     const std::wstring category = CurrentBrushSelection::getCategoryKey();
     const std::wstring variant = CurrentBrushSelection::getVariantKey();
     const std::wstring base = UserFile(category, variant, L"", L".xml");
-    if (base.empty() || !save_variant_file(active_brush().bdef, base, true)) {
+    if (base.empty() || !save_variant_file(BrushParams::active_brush().bdef, base, true)) {
         Host().report("The variant's default could not be saved.");
         return false;
     }
@@ -193,8 +196,9 @@ bool set_default_variant() {
     RemoveBrushFile(UserFile(category, variant, L"c_", L".xml"));
     RemoveBrushFile(UserFile(category, variant, L"c_", L".txt"));
     SearchIndex().writeVariantMetadata(base, std::wstring());
-    SaveCapturedPicture(active_brush().bdef, UserFile(category, variant, L"c_", L".jpg"));
-    state.lastSaved = active_brush().bdef;
+    SaveCapturedPicture(BrushParams::active_brush().bdef,
+                        UserFile(category, variant, L"c_", L".jpg"));
+    state.lastSaved = BrushParams::active_brush().bdef;
     return true;
 }
 

@@ -13,6 +13,7 @@
 #include "brushlib/current_variant.h"
 #include "brushlib/library_opening.h"
 #include "brushlib/variant_tokens.h"
+#include "brushparams/current_brush.h"
 #include "brushparams/pen_picture.h"
 #include "content/content_paths.h"
 #include "content/content_services.h"
@@ -132,7 +133,8 @@ bool delete_variant(const std::wstring& category, const std::wstring& variant, b
                                             std::pair{L"", L".stk"}})
         (void)RemoveIfThere(UserPath(category, variant, prefix, extension));
     // A captured dab's picture goes with the brush that holds it.
-    if (active_brush().bdef.dab_type == kRemovedCapturedDab && BrushParams::PenPicture::PenPictureBody() != nullptr) {
+    if (BrushParams::active_brush().bdef.dab_type == kRemovedCapturedDab &&
+        BrushParams::PenPicture::PenPictureBody() != nullptr) {
         (void)RemoveIfThere(UserPath(category, variant, L"", L".jpg"));
         (void)RemoveIfThere(UserPath(category, variant, L"c_", L".jpg"));
     }

@@ -34,10 +34,11 @@
 #include "script/session.h"
 #include "script/token_descriptor.h"
 
+#include "brushparams/current_brush.h"
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <sstream>
 
@@ -124,7 +125,7 @@ LibraryItem* ItemByName(Content::Library* library, const std::wstring& name) {
 // A brush that clones paints from the clone source: without one, playing on
 // would paint nothing the script meant.
 bool CloneSourceReady() {
-    const BrushDefinition& b = active_brush().bdef;
+    const BrushDefinition& b = BrushParams::active_brush().bdef;
     int16_t category = 0, submethod = 0;
     type_to_method_indexes(int16_t(b.pen_type), category, submethod);
     if (category != kClonerMethodCategory && !b.clone_sample) return true;
@@ -268,7 +269,7 @@ bool PlayPluginMethod(const PluginMethodLine& line) {
     IPluginBrushes& plugins = Registered<IPluginBrushes>::get();
     if (plugins.set_plugin_brush_by_identifier(pascal)) {
         set_pen_type(ActiveBrushOwner::get());
-        plugins.plugin_brush_variant_save(active_brush().bdef);
+        plugins.plugin_brush_variant_save(BrushParams::active_brush().bdef);
         Script::PutToken(kPluginMethodLine, nullptr, PluginMethodLine{identifier});
     } else if (!set_method(kFallbackMethod)) {
         return false;
@@ -381,7 +382,8 @@ void rec_current_variant_complete_direct(session_channel* channel) {
     const std::wstring selected = CurrentBrushSelection::getVariantKey();
     if (selected.empty()) return;
     BrushDefinition base;
-    if (open_base_variant_file(selected, base)) active_brush().bdef.encode_modified_fields(base, channel);
+    if (open_base_variant_file(selected, base))
+        BrushParams::active_brush().bdef.encode_modified_fields(base, channel);
 }
 
 void rec_current_variant_complete() { rec_current_variant_complete_direct(nullptr); }

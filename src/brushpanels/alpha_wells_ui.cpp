@@ -8,6 +8,7 @@
 #include "brushparams/brush_rebuild.h"
 #include "platform/core/main_thread.h"
 
+#include "brushparams/current_brush.h"
 #include <algorithm>
 #include <initializer_list>
 
@@ -15,7 +16,9 @@ namespace Zantiq::Orvella::BrushPanels {
 
 namespace {
 
-BrushDefinition& aw_CurrentVariant() { return active_brush().bdef; }
+BrushDefinition& aw_CurrentVariant() {
+    return BrushParams::active_brush().bdef;
+}
 
 constexpr int32_t aw_kTwoDimensionalWellBit = 0x40;
 

@@ -19,6 +19,7 @@
 #include "platform/core/main_thread.h"
 #include "script/session.h"
 
+#include "brushparams/current_brush.h"
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -62,7 +63,9 @@ bool left_out(int16_t command) {
 }
 
 IBrushControls& controls() { return Registered<IBrushControls>::get(); }
-BrushDefinition& brush() { return active_brush().bdef; }
+BrushDefinition& brush() {
+    return BrushParams::active_brush().bdef;
+}
 
 // ---- sliders ------------------------------------------------------------------
 

@@ -6,6 +6,7 @@
 #include "brushlib/variant_files.h"
 #include "brushparams/brush_interface_reset.h"
 #include "brushparams/brush_parameters.h"
+#include "brushparams/current_brush.h"
 #include "brushparams/dab_capture.h"
 #include "brushparams/pen_picture.h"
 #include "commands/command_table.h"
@@ -79,9 +80,9 @@ CaptureOutcome CapturePenPicture(canvas* c) {
     }
     BrushParams::PenPicture::SetPenPicture(std::move(picture), side, side);
 
-    active_brush().bdef.dab_type = kCapturedDabType;
+    BrushParams::active_brush().bdef.dab_type = kCapturedDabType;
     Registered<IBrushControls>::get().invalidate_brush_ghost();
-    active_brush().built_bdef.dab_flags &= ~kPenPictureDabFlag;
+    BrushParams::active_brush().built_bdef.dab_flags &= ~kPenPictureDabFlag;
     (void)standard_build_test(true, true);
     BrushLib::update_brush_cache(true);
     reset_interface();

@@ -9,6 +9,7 @@
 #include "brush/engine/engine_context.h"
 #include "brushpanels/brush_panels_state.h"
 #include "brushparams/brush_parameters.h"
+#include "brushparams/current_brush.h"
 #include "brushparams/pen_picture.h"
 #include "platform/classic/memory.h"
 #include "platform/core/main_thread.h"
@@ -104,7 +105,7 @@ void BrushDabPreview::RenderBrushPreview(const Rect* r, unsigned int* pixels, Br
 void BrushDabPreview::RenderBrushPreview(const Rect* r, unsigned int* pixels, BrushPreviewType,
                                          unsigned int colour) const {
     if (r == nullptr || pixels == nullptr) return;
-    Render(*r, pixels, colour, active_brush().bdef.radius, false);
+    Render(*r, pixels, colour, BrushParams::active_brush().bdef.radius, false);
 }
 
 void BrushDabPreview::RenderBrushPreview(const Rect* r, unsigned int* pixels, BrushPreviewType, unsigned int colour,
@@ -115,7 +116,8 @@ void BrushDabPreview::RenderBrushPreview(const Rect* r, unsigned int* pixels, Br
 
 void BrushDabPreview::RenderBrushPreview(char** picture, Rect* r, BrushPreviewType type, unsigned int colour,
                                          int opacity) const {
-    RenderBrushPreview(picture, r, type, colour, opacity, active_brush().bdef.radius, false);
+    RenderBrushPreview(picture, r, type, colour, opacity, BrushParams::active_brush().bdef.radius,
+                       false);
 }
 
 void BrushDabPreview::RenderBrushPreview(char** picture, Rect*, BrushPreviewType, unsigned int colour, int opacity,
@@ -152,7 +154,7 @@ void BrushDabPreview::Render(const Rect& r, unsigned int* pixels, unsigned int c
     const float limit = float(std::min(w, h)) * 0.5f - 2.0f;
     const float used = std::min(radius, limit);
     std::fill(pixels, pixels + size_t(w) * size_t(h), colour);
-    const BrushDefinition& b = active_brush().bdef;
+    const BrushDefinition& b = BrushParams::active_brush().bdef;
     if (mType == kPreviewDab || b.dab_type == 2 || force) {
         int32_t size = Fixed(used);
         if (IsFlatDab(b.dab_type)) size = int32_t(int64_t(Fixed(kFlatSizeCorrector)) * size / 65536);
@@ -165,8 +167,8 @@ void BrushDabPreview::Render(const Rect& r, unsigned int* pixels, unsigned int c
             captured = NewHandle(Size(s.body.size()));
             if (captured) {
                 std::memcpy(*captured, body, s.body.size());
-                *engine_context().pen_picture_width = s.width;
-                *engine_context().pen_picture_height = s.height;
+                *BrushParams::engine_context().pen_picture_width = s.width;
+                *BrushParams::engine_context().pen_picture_height = s.height;
             }
         }
         (void)display_brush_dab(ActiveBrushOwner::get().engine(), b, captured ? &captured : nullptr, size, angle, pixels, int16_t(h), int16_t(w),

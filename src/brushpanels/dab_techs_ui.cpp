@@ -20,6 +20,7 @@
 #include "databinding/binding_services.h"
 #include "platform/core/main_thread.h"
 
+#include "brushparams/current_brush.h"
 #include <algorithm>
 #include <initializer_list>
 
@@ -52,7 +53,9 @@ bool UnusedDabType(unsigned long t) { return OneOf(long(t), {5, 7, 12, 17, 19, 2
 
 bool WatercolourDab(int32_t dab) { return (dab >= 26 && dab <= 30) || (dab >= 44 && dab <= 46); }
 
-const BrushDefinition& Variant() { return active_brush().bdef; }
+const BrushDefinition& Variant() {
+    return BrushParams::active_brush().bdef;
+}
 
 unsigned long Category() { return static_cast<unsigned long>(static_cast<long>(BrushLib::get_methods_category())); }
 

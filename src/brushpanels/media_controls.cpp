@@ -17,6 +17,7 @@
 #include "script/builtin_vocabulary.h"
 #include "script/session.h"
 
+#include "brushparams/current_brush.h"
 #include <cmath>
 #include <utility>
 
@@ -33,7 +34,7 @@ IBrushControls& mc_controls() {
     return Registered<IBrushControls>::get();
 }
 BrushDefinition& mc_brush() {
-    return active_brush().bdef;
+    return Zantiq::Orvella::BrushParams::active_brush().bdef;
 }
 
 // How a slider's value and its field convert: as a plain 16.16 number, or
@@ -203,7 +204,7 @@ void mc_show(int k, int32_t v, bool dragging) {
 void mc_store_field(int k) {
     if (!mc_row(k).field) return;
     mc_brush().*mc_row(k).field = mc_field_of(k, mc_global(k));
-    brush_state_record& state = active_brush().BSR;
+    brush_state_record& state = Zantiq::Orvella::BrushParams::active_brush().BSR;
     if (mc_has(k, mc_kDepthCopies)) {
         state.depth = float_to_fixed(mc_brush().depth);
         state.depth_88 = uint16_t(state.depth >> 8);
@@ -216,7 +217,8 @@ void mc_store_field(int k) {
 
 void mc_set_up_brushes(int k) {
     if (mc_has(k, mc_kSetUpBrushes) && mc_brush().dab_type >= 8)
-        engine().brushes.SetUpAllBrushes(active_brush());
+        Zantiq::Orvella::BrushParams::engine().brushes.SetUpAllBrushes(
+            Zantiq::Orvella::BrushParams::active_brush());
 }
 
 constexpr int mc_kStart = int(MediaSlider::transition_start),
@@ -834,7 +836,8 @@ AirbrushPalette::AirbrushPalette()
       mHandler(std::string(), this, &AirbrushPalette::onBrushExpressionTypeChanged) {
     PropertyChanged()->registerForEvent(&mHandler);
     // The variant's flow expression, when the list has it; no event otherwise.
-    const unsigned long at = getIndexOfKey(short(active_brush().bdef.flow_animator - 1));
+    const unsigned long at =
+        getIndexOfKey(short(Zantiq::Orvella::BrushParams::active_brush().bdef.flow_animator - 1));
     if (at < count()) setSelectedIndex(at);
 }
 

@@ -12,6 +12,7 @@
 #include "commands/command_table.h"
 #include "platform/core/main_thread.h"
 
+#include "brushparams/current_brush.h"
 #include <cmath>
 
 namespace Zantiq::Orvella::BrushPanels {
@@ -113,7 +114,9 @@ template <class T> void ShowValue(DataSource<T>& source, T value) {
     if (!same) source.setValue(value, nullptr);
 }
 
-BrushDefinition& CurrentVariant() { return active_brush().bdef; }
+BrushDefinition& CurrentVariant() {
+    return BrushParams::active_brush().bdef;
+}
 
 } // namespace
 

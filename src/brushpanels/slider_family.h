@@ -13,6 +13,7 @@
 #include "brush/engine/engine_context.h"
 #include "brushpanels/slider_script_face.h"
 #include "brushparams/brush_parameters.h"
+#include "brushparams/current_brush.h"
 #include "commands/control_procs.h"
 #include "commands/palette_dispatch.h"
 #include "platform/core/main_thread.h"
@@ -39,7 +40,7 @@ struct FamilySlider {
 //     field was set while the slider moved: the settled step only records).
 template <class Family>
 struct SliderFamily {
-    static BrushDefinition& brush() { return active_brush().bdef; }
+    static BrushDefinition& brush() { return BrushParams::active_brush().bdef; }
     static IBrushControls& controls() { return Registered<IBrushControls>::get(); }
     static const auto& row(int k) { return Family::kSliders[k]; }
     static int32_t& global(int k) { return Family::values().*row(k).global; }

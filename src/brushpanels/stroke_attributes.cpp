@@ -8,6 +8,7 @@
 #include "platform/core/main_thread.h"
 #include "script/session.h"
 
+#include "brushparams/current_brush.h"
 #include <cmath>
 
 namespace Zantiq::Orvella::BrushPanels {
@@ -18,7 +19,9 @@ constexpr int8_t sa_kAngleExpression = 3;
 constexpr short sa_kUseParameter = 207, sa_kStrokeOpacityParameter = 209, sa_kDabOpacityParameter = 210,
                 sa_kHardnessParameter = 211;
 
-BrushDefinition& sa_CurrentVariant() { return active_brush().bdef; }
+BrushDefinition& sa_CurrentVariant() {
+    return BrushParams::active_brush().bdef;
+}
 IBrushControls& sa_Controls() { return Registered<IBrushControls>::get(); }
 
 // A source takes the variant's value, and tells its listeners, only when they

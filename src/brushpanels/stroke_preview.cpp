@@ -36,6 +36,7 @@
 #include "wet/water_color_layer.h"
 #include "wet/wet_services.h"
 
+#include "brushparams/current_brush.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -78,13 +79,13 @@ private:
 
 // A picture plane filled with squares of two colours.
 void fillCheckerboard(picture* p, picture_database& plane, uint32_t first, uint32_t second, int16_t square) {
-    IPictureDatabase* db = plane.get();
+    RIP::IPictureDatabase* db = plane.get();
     if (p == nullptr || db == nullptr || !db->IsValid() || square < 1 || p->width <= 0) return;
     std::vector<uint32_t> row(static_cast<std::size_t>(p->width));
     for (int y = 0; y < p->height; ++y) {
         for (int x = 0; x < p->width; ++x)
             row[std::size_t(x)] = ((x + 1) / square) % 2 == ((y + 1) / square) % 2 ? first : second;
-        if (db->pb_put(short(y), 0, short(p->width), row.data()) != PixelStatus::done) return;
+        if (db->pb_put(short(y), 0, short(p->width), row.data()) != RIP::PixelStatus::done) return;
     }
 }
 
@@ -292,7 +293,7 @@ void StrokePreview::CreateCanvas(bool fromFile, bool slowBrush) {
 void StrokePreview::fill_background() {
     canvas* c = canvas::GetCanvasMainBuffer();
     if (c == nullptr) return;
-    const BrushDefinition& d = active_brush().bdef;
+    const BrushDefinition& d = BrushParams::active_brush().bdef;
     cruiser* water = Layers::find_layer(c, kCruiserWaterColor);
     cruiser* ink = Layers::find_layer(c, kCruiserLiquidInk);
     const uint32_t a = uint32_t(mCheckerA), b = uint32_t(mCheckerB);
@@ -323,7 +324,7 @@ bool StrokePreview::SetupCanvasContentForPreview() {
     if (mContentPrepared) return true;
     canvas* c = canvas::GetCanvasMainBuffer();
     if (c == nullptr) return false;
-    const BrushDefinition& d = active_brush().bdef;
+    const BrushDefinition& d = BrushParams::active_brush().bdef;
     cruiser* made = nullptr;
     if (d.is_water_color_brush())
         made = water_color_layer::Create(c, false, false, nullptr);
@@ -368,14 +369,14 @@ void StrokePreview::playback_stroke(bool useSample, int width, int height) {
     if (WetStrokeOutput::get().prepare_stroke() != 0) return;
     (void)set_drawing_buffer(ActiveBrushOwner::get().start_stroke());
     // Digital watercolour paints into the target's wet plane, made first.
-    prepare_digital_wet(main_drawing_picture, active_brush().bdef.pen_type);
+    prepare_digital_wet(main_drawing_picture, BrushParams::active_brush().bdef.pen_type);
     set_pen_type(ActiveBrushOwner::get());
     // The preview's stroke diffuses at once; the brush's own setting comes
     // back however the stroke ends.
-    borrowed.keep(active_brush().bdef.delayed_diffuse) = 0;
+    borrowed.keep(BrushParams::active_brush().bdef.delayed_diffuse) = 0;
     // The lattice holds one document's wet paint at a time: the user's is
     // committed before the preview's stroke takes it.
-    const bool lattice = active_brush().bdef.is_LBM_watercolor();
+    const bool lattice = BrushParams::active_brush().bdef.is_LBM_watercolor();
     if (lattice) {
         canvas::SetCanvasMainBuffer(borrowed.document());
         Wet::finish_wet_paint();

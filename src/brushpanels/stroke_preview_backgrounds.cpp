@@ -10,6 +10,7 @@
 #include "platform/image/image_buffer.h"
 #include "platform/strings/string_table.h"
 
+#include "brushparams/current_brush.h"
 #include <cstring>
 #include <initializer_list>
 #include <list>
@@ -249,7 +250,7 @@ int8_t StrokePreview::RequirementsFor(const BrushDefinition& d, long selectedMod
 
 int8_t StrokePreview::GetBdefStrokePreviewRequirements() const {
     const long selected = BrushDabTechsUI::instance().previewModes().getSelectedIndex();
-    return RequirementsFor(active_brush().bdef, selected);
+    return RequirementsFor(BrushParams::active_brush().bdef, selected);
 }
 
 std::wstring StrokePreview::FilenameForCode(int code) {

@@ -6,6 +6,7 @@
 #include "brush/definition/brush_definition.h"
 #include "brush/engine/engine_context.h"
 
+#include "brushparams/current_brush.h"
 #include <cmath>
 #include <new>
 
@@ -15,8 +16,12 @@ namespace {
 constexpr double kTiltPerRadian = 0.636537237;
 constexpr double kTiltCurveBase = 2.718281828459045;
 
-double tilt_transition_start() { return double(active_brush().bdef.transition_start); }
-double tilt_transition_finish() { return double(active_brush().bdef.transition_finish); }
+double tilt_transition_start() {
+    return double(Zantiq::Orvella::BrushParams::active_brush().bdef.transition_start);
+}
+double tilt_transition_finish() {
+    return double(Zantiq::Orvella::BrushParams::active_brush().bdef.transition_finish);
+}
 
 } // namespace
 

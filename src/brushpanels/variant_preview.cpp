@@ -25,6 +25,7 @@
 #include "tools/brush_tool.h"
 #include "wet/water_color_layer.h"
 
+#include "brushparams/current_brush.h"
 #include <algorithm>
 #include <memory>
 #include <optional>
@@ -74,7 +75,8 @@ bool jpegFrameSize(const unsigned char* b, std::size_t n, unsigned long& width, 
 }
 
 float AdjustedFeature(float before, float after) {
-    return engine().brushes.GetAdjustedFeatureBySize(active_brush().bdef, before, after);
+    return BrushParams::engine().brushes.GetAdjustedFeatureBySize(BrushParams::active_brush().bdef,
+                                                                  before, after);
 }
 
 bool oneOf(long value, std::initializer_list<long> values) {
@@ -124,20 +126,21 @@ public:
     // The steps come back latest first: the colours, the definitions, the
     // pens, then the brush state.
     BorrowedBrush() {
-        atEnd([state = std::make_shared<brush_state_record>(active_brush().BSR)] {
+        atEnd([state = std::make_shared<brush_state_record>(BrushParams::active_brush().BSR)] {
             // The brush state as it was, and what the engine derives from its colours.
-            active_brush().BSR = *state;
+            BrushParams::active_brush().BSR = *state;
             brush_color_change(ActiveBrushOwner::get());
         });
         atEnd([pens = pen_set()] {
             if (pen_set().pen_vector != nullptr) dispose_brush();
             pen_set() = pens;
             set_pen_type(ActiveBrushOwner::get());
-            if (active_brush().bdef.dab_type >= kFirstMediaDabType) engine().brushes.SetUpFirstBrush(active_brush());
+            if (BrushParams::active_brush().bdef.dab_type >= kFirstMediaDabType)
+                BrushParams::engine().brushes.SetUpFirstBrush(BrushParams::active_brush());
             (void)allocate_brush_buffers();
         });
-        (void)keep(active_brush().built_bdef);
-        (void)keep(active_brush().bdef);
+        (void)keep(BrushParams::active_brush().built_bdef);
+        (void)keep(BrushParams::active_brush().bdef);
         atEnd([colours = ColourWords::of(Color::CurrentColor::instance())] {
             colours.putBack(Color::CurrentColor::instance());
             // The colour sources show the words as they are again.
@@ -150,7 +153,7 @@ public:
     // Builds the adjusted brush's dab and method procedures; false when it
     // cannot be built (a plug-in method whose plug-in is missing, no memory).
     static bool buildPreviewDab() {
-        const BrushDefinition& b = active_brush().bdef;
+        const BrushDefinition& b = BrushParams::active_brush().bdef;
         if (b.pen_type >= 100 || b.stroke_type >= 10) {
             const unsigned length = std::min<unsigned>(b.identifier[0], sizeof b.identifier - 1);
             const std::string plugin(reinterpret_cast<const char*>(b.identifier + 1), length);
@@ -159,7 +162,8 @@ public:
         set_pen_type(ActiveBrushOwner::get());
         if (b.dab_type < kFirstMediaDabType && b.stroke_type != 3 && BrushLib::build_brush_with_picture(false) != 0)
             return false;
-        if (b.dab_type >= kFirstMediaDabType) engine().brushes.SetUpFirstBrush(active_brush());
+        if (b.dab_type >= kFirstMediaDabType)
+            BrushParams::engine().brushes.SetUpFirstBrush(BrushParams::active_brush());
         return true;
     }
 
@@ -232,7 +236,8 @@ void SetupPreviewDefinition(BrushDefinition& d, float (*adjustFeature)(float bef
 }
 
 BrushVariantPreview::BrushVariantPreview()
-    : mSource("current-variant-stroke-preview", nullptr, false), mLastPreviewed(active_brush().bdef),
+    : mSource("current-variant-stroke-preview", nullptr, false),
+      mLastPreviewed(BrushParams::active_brush().bdef),
       mHoverNib("hover-variant-nib-preview-image", nullptr, false),
       mHoverStroke("hover-variant-stroke-preview-image", nullptr, false) {
     mSource.getValueDirect() = &mImage;
@@ -261,13 +266,14 @@ bool BrushVariantPreview::paintSampleStroke(bool lookInCache, bool store) {
         // The brush is given back as the user's after the preview may paint
         // again, whichever way the stroke ends.
         borrowed.atEnd([this] { mDoing = false; });
-        SetupPreviewDefinition(active_brush().bdef, &AdjustedFeature);
-        if (lookInCache && StrokePreview::output_cached_preview(active_brush().bdef, colours, mImage)) {
+        SetupPreviewDefinition(BrushParams::active_brush().bdef, &AdjustedFeature);
+        if (lookInCache && StrokePreview::output_cached_preview(BrushParams::active_brush().bdef,
+                                                                colours, mImage)) {
             painted = true;
         } else if (BorrowedBrush::buildPreviewDab()) {
             (void)allocate_brush_buffers();
-            active_brush().BSR.cur_color = colours.foreground;
-            active_brush().BSR.bkg_color = colours.background;
+            BrushParams::active_brush().BSR.cur_color = colours.foreground;
+            BrushParams::active_brush().BSR.bkg_color = colours.background;
             Color::CurrentColor::instance().setForeRGBNoUIUpdate(colours.foreground);
             Color::CurrentColor::instance().setBackRGBNoUIUpdate(colours.background);
             brush_color_change(ActiveBrushOwner::get());
@@ -284,7 +290,8 @@ bool BrushVariantPreview::paintSampleStroke(bool lookInCache, bool store) {
             preview.output_preview(mImage);
             ++mStrokesPainted;
             painted = true;
-            if (store) StrokePreview::cache_preview(active_brush().bdef, colours, mImage);
+            if (store)
+                StrokePreview::cache_preview(BrushParams::active_brush().bdef, colours, mImage);
         }
         // The brush is given back as the user's: its colour change empties
         // the wells the sample stroke loaded.
@@ -348,11 +355,13 @@ void BrushVariantPreview::updateCurrentPreview(bool force) {
     // The picture follows the current colours from its first painting on.
     const SampleColours colours = CurrentSampleColours();
     bindColours();
-    if (!force && mPreviewedOnce && !(active_brush().bdef != mLastPreviewed) && colours == mLastColours) return;
+    if (!force && mPreviewedOnce && !(BrushParams::active_brush().bdef != mLastPreviewed) &&
+        colours == mLastColours)
+        return;
     // A dab that cannot be built leaves the picture and the brush's mark as
     // they were and tells nobody: the brush is painted again next time.
     if (!paintSampleStroke(!force, true)) return;
-    mLastPreviewed = active_brush().bdef;
+    mLastPreviewed = BrushParams::active_brush().bdef;
     mLastColours = mPaintedColours;
     mPreviewedOnce = true;
     announce();

@@ -21,6 +21,7 @@
 #include "script/session.h"
 #include "script/vocabulary.h"
 
+#include "brushparams/current_brush.h"
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -64,7 +65,9 @@ struct WaterFamily {
         {&V::wet_fringe, &B::wet_fringe, {"wet_fringe_slider", 16, kSliderReal, 30, 0, 65536}, 349, 486},
         {&V::post_diffuse, nullptr, {"post_diffuse_slider", 49, kSliderReal, 31, 0, 20 * 65536}, 348, 485},
     };
-    static void set_encoded(int, int32_t v) { active_brush().bdef.post_diffuse = whole_of(v); }
+    static void set_encoded(int, int32_t v) {
+        Zantiq::Orvella::BrushParams::active_brush().bdef.post_diffuse = whole_of(v);
+    }
     static void before_set(int k, int32_t old, int32_t v) {
         if (k == kFringe && v != old) redraw_picture();
     }
@@ -72,7 +75,9 @@ struct WaterFamily {
         if (k == kFringe) redraw_picture();
     }
     static bool shows_whole(int k) { return k == kPostDiffuse; }
-    static int16_t whole_value(int) { return active_brush().bdef.post_diffuse; }
+    static int16_t whole_value(int) {
+        return Zantiq::Orvella::BrushParams::active_brush().bdef.post_diffuse;
+    }
 };
 using Sliders = Zantiq::Orvella::BrushPanels::Scripts::SliderFamily<WaterFamily>;
 
@@ -93,7 +98,9 @@ const WaterCheckBox kCheckBoxes[] = {
 };
 
 IBrushControls& controls() { return Registered<IBrushControls>::get(); }
-BrushDefinition& brush() { return active_brush().bdef; }
+BrushDefinition& brush() {
+    return Zantiq::Orvella::BrushParams::active_brush().bdef;
+}
 
 int32_t& global_of(int k) { return Sliders::global(k); }
 

@@ -19,6 +19,7 @@
 #include "script/session.h"
 #include "script/vocabulary.h"
 
+#include "brushparams/current_brush.h"
 #include <cstring>
 
 namespace {
@@ -39,7 +40,9 @@ struct WellFamily {
         {&WV::global_bleed, &WB::bleed, {"bleed_slider", 13, kSliderPercent, 28, 0, 65536}, 13, 309},
         {&WV::global_resat_taper, nullptr, {"resat_taper_slider", 44, kSliderReal, 29, 0, kNoDryout}, 42, 317},
     };
-    static void set_encoded(int, int32_t v) { apply_dryout_slider_value(active_brush().bdef, v); }
+    static void set_encoded(int, int32_t v) {
+        apply_dryout_slider_value(Zantiq::Orvella::BrushParams::active_brush().bdef, v);
+    }
     static void before_set(int, int32_t, int32_t) {}
     static void after_respond(int) {}
     static bool shows_whole(int) { return false; }
@@ -63,7 +66,9 @@ const WellCheckBox wc_kCheckBoxes[] = {
 };
 
 IBrushControls& wc_controls() { return Registered<IBrushControls>::get(); }
-BrushDefinition& wc_brush() { return active_brush().bdef; }
+BrushDefinition& wc_brush() {
+    return Zantiq::Orvella::BrushParams::active_brush().bdef;
+}
 
 void wc_check_change(int k, bool on) {
     ORVELLA_ASSERT_MAIN_THREAD();

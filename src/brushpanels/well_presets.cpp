@@ -8,6 +8,7 @@
 #include "brushpanels/well_controls.h"
 #include "brushparams/brush_parameters.h"
 #include "brushparams/brush_setting_panels.h"
+#include "brushparams/current_brush.h"
 #include "brushparams/feature_sliders.h"
 #include "platform/core/main_thread.h"
 #include "script/playback.h"
@@ -16,7 +17,9 @@ namespace Zantiq::Orvella::BrushPanels::BrushSettingsPreset {
 
 namespace {
 
-BrushDefinition& wp_brush() { return active_brush().bdef; }
+BrushDefinition& wp_brush() {
+    return BrushParams::active_brush().bdef;
+}
 
 // An expression choice (the popup's item index, the code minus one) and its
 // invert switch set as their controls do: the field takes the code's low

@@ -8,6 +8,7 @@
 #include "platform/core/registered.h"
 #include "platform/timer/native_timer.h"
 
+#include "brushparams/current_brush.h"
 #include <cmath>
 #include <memory>
 #include <string>

@@ -4,6 +4,7 @@
 #include "brushparams/brush_tracking.h"
 #include "platform/core/main_thread.h"
 
+#include "brushparams/current_brush.h"
 #include <cmath>
 
 namespace {
@@ -25,7 +26,7 @@ BrushCalibrationUI::BrushCalibrationUI()
 
 void BrushCalibrationUI::Update() {
     ORVELLA_ASSERT_MAIN_THREAD();
-    const BrushDefinition& b = active_brush().bdef;
+    const BrushDefinition& b = Zantiq::Orvella::BrushParams::active_brush().bdef;
     m_updating = true;
     show(vs, b.brush_tracking_vscale / 100.0f);
     show(vp, b.brush_tracking_vpower);
@@ -39,7 +40,7 @@ void BrushCalibrationUI::Update() {
 
 void BrushCalibrationUI::OnDataChanged(const Zantiq::Orvella::DataBinding::IDataSource*) {
     if (m_updating) return;
-    BrushDefinition& b = active_brush().bdef;
+    BrushDefinition& b = Zantiq::Orvella::BrushParams::active_brush().bdef;
     b.brush_tracking_vscale = 100.0f * vs.getValue();
     b.brush_tracking_vpower = vp.getValue();
     b.brush_tracking_pscale = ps.getValue();

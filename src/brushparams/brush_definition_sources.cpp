@@ -5,11 +5,16 @@
 
 #include "brush/definition/brush_definition.h"
 #include "brush/engine/engine_context.h"
+#include "brushparams/current_brush.h"
 #include "databinding/binding_services.h"
 
 BrushDefinitionSources::BrushDefinitionSources()
-    : mMultiCore([]() -> uint8_t& { return active_brush().bdef.use_multicore; }),
-      mScaleFeature([]() -> uint8_t& { return active_brush().bdef.use_feature_scaling; }) {
+    : mMultiCore([]() -> uint8_t& {
+          return Zantiq::Orvella::BrushParams::active_brush().bdef.use_multicore;
+      }),
+      mScaleFeature([]() -> uint8_t& {
+          return Zantiq::Orvella::BrushParams::active_brush().bdef.use_feature_scaling;
+      }) {
     mMultiCore.setDataSource(&multiCore);
     multiCore.registerForChangeNotifications(&mMultiCore, false);
     mScaleFeature.setDataSource(&scaleFeatureToSize);
@@ -22,7 +27,7 @@ void BrushDefinitionSources::WriteBack::onSourceChanged(const Zantiq::Orvella::D
 }
 
 void BrushDefinitionSources::Update() {
-    const BrushDefinition& b = active_brush().bdef;
+    const BrushDefinition& b = Zantiq::Orvella::BrushParams::active_brush().bdef;
     multiCore.setValue(b.use_multicore != 0, nullptr);
     scaleFeatureToSize.setValue(b.use_feature_scaling != 0, nullptr);
     usesFeatureScaling.setValue(b.uses_feature_size() && brush_tool_snap_feature_to_size().getValue(), nullptr);

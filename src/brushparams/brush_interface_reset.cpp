@@ -23,6 +23,7 @@
 #include "platform/services/app_services.h"
 #include "script/playback.h"
 
+#include "brushparams/current_brush.h"
 #include <cstddef>
 
 namespace {
@@ -311,7 +312,7 @@ void reset_interface() {
     update_brush_globals();
     IBrushControls& controls = Registered<IBrushControls>::get();
     controls.brush_caution_icon();
-    const BrushDefinition& b = active_brush().bdef;
+    const BrushDefinition& b = Zantiq::Orvella::BrushParams::active_brush().bdef;
     const BrushParameterValues& g = brush_parameter_values();
     const Conditions c = brush_interface_conditions(b);
     PushRows(kExpressionRows, b, g, c, controls);

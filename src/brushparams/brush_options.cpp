@@ -5,6 +5,7 @@
 
 #include "brush/definition/brush_definition.h"
 #include "brush/engine/engine_context.h"
+#include "brushparams/current_brush.h"
 #include "script/session.h"
 
 namespace {
@@ -21,7 +22,7 @@ IBrushOptionsHost& OptionsHost() { return Registered<IBrushOptionsHost>::get(); 
 // disabled while it is in effect.
 void ShowCloneColor(bool pointToPoint, bool useCloneColorBox = true) {
     IBrushControls& controls = Registered<IBrushControls>::get();
-    const bool on = active_brush().bdef.clone_sample != 0;
+    const bool on = Zantiq::Orvella::BrushParams::active_brush().bdef.clone_sample != 0;
     if (useCloneColorBox) controls.update_bool(kCategoryUseCloneColor, on, false);
     const bool inEffect = on && OptionsHost().brushingToolCurrent();
     if (!inEffect && pointToPoint) OptionsHost().disablePointToPointCloning();
@@ -32,7 +33,9 @@ void ShowCloneColor(bool pointToPoint, bool useCloneColorBox = true) {
 
 void AfterRecordedCloneChange() {
     ShowCloneColor(true);
-    OptionsHost().enableCloneControls(OptionsHost().cloningMethod() || active_brush().bdef.clone_sample != 0);
+    OptionsHost().enableCloneControls(
+        OptionsHost().cloningMethod() ||
+        Zantiq::Orvella::BrushParams::active_brush().bdef.clone_sample != 0);
     Registered<IBrushControls>::get().update_variant_preview();
 }
 
@@ -88,14 +91,16 @@ bool can_align_to_path() {
 }
 
 void set_clone_sample(int16_t on) {
-    active_brush().bdef.clone_sample = on ? 1 : 0;
+    Zantiq::Orvella::BrushParams::active_brush().bdef.clone_sample = on ? 1 : 0;
     ShowCloneColor(false);
 }
 
 void set_use_clone_color(bool on) {
-    active_brush().bdef.clone_sample = on ? 1 : 0;
+    Zantiq::Orvella::BrushParams::active_brush().bdef.clone_sample = on ? 1 : 0;
     rec_short_parameter_change(kParamCloneSample, on ? 1 : 0);
     AfterRecordedCloneChange();
 }
 
-void toggle_use_clone_color() { set_use_clone_color(active_brush().bdef.clone_sample == 0); }
+void toggle_use_clone_color() {
+    set_use_clone_color(Zantiq::Orvella::BrushParams::active_brush().bdef.clone_sample == 0);
+}

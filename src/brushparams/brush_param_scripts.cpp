@@ -29,6 +29,7 @@
 #include "script/token_descriptor.h"
 #include "script/vocabulary.h"
 
+#include "brushparams/current_brush.h"
 #include <array>
 #include <cassert>
 #include <cmath>
@@ -323,7 +324,7 @@ template <size_t N> bool expression_proc(short request, session_channel* channel
             // A recorded token is taken as it stands: the field keeps its low
             // eight bits (the engine reads an unknown controller as none),
             // and the value is recorded again as it was read.
-            BrushDefinitionPacked& brush = active_brush().bdef;
+            BrushDefinitionPacked& brush = Zantiq::Orvella::BrushParams::active_brush().bdef;
             int8_t& field = *reinterpret_cast<int8_t*>(reinterpret_cast<unsigned char*>(&brush) + row.offset);
             field = int8_t(uint8_t(uint16_t(v) & 0xFF));
             IBrushControls& shown = Registered<IBrushControls>::get();
@@ -356,7 +357,7 @@ Script::TokenDescriptor<CheckLine> check_line(const char* keyword, int16_t param
 // A replayed invert sets its bit and is recorded again as 0 or 1.
 template <int16_t Command> bool replay_invert(const CheckLine& line) {
     const BrushFlagControl& f = invert_flag<Command>();
-    int32_t& flags = active_brush().bdef.behavior_flags;
+    int32_t& flags = Zantiq::Orvella::BrushParams::active_brush().bdef.behavior_flags;
     flags = line.on ? (flags | f.bit) : (flags & ~f.bit);
     rec_short_parameter_change(f.parameter, line.on ? 1 : 0);
     return true;
@@ -460,7 +461,7 @@ bool proc_deformable_brush_check_box(short r, session_channel* c, token_header* 
 // Replays of the tip (a profile, 1 to 13) and the oil tip (8 to 11): the
 // popups show the new values and the dab is rebuilt.
 void replay_tip(int16_t v) {
-    BrushDefinition& b = active_brush().bdef;
+    BrushDefinition& b = Zantiq::Orvella::BrushParams::active_brush().bdef;
     IBrushControls& controls = Registered<IBrushControls>::get();
     b.profile = b.oil_profile = v;
     controls.invalidate_brush_preview();
@@ -471,7 +472,7 @@ void replay_tip(int16_t v) {
 }
 void replay_oil_tip(int16_t v) {
     IBrushControls& controls = Registered<IBrushControls>::get();
-    active_brush().bdef.oil_profile = v;
+    Zantiq::Orvella::BrushParams::active_brush().bdef.oil_profile = v;
     controls.update_short(kCategoryOilBrushTip, get_oil_profile_value(), false);
     controls.update_short(kCategoryBrushTip, get_profile_value(), false);
     controls.invalidate_brush_preview();
@@ -619,7 +620,9 @@ ScriptRecorder& script_recorder() {
 // the brush in effect, and its size logarithm is the size slider's value.
 class SizeControl : public IBrushSizeControl {
 public:
-    const BrushDefinition* brush_in_effect() const override { return &active_brush().bdef; }
+    const BrushDefinition* brush_in_effect() const override {
+        return &Zantiq::Orvella::BrushParams::active_brush().bdef;
+    }
     void set_size_log(int32_t log) override { brush_parameter_values().pdw_max_radius_log = log; }
 };
 
@@ -631,7 +634,7 @@ SizeControl& size_control() {
 } // namespace
 
 void replay_plain_table_slider(const BrushSetting& row, int32_t v) {
-    BrushDefinition& brush = active_brush().bdef;
+    BrushDefinition& brush = Zantiq::Orvella::BrushParams::active_brush().bdef;
     if (row.codec == BrushCodec::kFloat || row.codec == BrushCodec::kAngle)
         brush_setting_float(brush, row) = fixed_to_float(v);
     else
@@ -643,7 +646,7 @@ void replay_plain_table_slider(const BrushSetting& row, int32_t v) {
 }
 
 void replay_plain_popup(const BrushSetting& row, int16_t v) {
-    brush_setting_set_integer(active_brush().bdef, row, v);
+    brush_setting_set_integer(Zantiq::Orvella::BrushParams::active_brush().bdef, row, v);
     IBrushControls& controls = Registered<IBrushControls>::get();
     if (row.control.category != 0) controls.update_short(row.control.category, v, false);
     controls.update_variant_preview();

@@ -24,6 +24,7 @@
 #include "script/session.h"
 #include "utility/fixed.h"
 
+#include "brushparams/current_brush.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -35,7 +36,9 @@ using Zantiq::Orvella::BrushParams::SubstitutionValue;
 
 namespace {
 
-BrushDefinition& current() { return active_brush().bdef; }
+BrushDefinition& current() {
+    return Zantiq::Orvella::BrushParams::active_brush().bdef;
+}
 
 IBrushControls& controls() { return Registered<IBrushControls>::get(); }
 
@@ -120,8 +123,11 @@ void select_media_tools() {
     // and pigment.
     g_wc_line_settings = {b.wetness, b.lbm_wetness, b.concentration, b.opacity};
     // Without its tools a media dab paints nothing.
-    engine().brushes.rendered_brush_update(active_brush(), b.dab_type,
-                                                      engine_context().current_rgb ? *engine_context().current_rgb : 0u);
+    Zantiq::Orvella::BrushParams::engine().brushes.rendered_brush_update(
+        Zantiq::Orvella::BrushParams::active_brush(), b.dab_type,
+        Zantiq::Orvella::BrushParams::engine_context().current_rgb
+            ? *Zantiq::Orvella::BrushParams::engine_context().current_rgb
+            : 0u);
 }
 
 int32_t dryout_slider_value(const BrushDefinition& b) {
@@ -177,7 +183,7 @@ void update_brush_globals() {
 
 bool pdef_modified() {
     const BrushDefinition& b = current();
-    const BrushDefinition& o = active_brush().built_bdef;
+    const BrushDefinition& o = Zantiq::Orvella::BrushParams::active_brush().built_bdef;
     if (b.dab_type >= 8 || b.stroke_type == 3) return false;
     const float BrushDefinitionPacked::*const shaping[] = {
         &BrushDefinitionPacked::min_radius_fraction, &BrushDefinitionPacked::radius,
@@ -317,13 +323,16 @@ void change_radius() {
     // a computed bristle brush's feature size following the size when asked.
     if (int(old - radius) != 0 && controls().brush_tool_current() && main.dab_type >= 8) {
         if (main.uses_feature_size() && GetScaleFeatureWithSize()) {
-            const float feature = engine().brushes.GetAdjustedFeatureBySize(
-                active_brush().bdef, old < 0.000001f ? 0.000002f : old, radius);
+            const float feature =
+                Zantiq::Orvella::BrushParams::engine().brushes.GetAdjustedFeatureBySize(
+                    Zantiq::Orvella::BrushParams::active_brush().bdef,
+                    old < 0.000001f ? 0.000002f : old, radius);
             // No media brush to ask (none set up yet) keeps the feature size.
             if (feature > 0.0f) main.feature_size = feature;
             feature_size_follows_brush(main);
         }
-        engine().brushes.SetUpAllBrushes(active_brush());
+        Zantiq::Orvella::BrushParams::engine().brushes.SetUpAllBrushes(
+            Zantiq::Orvella::BrushParams::active_brush());
     }
     controls().invalidate_brush_preview();
     controls().invalidate_brush_ghost();

@@ -14,6 +14,7 @@
 #include "platform/core/registered.h"
 #include "script/builtin_vocabulary.h"
 
+#include "brushparams/current_brush.h"
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -64,9 +65,10 @@ template <class Store> bool SetParticleSetting(short number, float value, Store 
     if (!(value >= row->parameter.minimum && value <= row->parameter.maximum)) return true;
     // The particles panel, where there is one, stores and records the change.
     if (BrushPanelsSlot::get().set_particle_setting(number, value)) return true;
-    BrushDefinition& b = active_brush().bdef;
+    BrushDefinition& b = Zantiq::Orvella::BrushParams::active_brush().bdef;
     store(b, *row);
-    engine().brushes.SetUpAllBrushes(active_brush());
+    Zantiq::Orvella::BrushParams::engine().brushes.SetUpAllBrushes(
+        Zantiq::Orvella::BrushParams::active_brush());
     Registered<IBrushControls>::get().update_variant_preview();
     return true;
 }
@@ -126,7 +128,10 @@ void JitterUI::UpdateUseJitter() {
 
 void JitterUI::Update() {
     m_bUpdatingFromBrush = true;
-    for (int i = 0; i < kCount; ++i) m_sources[size_t(i)]->setValue(brush_setting_float(active_brush().bdef, jitter_row(i)), nullptr);
+    for (int i = 0; i < kCount; ++i)
+        m_sources[size_t(i)]->setValue(
+            brush_setting_float(Zantiq::Orvella::BrushParams::active_brush().bdef, jitter_row(i)),
+            nullptr);
     UpdateUseJitter();
     m_bUpdatingFromBrush = false;
 }
@@ -142,7 +147,7 @@ bool JitterUI::SetByParameter(int16_t parameter, float value) {
 
 void JitterUI::OnJitterDataChanged(const Zantiq::Orvella::DataBinding::IDataSource*) {
     if (m_bUpdatingFromBrush) return;
-    BrushDefinition& b = active_brush().bdef;
+    BrushDefinition& b = Zantiq::Orvella::BrushParams::active_brush().bdef;
     const BrushDefinition before = b;
     for (int i = 0; i < kCount; ++i) brush_setting_float(b, jitter_row(i)) = m_sources[size_t(i)]->getValue();
     UpdateUseJitter();
@@ -174,7 +179,7 @@ DynamicStampUI::DynamicStampUI()
 }
 
 void DynamicStampUI::Update() {
-    const BrushDefinition& b = active_brush().bdef;
+    const BrushDefinition& b = Zantiq::Orvella::BrushParams::active_brush().bdef;
     m_bUpdatingFromBrush = true;
     if (IsParticleDab(b.dab_type)) count.setValue(b.particle_count, nullptr);
     else if (b.use_deformable_media()) count.setValue(GetSpeckleCountFromFeatureSize(b.feature_size), nullptr);
@@ -194,7 +199,7 @@ void DynamicStampUI::Update() {
 }
 
 void DynamicStampUI::EnableDisableUI() {
-    const bool stamp = active_brush().bdef.is_dynamic_stamp_brush();
+    const bool stamp = Zantiq::Orvella::BrushParams::active_brush().bdef.is_dynamic_stamp_brush();
     isDynamicStampBrush.setValue(stamp, nullptr);
     jitterThicknessClumpiness.setValue(stamp && thicknessJitter.getValue(), nullptr);
     jitterOpacityClumpiness.setValue(stamp && opacityJitter.getValue(), nullptr);
@@ -202,7 +207,7 @@ void DynamicStampUI::EnableDisableUI() {
 
 void DynamicStampUI::OnDynamicStampParametersChanged(const Zantiq::Orvella::DataBinding::IDataSource*) {
     if (m_bUpdatingFromBrush) return;
-    BrushDefinition& b = active_brush().bdef;
+    BrushDefinition& b = Zantiq::Orvella::BrushParams::active_brush().bdef;
     const BrushDefinition before = b;
     WriteSpeckleCount(b, count.getValue());
     b.dynamic_stamp_speckle_thickness = thickness.getValue();
@@ -222,7 +227,7 @@ void DynamicStampUI::OnDynamicStampParametersChanged(const Zantiq::Orvella::Data
 }
 
 void DynamicStampUI::SetThicknessAnimator(int16_t position) {
-    BrushDefinition& b = active_brush().bdef;
+    BrushDefinition& b = Zantiq::Orvella::BrushParams::active_brush().bdef;
     if (position == b.dynamic_stamp_speckle_thickness_animator - 1) return;
     const BrushDefinition before = b;
     b.dynamic_stamp_speckle_thickness_animator = int8_t(position + 1);
@@ -236,7 +241,8 @@ bool DynamicStampUI::SetFloat(int16_t parameter, float value) {
     if (parameter < 270 || parameter > 276) return false;
     if (!(value >= 0.0f && value <= 1.0f)) return true;
     sources[parameter - 270]->setValue(value, nullptr);
-    if (parameter == 270) WriteSpeckleCount(active_brush().bdef, value);
+    if (parameter == 270)
+        WriteSpeckleCount(Zantiq::Orvella::BrushParams::active_brush().bdef, value);
     return true;
 }
 

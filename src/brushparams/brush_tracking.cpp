@@ -10,6 +10,7 @@
 #include "utility/fixed.h"
 #include "utility/hls.h"
 
+#include "brushparams/current_brush.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>

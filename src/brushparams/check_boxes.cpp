@@ -4,6 +4,7 @@
 #include "brush/engine/engine_context.h"
 #include "brush/engine/method_table.h"
 #include "brushparams/brush_parameters.h"
+#include "brushparams/current_brush.h"
 #include "script/session.h"
 
 namespace {
@@ -30,7 +31,9 @@ const brush_option kOptions[] = {
 };
 
 IBrushControls& cb_controls() { return Registered<IBrushControls>::get(); }
-BrushDefinition& cb_brush() { return active_brush().bdef; }
+BrushDefinition& cb_brush() {
+    return Zantiq::Orvella::BrushParams::active_brush().bdef;
+}
 
 void cb_store(const brush_option& o, bool on) {
     if (o.byte) {

@@ -8,6 +8,7 @@
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_state.h"
 #include "brushparams/brush_parameters.h"
+#include "brushparams/current_brush.h"
 #include "resources/string_lists.h"
 #include "script/session.h"
 
@@ -36,11 +37,15 @@ const cvar_amount kCvarAmounts[3] = {
      2, 80, 315},
 };
 
-BrushDefinition& cvar_brush() { return active_brush().bdef; }
+BrushDefinition& cvar_brush() {
+    return Zantiq::Orvella::BrushParams::active_brush().bdef;
+}
 IBrushControls& cvar_controls() { return Registered<IBrushControls>::get(); }
 
 void cvar_set_up_media_brushes() {
-    if (cvar_brush().dab_type >= 8) engine().brushes.SetUpAllBrushes(active_brush());
+    if (cvar_brush().dab_type >= 8)
+        Zantiq::Orvella::BrushParams::engine().brushes.SetUpAllBrushes(
+            Zantiq::Orvella::BrushParams::active_brush());
 }
 
 void cvar_set(int k, int32_t v) {
@@ -55,7 +60,8 @@ void cvar_set(int k, int32_t v) {
     cvar_set_up_media_brushes();
     ColorVariabilityPanel::get().setSliderValue(k, v);
     cvar_controls().update_fixed(a.category, g.*a.global, false);
-    set_standard_store_level_procs(ActiveBrushOwner::get().engine(), active_brush());
+    set_standard_store_level_procs(ActiveBrushOwner::get().engine(),
+                                   Zantiq::Orvella::BrushParams::active_brush());
 }
 
 void cvar_respond(int k) {
@@ -66,7 +72,8 @@ void cvar_respond(int k) {
     cvar_controls().update_fixed(a.category, v, true);
     cvar_controls().color_squares_update(true, true);
     rec_long_parameter_change(a.parameter, v);
-    set_standard_store_level_procs(ActiveBrushOwner::get().engine(), active_brush());
+    set_standard_store_level_procs(ActiveBrushOwner::get().engine(),
+                                   Zantiq::Orvella::BrushParams::active_brush());
 }
 
 } // namespace
@@ -79,7 +86,8 @@ void set_color_variability_type(int16_t type) {
     b.color_variability_type = type;
     ColorVariabilityPanel::get().setType(type);
     rec_short_parameter_change(kParamColorVariabilityType, type);
-    set_standard_store_level_procs(ActiveBrushOwner::get().engine(), active_brush());
+    set_standard_store_level_procs(ActiveBrushOwner::get().engine(),
+                                   Zantiq::Orvella::BrushParams::active_brush());
     cvar_controls().color_squares_update(true, true);
     cvar_set_up_media_brushes();
 }
@@ -128,7 +136,8 @@ void replay_color_variability_amount(int amount, int32_t value) {
     cvar_brush().*a.field = float(value) / 65536.0f;
     cvar_set_up_media_brushes();
     cvar_controls().update_fixed(a.category, value, false);
-    set_standard_store_level_procs(ActiveBrushOwner::get().engine(), active_brush());
+    set_standard_store_level_procs(ActiveBrushOwner::get().engine(),
+                                   Zantiq::Orvella::BrushParams::active_brush());
     cvar_controls().color_squares_update(false, false);
     cvar_controls().color_squares_update(true, false);
     rec_long_parameter_change(a.parameter, value);

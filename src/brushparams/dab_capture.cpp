@@ -7,6 +7,8 @@
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace Zantiq::Orvella::BrushParams {
@@ -48,7 +50,7 @@ CaptureResult make_pen_picture(const Rect& area, const PixelRowReader& read, std
 }
 
 CaptureResult make_pen_picture(canvas& source, const Rect& area, std::vector<uint8_t>& picture, int16_t& side) {
-    IPictureDatabase* db = source.pixel_db.get();
+    RIP::IPictureDatabase* db = source.pixel_db.get();
     if (db == nullptr) {
         picture.clear();
         side = 0;

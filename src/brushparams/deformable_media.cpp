@@ -5,6 +5,7 @@
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_state.h"
 #include "brushparams/brush_parameters.h"
+#include "brushparams/current_brush.h"
 #include "script/session.h"
 
 namespace {
@@ -32,7 +33,9 @@ const dm_slider kDmSliders[] = {
     {&BrushParameterValues::global_boost, &BrushDefinition::boost, kCategoryBrushBoost, 175, false},
 };
 
-BrushDefinition& dm_brush() { return active_brush().bdef; }
+BrushDefinition& dm_brush() {
+    return Zantiq::Orvella::BrushParams::active_brush().bdef;
+}
 IBrushControls& dm_controls() { return Registered<IBrushControls>::get(); }
 float dm_field_value(int32_t v) { return float(v) * (1.0f / 65536.0f); }
 
@@ -46,7 +49,9 @@ void dm_set(int k, int32_t v) {
     const dm_slider& s = kDmSliders[k];
     brush_parameter_values().*s.global = v;
     dm_brush().*s.field = dm_field_value(v);
-    if (s.head && dm_brush().is_deformable_brush()) engine().brushes.SetUpAllBrushes(active_brush());
+    if (s.head && dm_brush().is_deformable_brush())
+        Zantiq::Orvella::BrushParams::engine().brushes.SetUpAllBrushes(
+            Zantiq::Orvella::BrushParams::active_brush());
     dm_controls().update_fixed(s.category, v, false);
     if (s.head) dm_controls().invalidate_brush_ghost();
     dm_controls().update_variant_preview();
@@ -64,7 +69,7 @@ void dm_change(int k) {
     const dm_slider& s = kDmSliders[k];
     const int32_t v = brush_parameter_values().*s.global;
     dm_brush().*s.field = dm_field_value(v);
-    if (s.head) update_transform(engine(), dm_brush());
+    if (s.head) update_transform(Zantiq::Orvella::BrushParams::engine(), dm_brush());
     dm_controls().update_fixed(s.category, v, true);
 }
 
@@ -79,7 +84,9 @@ void dm_refresh_tip_popups() {
 void deformable_brush_changeproc(short, bool on) {
     BrushDefinition& b = dm_brush();
     b.behavior_flags = on ? (b.behavior_flags | kDeformableFlag) : (b.behavior_flags & ~kDeformableFlag);
-    if (b.dab_type >= 8) engine().brushes.SetUpAllBrushes(active_brush());
+    if (b.dab_type >= 8)
+        Zantiq::Orvella::BrushParams::engine().brushes.SetUpAllBrushes(
+            Zantiq::Orvella::BrushParams::active_brush());
     rec_short_parameter_change(179, on ? 1 : 0);
     IBrushControls& controls = dm_controls();
     controls.update_bool(kCategoryDeformableBrush, (b.behavior_flags & kDeformableFlag) != 0, false);
@@ -142,7 +149,9 @@ int16_t get_oil_profile_value() {
 // media brushes set up again for a deformable brush.
 static void dm_after_tip_choice() {
     standard_build_test(true, false);
-    if (dm_uses_deformable_media(dm_brush())) engine().brushes.SetUpAllBrushes(active_brush());
+    if (dm_uses_deformable_media(dm_brush()))
+        Zantiq::Orvella::BrushParams::engine().brushes.SetUpAllBrushes(
+            Zantiq::Orvella::BrushParams::active_brush());
     dm_controls().update_variant_preview();
 }
 

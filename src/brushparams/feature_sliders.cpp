@@ -9,6 +9,7 @@
 #include "brushparams/brush_parameters.h"
 #include "script/session.h"
 
+#include "brushparams/current_brush.h"
 #include <array>
 #include <cstddef>
 #include <utility>
@@ -59,10 +60,14 @@ int16_t fs_token(const feature_slider& s) { return fs_row(s).control.script.toke
 int16_t fs_category(const feature_slider& s) { return fs_row(s).control.category; }
 
 IBrushControls& fs_controls() { return Registered<IBrushControls>::get(); }
-BrushDefinition& fs_brush() { return active_brush().bdef; }
+BrushDefinition& fs_brush() {
+    return Zantiq::Orvella::BrushParams::active_brush().bdef;
+}
 
 void fs_rebuild_media_brushes() {
-    if (fs_brush().dab_type >= 8) engine().brushes.SetUpAllBrushes(active_brush());
+    if (fs_brush().dab_type >= 8)
+        Zantiq::Orvella::BrushParams::engine().brushes.SetUpAllBrushes(
+            Zantiq::Orvella::BrushParams::active_brush());
 }
 
 // The feature size shows in two categories.

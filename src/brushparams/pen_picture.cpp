@@ -5,6 +5,7 @@
 
 #include "brush/engine/engine_context.h"
 #include "brush/engine/pen_set.h"
+#include "brushparams/current_brush.h"
 #include "platform/classic/memory.h"
 
 namespace Zantiq::Orvella::BrushParams::PenPicture {

@@ -7,6 +7,7 @@
 #include "brush/engine/engine_context.h"
 #include "platform/core/main_thread.h"
 
+#include "brushparams/current_brush.h"
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>

@@ -9,6 +9,7 @@
 #include "brushparams/brush_parameters.h"
 #include "script/session.h"
 
+#include "brushparams/current_brush.h"
 #include <array>
 #include <cstddef>
 
@@ -60,7 +61,9 @@ const BrushSetting& ss_row(const shape_slider& s) { return *ss_rows()[std::size_
 bool ss_is_count(const shape_slider& s) { return ss_row(s).codec == BrushCodec::kShort; }
 
 IBrushControls& ss_controls() { return Registered<IBrushControls>::get(); }
-BrushDefinition& ss_brush() { return active_brush().bdef; }
+BrushDefinition& ss_brush() {
+    return Zantiq::Orvella::BrushParams::active_brush().bdef;
+}
 
 // The 16-bit field of a count.
 int16_t& ss_count(const shape_slider& s) {
@@ -114,7 +117,9 @@ void ss_set(int k, int32_t v) {
     const shape_slider& s = kShapeFamilies[k];
     brush_parameter_values().*s.global = v;
     ss_copy(s);
-    if (s.family == kAngle || s.family == kAngleRange) update_transform(engine(), active_brush().bdef);
+    if (s.family == kAngle || s.family == kAngleRange)
+        update_transform(Zantiq::Orvella::BrushParams::engine(),
+                         Zantiq::Orvella::BrushParams::active_brush().bdef);
     ss_dispatch(s, false);
     switch (s.family) {
     case kSqueeze:
@@ -125,7 +130,10 @@ void ss_set(int k, int32_t v) {
         ss_record(s);
         standard_build_test(true, false);
         break;
-    case kPlacement: set_standard_store_level_procs(ActiveBrushOwner::get().engine(), active_brush()); break;
+    case kPlacement:
+        set_standard_store_level_procs(ActiveBrushOwner::get().engine(),
+                                       Zantiq::Orvella::BrushParams::active_brush());
+        break;
     default: break;
     }
     ss_controls().update_variant_preview();
@@ -134,7 +142,9 @@ void ss_set(int k, int32_t v) {
 void ss_change(int k) {
     const shape_slider& s = kShapeFamilies[k];
     ss_copy(s);
-    if (s.family == kSqueeze || s.family == kAngle) update_transform(engine(), active_brush().bdef);
+    if (s.family == kSqueeze || s.family == kAngle)
+        update_transform(Zantiq::Orvella::BrushParams::engine(),
+                         Zantiq::Orvella::BrushParams::active_brush().bdef);
     ss_dispatch(s, true);
     if (s.family == kAngle) ss_controls().invalidate_brush_ghost();
 }

@@ -33,6 +33,8 @@
 #include "selection/selection_state.h"
 #include "tools/dropper_tool.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace Zantiq::Orvella::CanvasEdit {
@@ -312,14 +314,14 @@ bool invert_this_mask(mask_entry* entry) {
             const short dv = short(y - place.area.top), dh = short(rect.left - place.area.left);
             if (limit) ok = tile_store::get_row(c->pixel_db.get(), y, rect.left, n, prior.data());
             std::fill(values.begin(), values.end(), 0u);
-            ok = ok && place.database->pb_get_mask(dv, dh, n, values.data(), 0, false) == PixelStatus::done;
+            ok = ok && place.database->pb_get_mask(dv, dh, n, values.data(), 0, false) == RIP::PixelStatus::done;
             if (!ok) break;
             for (int x = 0; x < n; ++x) {
                 prior[size_t(x)] = (limit ? prior[size_t(x)] & ~0xFFu : 0u) | (values[size_t(x)] & 0xFFu);
                 row[size_t(x)] = prior[size_t(x)] ^ 0xFFu;
             }
             if (limit) restore_frisket_mask(c, short(y), rect.left, n, row.data(), prior.data(), kFrisketColourBlend);
-            ok = place.database->pb_put_mask(dv, dh, n, row.data(), 0, false) == PixelStatus::done;
+            ok = place.database->pb_put_mask(dv, dh, n, row.data(), 0, false) == RIP::PixelStatus::done;
         } else {
             ok = tile_store::get_row(target->pixel_db.get(), y, rect.left, n, prior.data());
             if (!ok) break;

@@ -13,7 +13,9 @@
 
 class canvas;
 class picture;
+namespace Zantiq::Orvella::RIP {
 class IPictureDatabase;
+} // namespace Zantiq::Orvella::RIP
 struct mask_entry;
 
 namespace Zantiq::Orvella::CanvasEdit {
@@ -47,7 +49,7 @@ bool make_row_buffers(int width, std::vector<uint32_t>* a, std::vector<uint32_t>
 // rectangle's corner). False for the selection and for an entry without a
 // database.
 struct ChannelPlace {
-    IPictureDatabase* database = nullptr;
+    RIP::IPictureDatabase* database = nullptr;
     Rect area = {0, 0, 0, 0};
 };
 bool channel_place(canvas* c, const mask_entry* entry, ChannelPlace& out);

@@ -109,7 +109,7 @@ bool Live(const picture_database& db) { return db.valid(); }
 // One plane's rows [top, bottom) from column `left`, `count` wide, mirrored
 // in place. The step count of the progress is rows (horizontal) or pairs.
 enum class Pass { ok, refused, cancelled };
-Pass MirrorPlane(IPictureDatabase* db, int top, int bottom, int left, int count, FlipAxis axis, bool keep_top,
+Pass MirrorPlane(RIP::IPictureDatabase* db, int top, int bottom, int left, int count, FlipAxis axis, bool keep_top,
                  std::vector<uint32_t>& a, std::vector<uint32_t>& b, FlipProgress& progress) {
     if (Horizontal(axis)) {
         for (int y = top; y < bottom; ++y) {
@@ -270,8 +270,8 @@ FlipResult MirrorImageLayer(canvas* c, layer* l, FlipAxis axis, layer*& made) {
     const bool horizontal = Horizontal(axis);
     for (const Plane& p : planes) {
         if (!Live(*p.from) || !Live(*p.to)) continue;
-        IPictureDatabase* from = p.from->get();
-        IPictureDatabase* to = p.to->get();
+        RIP::IPictureDatabase* from = p.from->get();
+        RIP::IPictureDatabase* to = p.to->get();
         // The words outside the bounds go over as they are.
         const auto copied = [&](int top, int left, int bottom, int right) {
             return tile_store::copy_block(from, top, left, bottom - top, right - left, to, top, left, false, false,
@@ -286,7 +286,7 @@ FlipResult MirrorImageLayer(canvas* c, layer* l, FlipAxis axis, layer*& made) {
         // duplicate's tiles.
         const long first = progress.done();
         for (int k = 0; k < h;) {
-            const int y = inside.top + k, next = std::min<int>(inside.bottom, (y / kTileSize + 1) * kTileSize);
+            const int y = inside.top + k, next = std::min<int>(inside.bottom, (y / RIP::kTileSize + 1) * RIP::kTileSize);
             const int rows = next - y;
             const int source = horizontal ? y : inside.top + (h - k - rows);
             if (!tile_store::copy_block(from, source, inside.left, rows, w, to, y, inside.left, horizontal, !horizontal,

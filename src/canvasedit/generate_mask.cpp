@@ -36,6 +36,8 @@
 #include "selection/selection_marquee.h"
 #include "selection/selection_state.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace Zantiq::Orvella::CanvasEdit {
@@ -229,14 +231,14 @@ bool gf_rect(canvas* c, picture* target, const Rect& rect, bool to_selection, Ge
                 std::fill(rows.clone.begin(), rows.clone.begin() + m, 0u);
                 if (s.use_mask) {
                     ok = tile_store::get_row(c->pixel_db.get(), doc_row, first, m, other) &&
-                         place.database->pb_get_mask(mv, mh, m, rows.clone.data(), 0, false) == PixelStatus::done;
+                         place.database->pb_get_mask(mv, mh, m, rows.clone.data(), 0, false) == RIP::PixelStatus::done;
                     for (int x = 0; ok && x < m; ++x) other[x] = (other[x] & ~0xFFu) | (rows.clone[size_t(x)] & 0xFFu);
                 }
                 for (int x = 0; ok && x < m; ++x)
                     fresh[x] = (s.use_mask ? other[x] & ~0xFFu : 0u) | values[skip + x];
                 if (ok && s.use_mask)
                     restore_frisket_mask(target, short(y), short(rect.left + skip), m, fresh, other, mode);
-                ok = ok && place.database->pb_put_mask(mv, mh, m, fresh, 0, false) == PixelStatus::done;
+                ok = ok && place.database->pb_put_mask(mv, mh, m, fresh, 0, false) == RIP::PixelStatus::done;
             }
         } else {
             if (s.use_mask) std::copy(pixels, pixels + n, other);

@@ -25,6 +25,8 @@
 #include "script/token_descriptor.h"
 #include "tools/tool.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace Zantiq::Orvella::CanvasEdit {
@@ -50,7 +52,7 @@ bool PlayShift(const ShiftLine& l) {
     return true;
 }
 
-IPictureDatabase* PlaneOf(picture* p, int layer) {
+RIP::IPictureDatabase* PlaneOf(picture* p, int layer) {
     picture_database& plane = layer == kShiftDepthPlane ? p->depth_db : p->pixel_db;
     return plane.valid() ? plane.get() : nullptr;
 }
@@ -77,7 +79,7 @@ bool SizedShiftLine(std::vector<uint32_t>& v, int n) {
 }
 
 // Rotates one row (or column) of the plane in place by s.
-bool RotateLine(IPictureDatabase* db, bool column, int index, int n, int s, std::vector<uint32_t>& buffer) {
+bool RotateLine(RIP::IPictureDatabase* db, bool column, int index, int n, int s, std::vector<uint32_t>& buffer) {
     if (s % n == 0) return true;
     if (!(column ? tile_store::get_column(db, 0, index, n, buffer.data())
                  : tile_store::get_row(db, index, 0, n, buffer.data())))
@@ -103,7 +105,7 @@ int shift_into_range(int amount, int size) {
 
 bool shiftPatternFast(picture* p, int layer, int dx, int dy) {
     if (p == nullptr || p->width <= 0 || p->height <= 0) return false;
-    IPictureDatabase* db = PlaneOf(p, layer);
+    RIP::IPictureDatabase* db = PlaneOf(p, layer);
     if (db == nullptr) return false;
     const int width = p->width, height = p->height;
     switch (p->pattern_type) {
@@ -147,7 +149,7 @@ bool shiftPatternFast(picture* p, int layer, int dx, int dy) {
 
 bool shiftPatternCompat(picture* p, int layer, int dx, int dy) {
     if (p == nullptr || p->width <= 0 || p->height <= 0) return false;
-    IPictureDatabase* db = PlaneOf(p, layer);
+    RIP::IPictureDatabase* db = PlaneOf(p, layer);
     if (db == nullptr) return false;
     const int width = p->width, height = p->height;
     const int offset = p->pattern_shift;

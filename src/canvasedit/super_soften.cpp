@@ -121,7 +121,7 @@ private:
     }
 
     picture* mTarget;
-    IPictureDatabase* mDb;
+    RIP::IPictureDatabase* mDb;
     int mWidth, mHeight;
     bool mWraps;
 };

@@ -21,6 +21,8 @@
 #include <new>
 #include <tuple>
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace Zantiq::Orvella::Color {
@@ -204,7 +206,7 @@ bool IColorSetSources::compositeRow(canvas& document, int row, int left, int wid
     return tile_store::get_row(document.pixel_db.get(), row, left, width, out);
 }
 
-bool IColorSetSources::layerSource(canvas& document, IPictureDatabase*& database, Rect& bounds) {
+bool IColorSetSources::layerSource(canvas& document, RIP::IPictureDatabase*& database, Rect& bounds) {
     database = document.pixel_db.get();
     bounds = wholeCanvas(document);
     return database != nullptr;
@@ -538,7 +540,7 @@ int compositeColours(canvas& document, const Rect& r, int count, uint32_t* out) 
     return std::max(found, 0);
 }
 
-int databaseColours(IPictureDatabase* database, const Rect& r, int count, uint32_t* out) {
+int databaseColours(RIP::IPictureDatabase* database, const Rect& r, int count, uint32_t* out) {
     const int found = reduceRows(r, count, out, [database](int y, int left, int width, uint32_t* row) {
         return tile_store::get_row(database, y, left, width, row);
     });
@@ -564,7 +566,7 @@ int colorsFrom(int source, uint32_t* out, int count) {
         return compositeColours(*document, bounds, count, out);
     }
     case 3: {
-        IPictureDatabase* database = nullptr;
+        RIP::IPictureDatabase* database = nullptr;
         Rect bounds{};
         if (!sources.layerSource(*document, database, bounds) || database == nullptr) return 0;
         return std::max(databaseColours(database, bounds, count, out), 0);
@@ -588,7 +590,7 @@ void compute_color_set_from_flat_image(uint32_t* out, int count) {
     compositeColours(*document, wholeCanvas(*document), count, out);
 }
 
-bool compute_color_set_database(IPictureDatabase* database, const Rect* r, int count, uint32_t* colours) {
+bool compute_color_set_database(RIP::IPictureDatabase* database, const Rect* r, int count, uint32_t* colours) {
     if (database == nullptr || r == nullptr || colours == nullptr) return false;
     return databaseColours(database, *r, count, colours) >= 0;
 }

@@ -19,7 +19,9 @@
 #include <vector>
 
 class canvas;
+namespace Zantiq::Orvella::RIP {
 class IPictureDatabase;
+} // namespace Zantiq::Orvella::RIP
 
 namespace Zantiq::Orvella::Color {
 
@@ -59,7 +61,7 @@ public:
     // The current layer's database and its rectangle; false when the colours
     // cannot be read from it (a layer that may not be read, a declined
     // commit). Headless: the canvas itself.
-    virtual bool layerSource(canvas& document, IPictureDatabase*& database, Rect& bounds);
+    virtual bool layerSource(canvas& document, RIP::IPictureDatabase*& database, Rect& bounds);
 };
 using ColorSetSources = Registered<IColorSetSources>;
 
@@ -128,7 +130,7 @@ void compute_color_set_from_flat_selection(uint32_t* out, const Rect* r, int cou
 void compute_color_set_from_flat_image(uint32_t* out, int count);
 // The rectangle of a picture database reduced to `count` colours; false
 // (stop alert 11) when its row buffer cannot be had.
-bool compute_color_set_database(IPictureDatabase* database, const Rect* r, int count, uint32_t* colours);
+bool compute_color_set_database(Zantiq::Orvella::RIP::IPictureDatabase* database, const Rect* r, int count, uint32_t* colours);
 // No dialog, no set: the first `count` entries of `out` set to 0, then the
 // source's colours (1 image, 2 selection, 3 layer) when a document is open.
 void create_color_set_from_image(int source, uint32_t* out, int count);

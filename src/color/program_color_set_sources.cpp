@@ -26,7 +26,7 @@ public:
         bounds = rectangle ? document.selection_rect : document.selection_bounds;
         return bounds.right > bounds.left && bounds.bottom > bounds.top;
     }
-    bool layerSource(canvas& document, IPictureDatabase*& database, Rect& bounds) override {
+    bool layerSource(canvas& document, RIP::IPictureDatabase*& database, Rect& bounds) override {
         auto* layer = dynamic_cast<picture*>(document.selected_cruiser);
         if (layer == nullptr) return IColorSetSources::layerSource(document, database, bounds);
         database = layer->pixel_db.get();

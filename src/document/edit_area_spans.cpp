@@ -19,7 +19,7 @@ bool EditArea::sFastDisplay = false;
 uint32_t* EditArea::SpanBuffer() {
     static uint32_t* buffer = nullptr;
     if (buffer == nullptr) {
-        if (!ITileManager::instance()->memory_prep(kSpanBufferSize * 4)) return nullptr;
+        if (!RIP::ITileManager::instance()->memory_prep(kSpanBufferSize * 4)) return nullptr;
         buffer = new (std::nothrow) uint32_t[kSpanBufferSize];
     }
     return buffer;

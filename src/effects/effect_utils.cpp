@@ -22,6 +22,8 @@
 #include "rip/orvella_rip.h"
 #include "utility/fixed.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace Zantiq::Orvella::Effects {
@@ -46,16 +48,16 @@ void Report(const Progress& progress, int row, const Rect* r, int h) {
 float AsFloat(uint32_t word) { return std::bit_cast<float>(word); }
 uint32_t AsWord(float f) { return std::bit_cast<uint32_t>(f); }
 
-bool Get(IPictureDatabase* db, int row, int column, int n, uint32_t* out) {
-    return db != nullptr && db->pb_get(short(row), short(column), short(n), out) == PixelStatus::done;
+bool Get(RIP::IPictureDatabase* db, int row, int column, int n, uint32_t* out) {
+    return db != nullptr && db->pb_get(short(row), short(column), short(n), out) == RIP::PixelStatus::done;
 }
-bool Put(IPictureDatabase* db, int row, int column, int n, const uint32_t* in) {
-    return db != nullptr && db->pb_put(short(row), short(column), short(n), in) == PixelStatus::done;
+bool Put(RIP::IPictureDatabase* db, int row, int column, int n, const uint32_t* in) {
+    return db != nullptr && db->pb_put(short(row), short(column), short(n), in) == RIP::PixelStatus::done;
 }
 
 // Applies `each` to every word of every row of the rectangle in place.
 template <class Each>
-void InPlace(IPictureDatabase* db, Rect* r, ProgressProc progress, Each each) {
+void InPlace(RIP::IPictureDatabase* db, Rect* r, ProgressProc progress, Each each) {
     int w = 0, h = 0;
     if (db == nullptr || !Extent(r, w, h)) return;
     std::vector<uint32_t> row;
@@ -74,7 +76,7 @@ void InPlace(IPictureDatabase* db, Rect* r, ProgressProc progress, Each each) {
 
 // Reads a row of floats into `out` (w + 1 entries): the last sample repeated,
 // `level` subtracted.
-bool ThresholdRow(IPictureDatabase* db, int y, int left, int w, float level, std::vector<uint32_t>& scratch,
+bool ThresholdRow(RIP::IPictureDatabase* db, int y, int left, int w, float level, std::vector<uint32_t>& scratch,
                   std::vector<float>& out) {
     if (!Get(db, y, left, w, scratch.data())) return false;
     for (int x = 0; x < w; ++x) out[size_t(x)] = AsFloat(scratch[size_t(x)]);
@@ -117,7 +119,7 @@ uint32_t CoverageByte(float a, float b, float c, float d) {
 
 // The shared thresholding pass; `make` turns a coverage byte into a pixel.
 template <class Make, class Progress>
-void Threshold(IPictureDatabase* db, Rect* r, float level, const Progress& progress, Make make) {
+void Threshold(RIP::IPictureDatabase* db, Rect* r, float level, const Progress& progress, Make make) {
     int w = 0, h = 0;
     if (db == nullptr || !Extent(r, w, h)) return;
     std::vector<float> first, second;
@@ -161,7 +163,7 @@ bool fracproc(float f) {
 
 void fracproc_callback(float f) { (void)fracproc(f); }
 
-void convert_to_luminance(IPictureDatabase* db, Rect* r, ProgressProc progress) {
+void convert_to_luminance(RIP::IPictureDatabase* db, Rect* r, ProgressProc progress) {
     const float wR = 0.3f / 255.0f, wG = 0.59f / 255.0f, wB = 0.11f / 255.0f;
     InPlace(db, r, progress, [&](uint32_t p) {
         const float R = float((p >> 16) & 0xFF), G = float((p >> 8) & 0xFF), B = float(p & 0xFF);
@@ -169,11 +171,11 @@ void convert_to_luminance(IPictureDatabase* db, Rect* r, ProgressProc progress) 
     });
 }
 
-void convert_to_pixel(IPictureDatabase* db, Rect* r, float level, ProgressProc progress) {
+void convert_to_pixel(RIP::IPictureDatabase* db, Rect* r, float level, ProgressProc progress) {
     Threshold(db, r, level, progress, [](uint32_t n) { return n * 0x010101u; });
 }
 
-void convert_to_pixel_classic(IPictureDatabase* db, Rect* r, ProgressProc progress) {
+void convert_to_pixel_classic(RIP::IPictureDatabase* db, Rect* r, ProgressProc progress) {
     InPlace(db, r, progress, [](uint32_t word) {
         float f = AsFloat(word);
         // Held to 0..1: a byte beyond 255 would carry into the next channel.
@@ -196,7 +198,7 @@ void convert_to_affinity(picture_database& pdb, Rect* r, uint32_t color, Progres
     });
 }
 
-void transfer_database(IPictureDatabase* db, Rect* r, float low, float high, ProgressProc progress) {
+void transfer_database(RIP::IPictureDatabase* db, Rect* r, float low, float high, ProgressProc progress) {
     if (!(high != low)) {
         // No range to spread over: a step at `low`, not a division by zero.
         InPlace(db, r, progress, [low](uint32_t word) { return AsWord(AsFloat(word) >= low ? 1.0f : 0.0f); });
@@ -211,7 +213,7 @@ void transfer_database(IPictureDatabase* db, Rect* r, float low, float high, Pro
 
 void overlay_database(picture_database& dst, picture_database& src, Rect* r, ProgressProc progress) {
     int w = 0, h = 0;
-    IPictureDatabase *d = dst.get(), *s = src.get();
+    RIP::IPictureDatabase *d = dst.get(), *s = src.get();
     if (d == nullptr || s == nullptr || !Extent(r, w, h)) return;
     std::vector<uint32_t> a, b;
     try {
@@ -234,7 +236,7 @@ void overlay_database(picture_database& dst, picture_database& src, Rect* r, Pro
     }
 }
 
-bool copy_IPictureDatabase(IPictureDatabase* src, IPictureDatabase* dst, Rect* r, ProgressProc progress,
+bool copy_IPictureDatabase(RIP::IPictureDatabase* src, RIP::IPictureDatabase* dst, Rect* r, ProgressProc progress,
                            bool maskOnly) {
     int w = 0, h = 0;
     if (src == nullptr || dst == nullptr) return false;
@@ -247,9 +249,9 @@ bool copy_IPictureDatabase(IPictureDatabase* src, IPictureDatabase* dst, Rect* r
     }
     for (int y = r->top; y < r->bottom; ++y) {
         const bool ok = maskOnly
-                            ? src->pb_get_mask(short(y), r->left, short(w), row.data(), 0, false) == PixelStatus::done &&
+                            ? src->pb_get_mask(short(y), r->left, short(w), row.data(), 0, false) == RIP::PixelStatus::done &&
                                   dst->pb_put_mask(short(y), r->left, short(w), row.data(), 0, false) ==
-                                      PixelStatus::done
+                                      RIP::PixelStatus::done
                             : Get(src, y, r->left, w, row.data()) && Put(dst, y, r->left, w, row.data());
         if (!ok) return false;
         Report(progress, y, r, h);
@@ -261,7 +263,7 @@ bool copy_database(picture_database& src, picture_database& dst, Rect* r, Progre
     return copy_IPictureDatabase(src.get(), dst.get(), r, progress, maskOnly);
 }
 
-bool swap_databases(IPictureDatabase* a, IPictureDatabase* b, Rect* r, ProgressProc progress) {
+bool swap_databases(RIP::IPictureDatabase* a, RIP::IPictureDatabase* b, Rect* r, ProgressProc progress) {
     int w = 0, h = 0;
     if (a == nullptr || b == nullptr) return false;
     if (!Extent(r, w, h)) return true;
@@ -280,7 +282,7 @@ bool swap_databases(IPictureDatabase* a, IPictureDatabase* b, Rect* r, ProgressP
     return true;
 }
 
-void compute_color_set_database(IPictureDatabase* db, Rect* r, short count, uint32_t* colors, ProgressProc progress) {
+void compute_color_set_database(RIP::IPictureDatabase* db, Rect* r, short count, uint32_t* colors, ProgressProc progress) {
     int w = 0, h = 0;
     if (db == nullptr || colors == nullptr || count <= 0 || !Extent(r, w, h)) return;
     std::vector<uint32_t> row;
@@ -343,18 +345,18 @@ bool run_stopped(const IEffectArguments& a, int rows, int of) {
     return EffectRowProgress::cancelled(rows, of) || (a.cancel != nullptr && a.cancel->requested());
 }
 
-bool get_pixels_or_values(IPictureDatabase* db, bool values, int row, int column, int count, uint32_t* run) {
+bool get_pixels_or_values(RIP::IPictureDatabase* db, bool values, int row, int column, int count, uint32_t* run) {
     if (!values) return tile_store::get_row(db, row, column, count, run);
     std::fill(run, run + count, 0u);
-    return db->pb_get_mask(short(row), short(column), short(count), run, 0, false) == PixelStatus::done;
+    return db->pb_get_mask(short(row), short(column), short(count), run, 0, false) == RIP::PixelStatus::done;
 }
 
-bool put_pixels_or_values(IPictureDatabase* db, bool values, int row, int column, int count, const uint32_t* run) {
-    return values ? db->pb_put_mask(short(row), short(column), short(count), run, 0, false) == PixelStatus::done
+bool put_pixels_or_values(RIP::IPictureDatabase* db, bool values, int row, int column, int count, const uint32_t* run) {
+    return values ? db->pb_put_mask(short(row), short(column), short(count), run, 0, false) == RIP::PixelStatus::done
                   : tile_store::put_row(db, row, column, count, run);
 }
 
-bool change_rows_within_selection(const IEffectArguments& a, IPictureDatabase* db, const Rect& r,
+bool change_rows_within_selection(const IEffectArguments& a, RIP::IPictureDatabase* db, const Rect& r,
                                   bool maskBySelection, uint32_t* row, uint32_t* saved,
                                   const std::function<bool(int y)>& change) {
     const int width = r.right - r.left;
@@ -372,7 +374,7 @@ bool change_rows_within_selection(const IEffectArguments& a, IPictureDatabase* d
     return true;
 }
 
-bool put_worked_rect(const IEffectArguments& a, IPictureDatabase* db, bool values, const Rect& r,
+bool put_worked_rect(const IEffectArguments& a, RIP::IPictureDatabase* db, bool values, const Rect& r,
                      bool maskBySelection, bool transparent, uint32_t* worked, uint32_t* whole) {
     const int w = r.right - r.left, h = r.bottom - r.top;
     const FrisketBlendMode mode = transparent ? kFrisketFullBlend : kFrisketColourBlend;
@@ -386,7 +388,7 @@ bool put_worked_rect(const IEffectArguments& a, IPictureDatabase* db, bool value
     return true;
 }
 
-bool preloadDatabase(IPictureDatabase* db) {
+bool preloadDatabase(RIP::IPictureDatabase* db) {
     if (db == nullptr || !tile_store::live(db)) return false;
     const int down = tile_store::tiles_down(db), across = tile_store::tiles_across(db);
     for (int row = 0; row < down; ++row)
@@ -395,9 +397,9 @@ bool preloadDatabase(IPictureDatabase* db) {
     return true;
 }
 
-bool createAndPreloadDatabase(IPictureDatabase** out, short width, short height) {
+bool createAndPreloadDatabase(RIP::IPictureDatabase** out, short width, short height) {
     if (out == nullptr) return false;
-    *out = IRIP::CreatePictureDatabase(width, height, 0xFF000000u, tile_data_type(0), 0.0, 0.0);
+    *out = RIP::IRIP::CreatePictureDatabase(width, height, 0xFF000000u, RIP::tile_data_type(0), 0.0, 0.0);
     if (*out == nullptr || !tile_store::live(*out)) {
         stop_alert(kNoMemoryAlert);
         return false;
@@ -409,7 +411,7 @@ bool createAndPreloadDatabase(IPictureDatabase** out, short width, short height)
     return true;
 }
 
-void copyResult(IPictureDatabase* result, IEffectArguments* args, uint32_t*& previewRow, Rect* r, bool restoreMask,
+void copyResult(RIP::IPictureDatabase* result, IEffectArguments* args, uint32_t*& previewRow, Rect* r, bool restoreMask,
                 ProgressProc progress, float step) {
     int w = 0, h = 0;
     if (result == nullptr || !tile_store::live(result) || args == nullptr || args->database == nullptr ||

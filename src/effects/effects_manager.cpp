@@ -25,6 +25,8 @@
 #include "script/stroke_target.h"
 #include "selection/selection_state.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace Zantiq::Orvella::Effects {
@@ -37,7 +39,7 @@ constexpr short kSourceCopyAlert = 11;
 // A growth this large means the whole layer.
 constexpr int kWholeLayerGrowth = 16000;
 
-bool Live(IPictureDatabase* db) { return db != nullptr && tile_store::live(db); }
+bool Live(RIP::IPictureDatabase* db) { return db != nullptr && tile_store::live(db); }
 
 // The mask or channel being edited (entry kinds 2 to 4), or null.
 user_mask* EditedMask(canvas* c) {
@@ -72,7 +74,7 @@ ManagerSlot& Slot() {
 
 // ---------------------------------------------------------------- arguments
 
-IPictureDatabase* IEffectArguments::targetDatabase() const {
+RIP::IPictureDatabase* IEffectArguments::targetDatabase() const {
     if (database != nullptr) return database;
     return targetPicture != nullptr ? targetPicture->pixel_db.get() : nullptr;
 }
@@ -266,22 +268,22 @@ bool EffectsManager::createEffect(const std::string& name, IEffectArguments* arg
         if (!changedBefore) c->changes.setSilently(false);
     }
 
-    IPictureDatabase* from = maskTarget != nullptr ? maskTarget->database.get() : target->pixel_db.get();
+    RIP::IPictureDatabase* from = maskTarget != nullptr ? maskTarget->database.get() : target->pixel_db.get();
     if (!Live(from)) {
         deleteEffect();
         return false;
     }
-    IPictureDatabase* copy = nullptr;
+    RIP::IPictureDatabase* copy = nullptr;
     if (maskTarget != nullptr) {
         // The same packed layout as the channel, so its lanes copy as they are.
-        copy = IRIP::CreatePictureDatabase(target->width, target->height, from);
+        copy = RIP::IRIP::CreatePictureDatabase(target->width, target->height, from);
     } else {
         if (preloaded && !createAndPreloadDatabase(&copy, target->width, target->height)) {
             if (copy != nullptr) tile_store::dispose(copy);
             copy = nullptr;
         }
         if (copy == nullptr)
-            copy = IRIP::CreatePictureDatabase(target->width, target->height, 0xFF000000u, tile_data_type(0), 0.0,
+            copy = RIP::IRIP::CreatePictureDatabase(target->width, target->height, 0xFF000000u, RIP::tile_data_type(0), 0.0,
                                                0.0);
     }
     if (!Live(copy)) {
@@ -339,7 +341,7 @@ bool EffectsManager::executeEffect(IEffectArguments* args) {
     ORVELLA_ASSERT_MAIN_THREAD();
     Effect* effect = findEffect(effectName);
     if (args == nullptr || effect == nullptr || !runOpen() || target == nullptr) return false;
-    IPictureDatabase* into = maskTarget != nullptr ? maskTarget->database.get() : target->pixel_db.get();
+    RIP::IPictureDatabase* into = maskTarget != nullptr ? maskTarget->database.get() : target->pixel_db.get();
     if (!Live(into) || !Live(sourceCopy)) return false;
 
     if (!restoreSource()) return false;

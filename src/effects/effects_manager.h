@@ -14,7 +14,9 @@
 
 class canvas;
 class picture;
+namespace Zantiq::Orvella::RIP {
 class IPictureDatabase;
+} // namespace Zantiq::Orvella::RIP
 struct user_mask;
 
 namespace Zantiq::Orvella::Effects {
@@ -49,7 +51,7 @@ public:
     virtual void init(picture* p);
     // The database the effect changes: the one given, else the target
     // picture's; null when there is neither.
-    IPictureDatabase* targetDatabase() const;
+    RIP::IPictureDatabase* targetDatabase() const;
     // For the mask or channel `m` of canvas `c` being edited; nothing unless both.
     virtual void init(canvas* c, user_mask* m);
 
@@ -66,7 +68,7 @@ public:
     bool itemProtect = false;
     bool itemInverted = false;
     Rect* redrawRect = nullptr;
-    IPictureDatabase* database = nullptr;
+    RIP::IPictureDatabase* database = nullptr;
     // The picture the effect changes (null for a mask target).
     picture* targetPicture = nullptr;
     // The cancel of the pass running (set by the manager for each pass; null
@@ -210,7 +212,7 @@ protected:
     picture* target = nullptr;
     ::canvas* canvas = nullptr;
     user_mask* maskTarget = nullptr;
-    IPictureDatabase* sourceCopy = nullptr;
+    RIP::IPictureDatabase* sourceCopy = nullptr;
     EffectRunCancel passCancel;
     std::map<std::string, std::unique_ptr<Effect>> registry;
 };

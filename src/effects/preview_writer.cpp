@@ -13,6 +13,8 @@
 #include "picture/tile_store.h"
 #include "platform/core/main_thread.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace Zantiq::Orvella::Effects {
@@ -24,7 +26,7 @@ constexpr uint32_t kWhite = 0x00FFFFFFu;
 constexpr int kWidestFrame = 8191;
 
 // The database of the mask being edited (entry kinds 2 to 4), or null.
-IPictureDatabase* PreviewMaskDatabase(canvas* c) {
+RIP::IPictureDatabase* PreviewMaskDatabase(canvas* c) {
     if (c == nullptr || c->current_mask == nullptr) return nullptr;
     const mask_entry* entry = c->current_mask;
     if (entry->type < mask_channel || entry->type > mask_layer_mask || entry->mask == nullptr) return nullptr;
@@ -152,7 +154,7 @@ uint32_t* PreviewWriter::writeStart() {
                     Pad(row + size_t(y) * mRowLength, 0, vw);
         }
     } else if (c != nullptr) {
-        IPictureDatabase* mask = PreviewMaskDatabase(c);
+        RIP::IPictureDatabase* mask = PreviewMaskDatabase(c);
         for (int y = 0; y < vh; ++y) {
             uint32_t* at = row + size_t(y) * mRowLength;
             bool read = true;
@@ -160,7 +162,7 @@ uint32_t* PreviewWriter::writeStart() {
                 if (mComponent == 0)
                     read = tile_store::get_row(c->pixel_db.get(), r.top + y, r.left, vw, at);
                 read = read && mask->pb_get_mask(short(s.top + y), s.left, vw, at, mComponent, false) ==
-                                   PixelStatus::done;
+                                   RIP::PixelStatus::done;
             } else if (mPicture->pixel_db.valid()) {
                 read = tile_store::get_row(mPicture->pixel_db.get(), s.top + y, s.left, vw, at);
             }
@@ -209,7 +211,7 @@ void PreviewWriter::load(const Rect& s, PreviewPixels& into) {
     if (c == nullptr) return;
     const Rect r = onCanvas(s);
     const int vw = s.right - s.left, vh = s.bottom - s.top;
-    IPictureDatabase* mask = PreviewMaskDatabase(c);
+    RIP::IPictureDatabase* mask = PreviewMaskDatabase(c);
     Layers::RowCompositor* rows = Compositor();
     if (rows) rows->composite_start();
     for (int y = 0; y < vh && y < into.height; ++y) {
@@ -220,7 +222,7 @@ void PreviewWriter::load(const Rect& s, PreviewPixels& into) {
         } else {
             read = mComponent != 0 || tile_store::get_row(c->pixel_db.get(), r.top + y, r.left, vw, at);
             read = read && mask->pb_get_mask(short(s.top + y), s.left, short(vw), at, mComponent, false) ==
-                               PixelStatus::done;
+                               RIP::PixelStatus::done;
             for (int x = 0; read && x < vw; ++x) {
                 const uint32_t v = mComponent == 0 ? at[x] & 0xFF : at[x] >> 24;
                 at[x] = v * 0x010101u;

@@ -20,6 +20,8 @@
 #include "picture/picture_create.h"
 #include "picture/tile_store.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace Layers = Zantiq::Orvella::Layers;
@@ -130,7 +132,7 @@ bool readOlderWetPlane(RiffReader& block, canvas& c, std::string& error) {
     case RiffReader::Chunk::Present:
         break;
     }
-    if (!picture_database::new_database(c.wet_db, &c, c.width, c.height, 0, tile_data_pixels, true, 0, 0) ||
+    if (!picture_database::new_database(c.wet_db, &c, c.width, c.height, 0, RIP::tile_data_pixels, true, 0, 0) ||
         !c.wet_db.valid()) {
         error = "no memory for the document's wet plane";
         return false;
@@ -186,7 +188,7 @@ const uint8_t* lineBytes(const std::vector<uint32_t>& words, std::vector<uint8_t
 } // namespace
 
 SolidRow solid_rows(const picture_database& plane, int top, int left, int columns) {
-    IPictureDatabase* db = plane.get();
+    RIP::IPictureDatabase* db = plane.get();
     return [db, top, left, columns](int row, uint32_t& value) {
         unsigned int v = 0;
         if (!tile_store::row_solid(db, row + top, left, columns, &v)) return false;
@@ -354,16 +356,16 @@ uint32_t layer_height_from_file(uint32_t word) {
     return (word & 0xFF000000u) | ((word + kDepthFlat) & 0x00FFFFFFu);
 }
 
-bool read_plane(RiffReader& block, IPictureDatabase* db, int top, int left, std::vector<uint8_t>& line,
+bool read_plane(RiffReader& block, RIP::IPictureDatabase* db, int top, int left, std::vector<uint8_t>& line,
                 std::vector<uint32_t>& words, bool* saw_mask, bool strip_mask, std::string& error,
                 uint32_t (*adjust)(uint32_t)) {
     const int rows = block.header().rows, columns = block.header().columns;
     // The lines are gathered into bands that end where a row of tiles ends and handed to the
     // store together: a tile a band covers whole is written without being filled first. A line
     // the database cannot hold fails as a single row write would, after the lines before it.
-    const int grid_rows = kTileSize * tile_store::tiles_down(db);
-    const bool columns_fit = left >= 0 && left + columns <= kTileSize * tile_store::tiles_across(db);
-    const size_t band_rows = size_t(std::min(rows, kTileSize));
+    const int grid_rows = RIP::kTileSize * tile_store::tiles_down(db);
+    const bool columns_fit = left >= 0 && left + columns <= RIP::kTileSize * tile_store::tiles_across(db);
+    const size_t band_rows = size_t(std::min(rows, RIP::kTileSize));
     if (words.size() < band_rows * size_t(columns)) words.resize(band_rows * size_t(columns));
     // Lines of four bytes a pixel are the band's words byte for byte on a little-endian processor:
     // they are read straight into the band.
@@ -398,7 +400,7 @@ bool read_plane(RiffReader& block, IPictureDatabase* db, int top, int left, std:
         if (adjust)
             for (int x = 0; x < columns; ++x) row[x] = adjust(row[x]);
         ++band_count;
-        if ((top + y + 1) % kTileSize == 0 && !flush()) return false;
+        if ((top + y + 1) % RIP::kTileSize == 0 && !flush()) return false;
     }
     return flush();
 }
@@ -458,7 +460,7 @@ RiffReadResult open_RIFF(std::istream& stream, long length, const TKvoStringUTF8
             error = std::string("its ") + what + " lies outside the file";
             return false;
         }
-        if (!picture_database::new_database(db, c, c->width, c->height, 0, tile_data_pixels, true, 0, 0) ||
+        if (!picture_database::new_database(db, c, c->width, c->height, 0, RIP::tile_data_pixels, true, 0, 0) ||
             !db.valid()) {
             error = std::string("no memory for its ") + what;
             return false;

@@ -22,6 +22,8 @@
 #include "picture/tile_store.h"
 #include "platform/strings/text_encoding.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace Layers = Zantiq::Orvella::Layers;
@@ -996,7 +998,7 @@ bool LayerReader::readPlanes(RiffReader& block, layer& l, std::string& error) {
         // and fills) are read into.
         const bool own = (l.kind == kCruiserLiquidInk || l.kind == kCruiserWaterColor) && plane.db->valid();
         if (plane.chunk != 0 && !own &&
-            (!picture_database::new_database(*plane.db, &l, l.width, l.height, plane.fill, tile_data_pixels, true, 0,
+            (!picture_database::new_database(*plane.db, &l, l.width, l.height, plane.fill, RIP::tile_data_pixels, true, 0,
                                              0) ||
              !plane.db->valid())) {
             error = "no memory for a plane of a layer";
@@ -1064,8 +1066,8 @@ layer* LayerReader::makePixelLayer(RiffReader& block, layer* into, std::string& 
         ink->frame_h = std::max<int16_t>(r.left, 0);
         ink->frame_v = std::max<int16_t>(r.top, 0);
         ink->is_floating = true;
-        ink->height = int16_t(tile_store::tiles_down(ink->pixel_db.get()) * kTileSize);
-        ink->width = int16_t(tile_store::tiles_across(ink->pixel_db.get()) * kTileSize);
+        ink->height = int16_t(tile_store::tiles_down(ink->pixel_db.get()) * RIP::kTileSize);
+        ink->width = int16_t(tile_store::tiles_across(ink->pixel_db.get()) * RIP::kTileSize);
     }
     layer* l = ink != nullptr    ? ink
                : into != nullptr ? make_picture_scrap(into, h.rows, h.columns, 0xFF000000u, false)

@@ -17,7 +17,9 @@
 
 class canvas;
 class cruiser;
+namespace Zantiq::Orvella::RIP {
 class IPictureDatabase;
+} // namespace Zantiq::Orvella::RIP
 
 namespace Zantiq::Orvella::FileIO {
 
@@ -138,7 +140,7 @@ void dispose_layer_tree(canvas& document);
 
 // Reads every line of the current chunk into a database at (top, left).
 // `adjust`, when given, changes each word read before it is stored.
-bool read_plane(RiffReader& block, IPictureDatabase* db, int top, int left, std::vector<uint8_t>& line,
+bool read_plane(RiffReader& block, RIP::IPictureDatabase* db, int top, int left, std::vector<uint8_t>& line,
                 std::vector<uint32_t>& words, bool* saw_mask, bool strip_mask, std::string& error,
                 uint32_t (*adjust)(uint32_t) = nullptr);
 

@@ -11,16 +11,16 @@
 namespace Zantiq::Orvella::Imaging {
 
 // True when the run was read whole; an empty run reads nothing.
-inline bool get_database_run(IPictureDatabase* db, bool values, int row, int column, int count, uint32_t* run) {
+inline bool get_database_run(RIP::IPictureDatabase* db, bool values, int row, int column, int count, uint32_t* run) {
     if (count <= 0) return true;
-    return values ? db->pb_get_mask(short(row), short(column), short(count), run, 0, false) == PixelStatus::done
+    return values ? db->pb_get_mask(short(row), short(column), short(count), run, 0, false) == RIP::PixelStatus::done
                   : Picture::tile_store::get_row(db, row, column, count, run);
 }
 
-inline bool put_database_run(IPictureDatabase* db, bool values, int row, int column, int count,
+inline bool put_database_run(Zantiq::Orvella::RIP::IPictureDatabase* db, bool values, int row, int column, int count,
                              const uint32_t* run) {
     if (count <= 0) return true;
-    return values ? db->pb_put_mask(short(row), short(column), short(count), run, 0, false) == PixelStatus::done
+    return values ? db->pb_put_mask(short(row), short(column), short(count), run, 0, false) == Zantiq::Orvella::RIP::PixelStatus::done
                   : Picture::tile_store::put_row(db, row, column, count, run);
 }
 

@@ -14,21 +14,23 @@
 #include "resources/alerts.h"
 #include "rip/picture_database.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace Zantiq::Orvella::Imaging {
 
 namespace {
 
-bool FloatRowGet(IPictureDatabase* db, int row, int column, int count, uint32_t* words) {
-    return db->pb_get(short(row), short(column), short(count), words) == PixelStatus::done;
+bool FloatRowGet(RIP::IPictureDatabase* db, int row, int column, int count, uint32_t* words) {
+    return db->pb_get(short(row), short(column), short(count), words) == RIP::PixelStatus::done;
 }
-bool FloatRowPut(IPictureDatabase* db, int row, int column, int count, const uint32_t* words) {
-    return db->pb_put(short(row), short(column), short(count), words) == PixelStatus::done;
+bool FloatRowPut(RIP::IPictureDatabase* db, int row, int column, int count, const uint32_t* words) {
+    return db->pb_put(short(row), short(column), short(count), words) == RIP::PixelStatus::done;
 }
-bool FloatColumnGet(IPictureDatabase* db, int column, int row, int count, uint32_t* words) {
-    return db->pb_get_column(short(row), short(column), short(count), words) == PixelStatus::done;
+bool FloatColumnGet(RIP::IPictureDatabase* db, int column, int row, int count, uint32_t* words) {
+    return db->pb_get_column(short(row), short(column), short(count), words) == RIP::PixelStatus::done;
 }
-bool FloatColumnPut(IPictureDatabase* db, int column, int row, int count, const uint32_t* words) {
-    return db->pb_put_column(short(row), short(column), short(count), words) == PixelStatus::done;
+bool FloatColumnPut(RIP::IPictureDatabase* db, int column, int row, int count, const uint32_t* words) {
+    return db->pb_put_column(short(row), short(column), short(count), words) == RIP::PixelStatus::done;
 }
 
 void WordsToFloats(const uint32_t* words, float* values, int n) {
@@ -64,7 +66,7 @@ constexpr int kWindowBatch = kLinesPerBatch;
 
 } // namespace
 
-bool CFloatDatabase::Bind(IPictureDatabase* source, IPictureDatabase* scratch, const Rect& rect) {
+bool CFloatDatabase::Bind(RIP::IPictureDatabase* source, RIP::IPictureDatabase* scratch, const Rect& rect) {
     fBuffers.clear();
     fSource = source;
     fScratch = scratch;
@@ -84,7 +86,7 @@ bool CFloatDatabase::Bind(IPictureDatabase* source, IPictureDatabase* scratch, c
     return true;
 }
 
-bool CFloatDatabase::Init(IPictureDatabase* source, IPictureDatabase* scratch, const Rect& rect) {
+bool CFloatDatabase::Init(RIP::IPictureDatabase* source, RIP::IPictureDatabase* scratch, const Rect& rect) {
     return Bind(source, scratch, rect);
 }
 
@@ -158,7 +160,7 @@ FilterStatus CFloatDatabase::Cascade(float radius) {
     return Pass(steps.partial_spacing(), true, steps.fraction, frac);
 }
 
-FilterStatus CFloatDatabase::Soften(IPictureDatabase* source, IPictureDatabase* scratch, const Rect& rect,
+FilterStatus CFloatDatabase::Soften(RIP::IPictureDatabase* source, RIP::IPictureDatabase* scratch, const Rect& rect,
                                     float radius, FilterProgress progress) {
     if (!Bind(source, scratch, rect)) {
         stop_alert(kOutOfMemoryAlert);
@@ -173,7 +175,7 @@ FilterStatus CFloatDatabase::Soften(IPictureDatabase* source, IPictureDatabase* 
     return Cascade(radius);
 }
 
-FilterStatus CFloatDatabase::HighpassRows(IPictureDatabase* saved, bool combine, float amount) {
+FilterStatus CFloatDatabase::HighpassRows(RIP::IPictureDatabase* saved, bool combine, float amount) {
     const int left = fRect.left, top = fRect.top, w = fRect.right - fRect.left, h = fRect.bottom - fRect.top;
     const auto row = [&](int i, int thread) {
         LineBuffers& b = fBuffers[size_t(thread)];
@@ -196,7 +198,7 @@ FilterStatus CFloatDatabase::HighpassRows(IPictureDatabase* saved, bool combine,
     return run_line_batches(h, row, done) ? FilterStatus::done : FilterStatus::store_failed;
 }
 
-FilterStatus CFloatDatabase::Highpass(IPictureDatabase* source, IPictureDatabase* scratch, IPictureDatabase* saved,
+FilterStatus CFloatDatabase::Highpass(RIP::IPictureDatabase* source, RIP::IPictureDatabase* scratch, RIP::IPictureDatabase* saved,
                                       const Rect& rect, float radius, float amount, FilterProgress progress) {
     if (!Bind(source, scratch, rect)) {
         stop_alert(kOutOfMemoryAlert);
@@ -216,7 +218,7 @@ FilterStatus CFloatDatabase::Highpass(IPictureDatabase* source, IPictureDatabase
     return HighpassRows(saved, true, amount);
 }
 
-template <class Rule> FilterStatus CFloatDatabase::WindowRows(IPictureDatabase* db, const Rect& rect, Rule rule) {
+template <class Rule> FilterStatus CFloatDatabase::WindowRows(RIP::IPictureDatabase* db, const Rect& rect, Rule rule) {
     if (db == nullptr) return FilterStatus::done;
     const int w = rect.right - rect.left, h = rect.bottom - rect.top;
     if (w <= 0 || h <= 0) {
@@ -288,7 +290,7 @@ template <class Rule> FilterStatus CFloatDatabase::WindowRows(IPictureDatabase* 
     return FilterStatus::done;
 }
 
-FilterStatus CFloatDatabase::EdgeDetect(IPictureDatabase* db, const Rect& rect, float gain, FilterProgress progress) {
+FilterStatus CFloatDatabase::EdgeDetect(RIP::IPictureDatabase* db, const Rect& rect, float gain, FilterProgress progress) {
     if (db == nullptr || gain == 0.0f) return FilterStatus::done;
     fWkFracProc = std::move(progress);
     return WindowRows(db, rect, [gain](const float* prev, const float* cur, const float* next, float* out, int w) {
@@ -302,7 +304,7 @@ FilterStatus CFloatDatabase::EdgeDetect(IPictureDatabase* db, const Rect& rect, 
     });
 }
 
-FilterStatus CFloatDatabase::HysteresisThreshold(IPictureDatabase* db, const Rect& rect, float pixel_threshold,
+FilterStatus CFloatDatabase::HysteresisThreshold(RIP::IPictureDatabase* db, const Rect& rect, float pixel_threshold,
                                                  float neighbour_threshold, FilterProgress progress) {
     fWkFracProc = std::move(progress);
     const float t1 = pixel_threshold, t2 = neighbour_threshold;

@@ -10,7 +10,9 @@
 #include "imaging/filter_types.h"
 #include "platform/classic/mac_types.h"
 
+namespace Zantiq::Orvella::RIP {
 class IPictureDatabase;
+} // namespace Zantiq::Orvella::RIP
 class picture_database;
 
 namespace Zantiq::Orvella::Imaging {
@@ -27,22 +29,22 @@ public:
 
     // Binds the values, the scratch and the rectangle and makes line buffers
     // of its longer side; false (buffers released) when they cannot be had.
-    bool Init(IPictureDatabase* source, IPictureDatabase* scratch, const Rect& rect);
+    bool Init(RIP::IPictureDatabase* source, RIP::IPictureDatabase* scratch, const Rect& rect);
     bool Init(const picture_database& source, const picture_database& scratch, const Rect& rect);
 
     // The soften cascade in place; a radius of 0 changes nothing.
-    FilterStatus Soften(IPictureDatabase* source, IPictureDatabase* scratch, const Rect& rect, float radius,
+    FilterStatus Soften(RIP::IPictureDatabase* source, RIP::IPictureDatabase* scratch, const Rect& rect, float radius,
                         FilterProgress progress);
     // Copies the values into `saved`, softens them, then stores
     // (0.5 - softened) x amount + saved; a radius of 0 changes nothing.
-    FilterStatus Highpass(IPictureDatabase* source, IPictureDatabase* scratch, IPictureDatabase* saved,
+    FilterStatus Highpass(RIP::IPictureDatabase* source, RIP::IPictureDatabase* scratch, RIP::IPictureDatabase* saved,
                           const Rect& rect, float radius, float amount, FilterProgress progress);
     // The 3 x 3 Laplacian line map in place, scaled by the gain and folded
     // into 0 ... 1 (flat areas white); a gain of 0 changes nothing.
-    FilterStatus EdgeDetect(IPictureDatabase* db, const Rect& rect, float gain, FilterProgress progress);
+    FilterStatus EdgeDetect(RIP::IPictureDatabase* db, const Rect& rect, float gain, FilterProgress progress);
     // Makes white every value above `pixel_threshold` whose eight neighbours
     // are all above `neighbour_threshold`, in place.
-    FilterStatus HysteresisThreshold(IPictureDatabase* db, const Rect& rect, float pixel_threshold,
+    FilterStatus HysteresisThreshold(RIP::IPictureDatabase* db, const Rect& rect, float pixel_threshold,
                                      float neighbour_threshold, FilterProgress progress);
 
     // Single passes over the rectangle of the last Init, Soften or Highpass.
@@ -57,18 +59,18 @@ private:
         std::vector<float> in, out;
     };
 
-    bool Bind(IPictureDatabase* source, IPictureDatabase* scratch, const Rect& rect);
+    bool Bind(RIP::IPictureDatabase* source, RIP::IPictureDatabase* scratch, const Rect& rect);
     FilterStatus Pass(int spacing, bool partial, float fraction, const FilterProgress& progress);
     FilterStatus Cascade(float radius);
     // Rows copied (saved = source) or combined into the source, progress
     // straight to the callback as one step of the operation.
-    FilterStatus HighpassRows(IPictureDatabase* saved, bool combine, float amount);
-    template <class Rule> FilterStatus WindowRows(IPictureDatabase* db, const Rect& rect, Rule rule);
+    FilterStatus HighpassRows(RIP::IPictureDatabase* saved, bool combine, float amount);
+    template <class Rule> FilterStatus WindowRows(RIP::IPictureDatabase* db, const Rect& rect, Rule rule);
     void FracProc2(float fraction) const;
 
     std::vector<LineBuffers> fBuffers; // one set per thread
-    IPictureDatabase* fSource = nullptr;
-    IPictureDatabase* fScratch = nullptr;
+    RIP::IPictureDatabase* fSource = nullptr;
+    RIP::IPictureDatabase* fScratch = nullptr;
     Rect fRect{0, 0, 0, 0};
 
     FilterProgress fWkFracProc;

@@ -10,7 +10,9 @@
 #include "imaging/filter_types.h"
 #include "platform/classic/mac_types.h"
 
+namespace Zantiq::Orvella::RIP {
 class IPictureDatabase;
+} // namespace Zantiq::Orvella::RIP
 
 namespace Zantiq::Orvella::Imaging {
 
@@ -41,10 +43,10 @@ struct ImageEffectTarget {
     // Receives the area a soften changed, in document coordinates; may be null.
     Rect* changed_rect = nullptr;
     // The target's database.
-    IPictureDatabase* target = nullptr;
+    RIP::IPictureDatabase* target = nullptr;
     // The main canvas's pixels, under a user mask's values when its rows are
     // blended through the selection; may be null.
-    IPictureDatabase* canvas_pixels = nullptr;
+    RIP::IPictureDatabase* canvas_pixels = nullptr;
     // The main canvas has a selection (rendered paths or a non-empty mask).
     bool canvas_has_selection = false;
     // The preserve-transparency preference is on.

@@ -12,6 +12,8 @@
 #include "platform/classic/quickdraw.h"
 #include "utility/color_mix.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace Zantiq::Orvella::Imaging {
@@ -76,8 +78,8 @@ void LineRenderer::build_profile(int kind) {
     mProfileKind = kind;
 }
 
-bool LineRenderer::start_picture_line_rendering(IPictureDatabase* picture, int rows, int columns,
-                                                IPictureDatabase* maskDatabase, bool mask, bool undoRender,
+bool LineRenderer::start_picture_line_rendering(RIP::IPictureDatabase* picture, int rows, int columns,
+                                                RIP::IPictureDatabase* maskDatabase, bool mask, bool undoRender,
                                                 uint32_t colour, uint16_t weight, int profileKind) {
     end_line_rendering();
     const bool refused = refuseRowBuffers;
@@ -175,7 +177,7 @@ void LineRenderer::undo_render_row(int row, int left, int count) {
 template <class Cover> bool LineRenderer::scan(Box box, Rect* changed, Cover cover, bool grey) {
     if (!clip(box)) return false;
     const int count = box.right - box.left;
-    IPictureDatabase* target = mMask ? mMaskDatabase : mPicture;
+    RIP::IPictureDatabase* target = mMask ? mMaskDatabase : mPicture;
     for (int y = box.top; y < box.bottom; ++y) {
         uint32_t* row = nullptr;
         if (mPreviewCase) {

@@ -10,7 +10,9 @@
 
 #include "platform/classic/mac_types.h"
 
+namespace Zantiq::Orvella::RIP {
 class IPictureDatabase;
+} // namespace Zantiq::Orvella::RIP
 
 namespace Zantiq::Orvella::Imaging {
 
@@ -38,8 +40,8 @@ public:
     // `undoRender` also colour `picture` by `colour` weighed by `weight`;
     // otherwise they draw `colour` into `picture`. False when the row
     // buffers cannot be made (nothing is drawn then).
-    bool start_picture_line_rendering(IPictureDatabase* picture, int rows, int columns,
-                                      IPictureDatabase* maskDatabase, bool mask, bool undoRender,
+    bool start_picture_line_rendering(RIP::IPictureDatabase* picture, int rows, int columns,
+                                      RIP::IPictureDatabase* maskDatabase, bool mask, bool undoRender,
                                       uint32_t colour, uint16_t weight, int profileKind);
     // Preview mode on a caller's rows x columns array, which is filled with
     // white of mask byte 0 first; lines draw `colour` into it.
@@ -98,8 +100,8 @@ private:
     bool render_circular_section(Vec joint, int32_t halfWidth, Vec a, Vec b, Rect* rect, bool solid, bool grey);
 
     std::vector<uint32_t> mScanline, mScanline2;
-    IPictureDatabase* mPicture = nullptr;
-    IPictureDatabase* mMaskDatabase = nullptr;
+    RIP::IPictureDatabase* mPicture = nullptr;
+    RIP::IPictureDatabase* mMaskDatabase = nullptr;
     uint32_t* mPreview = nullptr;
     int mRows = 0, mColumns = 0;
     bool mPreviewCase = false, mMask = false, mUndoRender = false;

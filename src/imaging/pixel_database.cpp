@@ -12,6 +12,8 @@
 #include "rip/picture_database.h"
 #include "utility/fixed.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace Zantiq::Orvella::Imaging {
 
 namespace {
@@ -32,31 +34,31 @@ bool IsColumn(RunKind kind) { return kind == RunKind::column || kind == RunKind:
 
 // One run that lies inside the database: `line` is the row (or column), `at`
 // the position along it.
-bool RawGet(RunKind kind, IPictureDatabase* db, int line, int at, int count, unsigned int* run) {
+bool RawGet(RunKind kind, RIP::IPictureDatabase* db, int line, int at, int count, unsigned int* run) {
     switch (kind) {
-    case RunKind::row: return db->pb_get(short(line), short(at), short(count), run) == PixelStatus::done;
-    case RunKind::column: return db->pb_get_column(short(at), short(line), short(count), run) == PixelStatus::done;
+    case RunKind::row: return db->pb_get(short(line), short(at), short(count), run) == RIP::PixelStatus::done;
+    case RunKind::column: return db->pb_get_column(short(at), short(line), short(count), run) == RIP::PixelStatus::done;
     case RunKind::mask_row:
-        return db->pb_get_mask(short(line), short(at), short(count), run, 0, false) == PixelStatus::done;
+        return db->pb_get_mask(short(line), short(at), short(count), run, 0, false) == RIP::PixelStatus::done;
     case RunKind::mask_column:
-        return db->pb_get_mask_column(short(at), short(line), short(count), run, 0) == PixelStatus::done;
+        return db->pb_get_mask_column(short(at), short(line), short(count), run, 0) == RIP::PixelStatus::done;
     }
     return false;
 }
 
-bool RawPut(RunKind kind, IPictureDatabase* db, int line, int at, int count, const unsigned int* run) {
+bool RawPut(RunKind kind, RIP::IPictureDatabase* db, int line, int at, int count, const unsigned int* run) {
     switch (kind) {
-    case RunKind::row: return db->pb_put(short(line), short(at), short(count), run) == PixelStatus::done;
-    case RunKind::column: return db->pb_put_column(short(at), short(line), short(count), run) == PixelStatus::done;
+    case RunKind::row: return db->pb_put(short(line), short(at), short(count), run) == RIP::PixelStatus::done;
+    case RunKind::column: return db->pb_put_column(short(at), short(line), short(count), run) == RIP::PixelStatus::done;
     case RunKind::mask_row:
-        return db->pb_put_mask(short(line), short(at), short(count), run, 0, false) == PixelStatus::done;
+        return db->pb_put_mask(short(line), short(at), short(count), run, 0, false) == RIP::PixelStatus::done;
     case RunKind::mask_column:
-        return db->pb_put_mask_column(short(at), short(line), short(count), run, 0) == PixelStatus::done;
+        return db->pb_put_mask_column(short(at), short(line), short(count), run, 0) == RIP::PixelStatus::done;
     }
     return false;
 }
 
-bool GetUnderEdgeRule(RunKind kind, const FilterPicture& p, IPictureDatabase* db, int line, int start, int count,
+bool GetUnderEdgeRule(RunKind kind, const FilterPicture& p, RIP::IPictureDatabase* db, int line, int start, int count,
                       unsigned int* run) {
     if (count <= 0) return true;
     if (db == nullptr || run == nullptr) return false;
@@ -88,7 +90,7 @@ bool GetUnderEdgeRule(RunKind kind, const FilterPicture& p, IPictureDatabase* db
     return true;
 }
 
-bool PutUnderEdgeRule(RunKind kind, const FilterPicture& p, IPictureDatabase* db, int line, int start, int count,
+bool PutUnderEdgeRule(RunKind kind, const FilterPicture& p, RIP::IPictureDatabase* db, int line, int start, int count,
                       const unsigned int* run) {
     if (count <= 0) return true;
     if (db == nullptr || run == nullptr) return false;
@@ -144,7 +146,7 @@ bool CPixelDatabase::AssureBuffers(int n) {
     return true;
 }
 
-void CPixelDatabase::Bind(const FilterPicture& picture, IPictureDatabase* source, IPictureDatabase* scratch,
+void CPixelDatabase::Bind(const FilterPicture& picture, RIP::IPictureDatabase* source, RIP::IPictureDatabase* scratch,
                           const Rect& rect) {
     fPicture = picture;
     fSource = source;
@@ -152,7 +154,7 @@ void CPixelDatabase::Bind(const FilterPicture& picture, IPictureDatabase* source
     fRect = ClippedToPicture(rect, picture);
 }
 
-bool CPixelDatabase::Init(const FilterPicture& picture, IPictureDatabase* source, IPictureDatabase* scratch,
+bool CPixelDatabase::Init(const FilterPicture& picture, RIP::IPictureDatabase* source, RIP::IPictureDatabase* scratch,
                           const Rect& rect) {
     Bind(picture, source, scratch, rect);
     return AssureBuffers(std::max(fRect.right - fRect.left, fRect.bottom - fRect.top) + 200);
@@ -212,66 +214,66 @@ FilterStatus CPixelDatabase::RunPasses(SoftenForm form, const SoftenSteps& steps
     return s;
 }
 
-FilterStatus CPixelDatabase::Soften(const FilterPicture& picture, IPictureDatabase* source,
-                                    IPictureDatabase* scratch, const Rect& rect, float radius,
+FilterStatus CPixelDatabase::Soften(const FilterPicture& picture, RIP::IPictureDatabase* source,
+                                    RIP::IPictureDatabase* scratch, const Rect& rect, float radius,
                                     FilterProgress progress, bool mask) {
     return SoftenAs(SoftenForm::plain, picture, source, scratch, rect, radius, std::move(progress), mask);
 }
 
-FilterStatus CPixelDatabase::MaskedSoften(const FilterPicture& picture, IPictureDatabase* source,
-                                          IPictureDatabase* scratch, const Rect& rect, float radius,
+FilterStatus CPixelDatabase::MaskedSoften(const FilterPicture& picture, RIP::IPictureDatabase* source,
+                                          RIP::IPictureDatabase* scratch, const Rect& rect, float radius,
                                           FilterProgress progress) {
     return SoftenAs(SoftenForm::masked, picture, source, scratch, rect, radius, std::move(progress), false);
 }
 
-FilterStatus CPixelDatabase::SoftenAlpha(const FilterPicture& picture, IPictureDatabase* source,
-                                         IPictureDatabase* scratch, const Rect& rect, float radius,
+FilterStatus CPixelDatabase::SoftenAlpha(const FilterPicture& picture, RIP::IPictureDatabase* source,
+                                         RIP::IPictureDatabase* scratch, const Rect& rect, float radius,
                                          FilterProgress progress) {
     return SoftenAs(SoftenForm::alpha, picture, source, scratch, rect, radius, std::move(progress), false);
 }
 
-FilterStatus CPixelDatabase::SoftenUserMask(const FilterPicture& picture, IPictureDatabase* source,
-                                            IPictureDatabase* scratch, const Rect& rect, float radius,
+FilterStatus CPixelDatabase::SoftenUserMask(const FilterPicture& picture, RIP::IPictureDatabase* source,
+                                            RIP::IPictureDatabase* scratch, const Rect& rect, float radius,
                                             FilterProgress progress) {
     return SoftenAs(SoftenForm::user_mask, picture, source, scratch, rect, radius, std::move(progress), false);
 }
 
-FilterStatus CPixelDatabase::SoftenAs(SoftenForm form, const FilterPicture& picture, IPictureDatabase* source,
-                                      IPictureDatabase* scratch, const Rect& rect, float radius,
+FilterStatus CPixelDatabase::SoftenAs(SoftenForm form, const FilterPicture& picture, RIP::IPictureDatabase* source,
+                                      RIP::IPictureDatabase* scratch, const Rect& rect, float radius,
                                       FilterProgress progress, bool mask) {
     Bind(picture, source, scratch, rect);
     return RunCascade(form, radius, std::move(progress), mask);
 }
 
-bool CPixelDatabase::PBGetExtended(const FilterPicture& p, IPictureDatabase* db, int row, int start, int count,
+bool CPixelDatabase::PBGetExtended(const FilterPicture& p, RIP::IPictureDatabase* db, int row, int start, int count,
                                    unsigned int* run) {
     return GetUnderEdgeRule(RunKind::row, p, db, row, start, count, run);
 }
-bool CPixelDatabase::PBPutExtended(const FilterPicture& p, IPictureDatabase* db, int row, int start, int count,
+bool CPixelDatabase::PBPutExtended(const FilterPicture& p, RIP::IPictureDatabase* db, int row, int start, int count,
                                    const unsigned int* run) {
     return PutUnderEdgeRule(RunKind::row, p, db, row, start, count, run);
 }
-bool CPixelDatabase::PBGetExtendedColumn(const FilterPicture& p, IPictureDatabase* db, int column, int start,
+bool CPixelDatabase::PBGetExtendedColumn(const FilterPicture& p, RIP::IPictureDatabase* db, int column, int start,
                                          int count, unsigned int* run) {
     return GetUnderEdgeRule(RunKind::column, p, db, column, start, count, run);
 }
-bool CPixelDatabase::PBPutExtendedColumn(const FilterPicture& p, IPictureDatabase* db, int column, int start,
+bool CPixelDatabase::PBPutExtendedColumn(const FilterPicture& p, RIP::IPictureDatabase* db, int column, int start,
                                          int count, const unsigned int* run) {
     return PutUnderEdgeRule(RunKind::column, p, db, column, start, count, run);
 }
-bool CPixelDatabase::PBGetExtendedMask(const FilterPicture& p, IPictureDatabase* db, int row, int start,
+bool CPixelDatabase::PBGetExtendedMask(const FilterPicture& p, RIP::IPictureDatabase* db, int row, int start,
                                        int count, unsigned int* run) {
     return GetUnderEdgeRule(RunKind::mask_row, p, db, row, start, count, run);
 }
-bool CPixelDatabase::PBPutExtendedMask(const FilterPicture& p, IPictureDatabase* db, int row, int start,
+bool CPixelDatabase::PBPutExtendedMask(const FilterPicture& p, RIP::IPictureDatabase* db, int row, int start,
                                        int count, const unsigned int* run) {
     return PutUnderEdgeRule(RunKind::mask_row, p, db, row, start, count, run);
 }
-bool CPixelDatabase::PBGetExtendedMaskColumn(const FilterPicture& p, IPictureDatabase* db, int column,
+bool CPixelDatabase::PBGetExtendedMaskColumn(const FilterPicture& p, RIP::IPictureDatabase* db, int column,
                                              int start, int count, unsigned int* run) {
     return GetUnderEdgeRule(RunKind::mask_column, p, db, column, start, count, run);
 }
-bool CPixelDatabase::PBPutExtendedMaskColumn(const FilterPicture& p, IPictureDatabase* db, int column,
+bool CPixelDatabase::PBPutExtendedMaskColumn(const FilterPicture& p, RIP::IPictureDatabase* db, int column,
                                              int start, int count, const unsigned int* run) {
     return PutUnderEdgeRule(RunKind::mask_column, p, db, column, start, count, run);
 }

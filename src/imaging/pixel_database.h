@@ -13,7 +13,9 @@
 #include "imaging/image_processing_arguments.h"
 #include "platform/classic/mac_types.h"
 
+namespace Zantiq::Orvella::RIP {
 class IPictureDatabase;
+} // namespace Zantiq::Orvella::RIP
 class picture;
 class picture_database;
 
@@ -56,7 +58,7 @@ public:
     // Binds the picture, the data to soften, the scratch database that takes
     // the vertical half of every pass, and the rectangle (clipped to the
     // picture); buffers of the longer side + 200 entries.
-    bool Init(const FilterPicture& picture, IPictureDatabase* source, IPictureDatabase* scratch,
+    bool Init(const FilterPicture& picture, RIP::IPictureDatabase* source, RIP::IPictureDatabase* scratch,
               const Rect& rect);
     // The same with the size and pattern flag of a picture and databases
     // taken from handles (an empty handle gives null).
@@ -65,20 +67,20 @@ public:
 
     // The cascades. Each binds its arguments itself. A radius of 0 (or below,
     // or not a number) changes nothing and reports no progress.
-    FilterStatus Soften(const FilterPicture& picture, IPictureDatabase* source, IPictureDatabase* scratch,
+    FilterStatus Soften(const FilterPicture& picture, RIP::IPictureDatabase* source, RIP::IPictureDatabase* scratch,
                         const Rect& rect, float radius, FilterProgress progress, bool mask);
-    FilterStatus MaskedSoften(const FilterPicture& picture, IPictureDatabase* source,
-                              IPictureDatabase* scratch, const Rect& rect, float radius,
+    FilterStatus MaskedSoften(const FilterPicture& picture, RIP::IPictureDatabase* source,
+                              RIP::IPictureDatabase* scratch, const Rect& rect, float radius,
                               FilterProgress progress);
-    FilterStatus SoftenAlpha(const FilterPicture& picture, IPictureDatabase* source, IPictureDatabase* scratch,
+    FilterStatus SoftenAlpha(const FilterPicture& picture, RIP::IPictureDatabase* source, RIP::IPictureDatabase* scratch,
                              const Rect& rect, float radius, FilterProgress progress);
     // Source and scratch are user-mask databases (four values a word).
-    FilterStatus SoftenUserMask(const FilterPicture& picture, IPictureDatabase* source,
-                                IPictureDatabase* scratch, const Rect& rect, float radius,
+    FilterStatus SoftenUserMask(const FilterPicture& picture, RIP::IPictureDatabase* source,
+                                RIP::IPictureDatabase* scratch, const Rect& rect, float radius,
                                 FilterProgress progress);
     // Any form by its name.
-    FilterStatus SoftenAs(SoftenForm form, const FilterPicture& picture, IPictureDatabase* source,
-                          IPictureDatabase* scratch, const Rect& rect, float radius, FilterProgress progress,
+    FilterStatus SoftenAs(SoftenForm form, const FilterPicture& picture, RIP::IPictureDatabase* source,
+                          RIP::IPictureDatabase* scratch, const Rect& rect, float radius, FilterProgress progress,
                           bool mask);
 
     // Single passes over the bound rectangle: a whole pass at a spacing, or
@@ -109,21 +111,21 @@ public:
     // entry read. A line outside the picture reads the line the same rule
     // gives. Writes store the part inside the picture only, and nothing for a
     // line outside it. The mask forms move user-mask values in byte 0.
-    static bool PBGetExtended(const FilterPicture& p, IPictureDatabase* db, int row, int start, int count,
+    static bool PBGetExtended(const FilterPicture& p, RIP::IPictureDatabase* db, int row, int start, int count,
                               unsigned int* run);
-    static bool PBPutExtended(const FilterPicture& p, IPictureDatabase* db, int row, int start, int count,
+    static bool PBPutExtended(const FilterPicture& p, RIP::IPictureDatabase* db, int row, int start, int count,
                               const unsigned int* run);
-    static bool PBGetExtendedColumn(const FilterPicture& p, IPictureDatabase* db, int column, int start,
+    static bool PBGetExtendedColumn(const FilterPicture& p, RIP::IPictureDatabase* db, int column, int start,
                                     int count, unsigned int* run);
-    static bool PBPutExtendedColumn(const FilterPicture& p, IPictureDatabase* db, int column, int start,
+    static bool PBPutExtendedColumn(const FilterPicture& p, RIP::IPictureDatabase* db, int column, int start,
                                     int count, const unsigned int* run);
-    static bool PBGetExtendedMask(const FilterPicture& p, IPictureDatabase* db, int row, int start, int count,
+    static bool PBGetExtendedMask(const FilterPicture& p, RIP::IPictureDatabase* db, int row, int start, int count,
                                   unsigned int* run);
-    static bool PBPutExtendedMask(const FilterPicture& p, IPictureDatabase* db, int row, int start, int count,
+    static bool PBPutExtendedMask(const FilterPicture& p, RIP::IPictureDatabase* db, int row, int start, int count,
                                   const unsigned int* run);
-    static bool PBGetExtendedMaskColumn(const FilterPicture& p, IPictureDatabase* db, int column, int start,
+    static bool PBGetExtendedMaskColumn(const FilterPicture& p, RIP::IPictureDatabase* db, int column, int start,
                                         int count, unsigned int* run);
-    static bool PBPutExtendedMaskColumn(const FilterPicture& p, IPictureDatabase* db, int column, int start,
+    static bool PBPutExtendedMaskColumn(const FilterPicture& p, RIP::IPictureDatabase* db, int column, int start,
                                         int count, const unsigned int* run);
 
     const Rect& BoundRect() const { return fRect; }
@@ -151,22 +153,22 @@ public:
     // then each row combined with the saved one. A radius of 0 changes
     // nothing. The alpha twins combine the mask byte only, the user-mask
     // twins the 8-bit values of user-mask databases.
-    FilterStatus Sharpen(const FilterPicture& picture, IPictureDatabase* target, IPictureDatabase* scratch,
-                         IPictureDatabase* saved, const Rect& rect, float radius, float highlight, float shadow,
+    FilterStatus Sharpen(const FilterPicture& picture, RIP::IPictureDatabase* target, RIP::IPictureDatabase* scratch,
+                         RIP::IPictureDatabase* saved, const Rect& rect, float radius, float highlight, float shadow,
                          bool red, bool green, bool blue, FilterProgress progress, bool mask);
-    FilterStatus SharpenAlpha(const FilterPicture& picture, IPictureDatabase* target, IPictureDatabase* scratch,
-                              IPictureDatabase* saved, const Rect& rect, float radius, float highlight,
+    FilterStatus SharpenAlpha(const FilterPicture& picture, RIP::IPictureDatabase* target, RIP::IPictureDatabase* scratch,
+                              RIP::IPictureDatabase* saved, const Rect& rect, float radius, float highlight,
                               float shadow, FilterProgress progress);
-    FilterStatus SharpenUserMask(const FilterPicture& picture, IPictureDatabase* target, IPictureDatabase* scratch,
-                                 IPictureDatabase* saved, const Rect& rect, float radius, float highlight,
+    FilterStatus SharpenUserMask(const FilterPicture& picture, RIP::IPictureDatabase* target, RIP::IPictureDatabase* scratch,
+                                 RIP::IPictureDatabase* saved, const Rect& rect, float radius, float highlight,
                                  float shadow, FilterProgress progress);
-    FilterStatus Highpass(const FilterPicture& picture, IPictureDatabase* target, IPictureDatabase* scratch,
-                          IPictureDatabase* saved, const Rect& rect, float radius, FilterProgress progress,
+    FilterStatus Highpass(const FilterPicture& picture, RIP::IPictureDatabase* target, RIP::IPictureDatabase* scratch,
+                          RIP::IPictureDatabase* saved, const Rect& rect, float radius, FilterProgress progress,
                           bool mask);
-    FilterStatus HighpassAlpha(const FilterPicture& picture, IPictureDatabase* target, IPictureDatabase* scratch,
-                               IPictureDatabase* saved, const Rect& rect, float radius, FilterProgress progress);
-    FilterStatus HighpassUserMask(const FilterPicture& picture, IPictureDatabase* target,
-                                  IPictureDatabase* scratch, IPictureDatabase* saved, const Rect& rect,
+    FilterStatus HighpassAlpha(const FilterPicture& picture, RIP::IPictureDatabase* target, RIP::IPictureDatabase* scratch,
+                               RIP::IPictureDatabase* saved, const Rect& rect, float radius, FilterProgress progress);
+    FilterStatus HighpassUserMask(const FilterPicture& picture, RIP::IPictureDatabase* target,
+                                  RIP::IPictureDatabase* scratch, RIP::IPictureDatabase* saved, const Rect& rect,
                                   float radius, FilterProgress progress);
 
     // The most words one row buffer of the processor may take; a larger
@@ -178,7 +180,7 @@ private:
         std::vector<uint32_t> line, filter;
     };
 
-    void Bind(const FilterPicture& picture, IPictureDatabase* source, IPictureDatabase* scratch, const Rect& rect);
+    void Bind(const FilterPicture& picture, RIP::IPictureDatabase* source, RIP::IPictureDatabase* scratch, const Rect& rect);
     FilterStatus RunCascade(SoftenForm form, float radius, FilterProgress progress, bool mask);
     // The passes of a cascade with the progress scale and offset as set,
     // each pass advancing the offset by one step.
@@ -192,8 +194,8 @@ private:
     // holding only the rows their taps reach; not for a pattern.
     FilterStatus PlainPassesStreamed(const SoftenSteps& steps, bool mask, bool& taken);
     struct Combination;
-    FilterStatus Difference(const Combination& how, const FilterPicture& picture, IPictureDatabase* target,
-                            IPictureDatabase* scratch, IPictureDatabase* saved, const Rect& rect, float radius,
+    FilterStatus Difference(const Combination& how, const FilterPicture& picture, RIP::IPictureDatabase* target,
+                            RIP::IPictureDatabase* scratch, RIP::IPictureDatabase* saved, const Rect& rect, float radius,
                             FilterProgress progress);
     bool RowBuffer(std::vector<uint32_t>& buffer, int words) const;
     void ReportThird(float fraction) const;
@@ -207,8 +209,8 @@ private:
     std::vector<LineBuffers> fBuffers; // one pair per thread
     int fBufferSize = 0;
     FilterPicture fPicture;
-    IPictureDatabase* fSource = nullptr;
-    IPictureDatabase* fScratch = nullptr;
+    RIP::IPictureDatabase* fSource = nullptr;
+    RIP::IPictureDatabase* fScratch = nullptr;
     Rect fRect{0, 0, 0, 0};
 
     // The running cascade's progress: the caller's callback and the scale and

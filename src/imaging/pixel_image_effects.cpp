@@ -18,6 +18,8 @@
 #include "resources/string_lists.h"
 #include "rip/picture_database.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace Zantiq::Orvella::Imaging {
@@ -35,24 +37,24 @@ int Height(const Rect& r) { return r.bottom - r.top; }
 class WorkCopy {
 public:
     WorkCopy(int width, int height, uint32_t fill)
-        : mDb(tile_store::create(short(width), short(height), fill, tile_data_pixels, 0, 0)) {}
+        : mDb(tile_store::create(short(width), short(height), fill, RIP::tile_data_pixels, 0, 0)) {}
     ~WorkCopy() {
         if (mDb != nullptr) tile_store::dispose(mDb);
     }
     WorkCopy(const WorkCopy&) = delete;
     WorkCopy& operator=(const WorkCopy&) = delete;
     bool live() const { return mDb != nullptr && tile_store::live(mDb); }
-    IPictureDatabase* get() const { return mDb; }
+    RIP::IPictureDatabase* get() const { return mDb; }
 
 private:
-    IPictureDatabase* mDb;
+    RIP::IPictureDatabase* mDb;
 };
 
 // Copies `rect` row by row through `buffer` (at least the rectangle's width).
 // Copies the part of `rect` outside `inner` (which lies inside it) row by
 // row, with progress per row of `rect`.
 template <class Progress>
-bool CopyMargin(IPictureDatabase* from, IPictureDatabase* to, const Rect& rect, const Rect& inner, bool values,
+bool CopyMargin(RIP::IPictureDatabase* from, RIP::IPictureDatabase* to, const Rect& rect, const Rect& inner, bool values,
                 uint32_t* buffer, Progress&& progress) {
     const auto copy = [&](int y, int left, int right) {
         return right <= left ||
@@ -70,7 +72,7 @@ bool CopyMargin(IPictureDatabase* from, IPictureDatabase* to, const Rect& rect, 
 }
 
 template <class Progress>
-bool CopyRect(IPictureDatabase* from, IPictureDatabase* to, const Rect& rect, bool values, uint32_t* buffer,
+bool CopyRect(RIP::IPictureDatabase* from, RIP::IPictureDatabase* to, const Rect& rect, bool values, uint32_t* buffer,
               Progress&& progress) {
     const int w = Width(rect), h = Height(rect);
     for (int y = rect.top; y < rect.bottom; ++y) {
@@ -124,8 +126,8 @@ struct CPixelDatabase::Combination {
 };
 
 FilterStatus CPixelDatabase::Difference(const Combination& how, const FilterPicture& picture,
-                                        IPictureDatabase* target, IPictureDatabase* scratch,
-                                        IPictureDatabase* saved, const Rect& rect, float radius,
+                                        RIP::IPictureDatabase* target, RIP::IPictureDatabase* scratch,
+                                        RIP::IPictureDatabase* saved, const Rect& rect, float radius,
                                         FilterProgress progress) {
     Bind(picture, target, scratch, rect);
     if (!AssureBuffers(std::max(Width(fRect), Height(fRect)) + 200)) {
@@ -203,8 +205,8 @@ FilterStatus CPixelDatabase::Difference(const Combination& how, const FilterPict
     return FilterStatus::done;
 }
 
-FilterStatus CPixelDatabase::Sharpen(const FilterPicture& picture, IPictureDatabase* target,
-                                     IPictureDatabase* scratch, IPictureDatabase* saved,
+FilterStatus CPixelDatabase::Sharpen(const FilterPicture& picture, RIP::IPictureDatabase* target,
+                                     RIP::IPictureDatabase* scratch, RIP::IPictureDatabase* saved,
                                      const Rect& rect, float radius, float highlight, float shadow,
                                      bool red, bool green, bool blue, FilterProgress progress,
                                      bool mask) {
@@ -217,8 +219,8 @@ FilterStatus CPixelDatabase::Sharpen(const FilterPicture& picture, IPictureDatab
         picture, target, scratch, saved, rect, radius, std::move(progress));
 }
 
-FilterStatus CPixelDatabase::SharpenAlpha(const FilterPicture& picture, IPictureDatabase* target,
-                                          IPictureDatabase* scratch, IPictureDatabase* saved,
+FilterStatus CPixelDatabase::SharpenAlpha(const FilterPicture& picture, RIP::IPictureDatabase* target,
+                                          RIP::IPictureDatabase* scratch, RIP::IPictureDatabase* saved,
                                           const Rect& rect, float radius, float highlight,
                                           float shadow, FilterProgress progress) {
     return Difference({.sharpen = true,
@@ -230,8 +232,8 @@ FilterStatus CPixelDatabase::SharpenAlpha(const FilterPicture& picture, IPicture
                       picture, target, scratch, saved, rect, radius, std::move(progress));
 }
 
-FilterStatus CPixelDatabase::SharpenUserMask(const FilterPicture& picture, IPictureDatabase* target,
-                                             IPictureDatabase* scratch, IPictureDatabase* saved,
+FilterStatus CPixelDatabase::SharpenUserMask(const FilterPicture& picture, RIP::IPictureDatabase* target,
+                                             RIP::IPictureDatabase* scratch, RIP::IPictureDatabase* saved,
                                              const Rect& rect, float radius, float highlight,
                                              float shadow, FilterProgress progress) {
     return Difference({.sharpen = true,
@@ -242,16 +244,16 @@ FilterStatus CPixelDatabase::SharpenUserMask(const FilterPicture& picture, IPict
                       picture, target, scratch, saved, rect, radius, std::move(progress));
 }
 
-FilterStatus CPixelDatabase::Highpass(const FilterPicture& picture, IPictureDatabase* target,
-                                      IPictureDatabase* scratch, IPictureDatabase* saved,
+FilterStatus CPixelDatabase::Highpass(const FilterPicture& picture, RIP::IPictureDatabase* target,
+                                      RIP::IPictureDatabase* scratch, RIP::IPictureDatabase* saved,
                                       const Rect& rect, float radius, FilterProgress progress,
                                       bool mask) {
     return Difference({.mask = mask, .bytes = mask ? 0xFu : 0x7u}, picture, target, scratch, saved,
                       rect, radius, std::move(progress));
 }
 
-FilterStatus CPixelDatabase::HighpassAlpha(const FilterPicture& picture, IPictureDatabase* target,
-                                           IPictureDatabase* scratch, IPictureDatabase* saved,
+FilterStatus CPixelDatabase::HighpassAlpha(const FilterPicture& picture, RIP::IPictureDatabase* target,
+                                           RIP::IPictureDatabase* scratch, RIP::IPictureDatabase* saved,
                                            const Rect& rect, float radius,
                                            FilterProgress progress) {
     return Difference({.form = SoftenForm::alpha, .bytes = 8u, .others_from_saved = false}, picture,
@@ -259,8 +261,8 @@ FilterStatus CPixelDatabase::HighpassAlpha(const FilterPicture& picture, IPictur
 }
 
 FilterStatus CPixelDatabase::HighpassUserMask(const FilterPicture& picture,
-                                              IPictureDatabase* target, IPictureDatabase* scratch,
-                                              IPictureDatabase* saved, const Rect& rect,
+                                              RIP::IPictureDatabase* target, RIP::IPictureDatabase* scratch,
+                                              RIP::IPictureDatabase* saved, const Rect& rect,
                                               float radius, FilterProgress progress) {
     return Difference({.form = SoftenForm::user_mask, .bytes = 1u}, picture, target, scratch, saved,
                       rect, radius, std::move(progress));
@@ -387,7 +389,7 @@ FilterStatus CPixelDatabase::imageEffectProcessor(int16_t operation, const BaseI
     const Rect rows = soften ? R : er;
     const bool blend = soften ? args.canvas_has_selection : obey_selection;
     const int n = Width(rows);
-    const auto read = [&](IPictureDatabase* db, int y, uint32_t* run) {
+    const auto read = [&](RIP::IPictureDatabase* db, int y, uint32_t* run) {
         if (!u) return tile_store::get_row(db, y, rows.left, n, run);
         // A user mask's values sit in byte 0 over the canvas's pixels, whose
         // mask byte the blend weighs by.

@@ -10,6 +10,8 @@
 #include "imaging/soften_kernels.h"
 #include "resources/alerts.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace Zantiq::Orvella::Imaging {
 
 namespace Kernels = SoftenKernels;
@@ -128,7 +130,7 @@ FilterStatus CPixelDatabase::FormPass(SoftenForm form, int s, bool partial, int3
     const auto row = [&](int i, int thread) {
         const int y = top + i;
         LineBuffers& b = fBuffers[size_t(thread)];
-        const auto get = [&](IPictureDatabase* db, uint32_t* run) {
+        const auto get = [&](RIP::IPictureDatabase* db, uint32_t* run) {
             return values ? PBGetExtendedMask(fPicture, db, y, left, w, run)
                           : PBGetExtended(fPicture, db, y, left, w, run);
         };

@@ -11,6 +11,8 @@
 #include "imaging/soften_kernels.h"
 #include "rip/picture_database.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace Zantiq::Orvella::Imaging {
 
 namespace Kernels = SoftenKernels;
@@ -45,8 +47,8 @@ void CopyWords(uint32_t* to, const uint32_t* from, int n) {
     if (n > 0) std::memcpy(to, from, size_t(n) * sizeof(uint32_t));
 }
 
-bool GetRun(IPictureDatabase* db, int row, int column, int count, uint32_t* run) {
-    return count <= 0 || db->pb_get(short(row), short(column), short(count), run) == PixelStatus::done;
+bool GetRun(RIP::IPictureDatabase* db, int row, int column, int count, uint32_t* run) {
+    return count <= 0 || db->pb_get(short(row), short(column), short(count), run) == RIP::PixelStatus::done;
 }
 
 } // namespace
@@ -153,7 +155,7 @@ FilterStatus CPixelDatabase::PlainPassesInMemory(const SoftenSteps& steps, bool 
     for (int y = top; y < bottom; ++y) {
         const bool stored = fRowSink ? fRowSink(y, source.at(left, y))
                                      : fSource->pb_put(short(y), short(left), short(w), source.at(left, y)) ==
-                                           PixelStatus::done;
+                                           RIP::PixelStatus::done;
         if (!stored) return FilterStatus::store_failed;
     }
     return FilterStatus::done;
@@ -292,7 +294,7 @@ FilterStatus CPixelDatabase::PlainPassesStreamed(const SoftenSteps& steps, bool 
         uint32_t* dst = last ? out.data() : slot(p + 1, y) + leftSide;
         Kernels::plain_line(line, dst, w, s, mask);
         if (pass.partial) Kernels::blend_line(c + leftSide, dst, w, pass.weight, mask);
-        if (last) return fRowSink ? fRowSink(y, dst) : fSource->pb_put(short(y), short(left), short(w), dst) == PixelStatus::done;
+        if (last) return fRowSink ? fRowSink(y, dst) : fSource->pb_put(short(y), short(left), short(w), dst) == RIP::PixelStatus::done;
         // The next pass's input row keeps the source's columns beside the rectangle.
         uint32_t* next = slot(p + 1, y);
         const uint32_t* original = sourceSides.row(y);

@@ -18,6 +18,8 @@
 #include "resample/pixel_loads.h"
 #include "rip/picture_database.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace Zantiq::Orvella::Imaging::SeedFillUtility {
 
 namespace {
@@ -161,7 +163,7 @@ bool loadPixel(const SeedFillPicture& picture, int16_t x, int16_t y, uint32_t& p
     return true;
 }
 
-bool Prefetch::create(const SeedFillPicture& picture, IPictureDatabase* database, const Rect& rect,
+bool Prefetch::create(const SeedFillPicture& picture, RIP::IPictureDatabase* database, const Rect& rect,
                       int rows, uint32_t fill, std::unique_ptr<Prefetch>& holder) {
     holder.reset();
     const int width = int(rect.right) - int(rect.left);
@@ -206,7 +208,7 @@ bool Prefetch::loadRow(int row, uint32_t* buffer) const {
     const int from = std::max(mLeft, 0), to = std::min(mRight, int(mPicture.width));
     if (row < 0 || row >= mPicture.height || from >= to) return true;
     return mPicture.target->pb_get(short(row), short(from), short(to - from),
-                                   buffer + (from - mLeft)) == PixelStatus::done;
+                                   buffer + (from - mLeft)) == RIP::PixelStatus::done;
 }
 
 bool Prefetch::advancePrefetch() {

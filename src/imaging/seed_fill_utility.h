@@ -14,7 +14,9 @@
 #include "platform/classic/mac_types.h"
 #include "platform/linux/lnx_quartz.h"
 
+namespace Zantiq::Orvella::RIP {
 class IPictureDatabase;
+} // namespace Zantiq::Orvella::RIP
 
 namespace Zantiq::Orvella::Imaging::SeedFillUtility {
 
@@ -65,7 +67,7 @@ struct SeedFillPicture {
     bool pattern = false;
     int16_t wrap_kind = 0;
     int16_t wrap_offset = 0;
-    IPictureDatabase* target = nullptr;
+    RIP::IPictureDatabase* target = nullptr;
 };
 
 // Maps (x, y) in place by the picture's rules: clamped into the picture when
@@ -89,7 +91,7 @@ public:
     // columns, `rows` is not positive or the window would end past row
     // 32767, memory runs out, or a row cannot be read. `database` is kept
     // beside the window, not read.
-    static bool create(const SeedFillPicture& picture, IPictureDatabase* database, const Rect& rect,
+    static bool create(const SeedFillPicture& picture, RIP::IPictureDatabase* database, const Rect& rect,
                        int rows, uint32_t fill, std::unique_ptr<Prefetch>& holder);
 
     ~Prefetch();
@@ -108,7 +110,7 @@ public:
     int width() const { return mWidth; }
     int rowCount() const { return mRowCount; }
     uint32_t fillValue() const { return mFill; }
-    IPictureDatabase* database() const { return mDatabase; }
+    RIP::IPictureDatabase* database() const { return mDatabase; }
 
     // Whether (x, y) lies in the window.
     bool contains(int x, int y) const {
@@ -126,7 +128,7 @@ private:
     bool loadRow(int row, uint32_t* buffer) const;
 
     SeedFillPicture mPicture;
-    IPictureDatabase* mDatabase = nullptr;
+    RIP::IPictureDatabase* mDatabase = nullptr;
     std::vector<std::unique_ptr<uint32_t[]>> mRows;
     uint32_t mFill = 0;
     int mFirstRow = 0;

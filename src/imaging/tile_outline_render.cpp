@@ -11,6 +11,8 @@
 #include "resources/alerts.h"
 #include "rip/picture_database.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace Zantiq::Orvella::Imaging {
 
 namespace {
@@ -93,8 +95,8 @@ bool TileOutlineRenderer::render_span(int x, int row, int length, const uint16_t
         }
     };
     void* context = const_cast<void*>(static_cast<const void*>(samples));
-    const int column = x / kTileSize, tileRow = row / kTileSize;
-    if (column == (x + length - 1) / kTileSize) {
+    const int column = x / RIP::kTileSize, tileRow = row / RIP::kTileSize;
+    if (column == (x + length - 1) / RIP::kTileSize) {
         // Within one tile, as most rows of an outline are: the tile is had
         // once for all the rows that lie in it.
         if (!fTile || fTileColumn != column || fTileRow != tileRow) {
@@ -106,8 +108,8 @@ bool TileOutlineRenderer::render_span(int x, int row, int length, const uint16_t
             error("TileRen: The coverage plane could not be written");
             return false;
         }
-        change(context, fTile->Data() + size_t(row % kTileSize) * kTileSize + size_t(x % kTileSize), 0, length);
-    } else if (fPlane->pb_change(short(row), short(x), short(length), change, context) != PixelStatus::done) {
+        change(context, fTile->Data() + size_t(row % RIP::kTileSize) * RIP::kTileSize + size_t(x % RIP::kTileSize), 0, length);
+    } else if (fPlane->pb_change(short(row), short(x), short(length), change, context) != RIP::PixelStatus::done) {
         error("TileRen: The coverage plane could not be written");
         return false;
     }
@@ -134,7 +136,7 @@ void TileOutlineRenderer::write_row(int row) {
     std::fill(fUsed.begin(), fUsed.begin() + fCounters, uint16_t(0));
 }
 
-int TileOutlineRenderer::render(IPictureDatabase& coverage, const TileOutline& outline, Rect& written) {
+int TileOutlineRenderer::render(RIP::IPictureDatabase& coverage, const TileOutline& outline, Rect& written) {
     written = {0, 0, 0, 0};
     if (fWidth <= 0) {
         error("TileRen: The tile renderer was not set up");

@@ -30,7 +30,7 @@ public:
     // the plane, and 0 with a reported message when the renderer is not set
     // up for the plane, the outline is not usable, or the plane cannot be
     // read or written.
-    int render(IPictureDatabase& coverage, const TileOutline& outline, Rect& written);
+    int render(RIP::IPictureDatabase& coverage, const TileOutline& outline, Rect& written);
 
 private:
     struct Segment {
@@ -52,12 +52,12 @@ private:
     int fRows = 0;
 
     // The outline being rendered.
-    IPictureDatabase* fPlane = nullptr;
+    RIP::IPictureDatabase* fPlane = nullptr;
     int fSumMinX = 0; // first quarter column the counters cover
     int fCounterMinX = 0;
     int fCounters = 0;
     // The plane's tile the last row lay in, held while the outline renders.
-    TilePin fTile;
+    RIP::TilePin fTile;
     int fTileColumn = -1, fTileRow = -1;
     bool fFailed = false;
     bool fFirst = true;

@@ -34,6 +34,8 @@
 #include "rip/tile.h"
 #include "rip/tile_manager.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace Zantiq::Orvella::LayerOps {
@@ -79,7 +81,7 @@ uint32_t DistortCubic(picture* p, int x, int y) {
     const int64_t cx = u >> 16, cy = v >> 16;
     const int w = p->width, h = p->height;
     if (cx >= 0 && cy >= 0 && cx + 3 < w && cy + 3 < h) return pb_get_cubic_tmap_alpha(p, x, y);
-    IPictureDatabase* db = p->pixel_db.get();
+    RIP::IPictureDatabase* db = p->pixel_db.get();
     if (db == nullptr || w <= 0 || h <= 0) return 0;
     Resample::Neighbourhood4x4 n;
     n.fx = uint16_t(u & 0xFFFF);
@@ -100,7 +102,7 @@ uint32_t DistortCubic(picture* p, int x, int y) {
 class DistortCells {
 public:
     // The cells of `db`, the colour or the depth plane of `p`.
-    DistortCells(picture* p, IPictureDatabase* db)
+    DistortCells(picture* p, RIP::IPictureDatabase* db)
         : mPicture(p), mDb(db), mWidth(p->width), mHeight(p->height),
           mPattern(p->is_pattern && p->pattern_type != 0),
           mAcross(mDb != nullptr ? mDb->TilesAcross() : 0),
@@ -117,14 +119,14 @@ public:
         Resample::Neighbourhood4x4 n;
         n.fx = uint16_t(u & 0xFFFF);
         n.fy = uint16_t(v & 0xFFFF);
-        const int column = int(cx / kTileSize), within = int(cx % kTileSize);
+        const int column = int(cx / RIP::kTileSize), within = int(cx % RIP::kTileSize);
         // Along a row the taps mostly stay in the same four lines of a cell.
-        if (within + 3 < kTileSize) {
+        if (within + 3 < RIP::kTileSize) {
             if (cy != mLinesTop || column != mLinesColumn) {
                 mLinesTop = -1;
                 for (int j = 0; j < 4; ++j) {
                     const int r = int(cy) + j;
-                    mLines[j] = Line(column, r / kTileSize, r % kTileSize);
+                    mLines[j] = Line(column, r / RIP::kTileSize, r % RIP::kTileSize);
                     if (mLines[j] == nullptr) return DistortCubic(mPicture, x, y);
                 }
                 mLinesTop = cy;
@@ -134,14 +136,14 @@ public:
             return mInterpolate(n);
         }
         for (int j = 0; j < 4; ++j) {
-            const int r = int(cy) + j, band = r / kTileSize, line = r % kTileSize;
+            const int r = int(cy) + j, band = r / RIP::kTileSize, line = r % RIP::kTileSize;
             // The taps run on into the next cell.
             const uint32_t* words = Line(column, band, line);
             const uint32_t* next = Line(column + 1, band, line);
             if (words == nullptr || next == nullptr) return DistortCubic(mPicture, x, y);
             for (int i = 0; i < 4; ++i)
                 n.rows[j][i] =
-                    within + i < kTileSize ? words[within + i] : next[within + i - kTileSize];
+                    within + i < RIP::kTileSize ? words[within + i] : next[within + i - RIP::kTileSize];
         }
         return mInterpolate(n);
     }
@@ -175,13 +177,13 @@ private:
     // tile pool: the destination's rows must find tiles beside them.
     static int MostPinned() {
         constexpr long long kFewRows = 160;
-        const ITileManager* manager = ITileManager::existing();
+        const RIP::ITileManager* manager = RIP::ITileManager::existing();
         if (manager == nullptr) return 0;
-        const auto poolTiles = (long long)(manager->GetTotalMemForApp() / kTileBudgetBytes);
+        const auto poolTiles = (long long)(manager->GetTotalMemForApp() / RIP::kTileBudgetBytes);
         return int(std::min(kFewRows, poolTiles / 4));
     }
     struct Cell {
-        TilePin pin;
+        RIP::TilePin pin;
         const uint32_t* words = nullptr;
         std::unique_ptr<uint32_t[]> constant;
         bool tried = false, constantCell = false;
@@ -202,17 +204,17 @@ private:
         n.gy = uint16_t(v & 0xFFFF);
         n.fx = uint16_t(n.gx >> 1);
         n.fy = uint16_t(n.gy >> 1);
-        const int column = cx / kTileSize, within = cx % kTileSize;
+        const int column = cx / RIP::kTileSize, within = cx % RIP::kTileSize;
         uint32_t words[2][2];
         for (int j = 0; j < 2; ++j) {
             const int r = cy + j;
-            const uint32_t* line = Line(column, r / kTileSize, r % kTileSize);
+            const uint32_t* line = Line(column, r / RIP::kTileSize, r % RIP::kTileSize);
             if (line == nullptr) return false;
             words[j][0] = line[within];
-            if (within + 1 < kTileSize) {
+            if (within + 1 < RIP::kTileSize) {
                 words[j][1] = line[within + 1];
             } else {
-                const uint32_t* next = Line(column + 1, r / kTileSize, r % kTileSize);
+                const uint32_t* next = Line(column + 1, r / RIP::kTileSize, r % RIP::kTileSize);
                 if (next == nullptr) return false;
                 words[j][1] = next[0];
             }
@@ -230,17 +232,17 @@ private:
         Cell& c = mCells[size_t(band) * size_t(mAcross) + size_t(column)];
         if (!c.tried) Load(c, column, band);
         if (c.words == nullptr) return nullptr;
-        return c.constantCell ? c.words : c.words + size_t(line) * kTileSize;
+        return c.constantCell ? c.words : c.words + size_t(line) * RIP::kTileSize;
     }
 
     void Load(Cell& c, int column, int band) {
         c.tried = true;
-        ITileControl* control = mDb->control_at(column, band);
+        RIP::ITileControl* control = mDb->control_at(column, band);
         if (control == nullptr) return;
-        if (control->Flags() & CTL_CONST) {
-            c.constant.reset(new (std::nothrow) uint32_t[kTileSize]);
+        if (control->Flags() & RIP::CTL_CONST) {
+            c.constant.reset(new (std::nothrow) uint32_t[RIP::kTileSize]);
             if (!c.constant) return;
-            std::fill_n(c.constant.get(), kTileSize, control->ConstValue());
+            std::fill_n(c.constant.get(), RIP::kTileSize, control->ConstValue());
             c.words = c.constant.get();
             c.constantCell = true;
         } else if (mPinned >= mMostPinned) {
@@ -256,7 +258,7 @@ private:
     }
 
     picture* mPicture;
-    IPictureDatabase* mDb;
+    RIP::IPictureDatabase* mDb;
     int mWidth, mHeight;
     bool mPattern;
     int mAcross, mDown;
@@ -396,14 +398,14 @@ uint32_t* allocate_distort_row(size_t words) {
 
 bool compute_distort(const DistortQuad& q, picture* source, picture* dest, bool oversampled,
                      DistortRowAllocator allocate) {
-    IPictureDatabase* into = dest != nullptr ? dest->pixel_db.get() : nullptr;
-    IPictureDatabase* from = source != nullptr ? source->pixel_db.get() : nullptr;
+    RIP::IPictureDatabase* into = dest != nullptr ? dest->pixel_db.get() : nullptr;
+    RIP::IPictureDatabase* from = source != nullptr ? source->pixel_db.get() : nullptr;
     if (into == nullptr || from == nullptr) return false;
     const int width = dest->bounds.right - dest->bounds.left;
     if (width <= 0) return false;
     // The depth plane is sampled alongside when both pictures have one.
-    IPictureDatabase* depthInto = dest->depth_db.valid() ? dest->depth_db.get() : nullptr;
-    IPictureDatabase* depthFrom = source->depth_db.valid() ? source->depth_db.get() : nullptr;
+    RIP::IPictureDatabase* depthInto = dest->depth_db.valid() ? dest->depth_db.get() : nullptr;
+    RIP::IPictureDatabase* depthFrom = source->depth_db.valid() ? source->depth_db.get() : nullptr;
     if (depthFrom == nullptr) depthInto = nullptr;
     std::unique_ptr<uint32_t[]> row(allocate(size_t(width)));
     if (!row) return false;
@@ -427,7 +429,7 @@ bool compute_distort(const DistortQuad& q, picture* source, picture* dest, bool 
     double rowPos[3] = {q.adj[6], q.adj[7], q.adj[8]};
     DistortCells cells(source, from);
     // The depth plane's cells, when there is a plane to read.
-    IPictureDatabase* depthPlane =
+    RIP::IPictureDatabase* depthPlane =
         depthInto != nullptr ? Resample::plane_database(source, kPlaneDepth) : nullptr;
     std::unique_ptr<DistortCells> depthCells;
     if (depthPlane != nullptr) depthCells = std::make_unique<DistortCells>(source, depthPlane);

@@ -12,7 +12,9 @@
 #include "platform/core/registered.h"
 
 class canvas;
+namespace Zantiq::Orvella::RIP {
 class IPictureDatabase;
+} // namespace Zantiq::Orvella::RIP
 
 namespace Zantiq::Orvella::LayerOps {
 

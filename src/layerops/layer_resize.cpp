@@ -29,6 +29,8 @@
 #include "script/token_descriptor.h"
 #include "script/vocabulary.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace Zantiq::Orvella::LayerOps {
@@ -94,7 +96,7 @@ Overlap OverlapOf(int width, int height, const LayerMargins& m) {
 }
 
 // Copies the shared rows of a plane (or, with `mask`, of a mask's values).
-bool CopyOverlap(IPictureDatabase* from, IPictureDatabase* to, const Overlap& o, bool mask) {
+bool CopyOverlap(RIP::IPictureDatabase* from, RIP::IPictureDatabase* to, const Overlap& o, bool mask) {
     if (o.rows < 1 || o.columns < 1) return true;
     std::vector<unsigned int> row;
     try {
@@ -105,9 +107,9 @@ bool CopyOverlap(IPictureDatabase* from, IPictureDatabase* to, const Overlap& o,
     for (int y = 0; y < o.rows; ++y) {
         if (mask) {
             if (from->pb_get_mask(short(o.fromRow + y), short(o.fromColumn), short(o.columns), row.data(), 3,
-                                  false) != PixelStatus::done ||
+                                  false) != RIP::PixelStatus::done ||
                 to->pb_put_mask(short(o.toRow + y), short(o.toColumn), short(o.columns), row.data(), 3, false) !=
-                    PixelStatus::done)
+                    RIP::PixelStatus::done)
                 return false;
         } else if (!tile_store::get_row(from, o.fromRow + y, o.fromColumn, o.columns, row.data()) ||
                    !tile_store::put_row(to, o.toRow + y, o.toColumn, o.columns, row.data())) {
@@ -194,7 +196,7 @@ picture_data_swap* prepare_resized_picture(picture* p, const LayerMargins& m, co
         picture_database& live = p->*plane.live;
         if (!live.valid()) continue;
         picture_database& fresh = record->*plane.kept;
-        IPictureDatabase* model = live.get();
+        RIP::IPictureDatabase* model = live.get();
         if (pixel_fill != nullptr && plane.live == &picture::pixel_db)
             picture_database::new_database(fresh, p, short(width), short(height), *pixel_fill, model->DataType(),
                                            live.enabled, model->ValueMin(), model->ValueMax());
@@ -226,7 +228,7 @@ picture_data_swap* prepare_resized_mask(picture* owner, void* mask, const LayerM
     if (entry) entry->creating = true;
     // Four 8-bit values a word.
     picture_database::new_database(record->pixels_db, owner, short((width + 3) / 4), short(height),
-                                   tile_store::fill_value(db->get()), tile_data_pixels, false, 0.0, 0.0);
+                                   tile_store::fill_value(db->get()), RIP::tile_data_pixels, false, 0.0, 0.0);
     if (entry) entry->creating = false;
     if (!record->pixels_db.valid() ||
         !CopyOverlap(db->get(), record->pixels_db.get(), OverlapOf(owner->width, owner->height, m), true)) {
@@ -261,7 +263,7 @@ void commit_resized_picture(picture_data_swap* record, const LayerMargins& m) {
 }
 
 bool resize_fits_memory(const picture* p, int width, int height) {
-    const ITileManager* store = ITileManager::existing();
+    const RIP::ITileManager* store = RIP::ITileManager::existing();
     if (p == nullptr || store == nullptr) return true;
     const unsigned long long pixels = (unsigned long long)width * (unsigned long long)height;
     unsigned long long needed = 0;

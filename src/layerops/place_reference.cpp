@@ -80,7 +80,7 @@ int32_t PlaceTrunc(double v) {
 }
 
 // The database of an image's first channel, or null when it has none.
-IPictureDatabase* FirstChannel(canvas* image) {
+RIP::IPictureDatabase* FirstChannel(canvas* image) {
     if (image->user_masks.next == nullptr || emptyqueue(&image->user_masks)) return nullptr;
     IChannels& channels = Registered<IChannels>::get();
     picture_database* db =
@@ -109,7 +109,7 @@ layer* FlattenPlacedImage(canvas* image) {
     const size_t width = size_t(std::max<int>(image->width, 1));
     std::vector<unsigned int> row(width);
     std::vector<uint8_t> channel(width);
-    IPictureDatabase* first = FirstChannel(image);
+    RIP::IPictureDatabase* first = FirstChannel(image);
     layer* lone = first == nullptr ? LoneLayerOverHidden(image) : nullptr;
     const bool composite = !emptyqueue(&image->children) || image->depth_db.valid();
     if (composite) model.composite_start();
@@ -123,7 +123,7 @@ layer* FlattenPlacedImage(canvas* image) {
                                                row.data());
         if (ok && first != nullptr)
             ok = first->pb_get_mask_packed(short(y), 0, short(image->width), channel.data(),
-                                           false) == PixelStatus::done;
+                                           false) == RIP::PixelStatus::done;
         for (int x = 0; ok && lone == nullptr && x < image->width; ++x) {
             const uint32_t transparency = first != nullptr ? 255u - channel[size_t(x)] : 0u;
             row[size_t(x)] = (row[size_t(x)] & 0x00FFFFFFu) | transparency << 24;

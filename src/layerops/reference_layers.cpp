@@ -30,6 +30,8 @@
 #include "tools/tool_numbers.h"
 #include "utility/fixed.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace Zantiq::Orvella::LayerOps {
@@ -287,8 +289,8 @@ layer* create_reference(picture* source, const ref_trans& t, bool retain) {
 void render_reference(layer* l) {
     if (l == nullptr || !l->is_reference || l->reference_source == nullptr) return;
     picture* source = l->reference_source;
-    IPictureDatabase* into = l->pixel_db.get();
-    IPictureDatabase* from = source->pixel_db.get();
+    RIP::IPictureDatabase* into = l->pixel_db.get();
+    RIP::IPictureDatabase* from = source->pixel_db.get();
     if (into == nullptr || from == nullptr) return;
     const int16_t interpolation = l->reference_aux;
     if (interpolation != 0 && interpolation != 1) return;
@@ -311,7 +313,7 @@ void render_reference(layer* l) {
     const int64_t limitX = int64_t(source->width) << 16, limitY = int64_t(source->height) << 16;
     const uint32_t outside = from->FillValue();
     // The depth plane is sampled beside the colour when both pictures have one.
-    IPictureDatabase* depthInto = HasDepth(l) && HasDepth(source) ? l->depth_db.get() : nullptr;
+    RIP::IPictureDatabase* depthInto = HasDepth(l) && HasDepth(source) ? l->depth_db.get() : nullptr;
     const uint32_t depthOutside =
         depthInto != nullptr ? source->depth_db.get()->FillValue() : 0u;
     for (int y = l->bounds.top; y < l->bounds.bottom; ++y) {

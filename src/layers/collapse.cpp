@@ -27,6 +27,8 @@
 #include "resources/string_lists.h"
 #include "rip/orvella_rip.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace Layers = Zantiq::Orvella::Layers;
@@ -35,7 +37,7 @@ namespace Zantiq::Orvella::Layers {
 
 void collapse_scan(const uint32_t* source, uint32_t* destination, int count, bool masked,
                    bool inverted, uint16_t opacity, bool combine, bool fast_copy) {
-    RIPCombineProc proc = combine ? IRIP::GetFloatCombineProc() : nullptr;
+    RIP::RIPCombineProc proc = combine ? RIP::IRIP::GetFloatCombineProc() : nullptr;
     for (int i = 0; i < count; ++i) {
         const uint32_t s = source[i];
         uint32_t& d = destination[i];
@@ -108,7 +110,7 @@ bool MergePixels(cruiser* item, picture* p, picture* destination) {
         if (!tile_store::get_row(p->pixel_db.get(), sr, sc, w, src)) return false;
         apply_picture_wet_paint(p, sr, sc, w, src, wet);
         if (!tile_store::get_row(destination->pixel_db.get(), dr, dc, w, dst)) return false;
-        IRIP::SetCombineCoordinates(dc, dr);
+        RIP::IRIP::SetCombineCoordinates(dc, dr);
         collapse_scan(src, dst, w, true, false, opacity, true, method != 9);
         if (!tile_store::put_row(destination->pixel_db.get(), dr, dc, w, dst)) return false;
         if (depths && tile_store::get_row(p->depth_db.get(), sr, sc, w, wet) &&
@@ -322,7 +324,7 @@ layer* collapse_group(LayersModel& model, cruiser_group* group, short method, sh
     }
     bool depth = false;
     if (c->depth_db.valid() || GroupHasDepth(group)) {
-        depth = picture_database::new_database(l->depth_db, l, l->width, l->height, kDepthFlat, tile_data_pixels,
+        depth = picture_database::new_database(l->depth_db, l, l->width, l->height, kDepthFlat, RIP::tile_data_pixels,
                                                true, 0, 0);
     }
     // The merge reports its progress and can't be cancelled half-way.
@@ -376,7 +378,7 @@ layer* collapse_group_2(cruiser_group* group) {
     layer* l = MakeCollapsedLayer(group);
     if (l == nullptr) return nullptr;
     if (c->depth_db.valid() &&
-        picture_database::new_database(l->depth_db, l, l->width, l->height, kDepthFlat, tile_data_pixels, true, 0,
+        picture_database::new_database(l->depth_db, l, l->width, l->height, kDepthFlat, RIP::tile_data_pixels, true, 0,
                                        0))
         l->depth_method = 1;
     if (!collapse_proc(group, l, true)) {

@@ -111,8 +111,8 @@ bool RowCompositor::pb_get_composited_bitmap_preview(canvas* c, uint32_t* bitmap
         span_state s;
         auto combine = [&](cruiser* item, const uint32_t* from, const span_clip& k) {
             model.float_combine_setup(item, false, false);
-            IRIP::SetCombineCoordinates(part.left + k.offset, y);
-            RIPCombineProc proc = IRIP::GetFloatCombineProc();
+            RIP::IRIP::SetCombineCoordinates(part.left + k.offset, y);
+            RIP::RIPCombineProc proc = RIP::IRIP::GetFloatCombineProc();
             if (proc == nullptr) {
                 ok = false;
                 return;

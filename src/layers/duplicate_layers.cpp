@@ -20,7 +20,7 @@ namespace {
 // Copies a plane in canvas coordinates: the source's pixel (x, y) lands on
 // the copy's pixel at the same canvas point moved by (dh, dv); what falls
 // outside the copy's grid is left out. False when a row cannot be moved.
-bool CopyPlane(IPictureDatabase* from, const picture& src, IPictureDatabase* to, const picture& dst, int dh,
+bool CopyPlane(RIP::IPictureDatabase* from, const picture& src, RIP::IPictureDatabase* to, const picture& dst, int dh,
                int dv) {
     if (from == nullptr || to == nullptr) return false;
     const int shift_h = src.h + dh - dst.h, shift_v = src.v + dv - dst.v;

@@ -4,34 +4,36 @@
 
 #include "rip/combine_methods.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace Zantiq::Orvella::Layers {
 
 namespace {
 
-void Forward(CombineFamily family, CombineVariant variant, unsigned int* dst, unsigned int* src, short count) {
+void Forward(RIP::CombineFamily family, RIP::CombineVariant variant, unsigned int* dst, unsigned int* src, short count) {
     if (count <= 0) return;
-    if (RIPCombineProc proc = CombineProcedure(family, variant)) proc(dst, src, count);
+    if (RIP::RIPCombineProc proc = CombineProcedure(family, variant)) proc(dst, src, count);
 }
 
 } // namespace
 
 void fc_max_mask_flat(unsigned int* dst, unsigned int* src, short count) {
-    Forward(CombineFamily::max, CombineVariant::mask_flat, dst, src, count);
+    Forward(RIP::CombineFamily::max, RIP::CombineVariant::mask_flat, dst, src, count);
 }
 void fc_max_mask_norm(unsigned int* dst, unsigned int* src, short count) {
-    Forward(CombineFamily::max, CombineVariant::mask_norm, dst, src, count);
+    Forward(RIP::CombineFamily::max, RIP::CombineVariant::mask_norm, dst, src, count);
 }
 void fc_max_mask_inv(unsigned int* dst, unsigned int* src, short count) {
-    Forward(CombineFamily::max, CombineVariant::mask_inv, dst, src, count);
+    Forward(RIP::CombineFamily::max, RIP::CombineVariant::mask_inv, dst, src, count);
 }
 void fc_opacity_mask_flat(unsigned int* dst, unsigned int* src, short count) {
-    Forward(CombineFamily::opacity, CombineVariant::mask_flat, dst, src, count);
+    Forward(RIP::CombineFamily::opacity, RIP::CombineVariant::mask_flat, dst, src, count);
 }
 void fc_opacity_mask_norm(unsigned int* dst, unsigned int* src, short count) {
-    Forward(CombineFamily::opacity, CombineVariant::mask_norm, dst, src, count);
+    Forward(RIP::CombineFamily::opacity, RIP::CombineVariant::mask_norm, dst, src, count);
 }
 void fc_opacity_mask_inv(unsigned int* dst, unsigned int* src, short count) {
-    Forward(CombineFamily::opacity, CombineVariant::mask_inv, dst, src, count);
+    Forward(RIP::CombineFamily::opacity, RIP::CombineVariant::mask_inv, dst, src, count);
 }
 
 } // namespace Zantiq::Orvella::Layers

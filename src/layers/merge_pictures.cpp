@@ -15,6 +15,8 @@
 #include "picture/tile_store.h"
 #include "rip/tile.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace Zantiq::Orvella::Layers {
@@ -100,7 +102,7 @@ namespace {
 
 // Moves the content block at (pv, ph) of one plane to its first row and
 // column; the rows and columns it leaves take the plane's fill value.
-bool ShiftPlane(IPictureDatabase* db, int width, int pv, int ph, int rows, int columns,
+bool ShiftPlane(RIP::IPictureDatabase* db, int width, int pv, int ph, int rows, int columns,
                 uint32_t* buffer) {
     const uint32_t fill = tile_store::fill_value(db);
     for (int i = 0; i < rows; ++i) {
@@ -117,7 +119,7 @@ bool ShiftPlane(IPictureDatabase* db, int width, int pv, int ph, int rows, int c
     return true;
 }
 
-int TilesFor(int pixels) { return (pixels + kTileSize - 1) / kTileSize; }
+int TilesFor(int pixels) { return (pixels + RIP::kTileSize - 1) / RIP::kTileSize; }
 
 } // namespace
 
@@ -148,7 +150,7 @@ bool convert_layer_to_floater(layer* l) {
     for (int i = 0; i < picture::kPlanes; ++i) {
         picture_database* plane = l->plane(i);
         if (!plane->valid()) continue;
-        IPictureDatabase* db = plane->get();
+        RIP::IPictureDatabase* db = plane->get();
         const int down = std::max(tile_store::tiles_down(db) - TilesFor(rows), 0);
         const int across = std::max(tile_store::tiles_across(db) - TilesFor(columns), 0);
         if (down > 0 || across > 0) (void)tile_store::resize(db, 0, 0, -down, -across);

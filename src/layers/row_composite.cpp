@@ -26,6 +26,8 @@
 #include "rip/orvella_rip.h"
 #include "utility/word_fill.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace Zantiq::Orvella::Layers {
@@ -37,7 +39,7 @@ void float_combine_setup(cruiser* item, bool keep_alpha, bool no_view_mask) {
     // A layer is masked by its own transparency. The masking-mode and
     // canvas-mask switches of the layer commands are not kept on layers yet,
     // so both stay off here and in the window alike.
-    IRIP::float_combine_setup(opacity, item != nullptr && item->view_mask, method, true, false,
+    RIP::IRIP::float_combine_setup(opacity, item != nullptr && item->view_mask, method, true, false,
                               false, false, keep_alpha, no_view_mask);
 }
 
@@ -85,11 +87,11 @@ void apply_layer_mask(cruiser* item, picture* p, int row, int column, int count,
     int done = 0;
     while (done < count) {
         const int x = column + done;
-        const int tileLeft = x / kTileSize * kTileSize, tileTop = row / kTileSize * kTileSize;
-        const int n = std::min(count - done, tileLeft + kTileSize - x);
+        const int tileLeft = x / RIP::kTileSize * RIP::kTileSize, tileTop = row / RIP::kTileSize * RIP::kTileSize;
+        const int n = std::min(count - done, tileLeft + RIP::kTileSize - x);
         const uint8_t* bytes = svc.layer_mask_apply_tile(p, p->v + tileTop, p->h + tileLeft, companion);
         if (bytes != nullptr) {
-            const uint8_t* m = bytes + size_t(row - tileTop) * 4 * kTileSize + (x - tileLeft);
+            const uint8_t* m = bytes + size_t(row - tileTop) * 4 * RIP::kTileSize + (x - tileLeft);
             for (int i = 0; i < n; ++i) {
                 uint32_t& px = pixels[done + i];
                 const uint32_t t = px >> 24;
@@ -195,8 +197,8 @@ bool RowCompositor::composite(canvas* c, int row, int column, int length, uint32
         if (companion && !(c->flags & kCruiserHidden) &&
             ReadRow(companion->pixel_db, row - companion->v, column - companion->h, length, mItem2)) {
             Registered<ICanvasDisplay>::get().float_combine_setup(companion, false, false);
-            IRIP::SetCombineCoordinates(column, row);
-            if (RIPCombineProc proc = IRIP::GetFloatCombineProc()) proc(out, mItem2, short(length));
+            RIP::IRIP::SetCombineCoordinates(column, row);
+            if (RIP::RIPCombineProc proc = RIP::IRIP::GetFloatCombineProc()) proc(out, mItem2, short(length));
         }
     }
     auto visit = [&](cruiser* item, cruiser* companion) {
@@ -255,8 +257,8 @@ bool RowCompositor::composite_pixels(cruiser* item, picture* p, picture* compani
     if (companion && ReadRow(companion->pixel_db, row - companion->v,
                              column + offset - companion->h, count, mItem2)) {
         svc.float_combine_setup(companion, true, false);
-        IRIP::SetCombineCoordinates(column + offset, row);
-        if (RIPCombineProc proc = IRIP::GetFloatCombineProc()) proc(mItem, mItem2, short(count));
+        RIP::IRIP::SetCombineCoordinates(column + offset, row);
+        if (RIP::RIPCombineProc proc = RIP::IRIP::GetFloatCombineProc()) proc(mItem, mItem2, short(count));
     }
     apply_picture_wet_paint(p, sourceRow, sourceColumn, count, mItem, mDepth);
     if (s.copy_first) {
@@ -266,8 +268,8 @@ bool RowCompositor::composite_pixels(cruiser* item, picture* p, picture* compani
     if (item->kind == kCruiserLiquidInk) s.liquid_ink = true;
     if (s.masks) apply_layer_mask(item, p, sourceRow, sourceColumn, count, mItem, companion);
     Registered<ILayersModel>::get().float_combine_setup(p, s.keep_alpha, s.no_view_mask);
-    IRIP::SetCombineCoordinates(column + offset, row);
-    RIPCombineProc proc = IRIP::GetFloatCombineProc();
+    RIP::IRIP::SetCombineCoordinates(column + offset, row);
+    RIP::RIPCombineProc proc = RIP::IRIP::GetFloatCombineProc();
     if (proc == nullptr) return false;
     proc(out + offset, mItem, short(count));
     s.hidden_canvas = false;

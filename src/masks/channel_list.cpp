@@ -15,7 +15,7 @@
 #include "resources/string_lists.h"
 #include "rip/picture_database.h"
 
-namespace Utility = Zantiq::Orvella::Utility;
+namespace RIP = Zantiq::Orvella::RIP;
 
 namespace {
 
@@ -143,7 +143,7 @@ user_mask* new_user_mask(canvas* c, picture* owner, const TKvoStringUTF8& name) 
     auto* channel = new user_mask;
     const short columns = short((owner->width + 3) / 4);
     picture_database::new_database(channel->database, owner, std::max<short>(columns, 1),
-                                   std::max<short>(owner->height, 1), 0u, tile_data_pixels, false, 0.0, 0.0);
+                                   std::max<short>(owner->height, 1), 0u, RIP::tile_data_pixels, false, 0.0, 0.0);
     if (!channel->database.valid()) {
         delete channel;
         stop_alert(11);
@@ -321,7 +321,7 @@ mask_entry* find_mask_entry_from_user_mask(user_mask* channel) {
 
 bool clear_user_mask_rect(user_mask* channel, const Rect* r) {
     if (channel == nullptr || r == nullptr) return false;
-    IPictureDatabase* db = channel->database.get();
+    RIP::IPictureDatabase* db = channel->database.get();
     if (db == nullptr || !channel->database.valid()) return false;
     Rect area = *r;
     canvas* c = canvas::GetCanvasMainBuffer();
@@ -331,20 +331,20 @@ bool clear_user_mask_rect(user_mask* channel, const Rect* r) {
         OffsetRect(&area, int16_t(l->h - full.left), int16_t(l->v - full.top));
     }
     // Only the database's own area can be cleared.
-    const Rect grid{0, 0, int16_t(std::min(db->TilesDown() * kTileSize, 32767)),
-                    int16_t(std::min(db->TilesAcross() * kMaskTileSpan, 32767))};
+    const Rect grid{0, 0, int16_t(std::min(db->TilesDown() * RIP::kTileSize, 32767)),
+                    int16_t(std::min(db->TilesAcross() * RIP::kMaskTileSpan, 32767))};
     if (!SectRect(&area, &grid, &area)) return true;
-    for (int j = area.top / kTileSize; j <= (area.bottom - 1) / kTileSize; ++j)
-        for (int i = area.left / kMaskTileSpan; i <= (area.right - 1) / kMaskTileSpan; ++i) {
-            const Rect tile{int16_t(j * kTileSize), int16_t(i * kMaskTileSpan),
-                            int16_t(j * kTileSize + kTileSize), int16_t(i * kMaskTileSpan + kMaskTileSpan)};
+    for (int j = area.top / RIP::kTileSize; j <= (area.bottom - 1) / RIP::kTileSize; ++j)
+        for (int i = area.left / RIP::kMaskTileSpan; i <= (area.right - 1) / RIP::kMaskTileSpan; ++i) {
+            const Rect tile{int16_t(j * RIP::kTileSize), int16_t(i * RIP::kMaskTileSpan),
+                            int16_t(j * RIP::kTileSize + RIP::kTileSize), int16_t(i * RIP::kMaskTileSpan + RIP::kMaskTileSpan)};
             Rect part;
             if (!SectRect(&area, &tile, &part)) continue;
-            TilePin pin = db->RunTile(i, j, true, EqualRect(&part, &tile));
+            RIP::TilePin pin = db->RunTile(i, j, true, EqualRect(&part, &tile));
             if (!pin) return false;
             auto* bytes = reinterpret_cast<uint8_t*>(pin->Data());
             for (int y = part.top; y < part.bottom; ++y)
-                std::fill_n(bytes + size_t(y - tile.top) * kMaskTileSpan + size_t(part.left - tile.left),
+                std::fill_n(bytes + size_t(y - tile.top) * RIP::kMaskTileSpan + size_t(part.left - tile.left),
                             part.right - part.left, uint8_t(255));
         }
     return true;
@@ -355,9 +355,9 @@ bool clear_mask_rect(mask_entry* entry, const Rect* r) {
     return clear_user_mask_rect(entry->mask, r);
 }
 
-bool get_mask_span(IPictureDatabase* db, short row, short column, short count, uint32_t* out, short lane) {
+bool get_mask_span(RIP::IPictureDatabase* db, short row, short column, short count, uint32_t* out, short lane) {
     if (db == nullptr) return false;
-    return db->pb_get_mask(row, column, count, out, lane, false) == PixelStatus::done;
+    return db->pb_get_mask(row, column, count, out, lane, false) == RIP::PixelStatus::done;
 }
 
 bool get_mask_span(user_mask* channel, short row, short column, short count, uint32_t* out, short lane) {
@@ -365,13 +365,13 @@ bool get_mask_span(user_mask* channel, short row, short column, short count, uin
 }
 
 bool get_mask_span_packed(user_mask* channel, short row, short column, short count, uint8_t* out) {
-    IPictureDatabase* db = channel != nullptr ? channel->database.get() : nullptr;
-    return db != nullptr && db->pb_get_mask_packed(row, column, count, out, false) == PixelStatus::done;
+    RIP::IPictureDatabase* db = channel != nullptr ? channel->database.get() : nullptr;
+    return db != nullptr && db->pb_get_mask_packed(row, column, count, out, false) == RIP::PixelStatus::done;
 }
 
-bool put_mask_span(IPictureDatabase* db, short row, short column, short count, const uint32_t* in, short lane) {
+bool put_mask_span(RIP::IPictureDatabase* db, short row, short column, short count, const uint32_t* in, short lane) {
     if (db == nullptr) return false;
-    return db->pb_put_mask(row, column, count, in, lane, false) == PixelStatus::done;
+    return db->pb_put_mask(row, column, count, in, lane, false) == RIP::PixelStatus::done;
 }
 
 bool put_mask_span(user_mask* channel, short row, short column, short count, const uint32_t* in, short lane) {

@@ -15,7 +15,9 @@
 
 class canvas;
 class picture;
+namespace Zantiq::Orvella::RIP {
 class IPictureDatabase;
+} // namespace Zantiq::Orvella::RIP
 
 // The kind of a channel-list entry.
 enum mask_type : int8_t {
@@ -194,10 +196,10 @@ bool clear_user_mask_rect(user_mask* channel, const Rect* r);
 bool clear_mask_rect(mask_entry* entry, const Rect* r);
 // Runs of channel values: into or out of byte `lane` of 32-bit words, or one
 // byte a value. Each reports whether the store served the run.
-bool get_mask_span(IPictureDatabase* db, short row, short column, short count, uint32_t* out, short lane);
+bool get_mask_span(Zantiq::Orvella::RIP::IPictureDatabase* db, short row, short column, short count, uint32_t* out, short lane);
 bool get_mask_span(user_mask* channel, short row, short column, short count, uint32_t* out, short lane);
 bool get_mask_span_packed(user_mask* channel, short row, short column, short count, uint8_t* out);
-bool put_mask_span(IPictureDatabase* db, short row, short column, short count, const uint32_t* in, short lane);
+bool put_mask_span(Zantiq::Orvella::RIP::IPictureDatabase* db, short row, short column, short count, const uint32_t* in, short lane);
 bool put_mask_span(user_mask* channel, short row, short column, short count, const uint32_t* in, short lane);
 
 // ---- disposal

@@ -8,6 +8,8 @@
 #include "picture/picture.h"
 #include "rip/picture_database.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace {
 
 
@@ -23,13 +25,13 @@ int FloorDivide(int value, int size) {
 
 } // namespace
 
-uint32_t load_pixel_mask(picture* pic, IPictureDatabase* db, const mask_type& type, short h, short v) {
+uint32_t load_pixel_mask(picture* pic, RIP::IPictureDatabase* db, const mask_type& type, short h, short v) {
     if (db == nullptr || pic == nullptr) return 0;
     int x = h, y = v;
     const int width = pic->width, height = pic->height;
     if (type == mask_layer_mask) {
-        x = std::clamp(x, 0, std::max(0, kMaskTileSpan * db->TilesAcross() - 1));
-        y = std::clamp(y, 0, std::max(0, kTileSize * db->TilesDown() - 1));
+        x = std::clamp(x, 0, std::max(0, RIP::kMaskTileSpan * db->TilesAcross() - 1));
+        y = std::clamp(y, 0, std::max(0, RIP::kTileSize * db->TilesDown() - 1));
     } else if (width <= 0 || height <= 0) {
         return 0;
     } else if (pic->is_pattern) {
@@ -60,7 +62,7 @@ uint32_t load_pixel_mask(picture* pic, user_mask* channel, const mask_type& type
     return channel != nullptr ? load_pixel_mask(pic, channel->database.get(), type, h, v) : 0;
 }
 
-uint32_t pb_get_tmap_mask(picture* pic, IPictureDatabase* db, int x, int y) {
+uint32_t pb_get_tmap_mask(picture* pic, RIP::IPictureDatabase* db, int x, int y) {
     if (pic == nullptr || db == nullptr || pic->width <= 0 || pic->height <= 0) return 0;
     const int width = pic->width, height = pic->height;
     // Half a pixel back to the centres; a picture one pixel wide (or high)
@@ -73,8 +75,8 @@ uint32_t pb_get_tmap_mask(picture* pic, IPictureDatabase* db, int x, int y) {
     const int fx = (xs & 0xFFFF) >> 1, fy = (ys & 0xFFFF) >> 1;
     const int ix1 = std::min(ix + 1, width - 1), iy1 = std::min(iy + 1, height - 1);
     uint32_t top[2] = {0, 0}, bottom[2] = {0, 0};
-    const bool read = db->pb_get_mask(short(iy), short(ix), 2, top, 3, false) == PixelStatus::done &&
-                      db->pb_get_mask(short(iy1), short(ix), 2, bottom, 3, false) == PixelStatus::done;
+    const bool read = db->pb_get_mask(short(iy), short(ix), 2, top, 3, false) == RIP::PixelStatus::done &&
+                      db->pb_get_mask(short(iy1), short(ix), 2, bottom, 3, false) == RIP::PixelStatus::done;
     if (!read) return 0;
     if (ix1 == ix) {
         top[1] = top[0];

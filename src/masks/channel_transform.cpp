@@ -12,6 +12,8 @@
 #include "resources/alerts.h"
 #include "rip/picture_database.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace Zantiq::Orvella::Masks {
 
 namespace {
@@ -19,7 +21,7 @@ namespace {
 
 short transform_store_columns(int width) { return short(std::max((width + 3) / 4, 1)); }
 
-bool transform_run_done(PixelStatus status) { return status == PixelStatus::done; }
+bool transform_run_done(RIP::PixelStatus status) { return status == RIP::PixelStatus::done; }
 
 // Zeroed byte or word buffers that report a refused allocation instead of
 // throwing.
@@ -56,8 +58,8 @@ bool build_flip(user_mask* channel, bool horizontal, int width, int height, Chan
     if (!maker.make(result, channel->database.owner, transform_store_columns(width), short(height), channel->database) ||
         !result.valid())
         return false;
-    IPictureDatabase* from = channel->database.get();
-    IPictureDatabase* to = result.get();
+    RIP::IPictureDatabase* from = channel->database.get();
+    RIP::IPictureDatabase* to = result.get();
     for (int y = 0; y < height; ++y) {
         if (!transform_run_done(from->pb_get_mask_packed(short(y), 0, short(width), row.data(), false))) return false;
         if (horizontal) {
@@ -164,7 +166,7 @@ bool build_rotation(user_mask* channel, const ChannelShears& plan, uint8_t fill,
         !transform_reserve(shifted, out_length) || !transform_reserve(words, std::max(in_length, out_length)))
         return false;
     picture* owner = channel->database.owner;
-    IPictureDatabase* source = channel->database.get();
+    RIP::IPictureDatabase* source = channel->database.get();
 
     // First shear, by rows.
     picture_database first;

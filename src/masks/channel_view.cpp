@@ -14,6 +14,8 @@
 #include "picture/picture.h"
 #include "picture/picture_fill.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace Layers = Zantiq::Orvella::Layers;
 
 namespace Zantiq::Orvella::Masks {
@@ -241,10 +243,10 @@ private:
         if (row < full.top || row >= full.bottom) return true;
         const int cs = std::max(left, int(full.left)), ce = std::min(left + count, int(full.right));
         if (ce <= cs) return true;
-        IPictureDatabase* db = from->database.get();
+        RIP::IPictureDatabase* db = from->database.get();
         if (db == nullptr || !from->database.valid()) return false;
         return db->pb_get_mask_packed(short(row - full.top), short(cs - full.left), short(ce - cs),
-                                      out + (cs - left), false) == PixelStatus::done;
+                                      out + (cs - left), false) == RIP::PixelStatus::done;
     }
 
     std::map<const picture*, display_channel> mShown;

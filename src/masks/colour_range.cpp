@@ -25,6 +25,8 @@
 #include "utility/color_mix.h"
 #include "utility/pixel.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace Zantiq::Orvella::Masks {
 
 namespace {
@@ -217,7 +219,7 @@ bool selcm_rect(const ColourRangeTables& tables, canvas* c, picture* target, con
         where = Destination::selection_at_layer;
     else if (!to_selection && ChannelIsCurrent(c))
         where = Destination::channel;
-    IPictureDatabase* channel_db = where == Destination::channel ? c->current_mask->mask->database.get() : nullptr;
+    RIP::IPictureDatabase* channel_db = where == Destination::channel ? c->current_mask->mask->database.get() : nullptr;
     const int dv = on_layer ? target->v : 0, dh = on_layer ? target->h : 0;
 
     Registered<IDocumentWindows>::get().set_cursor(4);
@@ -240,7 +242,7 @@ bool selcm_rect(const ColourRangeTables& tables, canvas* c, picture* target, con
             case Destination::channel:
                 for (int x = 0; x < width; ++x) words[size_t(x)] = uint32_t(values[size_t(x)]) << 24;
                 ok = channel_db->pb_put_mask(short(dv + r), short(dh + area.left), short(width), words.data(), 3,
-                                             false) == PixelStatus::done &&
+                                             false) == RIP::PixelStatus::done &&
                      ok;
                 break;
             case Destination::own_mask:

@@ -20,11 +20,13 @@
 #include "resources/string_lists.h"
 #include "rip/picture_database.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace Zantiq::Orvella::Masks {
 
 bool PixelMaskPlane::read_row(int row, int column, int count, uint8_t* out) {
     std::vector<unsigned int> words(static_cast<size_t>(count));
-    if (mDb == nullptr || mDb->pb_get(short(row), short(column), short(count), words.data()) != PixelStatus::done)
+    if (mDb == nullptr || mDb->pb_get(short(row), short(column), short(count), words.data()) != RIP::PixelStatus::done)
         return false;
     for (int i = 0; i < count; ++i) out[i] = uint8_t(words[size_t(i)] >> 24);
     return true;
@@ -34,17 +36,17 @@ bool PixelMaskPlane::write_row(int row, int column, int count, const uint8_t* va
     if (mDb == nullptr) return false;
     std::vector<unsigned int> words(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) words[size_t(i)] = unsigned(values[i]) << 24;
-    return mDb->pb_put_alpha(short(row), short(column), short(count), words.data()) == PixelStatus::done;
+    return mDb->pb_put_alpha(short(row), short(column), short(count), words.data()) == RIP::PixelStatus::done;
 }
 
 bool PackedMaskPlane::read_row(int row, int column, int count, uint8_t* out) {
     return mDb != nullptr && mDb->pb_get_mask_packed(short(row), short(column), short(count), out, false) ==
-                                 PixelStatus::done;
+                                 RIP::PixelStatus::done;
 }
 
 bool PackedMaskPlane::write_row(int row, int column, int count, const uint8_t* values) {
     return mDb != nullptr &&
-           mDb->pb_put_mask_packed(short(row), short(column), short(count), values) == PixelStatus::done;
+           mDb->pb_put_mask_packed(short(row), short(column), short(count), values) == RIP::PixelStatus::done;
 }
 
 FeatherRadii feather_radii(int32_t radius) {
@@ -311,7 +313,7 @@ FeatherResult feather_mask_plane(MaskPlane& plane, Rect& rect, int32_t radius) {
     return FeatherResult::store_failed;
 }
 
-FeatherResult feather_frisket_rendering(Rect& rect, int32_t radius, picture* pic, IPictureDatabase* store,
+FeatherResult feather_frisket_rendering(Rect& rect, int32_t radius, picture* pic, RIP::IPictureDatabase* store,
                                         bool recompute_bounds) {
     if (pic == nullptr) return FeatherResult::done;
     PixelMaskPlane plane(store ? store : pic->pixel_db.get(), pic->width, pic->height);

@@ -10,7 +10,9 @@
 
 class canvas;
 class picture;
+namespace Zantiq::Orvella::RIP {
 class IPictureDatabase;
+} // namespace Zantiq::Orvella::RIP
 
 namespace Zantiq::Orvella::Masks {
 
@@ -29,12 +31,12 @@ public:
 // A plane of a picture database of a given size.
 class DatabaseMaskPlane : public MaskPlane {
 public:
-    DatabaseMaskPlane(IPictureDatabase* db, int width, int height) : mDb(db), mWidth(width), mHeight(height) {}
+    DatabaseMaskPlane(RIP::IPictureDatabase* db, int width, int height) : mDb(db), mWidth(width), mHeight(height) {}
     int width() const override { return mWidth; }
     int height() const override { return mHeight; }
 
 protected:
-    IPictureDatabase* mDb;
+    RIP::IPictureDatabase* mDb;
 
 private:
     int mWidth, mHeight;
@@ -80,7 +82,7 @@ FeatherResult feather_mask_plane(MaskPlane& plane, Rect& rect, int32_t radius);
 // The selection mask of a picture (`store` null: its main pixels; else the
 // scratch rendering store of the same size); with `recompute_bounds` the
 // picture, as a layer, has its mask bounds recomputed afterwards.
-FeatherResult feather_frisket_rendering(Rect& rect, int32_t radius, picture* pic, IPictureDatabase* store,
+FeatherResult feather_frisket_rendering(Rect& rect, int32_t radius, picture* pic, RIP::IPictureDatabase* store,
                                         bool recompute_bounds);
 
 // The canvas's current channel when it is a user channel, a layer's channel

@@ -18,6 +18,8 @@
 #include "rip/picture_database.h"
 #include "selection/selections.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace Zantiq::Orvella::Masks {
 
 namespace {
@@ -77,10 +79,10 @@ ScanShape frisket_scan_shape(const frisket* f) {
     return shape;
 }
 
-ScanResult render_frisket(picture* pic, frisket* f, IPictureDatabase* target, bool inverted, Rect& out) {
+ScanResult render_frisket(picture* pic, frisket* f, RIP::IPictureDatabase* target, bool inverted, Rect& out) {
     out = Rect{0, 0, 0, 0};
     if (pic == nullptr || f == nullptr) return ScanResult::nothing;
-    IPictureDatabase* db = target ? target : pic->pixel_db.get();
+    RIP::IPictureDatabase* db = target ? target : pic->pixel_db.get();
     const short locked = temp_lock_frisket(f);
     ScanShape shape = frisket_scan_shape(f);
     shape.inverted = inverted;
@@ -99,7 +101,7 @@ ScanResult render_frisket_and_feather(picture* pic, frisket* f, Rect& out) {
         // Rendered alone into a scratch store (not selected, black), feathered
         // there, and merged into the mask.
         picture_database scratch;
-        (void)picture_database::new_database(scratch, nullptr, pic->width, pic->height, 0xFF000000u, tile_data_pixels,
+        (void)picture_database::new_database(scratch, nullptr, pic->width, pic->height, 0xFF000000u, RIP::tile_data_pixels,
                                              true, 0.0, 0.0);
         if (scratch.valid()) {
             Rect r;
@@ -168,13 +170,13 @@ void render_frisket_queue(picture* pic, Utility::queue* q, Rect& out) {
     out = all;
 }
 
-bool merge_friskets(IPictureDatabase* scratch, IPictureDatabase* main, const Rect& area, bool inverted) {
+bool merge_friskets(RIP::IPictureDatabase* scratch, RIP::IPictureDatabase* main, const Rect& area, bool inverted) {
     if (scratch == nullptr || main == nullptr || is_empty_rect(area)) return true;
     const int n = area.right - area.left;
     std::vector<unsigned int> t(static_cast<size_t>(n)), m(static_cast<size_t>(n));
     for (int y = area.top; y < area.bottom; ++y) {
-        if (scratch->pb_get(short(y), area.left, short(n), t.data()) != PixelStatus::done ||
-            main->pb_get(short(y), area.left, short(n), m.data()) != PixelStatus::done)
+        if (scratch->pb_get(short(y), area.left, short(n), t.data()) != RIP::PixelStatus::done ||
+            main->pb_get(short(y), area.left, short(n), m.data()) != RIP::PixelStatus::done)
             return false;
         for (int i = 0; i < n; ++i) {
             const unsigned k = 255u - (t[size_t(i)] >> 24), v = m[size_t(i)] >> 24;
@@ -183,7 +185,7 @@ bool merge_friskets(IPictureDatabase* scratch, IPictureDatabase* main, const Rec
             else if (k != 0u) out = inverted ? v + k * (255u - v) / 255u : v - k * v / 255u;
             m[size_t(i)] = out << 24;
         }
-        if (main->pb_put_alpha(short(y), area.left, short(n), m.data()) != PixelStatus::done) return false;
+        if (main->pb_put_alpha(short(y), area.left, short(n), m.data()) != RIP::PixelStatus::done) return false;
     }
     return true;
 }
@@ -205,7 +207,7 @@ bool clear_friskets(picture* pic, Rect& r, bool with_progress) {
     }
     bool ok = true;
     for (int y = r.top; y < r.bottom && ok; ++y) {
-        ok = pic->pixel_db->pb_put_alpha(short(y), r.left, short(n), unselected.data()) == PixelStatus::done;
+        ok = pic->pixel_db->pb_put_alpha(short(y), r.left, short(n), unselected.data()) == RIP::PixelStatus::done;
         if (with_progress) (void)wk_fraction(int((y - r.top) * 65536LL / (r.bottom - r.top)), false);
     }
     if (with_progress) wk_done();

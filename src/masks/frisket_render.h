@@ -11,7 +11,9 @@
 
 class canvas;
 class picture;
+namespace Zantiq::Orvella::RIP {
 class IPictureDatabase;
+} // namespace Zantiq::Orvella::RIP
 
 namespace Zantiq::Orvella::Masks {
 
@@ -24,7 +26,7 @@ ScanShape frisket_scan_shape(const frisket* f);
 
 // Renders one path selection into the picture's mask (`target` null) or into
 // a scratch store of the picture's size; `out` is the rectangle written.
-ScanResult render_frisket(picture* pic, frisket* f, IPictureDatabase* target, bool inverted, Rect& out);
+ScanResult render_frisket(picture* pic, frisket* f, RIP::IPictureDatabase* target, bool inverted, Rect& out);
 // Renders one path selection and applies its feather.
 ScanResult render_frisket_and_feather(picture* pic, frisket* f, Rect& out);
 // Renders every qualifying path selection of a queue (groups at every depth,
@@ -35,7 +37,7 @@ void render_frisket_queue(picture* pic, Utility::queue* q, Rect& out);
 
 // The mask over `area` with a scratch rendering merged in: an added
 // rendering selects where it covers, an inverted one deselects.
-bool merge_friskets(IPictureDatabase* scratch, IPictureDatabase* main, const Rect& area, bool inverted);
+bool merge_friskets(RIP::IPictureDatabase* scratch, RIP::IPictureDatabase* main, const Rect& area, bool inverted);
 
 // Sets the mask to 255 (not selected) inside the rectangle, clipped in place
 // to the picture; false when the store refused a row.

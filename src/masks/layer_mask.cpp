@@ -16,6 +16,8 @@
 #include "platform/classic/quickdraw.h"
 #include "utility/rects.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace Masks = Zantiq::Orvella::Masks;
 
 namespace Zantiq::Orvella::Masks {
@@ -40,7 +42,7 @@ bool create_layer_mask(cruiser* layer, const Rect& full, uint8_t fill) {
     auto* m = new (std::nothrow) layer_mask;
     if (m == nullptr) return false;
     picture_database::new_database(m->database, dynamic_cast<picture*>(layer), short((width + 3) / 4),
-                                   short(height), uint32_t(fill) * 0x01010101u, tile_data_pixels, false,
+                                   short(height), uint32_t(fill) * 0x01010101u, RIP::tile_data_pixels, false,
                                    0.0, 0.0);
     if (!m->database.valid() || !m->initialize_apxApplyCache()) {
         m->dispose_apxApplyCache();
@@ -123,11 +125,11 @@ uint8_t* layer_mask::GetApplyTile(short top, short left, cruiser* source) {
     const int n = std::min(ce - cs, Masks::kApplyTileColumns - (cs - co));
     if (n <= 0) return buffer;
     const layer_mask* from = source != nullptr && source->mask != nullptr ? source->mask : this;
-    IPictureDatabase* db = from->database.get();
+    RIP::IPictureDatabase* db = from->database.get();
     if (db == nullptr || !from->database.valid()) return buffer;
     for (int r = rs; r < re; ++r) {
         uint8_t* at = buffer + size_t(r - ro) * Masks::kApplyTileColumns + size_t(cs - co);
-        if (db->pb_get_mask_packed(short(r), short(cs), short(n), at, false) != PixelStatus::done)
+        if (db->pb_get_mask_packed(short(r), short(cs), short(n), at, false) != RIP::PixelStatus::done)
             std::memset(at, outside_value, size_t(n));
     }
     return buffer;
@@ -176,12 +178,12 @@ bool copy_layer_mask(canvas* c, cruiser* from, cruiser* to, Rect r) {
     } catch (const std::bad_alloc&) {
         return false;
     }
-    IPictureDatabase* src = source->database.get();
-    IPictureDatabase* dst = copy->database.get();
+    RIP::IPictureDatabase* src = source->database.get();
+    RIP::IPictureDatabase* dst = copy->database.get();
     bool ok = src != nullptr && dst != nullptr;
     for (int y = 0; ok && y < height; ++y)
-        ok = src->pb_get_mask_packed(short(y), 0, short(width), row.data(), false) == PixelStatus::done &&
-             dst->pb_put_mask_packed(short(y), 0, short(width), row.data()) == PixelStatus::done;
+        ok = src->pb_get_mask_packed(short(y), 0, short(width), row.data(), false) == RIP::PixelStatus::done &&
+             dst->pb_put_mask_packed(short(y), 0, short(width), row.data()) == RIP::PixelStatus::done;
     copy->position_flag = source->position_flag;
     copy->enabled = source->enabled;
     copy->outside_value = source->outside_value;
@@ -243,14 +245,14 @@ bool layer_mask_row(const layer_mask* m, int row, int left, int count, uint8_t* 
     if (row < full.top || row >= full.bottom) return true;
     const int cs = std::max(left, int(full.left)), ce = std::min(left + count, int(full.right));
     if (ce <= cs) return true;
-    IPictureDatabase* db = m->database.get();
+    RIP::IPictureDatabase* db = m->database.get();
     if (db == nullptr || !m->database.valid()) return false;
     uint8_t* at = out + (cs - left);
     // The store takes runs of up to 32767 values.
     for (int x = cs; x < ce;) {
         const int n = std::min(ce - x, 16384);
         if (db->pb_get_mask_packed(short(row - full.top), short(x - full.left), short(n), at, false) !=
-            PixelStatus::done) {
+            RIP::PixelStatus::done) {
             std::memset(at, m->outside_value, size_t(n));
             return false;
         }

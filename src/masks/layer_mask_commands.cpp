@@ -31,7 +31,7 @@
 #include "script/token_descriptor.h"
 #include "script/vocabulary.h"
 
-namespace Utility = Zantiq::Orvella::Utility;
+namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace Masks = Zantiq::Orvella::Masks;
@@ -265,7 +265,7 @@ void do_copy_to_floater_mask() {
     }
     Rect local{int16_t(top - p->v), int16_t(left - p->h), int16_t(bottom - p->v), int16_t(right - p->h)};
     if (!save_floating_for_undo_inner(c, l, &local, false, kCopyToLayerToken)) return;
-    IPictureDatabase* db = p->pixel_db.get();
+    RIP::IPictureDatabase* db = p->pixel_db.get();
     bool whole = true;
     for (int y = top; y < bottom && whole; ++y) {
         // A layer's channel is kept in the layer's own coordinates, a layer

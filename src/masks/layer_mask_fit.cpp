@@ -17,6 +17,8 @@
 #include "rip/picture_database.h"
 #include "utility/rects.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace Masks = Zantiq::Orvella::Masks;
 
 namespace {
@@ -67,7 +69,7 @@ void Drop(picture_database& made) {
 // Copies the old database's values (covering canvas rectangle `from`) into the
 // new one (covering `to`) wherever the two overlap; false when a run could
 // not be read or written.
-bool CopyOverlap(IPictureDatabase* old, const Rect& from, IPictureDatabase* made, const Rect& to,
+bool CopyOverlap(RIP::IPictureDatabase* old, const Rect& from, RIP::IPictureDatabase* made, const Rect& to,
                  std::vector<uint8_t>& row) {
     const int top = std::max(from.top, to.top), bottom = std::min(from.bottom, to.bottom);
     const int left = std::max(from.left, to.left), right = std::min(from.right, to.right);
@@ -76,9 +78,9 @@ bool CopyOverlap(IPictureDatabase* old, const Rect& from, IPictureDatabase* made
     if (int(row.size()) < n && !Masks::sized_row(row, n)) return false;
     for (int y = top; y < bottom; ++y) {
         if (old->pb_get_mask_packed(short(y - from.top), short(left - from.left), short(n), row.data(), false) !=
-                PixelStatus::done ||
+                RIP::PixelStatus::done ||
             made->pb_put_mask_packed(short(y - to.top), short(left - to.left), short(n), row.data()) !=
-                PixelStatus::done)
+                RIP::PixelStatus::done)
             return false;
     }
     return true;
@@ -143,7 +145,7 @@ bool layer_mask_cover_oversize(cruiser* layer, const Rect& cover, bool force) {
             // Right or down only: whole tiles added to the database as it is.
             wanted.bottom = int16_t(std::min(32767, wanted.top + RoundUp(Height(wanted), kMaskTileRows)));
             wanted.right = int16_t(std::min(32767, wanted.left + RoundUp(Width(wanted), kMaskTileColumns)));
-            IPictureDatabase* db = m->database.get();
+            RIP::IPictureDatabase* db = m->database.get();
             const int rows = std::max(0, Height(wanted) / kMaskTileRows - db->TilesDown());
             const int columns = std::max(0, Width(wanted) / kMaskTileColumns - db->TilesAcross());
             if ((rows > 0 || columns > 0) && db->resize_database(0, 0, short(rows), short(columns)) == 0) return false;
@@ -185,9 +187,9 @@ bool layer_mask::FlipHorizontal(short axis) {
         Drop(made);
         return false;
     }
-    IPictureDatabase* old = database.get();
+    RIP::IPictureDatabase* old = database.get();
     for (int y = 0; y < h; ++y) {
-        if (old->pb_get_mask_packed(short(y), 0, short(w), in.data(), false) != PixelStatus::done) {
+        if (old->pb_get_mask_packed(short(y), 0, short(w), in.data(), false) != RIP::PixelStatus::done) {
             Drop(made);
             return false;
         }
@@ -196,7 +198,7 @@ bool layer_mask::FlipHorizontal(short axis) {
         // middle, else at the left end.
         const int start = farRight ? nw - w : 0;
         for (int j = 0; j < w; ++j) out[size_t(start + w - 1 - j)] = in[size_t(j)];
-        if (made->pb_put_mask_packed(short(y), 0, short(nw), out.data()) != PixelStatus::done) {
+        if (made->pb_put_mask_packed(short(y), 0, short(nw), out.data()) != RIP::PixelStatus::done) {
             Drop(made);
             return false;
         }
@@ -219,11 +221,11 @@ bool layer_mask::FlipVertical(short axis) {
         Drop(made);
         return false;
     }
-    IPictureDatabase* old = database.get();
+    RIP::IPictureDatabase* old = database.get();
     for (int r = 0; r < h; ++r) {
         const int to = farDown ? 2 * b - 1 - r : h - 1 - r;
-        if (old->pb_get_mask_packed(short(r), 0, short(w), row.data(), false) != PixelStatus::done ||
-            made->pb_put_mask_packed(short(to), 0, short(w), row.data()) != PixelStatus::done) {
+        if (old->pb_get_mask_packed(short(r), 0, short(w), row.data(), false) != RIP::PixelStatus::done ||
+            made->pb_put_mask_packed(short(to), 0, short(w), row.data()) != RIP::PixelStatus::done) {
             Drop(made);
             return false;
         }
@@ -241,7 +243,7 @@ namespace {
 // One side of a resampling: rows of a mask database, one value a word in
 // byte lane 3.
 struct resize_vars {
-    IPictureDatabase* database = nullptr;
+    RIP::IPictureDatabase* database = nullptr;
     int16_t line_count = 0;
     int16_t values_per_line = 0;
     int16_t first_column = 0;
@@ -252,7 +254,7 @@ struct resize_vars {
 void getmaskscan(void* context, unsigned int* line) {
     auto* v = static_cast<resize_vars*>(context);
     if (v->database->pb_get_mask(short(v->first_row + v->line_count), v->first_column, v->values_per_line, line, 3,
-                                 false) != PixelStatus::done)
+                                 false) != RIP::PixelStatus::done)
         v->failed = true;
     ++v->line_count;
 }
@@ -260,7 +262,7 @@ void getmaskscan(void* context, unsigned int* line) {
 void putmaskscan(void* context, unsigned int* line) {
     auto* v = static_cast<resize_vars*>(context);
     if (v->database->pb_put_mask(short(v->first_row + v->line_count), v->first_column, v->values_per_line, line, 3,
-                                 false) != PixelStatus::done)
+                                 false) != RIP::PixelStatus::done)
         v->failed = true;
     ++v->line_count;
 }

@@ -12,6 +12,8 @@
 #include "picture/tile_store.h"
 #include "rip/picture_database.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace Masks = Zantiq::Orvella::Masks;
 
@@ -44,7 +46,7 @@ bool apply_layer_mask(cruiser* layer) {
     std::vector<uint32_t> pixels;
     std::vector<uint8_t> values;
     if (!Masks::sized_row(pixels, w) || !Masks::sized_row(values, w)) return false;
-    IPictureDatabase* db = target->pixel_db.get();
+    RIP::IPictureDatabase* db = target->pixel_db.get();
     for (int y = top; y < bottom; ++y) {
         if (!tile_store::get_row(db, y - target->v, left - target->h, w, pixels.data()) ||
             !layer_mask_row(m, y, left, w, values.data()))
@@ -70,8 +72,8 @@ bool copy_transparency_to_layer_mask(picture* from, picture* to, Rect cover, boo
     std::vector<uint32_t> pixels;
     std::vector<uint8_t> values;
     if (!Masks::sized_row(pixels, w) || !Masks::sized_row(values, w)) return false;
-    IPictureDatabase* src = from->pixel_db.get();
-    IPictureDatabase* dst = m->database.get();
+    RIP::IPictureDatabase* src = from->pixel_db.get();
+    RIP::IPictureDatabase* dst = m->database.get();
     for (int y = top; y < bottom; ++y) {
         if (!tile_store::get_row(src, y - from->v, left - from->h, w, pixels.data())) return false;
         bool changed = false;
@@ -89,7 +91,7 @@ bool copy_transparency_to_layer_mask(picture* from, picture* to, Rect cover, boo
         const int cs = std::max(left, int(full.left)), ce = std::min(right, int(full.right));
         if (y < full.top || y >= full.bottom || ce <= cs) continue;
         if (dst->pb_put_mask_packed(short(y - full.top), short(cs - full.left), short(ce - cs),
-                                    values.data() + (cs - left)) != PixelStatus::done)
+                                    values.data() + (cs - left)) != RIP::PixelStatus::done)
             return false;
     }
     to->cache_dirty = true;

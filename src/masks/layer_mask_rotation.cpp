@@ -16,6 +16,8 @@
 #include "picture/tile_store.h"
 #include "resources/alerts.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace Zantiq::Orvella::Masks {
@@ -81,7 +83,7 @@ bool rotate_layer_mask(picture* source, picture* result, double angle, PictureTu
             ok = tile_store::get_row(turned->pixel_db.get(), t.top + y, t.left, w, pixels.data());
             for (int x = 0; ok && x < w; ++x) values[size_t(x)] = uint8_t(pixels[size_t(x)] >> 24);
             ok = ok && m->database->pb_put_mask_packed(short(placed.top + y - full.top), short(placed.left - full.left),
-                                                       short(w), values.data()) == PixelStatus::done;
+                                                       short(w), values.data()) == RIP::PixelStatus::done;
         }
         if (m != nullptr) {
             m->enabled = from->enabled;

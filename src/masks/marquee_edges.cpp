@@ -12,6 +12,8 @@
 #include "picture/tile_store.h"
 #include "resources/alerts.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace Zantiq::Orvella::Masks {
@@ -92,7 +94,7 @@ bool marquee_edge_list::do_sel_edges(int code, int32_t x, int32_t y) {
     return true;
 }
 
-Rect trace_marquee(IPictureDatabase* db, const Rect& area, marquee_edge_list& edges, bool* ok) {
+Rect trace_marquee(RIP::IPictureDatabase* db, const Rect& area, marquee_edge_list& edges, bool* ok) {
     if (ok) *ok = true;
     const int width = area.right - area.left, height = area.bottom - area.top;
     if (db == nullptr || width <= 0 || height <= 0) return Rect{0, 0, 0, 0};

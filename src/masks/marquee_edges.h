@@ -10,7 +10,9 @@
 #include "platform/classic/mac_types.h"
 
 class canvas;
+namespace Zantiq::Orvella::RIP {
 class IPictureDatabase;
+} // namespace Zantiq::Orvella::RIP
 
 namespace Zantiq::Orvella::Masks {
 
@@ -45,7 +47,7 @@ private:
 // area count as outside. Answers the bounds of the pixels whose mask is not
 // 255 (empty when there is none, or when a row could not be read or memory
 // ran out: `ok` then false).
-Rect trace_marquee(IPictureDatabase* db, const Rect& area, marquee_edge_list& edges, bool* ok = nullptr);
+Rect trace_marquee(RIP::IPictureDatabase* db, const Rect& area, marquee_edge_list& edges, bool* ok = nullptr);
 
 // What a canvas keeps of its marquee: the traced edges, whether they still
 // stand for the mask, the drawn bits and the animation phase.

@@ -6,6 +6,8 @@
 #include "picture/picture.h"
 #include "rip/picture_database.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace FileIO = Zantiq::Orvella::FileIO;
 
 namespace Zantiq::Orvella::Masks {
@@ -62,11 +64,11 @@ bool NativeChannels::channels(picture& holder, std::vector<FileIO::ChannelData>&
         data.rows = cover.rows;
         data.columns = cover.columns;
         data.values.resize(size_t(cover.rows) * size_t(cover.columns));
-        IPictureDatabase* db = channel->database.valid() ? channel->database.get() : nullptr;
+        RIP::IPictureDatabase* db = channel->database.valid() ? channel->database.get() : nullptr;
         for (int y = 0; y < cover.rows; ++y) {
             uint8_t* row = data.values.data() + size_t(y) * size_t(cover.columns);
             if (db == nullptr || db->pb_get_mask_packed(short(cover.row + y), short(cover.column),
-                                                        short(cover.columns), row, false) != PixelStatus::done) {
+                                                        short(cover.columns), row, false) != RIP::PixelStatus::done) {
                 error = "the values of the channel " + quoted_channel_name(*channel) + " cannot be read";
                 return false;
             }
@@ -106,11 +108,11 @@ bool NativeChannels::add_channels(canvas& document, picture& holder, std::vector
         channel->visible = data.shown;
         channel->opacity = data.opacity;
         channel->color = data.color;
-        IPictureDatabase* db = channel->database.get();
+        RIP::IPictureDatabase* db = channel->database.get();
         for (int y = 0; y < cover.rows; ++y) {
             const uint8_t* row = data.values.data() + size_t(y) * size_t(cover.columns);
             if (db->pb_put_mask_packed(short(cover.row + y), short(cover.column), short(cover.columns), row) !=
-                PixelStatus::done) {
+                RIP::PixelStatus::done) {
                 error = "no memory for the values of the channel " + quoted_channel_name(*channel);
                 return false;
             }

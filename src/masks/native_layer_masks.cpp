@@ -7,6 +7,8 @@
 #include "picture/picture.h"
 #include "rip/picture_database.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace FileIO = Zantiq::Orvella::FileIO;
 
 namespace Zantiq::Orvella::Masks {
@@ -28,7 +30,7 @@ bool NativeChannels::get_layer_mask(cruiser& item, FileIO::LayerMaskData& data, 
     }
     const Rect full = m->GetFullRect();
     const int rows = full.bottom - full.top, columns = full.right - full.left;
-    IPictureDatabase* db = m->database.valid() ? m->database.get() : nullptr;
+    RIP::IPictureDatabase* db = m->database.valid() ? m->database.get() : nullptr;
     if (rows < 1 || columns < 1 || db == nullptr) {
         error = "the layer mask of " + item_name(item) + " has no values";
         return false;
@@ -40,7 +42,7 @@ bool NativeChannels::get_layer_mask(cruiser& item, FileIO::LayerMaskData& data, 
     data.values.assign(size_t(rows) * size_t(columns), 0);
     for (int y = 0; y < rows; ++y)
         if (db->pb_get_mask_packed(short(y), 0, short(columns), data.values.data() + size_t(y) * size_t(columns),
-                                   false) != PixelStatus::done) {
+                                   false) != RIP::PixelStatus::done) {
             error = "the values of the layer mask of " + item_name(item) + " cannot be read";
             return false;
         }
@@ -66,10 +68,10 @@ bool NativeChannels::attach_layer_mask(canvas& document, cruiser& item, FileIO::
     layer_mask* m = item.mask;
     m->position_flag = data.flag1 ? 1 : 0;
     m->enabled = data.flag2;
-    IPictureDatabase* db = m->database.get();
+    RIP::IPictureDatabase* db = m->database.get();
     for (int y = 0; y < rows; ++y)
         if (db->pb_put_mask_packed(short(y), 0, short(columns), data.values.data() + size_t(y) * size_t(columns)) !=
-            PixelStatus::done) {
+            RIP::PixelStatus::done) {
             dispose_layer_mask(&item);
             error = "the layer mask of " + item_name(item) + " cannot be stored (memory is short)";
             return false;

@@ -16,6 +16,8 @@
 #include "rip/tile.h"
 #include "rip/tile_manager.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace Zantiq::Orvella::Masks {
 
 namespace {
@@ -55,7 +57,7 @@ struct Blend {
         Blend& b = *static_cast<Blend*>(context);
         // The same columns two rows down lie two tile rows on: asked for
         // now, they are there when those rows come.
-        for (int i = 0; i < len; i += 16) __builtin_prefetch(at + 2 * kTileSize + i, 1);
+        for (int i = 0; i < len; i += 16) __builtin_prefetch(at + 2 * RIP::kTileSize + i, 1);
         const int from = b.first + pos, to = from + len;
         while (b.next < b.count) {
             const CoverageRun& run = b.runs[b.next];
@@ -118,7 +120,7 @@ public:
 
     // Blends the row into the mask and clears the counts; false when the
     // store refused the row.
-    bool flush(IPictureDatabase* db, int row, bool antialias, bool inverted, Rect& written, bool& any) {
+    bool flush(RIP::IPictureDatabase* db, int row, bool antialias, bool inverted, Rect& written, bool& any) {
         if (empty()) return true;
         // The runs of the row: each touched pixel with its own count, the
         // pixels up to the next touched one with the steps so far; the
@@ -151,7 +153,7 @@ public:
         // one partly covered is scaled towards it by its samples.
         Blend blend{mRuns.data() + first, 0, last - first, lo, least, antialias ? 16 : least};
         if (db->pb_change(short(row), short(mFirst + lo), short(hi - lo + 1),
-                          inverted ? &Blend::change<true> : &Blend::change<false>, &blend) != PixelStatus::done)
+                          inverted ? &Blend::change<true> : &Blend::change<false>, &blend) != RIP::PixelStatus::done)
             return false;
         const Rect r{short(row), short(mFirst + lo), short(row + 1), short(mFirst + hi + 1)};
         if (!any) {
@@ -214,7 +216,7 @@ void add_outline_edges(const OutlinePoints& o, int rows, std::vector<ScanEdge>& 
 
 } // namespace
 
-ScanResult scan_convert(IPictureDatabase* db, int width, int height, const ScanShape& shape, bool antialias,
+ScanResult scan_convert(RIP::IPictureDatabase* db, int width, int height, const ScanShape& shape, bool antialias,
                         Rect& written) {
     written = Rect{0, 0, 0, 0};
     if (db == nullptr || width <= 0 || height <= 0) return ScanResult::nothing;
@@ -222,7 +224,7 @@ ScanResult scan_convert(IPictureDatabase* db, int width, int height, const ScanS
     try {
         size_t segments = 0;
         for (const OutlinePoints& o : shape.outlines) segments += size_t(std::max(0, o.count));
-        if (!ITileManager::instance()->memory_prep(
+        if (!RIP::ITileManager::instance()->memory_prep(
                 (unsigned long long)(segments + 10) * sizeof(ScanEdge) + 128000ull))
             return ScanResult::no_memory;
         std::vector<ScanEdge> edges;

@@ -9,7 +9,9 @@
 
 #include "platform/classic/mac_types.h"
 
+namespace Zantiq::Orvella::RIP {
 class IPictureDatabase;
+} // namespace Zantiq::Orvella::RIP
 
 namespace Zantiq::Orvella::Masks {
 
@@ -38,7 +40,7 @@ enum class ScanResult {
 // Scans the shape into the mask byte (top byte of each 32-bit pixel) of a
 // width x height database. `written` is the rectangle of pixels written
 // (bottom and right exclusive), empty when none.
-ScanResult scan_convert(IPictureDatabase* db, int width, int height, const ScanShape& shape, bool antialias,
+ScanResult scan_convert(RIP::IPictureDatabase* db, int width, int height, const ScanShape& shape, bool antialias,
                         Rect& written);
 
 } // namespace Zantiq::Orvella::Masks

@@ -39,8 +39,8 @@ constexpr short kLoadSelectionCode = 271;
 constexpr short kSaveSelectionCode = 272;
 constexpr short kNewChannelCode = 269;
 constexpr short kTransferNoUndoAlert = 249;
-constexpr int kPixelRowWords = kTileSize;    // words a pixel tile row holds
-constexpr int kMaskRowValues = kMaskTileSpan; // values a mask tile row holds
+constexpr int kPixelRowWords = RIP::kTileSize;    // words a pixel tile row holds
+constexpr int kMaskRowValues = RIP::kMaskTileSpan; // values a mask tile row holds
 
 // ---------------------------------------------------------------- the rules
 
@@ -149,7 +149,7 @@ value_rule LoadRuleOf(transfer_proc proc) {
 // alone: a channel tile of one value that keeps every selection byte (an
 // intersection with a wholly selected channel), or a selection tile of one
 // byte that no channel value changes (outside the selection, intersected).
-bool LoadLeavesTile(value_rule rule, IPictureDatabase* pixels, IPictureDatabase* values, int column, int row,
+bool LoadLeavesTile(value_rule rule, RIP::IPictureDatabase* pixels, RIP::IPictureDatabase* values, int column, int row,
                     bool represents) {
     unsigned int word = 0;
     // A mask tile's words hold four values each: one value throughout
@@ -176,30 +176,30 @@ enum class Direction { load, save };
 // each piece; false at the first tile that cannot be had.
 bool TileWalk(picture* pic, user_mask* channel, Rect region, Direction direction, transfer_proc proc) {
     if (pic == nullptr || channel == nullptr || proc == nullptr) return false;
-    IPictureDatabase* pixels = pic->pixel_db.get();
-    IPictureDatabase* values = channel->database.get();
+    RIP::IPictureDatabase* pixels = pic->pixel_db.get();
+    RIP::IPictureDatabase* values = channel->database.get();
     if (pixels == nullptr || values == nullptr || !channel->database.valid()) return false;
     const Rect inside{0, 0, pic->height, pic->width};
     if (!SectRect(&region, &inside, &region)) return true;
-    const int first_row = region.top / kTileSize, last_row = (region.bottom - 1) / kTileSize;
-    const int first_column = region.left / kTileSize, last_column = (region.right - 1) / kTileSize;
+    const int first_row = region.top / RIP::kTileSize, last_row = (region.bottom - 1) / RIP::kTileSize;
+    const int first_column = region.left / RIP::kTileSize, last_column = (region.right - 1) / RIP::kTileSize;
     const bool saving = direction == Direction::save;
     const value_rule rule = saving ? nullptr : LoadRuleOf(proc);
     for (int r = first_row; r <= last_row; ++r)
         for (int k = first_column; k <= last_column; ++k) {
-            const Rect tile{int16_t(r * kTileSize), int16_t(k * kTileSize), int16_t(r * kTileSize + kTileSize),
-                            int16_t(k * kTileSize + kTileSize)};
+            const Rect tile{int16_t(r * RIP::kTileSize), int16_t(k * RIP::kTileSize), int16_t(r * RIP::kTileSize + RIP::kTileSize),
+                            int16_t(k * RIP::kTileSize + RIP::kTileSize)};
             Rect piece;
             if (!SectRect(&region, &tile, &piece)) continue;
             if (rule != nullptr && LoadLeavesTile(rule, pixels, values, k, r, channel->represents)) continue;
             const int t = piece.top - tile.top, l = piece.left - tile.left;
             // Both tiles stay pinned while the piece runs.
-            TilePin mask_tile = values->RunTile(k / 4, r, saving);
+            RIP::TilePin mask_tile = values->RunTile(k / 4, r, saving);
             if (!mask_tile) return false;
-            TilePin pixel_tile = pixels->RunTile(k, r, !saving);
+            RIP::TilePin pixel_tile = pixels->RunTile(k, r, !saving);
             if (!pixel_tile) return false;
             auto* value_row = reinterpret_cast<uint8_t*>(mask_tile->Data()) + size_t(t) * kMaskRowValues +
-                              size_t(l) + size_t(k % 4) * kTileSize;
+                              size_t(l) + size_t(k % 4) * RIP::kTileSize;
             uint32_t* pixel_row = pixel_tile->Data() + size_t(t) * kPixelRowWords + size_t(l);
             const Rect size{0, 0, int16_t(piece.bottom - piece.top), int16_t(piece.right - piece.left)};
             proc(pixel_row, value_row, &size, channel->represents);
@@ -272,9 +272,9 @@ struct CoveredRun {
 };
 CoveredRun CoveredPart(const canvas* c, const user_mask* mask, const Rect& placement, int row) {
     CoveredRun run;
-    IPictureDatabase* db = mask->database.get();
+    RIP::IPictureDatabase* db = mask->database.get();
     if (db == nullptr) return run;
-    const int grid_rows = db->TilesDown() * kTileSize, grid_columns = db->TilesAcross() * kMaskTileSpan;
+    const int grid_rows = db->TilesDown() * RIP::kTileSize, grid_columns = db->TilesAcross() * RIP::kMaskTileSpan;
     const int rows = std::min(placement.bottom - placement.top, grid_rows);
     const int columns = std::min(placement.right - placement.left, grid_columns);
     run.mask_row = row - placement.top;
@@ -291,7 +291,7 @@ bool CopyLayerMask(canvas* c, user_mask* mask) {
     std::vector<uint32_t> row;
     if (!Masks::sized_row(row, c->width)) return false;
     const Rect placement = layer_mask_placement(c, mask);
-    IPictureDatabase* db = mask->database.get();
+    RIP::IPictureDatabase* db = mask->database.get();
     bool ok = true;
     for (int y = 0; y < c->height; ++y) {
         if (!tile_store::get_row(c->pixel_db.get(), y, 0, c->width, row.data())) {
@@ -302,7 +302,7 @@ bool CopyLayerMask(canvas* c, user_mask* mask) {
         const CoveredRun run = CoveredPart(c, mask, placement, y);
         if (!run.empty() &&
             db->pb_get_mask(short(run.mask_row), short(run.mask_column), short(run.last - run.first),
-                            values.data() + run.first, 3, false) != PixelStatus::done)
+                            values.data() + run.first, 3, false) != RIP::PixelStatus::done)
             ok = false;
         for (size_t x = 0; x < row.size(); ++x) row[x] = (row[x] & 0x00FFFFFFu) | (values[x] & 0xFF000000u);
         if (!PaintSurface::get().write_row(c->pixel_db.get(), y, 0, c->width, row.data())) ok = false;
@@ -315,7 +315,7 @@ bool SaveIntoLayerMask(canvas* c, user_mask* mask, short op) {
     std::vector<uint32_t> pixels, values;
     if (!Masks::sized_row(pixels, c->width) || !Masks::sized_row(values, c->width)) return false;
     const Rect placement = layer_mask_placement(c, mask);
-    IPictureDatabase* db = mask->database.get();
+    RIP::IPictureDatabase* db = mask->database.get();
     const value_rule rule = kSaveRules[op];
     bool ok = true;
     for (int y = 0; y < c->height; ++y) {
@@ -324,7 +324,7 @@ bool SaveIntoLayerMask(canvas* c, user_mask* mask, short op) {
         const int count = run.last - run.first;
         if (!tile_store::get_row(c->pixel_db.get(), y, run.first, count, pixels.data()) ||
             db->pb_get_mask(short(run.mask_row), short(run.mask_column), short(count), values.data(), 3, false) !=
-                PixelStatus::done) {
+                RIP::PixelStatus::done) {
             ok = false;
             continue;
         }
@@ -333,7 +333,7 @@ bool SaveIntoLayerMask(canvas* c, user_mask* mask, short op) {
                                               mask->represents))
                                 << 24;
         if (db->pb_put_mask(short(run.mask_row), short(run.mask_column), short(count), values.data(), 3, false) !=
-            PixelStatus::done)
+            RIP::PixelStatus::done)
             ok = false;
     }
     return ok;

@@ -22,6 +22,8 @@
 
 namespace Utility = Zantiq::Orvella::Utility;
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace Layers = Zantiq::Orvella::Layers;
 
 using Zantiq::Orvella::Utility::ImageBuffer;
@@ -191,7 +193,7 @@ void CUserMaskThumbnail::CompositeLine(int row, int x0, int count, uint32_t* lin
     if (mMask == nullptr || !mMask->database.valid()) return;
     std::vector<uint8_t> values(size_t(count), 0);
     if (mMask->database->pb_get_mask_packed(short(row), short(x0), short(count), values.data(), false) !=
-        PixelStatus::done)
+        RIP::PixelStatus::done)
         return;
     GreyWords(values.data(), line + x0, count);
 }
@@ -205,7 +207,7 @@ void CLayerMaskThumbnail::CompositeLine(int row, int x0, int count, uint32_t* li
     if (!Clip(x0, count, full.left, full.right, from, to)) return;
     std::vector<uint8_t> values(size_t(to - from), 0);
     if (mMask->database->pb_get_mask_packed(short(row - full.top), short(from - full.left), short(to - from),
-                                            values.data(), false) != PixelStatus::done)
+                                            values.data(), false) != RIP::PixelStatus::done)
         return;
     GreyWords(values.data(), line + from, to - from);
 }
@@ -265,7 +267,7 @@ void CShapeThumbnail::CombineLayerData(int row, int x0, int, int, int, int lengt
                 const int from = std::max(c, 0), to = std::min(c + length, int(rendered->width));
                 if (from < to &&
                     rendered->pixel_db->pb_get(short(r), short(from), short(to - from), span.data() + (from - c)) ==
-                        PixelStatus::done)
+                        RIP::PixelStatus::done)
                     OverNormal(line + offset, span.data(), length);
             }
             continue;
@@ -308,7 +310,7 @@ canvas* CDocumentThumbnail::GetCanvasPreview(short size, canvas* document) {
         double position = 0.0;
         for (int x = 0; x < columns; ++x, position += step)
             out[size_t(x)] = line[size_t(std::min(W - 1, int(trueround(position))))];
-        if (preview->pixel_db->pb_put(short(i), 0, short(columns), out.data()) != PixelStatus::done) {
+        if (preview->pixel_db->pb_put(short(i), 0, short(columns), out.data()) != RIP::PixelStatus::done) {
             dispose_picture(preview);
             return nullptr;
         }

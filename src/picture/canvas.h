@@ -374,6 +374,6 @@ void convertPath(shape* s, ICMTransform* transform);
 void convertText(text_cruiser* t, ICMTransform* transform);
 void convertPicture(picture* p, ICMTransform* transform);
 // The current document's colour-plane database, or null.
-IPictureDatabase* qt_get_main_pd();
+Zantiq::Orvella::RIP::IPictureDatabase* qt_get_main_pd();
 // Attaches a frame stack to the current document.
 void qt_set_frame_stack(multiframe_file* file);

@@ -19,7 +19,7 @@
 #include "platform/classic/fix_math.h"
 #include "platform/image/native_picture.h"
 
-namespace Utility = Zantiq::Orvella::Utility;
+namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
@@ -96,7 +96,7 @@ void convertPicture(picture* p, ICMTransform* transform) {
         return;
     if (transform == nullptr) return;
     tile_store::for_each_tile(p->pixel_db.get(), [transform](unsigned int* words, int) {
-        transform->applyRows(words, kTileSize * 4, kTileSize, kTileSize);
+        transform->applyRows(words, RIP::kTileSize * 4, RIP::kTileSize, RIP::kTileSize);
     });
 }
 
@@ -201,7 +201,7 @@ NativePicture* canvas::makeIconFromSelection(int w, int h) {
     return PictureFromPixels(pixels, w, h);
 }
 
-IPictureDatabase* qt_get_main_pd() {
+RIP::IPictureDatabase* qt_get_main_pd() {
     canvas* c = canvas::GetCanvasMainBuffer();
     return c ? c->pixel_db.get() : nullptr;
 }

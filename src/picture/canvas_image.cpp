@@ -26,7 +26,7 @@
 #include "utility/rects.h"
 #include "utility/word_fill.h"
 
-namespace Utility = Zantiq::Orvella::Utility;
+namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace display_scratch = Zantiq::Orvella::Picture::display_scratch;
@@ -47,8 +47,8 @@ int display_team_size(int wanted) {
 }
 
 int display_neighbour_threshold(int zoom) {
-    if (zoom <= 0) return kTileSize;
-    return kTileSize - int(65536.0 / double(zoom));
+    if (zoom <= 0) return RIP::kTileSize;
+    return RIP::kTileSize - int(65536.0 / double(zoom));
 }
 
 namespace {
@@ -104,8 +104,8 @@ Rect Offset(const Rect& r, int dh, int dv) {
 }
 
 Rect TileRect(int row, int column) {
-    return Rect{int16_t(row * kTileSize), int16_t(column * kTileSize),
-                int16_t(row * kTileSize + kTileSize), int16_t(column * kTileSize + kTileSize)};
+    return Rect{int16_t(row * RIP::kTileSize), int16_t(column * RIP::kTileSize),
+                int16_t(row * RIP::kTileSize + RIP::kTileSize), int16_t(column * RIP::kTileSize + RIP::kTileSize)};
 }
 
 // Tile rows and columns covering a rectangle.
@@ -113,8 +113,8 @@ struct tile_range {
     int top, left, bottom, right;
 };
 tile_range TilesCovering(const Rect& r) {
-    return {r.top / kTileSize, r.left / kTileSize, (r.bottom - 1) / kTileSize + 1,
-            (r.right - 1) / kTileSize + 1};
+    return {r.top / RIP::kTileSize, r.left / RIP::kTileSize, (r.bottom - 1) / RIP::kTileSize + 1,
+            (r.right - 1) / RIP::kTileSize + 1};
 }
 
 // A layer shown in the walk: the item, the picture drawn for it and its
@@ -160,7 +160,7 @@ public:
     // buffers, scratch), which follows the thread count when the display first ran.
     template <class Body> void ForBands(bool threads, Body&& body) {
         const int rows = window.bottom - window.top, width = window.right - window.left;
-        const int team = std::min({omp_get_max_threads(), RIPFloatCombine::FloatCombineSlotCount(),
+        const int team = std::min({omp_get_max_threads(), RIP::RIPFloatCombine::FloatCombineSlotCount(),
                                    display_scratch::max_buffers(),
                                    display_scratch::buffer_guard_count(),
                                    display_scratch::max_tiles() / 4});
@@ -243,8 +243,8 @@ public:
 
     // Loads a tile and, with neighbours, those its visible part needs, each pinned until
     // `pins` go: no other thread's load evicts a tile in use.
-    bool loadTiles(IPictureDatabase* db, int row, int column, const Rect& vis, bool neighbours,
-                   TilePin pins[4], ITile* tiles[4]) {
+    bool loadTiles(RIP::IPictureDatabase* db, int row, int column, const Rect& vis, bool neighbours,
+                   RIP::TilePin pins[4], RIP::ITile* tiles[4]) {
         tiles[0] = tiles[1] = tiles[2] = tiles[3] = nullptr;
         if (db == nullptr || !db->IsValid()) return false;
         pins[kTileSelf] = db->DisplayTile(column, row);
@@ -269,11 +269,11 @@ public:
     }
 
     // The pixels of the four tiles loadTiles gave (null where it gave none).
-    static void loadTilesData(ITile* const tiles[4], uint32_t* pixels[4]) {
+    static void loadTilesData(RIP::ITile* const tiles[4], uint32_t* pixels[4]) {
         for (int k = 0; k < 4; ++k) pixels[k] = tile_store::tile_pixels(tiles[k]);
     }
 
-    ITile* Scratch(ITile** array, int code) {
+    RIP::ITile* Scratch(RIP::ITile** array, int code) {
         if (array == nullptr) return nullptr;
         const int slot = 4 * thread + code;
         if (slot >= display_scratch::max_tiles()) return nullptr;
@@ -283,7 +283,7 @@ public:
 
     // The rectangles each tile position contributes to sampling.
     bool PartRect(int code, const Rect& vis, bool layerForm, Rect& out) const {
-        const int16_t lo = 0, hi = int16_t(kTileSize);
+        const int16_t lo = 0, hi = int16_t(RIP::kTileSize);
         auto clampRect = [&](Rect r) {
             r.top = std::clamp(r.top, lo, hi);
             r.left = std::clamp(r.left, lo, hi);
@@ -337,7 +337,7 @@ public:
         if (companion == nullptr || !companion->pixel_db.valid()) return;
         const int rowsDown[4] = {0, 0, 1, 1}, colsAcross[4] = {0, 1, 0, 1};
         svc.float_combine_setup(companion, layerForm, false);
-        RIPCombineProc proc = IRIP::GetFloatCombineProc();
+        RIP::RIPCombineProc proc = RIP::IRIP::GetFloatCombineProc();
         for (int code = 0; code < 4 && proc; ++code) {
             if (pixels[code] == nullptr) continue;
             Rect part;
@@ -347,14 +347,14 @@ public:
             if (tile_store::tile_solid(companion->pixel_db.get(), c, r, &solid) &&
                 (solid >> 24) == 255)
                 continue; // nothing painted there
-            ITile* from = tile_store::load_tile_for_display(companion->pixel_db.get(), c, r);
-            ITile* scratch = Scratch(display_scratch::combine_tiles(), code);
+            RIP::ITile* from = tile_store::load_tile_for_display(companion->pixel_db.get(), c, r);
+            RIP::ITile* scratch = Scratch(display_scratch::combine_tiles(), code);
             if (from == nullptr || scratch == nullptr) continue;
             uint32_t* out = tile_store::tile_pixels(scratch);
             const uint32_t* stroke = tile_store::tile_pixels(from);
             const int count = part.right - part.left;
             for (int y = part.top; y < part.bottom; ++y) {
-                const size_t at = size_t(y) * kTileSize + part.left;
+                const size_t at = size_t(y) * RIP::kTileSize + part.left;
                 if (out + at != pixels[code] + at)
                     std::memmove(out + at, pixels[code] + at, size_t(count) * 4);
                 proc(out + at, const_cast<uint32_t*>(stroke + at), short(count));
@@ -388,21 +388,21 @@ public:
         const int r = row + (code >= 2 ? 1 : 0), c = column + (code & 1);
         const struct {
             picture_database* db;
-            ITile** scratch;
+            RIP::ITile** scratch;
             int fringe;
         } kinds[2] = {{&target->wet_db, display_scratch::wet_tiles(), svc.global_wet_fringe()},
                       {&target->marker_db, display_scratch::marker_tiles(), 0}};
         for (const auto& kind : kinds) {
             if (!kind.db->valid()) continue;
             if (tile_store::tile_solid(kind.db->get(), c, r, nullptr)) continue;
-            ITile* wet = tile_store::load_tile_for_display(kind.db->get(), c, r);
-            ITile* scratch = Scratch(kind.scratch, code);
+            RIP::ITile* wet = tile_store::load_tile_for_display(kind.db->get(), c, r);
+            RIP::ITile* scratch = Scratch(kind.scratch, code);
             if (wet == nullptr || scratch == nullptr) continue;
             uint32_t* out = tile_store::tile_pixels(scratch);
             const uint32_t* wetPixels = tile_store::tile_pixels(wet);
             const int count = part.right - part.left;
             for (int y = part.top; y < part.bottom; ++y) {
-                const size_t at = size_t(y) * kTileSize + part.left;
+                const size_t at = size_t(y) * RIP::kTileSize + part.left;
                 if (out + at != pixels + at) std::memmove(out + at, pixels + at, size_t(count) * 4);
                 svc.apply_wet_paint(target, layerForm, out + at, wetPixels + at, count, kind.fringe);
             }
@@ -463,26 +463,26 @@ public:
                              int* origin) {
                 if (hidden) {
                     RasterizeTile(frame, kRasterChecker, view.window_to_picture, dst, origin, nullptr,
-                                  nullptr, nullptr, nullptr, tileRect, kTileSize, vis, target,
+                                  nullptr, nullptr, nullptr, tileRect, RIP::kTileSize, vis, target,
                                   targetRect, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                   zoom, false);
                     return;
                 }
                 if (maskAlone) {
-                    ITile* t = tile_store::load_tile_for_display(visibleMask->tiles, column / 4, row);
+                    RIP::ITile* t = tile_store::load_tile_for_display(visibleMask->tiles, column / 4, row);
                     if (t == nullptr) return;
                     auto* bytes = reinterpret_cast<uint8_t*>(tile_store::tile_pixels(t)) +
-                                  (column % 4) * kTileSize;
+                                  (column % 4) * RIP::kTileSize;
                     RasterizeMaskTile(frame, transfer && noCurrentLayer ? kRasterMaskAloneTransfer
                                                                  : kRasterMaskAlone,
                                       view.window_to_picture, dst, origin, bytes, tileRect,
-                                      4 * kTileSize, vis, target, targetRect, nullptr, 0x00FF0000,
+                                      4 * RIP::kTileSize, vis, target, targetRect, nullptr, 0x00FF0000,
                                       0x8000);
                     return;
                 }
                 if (!pic->pixel_db.valid()) return;
-                TilePin pins[4];
-                ITile* tiles[4];
+                RIP::TilePin pins[4];
+                RIP::ITile* tiles[4];
                 if (!loadTiles(pic->pixel_db.get(), row, column, vis, hq, pins, tiles)) return;
                 uint32_t* pixels[4];
                 bool replaced[4] = {false, false, false, false};
@@ -490,10 +490,10 @@ public:
                 CombineBuddyData(pixels, replaced, pic, dynamic_cast<picture*>(companion), row,
                                  column, vis);
                 DisplayWetData(pixels, replaced, pic, row, column, vis);
-                ITileControl* controls[4];
+                RIP::ITileControl* controls[4];
                 Controls(pic->pixel_db.get(), row, column, replaced, tiles, controls);
                 RasterizeTile(frame, mode, view.window_to_picture, dst, origin, pixels[0], pixels[1],
-                              pixels[2], pixels[3], tileRect, kTileSize, vis, target, targetRect,
+                              pixels[2], pixels[3], tileRect, RIP::kTileSize, vis, target, targetRect,
                               nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, zoom, hq,
                               controls[0], controls[1], controls[2], controls[3]);
         });
@@ -502,7 +502,7 @@ public:
     // The kept composite's tiles at `level` (prepared for this frame), as the picture's own
     // tiles would be drawn; the walk's frame samples them reduced by the level.
     void iterateOverLevels(const display_pyramid& levels, int level) {
-        const int side = kTileSize >> level;
+        const int side = RIP::kTileSize >> level;
         forEachShownTile([&](int row, int column, const Rect& tileRect, const Rect& vis, const Rect& dst,
                              int* origin) {
                 const auto at = [&](int r, int c) {
@@ -519,8 +519,8 @@ public:
 
     // Control records for area-averaging caches; none for a tile replaced
     // by combined scratch pixels, whose cache would not show them.
-    static void Controls(IPictureDatabase* db, int row, int column, const bool replaced[4],
-                         ITile* const tiles[4], ITileControl* controls[4]) {
+    static void Controls(RIP::IPictureDatabase* db, int row, int column, const bool replaced[4],
+                         RIP::ITile* const tiles[4], RIP::ITileControl* controls[4]) {
         const int rowsDown[4] = {0, 0, 1, 1}, colsAcross[4] = {0, 1, 0, 1};
         for (int k = 0; k < 4; ++k)
             controls[k] = tiles[k] && !replaced[k]
@@ -569,18 +569,18 @@ public:
                 if (showMask && visibleMask) {
                     uint8_t* bytes = nullptr;
                     if (svc.layer_mask_visible(l)) {
-                        bytes = svc.layer_mask_apply_tile(l, v + row * kTileSize,
-                                                          h + column * kTileSize, companion);
-                    } else if (ITile* t = tile_store::load_tile_for_display(visibleMask->tiles,
+                        bytes = svc.layer_mask_apply_tile(l, v + row * RIP::kTileSize,
+                                                          h + column * RIP::kTileSize, companion);
+                    } else if (RIP::ITile* t = tile_store::load_tile_for_display(visibleMask->tiles,
                                                                             column / 4, row)) {
                         bytes = reinterpret_cast<uint8_t*>(tile_store::tile_pixels(t)) +
-                                (column % 4) * kTileSize;
+                                (column % 4) * RIP::kTileSize;
                     }
                     if (bytes == nullptr) continue;
                     RasterizeMaskTile(frame, transfer && noCurrentLayer ? kRasterMaskAsLayerTransfer
                                                                  : kRasterMaskAsLayer,
                                       view.window_to_picture, dst, origin, bytes, tileRect,
-                                      4 * kTileSize, vis, target, targetRect, run, 0x00FF0000, 0x8000);
+                                      4 * RIP::kTileSize, vis, target, targetRect, run, 0x00FF0000, 0x8000);
                     continue;
                 }
 
@@ -589,23 +589,23 @@ public:
                 if (tile_store::tile_solid(l->pixel_db.get(), column, row, &solid) &&
                     (solid >> 24) == 255 && l->digital_wet == nullptr && companion == nullptr)
                     continue; // fully transparent: nothing to show
-                TilePin pins[4];
-                ITile* tiles[4];
+                RIP::TilePin pins[4];
+                RIP::ITile* tiles[4];
                 if (!loadTiles(l->pixel_db.get(), row, column, vis, hq, pins, tiles)) continue;
                 uint32_t* pixels[4];
                 bool replaced[4] = {false, false, false, false};
                 loadTilesData(tiles, pixels);
                 CombineBuddyDataLayer(pixels, replaced, l, companion, row, column, vis);
                 DisplayWetDataLayer(pixels, replaced, l, row, column, vis);
-                uint8_t* mask = maskInUse ? svc.layer_mask_apply_tile(l, v + row * kTileSize,
-                                                                      h + column * kTileSize,
+                uint8_t* mask = maskInUse ? svc.layer_mask_apply_tile(l, v + row * RIP::kTileSize,
+                                                                      h + column * RIP::kTileSize,
                                                                       companion)
                                           : nullptr;
-                ITileControl* controls[4];
+                RIP::ITileControl* controls[4];
                 Controls(l->pixel_db.get(), row, column, replaced, tiles, controls);
                 RasterizeTile(frame, transfer && current ? kRasterLayerTransfer : kRasterLayer,
                               view.window_to_picture, dst, origin, pixels[0], pixels[1],
-                              pixels[2], pixels[3], tileRect, kTileSize, vis, target, targetRect, run,
+                              pixels[2], pixels[3], tileRect, RIP::kTileSize, vis, target, targetRect, run,
                               nullptr, mask, nullptr, nullptr, nullptr, zoom, hq, controls[0],
                               controls[1], controls[2], controls[3]);
             }
@@ -618,12 +618,12 @@ public:
                              int* origin) {
             for (const display_channel& channel : list) {
                 if (!channel.visible) continue;
-                ITile* t = tile_store::load_tile_for_display(channel.tiles, column / 4, row);
+                RIP::ITile* t = tile_store::load_tile_for_display(channel.tiles, column / 4, row);
                 if (t == nullptr) continue;
                 const auto* bytes = reinterpret_cast<const uint8_t*>(tile_store::tile_pixels(t)) +
-                                    (column % 4) * kTileSize;
+                                    (column % 4) * RIP::kTileSize;
                 RasterizeMaskTile(frame, kRasterMaskOverlay, view.window_to_picture, dst, origin,
-                                  bytes, tileRect, 4 * kTileSize, vis, target, targetRect, nullptr,
+                                  bytes, tileRect, 4 * RIP::kTileSize, vis, target, targetRect, nullptr,
                                   channel.colour, channel.opacity);
             }
         });
@@ -657,11 +657,11 @@ public:
                 origin[0] -= h * 65536;
                 origin[1] -= v * 65536;
                 // Both pinned while in use: no other thread's load evicts them.
-                const TilePin heightsPin = p->depth_db.get()->DisplayTile(column, row);
-                ITile* heights = heightsPin.get();
+                const RIP::TilePin heightsPin = p->depth_db.get()->DisplayTile(column, row);
+                RIP::ITile* heights = heightsPin.get();
                 if (heights == nullptr) continue;
                 uint32_t* colour = nullptr;
-                TilePin colourPin;
+                RIP::TilePin colourPin;
                 if (withColour) {
                     colourPin = p->pixel_db.get()->DisplayTile(column, row);
                     if (!colourPin) continue;
@@ -669,7 +669,7 @@ public:
                 }
                 RasterizeTile(frame, isLayer ? kRasterDepthLayer : kRasterDepthPicture,
                               view.window_to_picture, dst, origin, tile_store::tile_pixels(heights),
-                              nullptr, nullptr, nullptr, tileRect, kTileSize, vis, target, targetRect,
+                              nullptr, nullptr, nullptr, tileRect, RIP::kTileSize, vis, target, targetRect,
                               run, colour, nullptr, nullptr, nullptr, nullptr, 65536, false);
             }
     }
@@ -797,7 +797,7 @@ bool PrepareLevels(canvas* cv, display_pyramid& levels, display_pyramid::plane w
     int anchor[2] = {0, 0}, origin[2] = {0, 0}, matrix[4] = {65536, 0, 0, 65536};
     identity.Init(anchor, origin, 65536, matrix);
     const display_pyramid::maker make = [&](display_pyramid::plane plane, int top, int left, uint32_t* out) {
-        Rect area{int16_t(top), int16_t(left), int16_t(top + kTileSize), int16_t(left + kTileSize)};
+        Rect area{int16_t(top), int16_t(left), int16_t(top + RIP::kTileSize), int16_t(left + RIP::kTileSize)};
         const int savedZoom = cv->zoom;
         cv->zoom = 65536;
         if (plane == display_pyramid::colour)
@@ -810,7 +810,7 @@ bool PrepareLevels(canvas* cv, display_pyramid& levels, display_pyramid::plane w
     const int extra = neighbours ? 1 : 0;
     for (int row = range.top; row < range.bottom + extra; ++row)
         for (int column = range.left; column < range.right + extra; ++column) {
-            if (row * kTileSize >= cv->height || column * kTileSize >= cv->width) continue;
+            if (row * RIP::kTileSize >= cv->height || column * RIP::kTileSize >= cv->width) continue;
             if (!levels.prepare(which, column, row, level, make)) return false;
         }
     return true;
@@ -1133,7 +1133,7 @@ int ImpastoFromLevels(canvas* c, uint32_t* buffer, const Rect& window, CanvasTra
         levels->end_frame();
         return -1;
     }
-    const int unit = 1 << level, side = kTileSize >> level;
+    const int unit = 1 << level, side = RIP::kTileSize >> level;
     const Rect bandRect{int16_t(picRect.top >> level), int16_t(picRect.left >> level),
                         int16_t((picRect.bottom + unit - 1) >> level), int16_t((picRect.right + unit - 1) >> level)};
     const int bandWidth = bandRect.right - bandRect.left, bandHeight = bandRect.bottom - bandRect.top;

@@ -17,6 +17,8 @@
 #include "picture/undo.h"
 #include "platform/strings/string_table.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 Rect CloneReferenceStoredBounds = {0, 0, 0, 0};
@@ -72,7 +74,7 @@ void CloneSourceReferenceLoad(canvas& c) {
     if (image == nullptr || !ref->pixel_db.valid()) return;
     const bool resized = ref->height != image->height || ref->width != image->width;
     if (resized) {
-        IPictureDatabase* db = ref->pixel_db.get();
+        RIP::IPictureDatabase* db = ref->pixel_db.get();
         const int rows = TilesFor(image->height) - tile_store::tiles_down(db);
         const int columns = TilesFor(image->width) - tile_store::tiles_across(db);
         if ((rows != 0 || columns != 0) && !tile_store::resize(db, 0, 0, rows, columns)) return;

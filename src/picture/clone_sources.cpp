@@ -24,6 +24,8 @@
 #include "picture/undo.h"
 #include "platform/image/image_buffer.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 using Zantiq::Orvella::Utility::ImageBuffer;
@@ -101,7 +103,7 @@ void PrepareSource(canvas* source, bool record) {
     media.clear_impasto(source, record);
 }
 
-bool CopyRows(IPictureDatabase* from, IPictureDatabase* to, int height, int width) {
+bool CopyRows(RIP::IPictureDatabase* from, RIP::IPictureDatabase* to, int height, int width) {
     std::vector<unsigned int> row(size_t(std::max(width, 1)));
     for (int y = 0; y < height; ++y) {
         if (!tile_store::get_row(from, y, 0, width, row.data())) return false;
@@ -149,7 +151,7 @@ CloneSourceImage::CloneSourceImage(canvas* owner_, short height_, short width_,
     if (owner == nullptr) return;
     SetupCloneSourcing(*owner);
     picture_database::new_database(pixels, owner->clone_picture, width, height, 0xff000000,
-                                   tile_data_pixels, true, 0.0, 0.0);
+                                   RIP::tile_data_pixels, true, 0.0, 0.0);
 }
 
 CloneSourceImage::~CloneSourceImage() {
@@ -170,7 +172,7 @@ void CloneSourceList::clear() {
     for (CloneSourceImage* image : gone) delete image;
 }
 
-bool copy_centred(IPictureDatabase* image, int H, int W, IPictureDatabase* target, int h, int w,
+bool copy_centred(RIP::IPictureDatabase* image, int H, int W, RIP::IPictureDatabase* target, int h, int w,
                   uint32_t paper) {
     if (target == nullptr || h < 1 || w < 1) return false;
     // Per axis: where the copied part starts in the target and in the image.

@@ -106,7 +106,7 @@ clone_record_status read_clone_source_image(canvas& c, const uint8_t* name, size
 // `paper`: a smaller image sits at (target - image) / 2, a larger one gives
 // its middle part from (image - target) / 2. False when a row could not be
 // read or written.
-bool copy_centred(IPictureDatabase* image, int H, int W, IPictureDatabase* target, int h, int w,
+bool copy_centred(Zantiq::Orvella::RIP::IPictureDatabase* image, int H, int W, Zantiq::Orvella::RIP::IPictureDatabase* target, int h, int w,
                   uint32_t paper);
 
 // A name for a new image made from `base`: the base itself when free, else

@@ -5,6 +5,8 @@
 
 #include "picture/tile_store.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 picture_database::picture_database(const picture_database& other)
@@ -25,7 +27,7 @@ picture_database& picture_database::operator=(const picture_database& other) {
     return *this;
 }
 
-void picture_database::fill(picture_database& db, picture* owner, IPictureDatabase* database) {
+void picture_database::fill(picture_database& db, picture* owner, RIP::IPictureDatabase* database) {
     db.release();
     db.share = new database_share{database, 1};
     db.owner = owner;
@@ -34,16 +36,16 @@ void picture_database::fill(picture_database& db, picture* owner, IPictureDataba
 bool picture_database::new_database(picture_database& db, picture* owner, short width,
                                     short height, picture_database& model) {
     const bool enabled = model.enabled;
-    IPictureDatabase* created = tile_store::create_like(width, height, model.get());
+    RIP::IPictureDatabase* created = tile_store::create_like(width, height, model.get());
     fill(db, owner, created);
     db.enabled = enabled;
     return true;
 }
 
 bool picture_database::new_database(picture_database& db, picture* owner, short width,
-                                    short height, unsigned int fill_value, tile_data_type kind,
+                                    short height, unsigned int fill_value, RIP::tile_data_type kind,
                                     bool enabled, double low, double high) {
-    IPictureDatabase* created = tile_store::create(width, height, fill_value, kind, low, high);
+    RIP::IPictureDatabase* created = tile_store::create(width, height, fill_value, kind, low, high);
     fill(db, owner, created);
     db.enabled = enabled;
     return true;

@@ -12,7 +12,7 @@ class picture;
 
 // The record every copy of one handle points to.
 struct database_share {
-    IPictureDatabase* database; // null once disposed of
+    Zantiq::Orvella::RIP::IPictureDatabase* database; // null once disposed of
     int32_t references;         // handles pointing here
 };
 
@@ -30,15 +30,15 @@ public:
                              picture_database& model);
     // The same with the fill value, kind of data, flag and value range given.
     static bool new_database(picture_database& db, picture* owner, short width, short height,
-                             unsigned int fill, tile_data_type kind, bool enabled, double low,
+                             unsigned int fill, Zantiq::Orvella::RIP::tile_data_type kind, bool enabled, double low,
                              double high);
 
     // A record with a database that the store holds live.
     bool valid() const;
     // The database, or null when empty or disposed of; liveness not tested.
-    IPictureDatabase* operator->() const { return get(); }
-    operator IPictureDatabase*() const { return get(); }
-    IPictureDatabase* get() const { return share ? share->database : nullptr; }
+    Zantiq::Orvella::RIP::IPictureDatabase* operator->() const { return get(); }
+    operator Zantiq::Orvella::RIP::IPictureDatabase*() const { return get(); }
+    Zantiq::Orvella::RIP::IPictureDatabase* get() const { return share ? share->database : nullptr; }
 
     // Disposes of a live database now for every holder, then releases this
     // handle's reference; without a live database it does nothing.
@@ -59,5 +59,5 @@ public:
     picture* owner = nullptr;
 
 private:
-    static void fill(picture_database& db, picture* owner, IPictureDatabase* database);
+    static void fill(picture_database& db, picture* owner, Zantiq::Orvella::RIP::IPictureDatabase* database);
 };

@@ -10,6 +10,8 @@
 #include "picture/tile_store.h"
 #include "rip/tile.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace {
@@ -51,7 +53,7 @@ void Halve(display_pyramid::plane which, const uint32_t* from, int side, uint32_
     }
 }
 
-constexpr int Side(int level) { return kTileSize >> level; }
+constexpr int Side(int level) { return RIP::kTileSize >> level; }
 constexpr size_t Words(int level) { return size_t(Side(level)) * size_t(Side(level)); }
 
 } // namespace
@@ -67,8 +69,8 @@ void display_pyramid::begin_frame(int w, int h, std::vector<source> list, uint64
         clear();
         width = w;
         height = h;
-        across = (w + kTileSize - 1) / kTileSize;
-        down = (h + kTileSize - 1) / kTileSize;
+        across = (w + RIP::kTileSize - 1) / RIP::kTileSize;
+        down = (h + RIP::kTileSize - 1) / RIP::kTileSize;
         for (auto& plane : tiles) plane.resize(size_t(across) * size_t(down));
     }
     sources = std::move(list);
@@ -90,8 +92,8 @@ const display_pyramid::tile* display_pyramid::At(plane which, int column, int ro
 // came or went changes the signature.
 uint64_t display_pyramid::Signature(plane which, int column, int row) const {
     uint64_t h = Mix(stack, uint64_t(which));
-    const int top = row * kTileSize, left = column * kTileSize;
-    const int bottom = std::min(top + kTileSize, height), right = std::min(left + kTileSize, width);
+    const int top = row * RIP::kTileSize, left = column * RIP::kTileSize;
+    const int bottom = std::min(top + RIP::kTileSize, height), right = std::min(left + RIP::kTileSize, width);
     for (const source& s : sources) {
         picture* p = s.p;
         // Heights read a layer's colours only where its depth method takes them.
@@ -104,11 +106,11 @@ uint64_t display_pyramid::Signature(plane which, int column, int row) const {
         if (b <= t || r <= l) continue;
         for (const picture_database* db : planes) {
             if (db == nullptr || !db->valid()) continue;
-            IPictureDatabase* d = db->get();
+            RIP::IPictureDatabase* d = db->get();
             h = Mix(h, reinterpret_cast<uintptr_t>(d));
-            for (int y = t / kTileSize; y <= (b - 1) / kTileSize; ++y)
-                for (int x = l / kTileSize; x <= (r - 1) / kTileSize; ++x) {
-                    const ITileControl* control = tile_store::tile_control(d, x, y);
+            for (int y = t / RIP::kTileSize; y <= (b - 1) / RIP::kTileSize; ++y)
+                for (int x = l / RIP::kTileSize; x <= (r - 1) / RIP::kTileSize; ++x) {
+                    const RIP::ITileControl* control = tile_store::tile_control(d, x, y);
                     h = Mix(h, control ? control->ChangeStamp() ^ reinterpret_cast<uintptr_t>(control) : 0);
                 }
         }
@@ -144,16 +146,16 @@ bool display_pyramid::prepare(plane which, int column, int row, int level, const
     const bool made = from < 0;
     if (made) {
         uint32_t* out = t->level[0].get();
-        if (!make(which, row * kTileSize, column * kTileSize, out)) return false;
+        if (!make(which, row * RIP::kTileSize, column * RIP::kTileSize, out)) return false;
         ++made_count;
         // Beyond the canvas edge the last column and row repeat, so the levels' edge pixels
         // are means of the canvas alone.
-        const int w = std::min(kTileSize, width - column * kTileSize);
-        const int h = std::min(kTileSize, height - row * kTileSize);
-        for (int y = 0; y < h && w < kTileSize; ++y)
-            std::fill(out + size_t(y) * kTileSize + w, out + size_t(y + 1) * kTileSize, out[size_t(y) * kTileSize + w - 1]);
-        for (int y = h; y < kTileSize; ++y)
-            std::memcpy(out + size_t(y) * kTileSize, out + size_t(h - 1) * kTileSize, kTileSize * sizeof(uint32_t));
+        const int w = std::min(RIP::kTileSize, width - column * RIP::kTileSize);
+        const int h = std::min(RIP::kTileSize, height - row * RIP::kTileSize);
+        for (int y = 0; y < h && w < RIP::kTileSize; ++y)
+            std::fill(out + size_t(y) * RIP::kTileSize + w, out + size_t(y + 1) * RIP::kTileSize, out[size_t(y) * RIP::kTileSize + w - 1]);
+        for (int y = h; y < RIP::kTileSize; ++y)
+            std::memcpy(out + size_t(y) * RIP::kTileSize, out + size_t(h - 1) * RIP::kTileSize, RIP::kTileSize * sizeof(uint32_t));
         t->current[0] = true;
         from = 0;
     }

@@ -10,6 +10,8 @@
 #include "picture/tile_store.h"
 #include "rip/grabbed_tiles.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace display_scratch = Zantiq::Orvella::Picture::display_scratch;
 
@@ -22,16 +24,16 @@ int gMaxBuffers = 0;
 unsigned int** gPpof[4] = {nullptr, nullptr, nullptr, nullptr};
 int gPpofPixels = 0;
 int gMaxTiles = 0;
-ITile** gWetTiles = nullptr;
-ITile** gMarkerTiles = nullptr;
-ITile** gCombineTiles = nullptr;
+RIP::ITile** gWetTiles = nullptr;
+RIP::ITile** gMarkerTiles = nullptr;
+RIP::ITile** gCombineTiles = nullptr;
 
 template <class T>
 T* ZeroedArray(int count) {
     return static_cast<T*>(std::calloc(size_t(count > 0 ? count : 1), sizeof(T)));
 }
 
-void UngrabArray(ITile**& tiles) {
+void UngrabArray(RIP::ITile**& tiles) {
     if (tiles == nullptr) return;
     for (int i = 0; i < gMaxTiles; ++i) tile_store::ungrab_tile(tiles[i]);
     std::free(tiles);
@@ -51,13 +53,13 @@ void FreeRunBlocks() {
 // The scratch holds grabbed tiles: it goes whenever the tile manager
 // finishes, so that no tile is given back to a pool already gone (and the
 // next document makes it again from the new pool).
-class ScratchTiles final : public IGrabbedTileHolder {
+class ScratchTiles final : public RIP::IGrabbedTileHolder {
 public:
     ScratchTiles() : mRegistration(*this) {}
     void give_back_grabbed_tiles() override { release_all(); }
 
 private:
-    GrabbedTileRegistration mRegistration;
+    RIP::GrabbedTileRegistration mRegistration;
 };
 
 } // namespace
@@ -73,7 +75,7 @@ void ensure() {
         if (gGuards) {
             for (int t = 0; t < threads; ++t)
                 for (int s = 0; s < buffer_guard::kSlots; ++s) {
-                    ITile* tile = tile_store::grab_tile();
+                    RIP::ITile* tile = tile_store::grab_tile();
                     gGuards[t].tiles[s] = tile;
                     gGuards[t].buffers[s] = tile_store::tile_pixels(tile);
                 }
@@ -86,8 +88,8 @@ void ensure() {
         if (array == nullptr) array = ZeroedArray<unsigned int*>(gMaxBuffers);
     if (gWetTiles == nullptr && gMarkerTiles == nullptr && gCombineTiles == nullptr)
         gMaxTiles = 4 * threads;
-    for (ITile*** array : {&gWetTiles, &gMarkerTiles, &gCombineTiles})
-        if (*array == nullptr) *array = ZeroedArray<ITile*>(gMaxTiles);
+    for (RIP::ITile*** array : {&gWetTiles, &gMarkerTiles, &gCombineTiles})
+        if (*array == nullptr) *array = ZeroedArray<RIP::ITile*>(gMaxTiles);
 }
 
 void release_all() {
@@ -118,9 +120,9 @@ buffer_guard* buffer_guards() { return gGuards; }
 int buffer_guard_count() { return gGuardCount; }
 int max_buffers() { return gMaxBuffers; }
 int max_tiles() { return gMaxTiles; }
-ITile** wet_tiles() { return gWetTiles; }
-ITile** marker_tiles() { return gMarkerTiles; }
-ITile** combine_tiles() { return gCombineTiles; }
+RIP::ITile** wet_tiles() { return gWetTiles; }
+RIP::ITile** marker_tiles() { return gMarkerTiles; }
+RIP::ITile** combine_tiles() { return gCombineTiles; }
 
 unsigned int* run_buffer(int which) {
     const int thread = omp_get_thread_num();

@@ -4,7 +4,9 @@
 // scratch tile arrays.
 #pragma once
 
+namespace Zantiq::Orvella::RIP {
 class ITile;
+} // namespace Zantiq::Orvella::RIP
 
 namespace Zantiq::Orvella::Picture::display_scratch {
 
@@ -12,7 +14,7 @@ namespace Zantiq::Orvella::Picture::display_scratch {
 struct buffer_guard {
     static constexpr int kSlots = 5;
     unsigned int* buffers[kSlots];
-    ITile* tiles[kSlots];
+    RIP::ITile* tiles[kSlots];
 };
 
 // Creates what does not exist yet for the current OpenMP thread count and
@@ -29,9 +31,9 @@ int buffer_guard_count();
 // Entries of the run-buffer arrays and of each scratch tile array.
 int max_buffers();
 int max_tiles();
-ITile** wet_tiles();
-ITile** marker_tiles();
-ITile** combine_tiles();
+RIP::ITile** wet_tiles();
+RIP::ITile** marker_tiles();
+RIP::ITile** combine_tiles();
 
 } // namespace Zantiq::Orvella::Picture::display_scratch
 

@@ -15,7 +15,9 @@ namespace Zantiq::Orvella::Utility {
 class COffsetAffine2D;
 } // namespace Zantiq::Orvella::Utility
 class cruiser;
+namespace Zantiq::Orvella::RIP {
 class IPictureDatabase;
+} // namespace Zantiq::Orvella::RIP
 class picture;
 class shape;
 
@@ -31,7 +33,7 @@ class CanvasTransforms;
 // database of mask bytes (each word holds four pixels, so one tile covers
 // four pixel tiles side by side), overlay colour and 16-bit opacity.
 struct display_channel {
-    IPictureDatabase* tiles = nullptr;
+    Zantiq::Orvella::RIP::IPictureDatabase* tiles = nullptr;
     uint32_t colour = 0x00FF0000;
     uint16_t opacity = 0x8000;
     bool visible = false;

@@ -9,11 +9,13 @@
 #include "picture/tile_store.h"
 #include "platform/classic/quickdraw.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace {
 
-constexpr int kLast = kTileSize - 1;
+constexpr int kLast = RIP::kTileSize - 1;
 
 struct TileRange {
     int top, left, bottom, right;
@@ -32,7 +34,7 @@ bool TileBoundsOf(picture_database& db, uint32_t mask, TileRange& out) {
 
 // The first line (from side `side`) of the scan holding content, over the
 // lines `from` to `to` (in scan order) and the cells across each line.
-bool ScanSide(IPictureDatabase* db, int side, bool alpha, int from, int to, int acrossFirst,
+bool ScanSide(RIP::IPictureDatabase* db, int side, bool alpha, int from, int to, int acrossFirst,
               int acrossLast, int& result) {
     const bool rows = side == 0 || side == 2;
     const bool towardsStart = side == 0 || side == 1;
@@ -46,7 +48,7 @@ bool ScanSide(IPictureDatabase* db, int side, bool alpha, int from, int to, int 
             if (edge == (towardsStart ? 0 : kLast)) break;
         }
         if (any) {
-            result = line * kTileSize + edge;
+            result = line * RIP::kTileSize + edge;
             return true;
         }
     }
@@ -98,12 +100,12 @@ bool find_layer_tile_bounds(picture* p, int& top_row, int& left_column, int& bot
 
 bool find_database_bounds(picture_database db, Rect& r, int kind) {
     if (!db.valid()) return false;
-    IPictureDatabase* d = db.get();
+    RIP::IPictureDatabase* d = db.get();
     const int across = tile_store::tiles_across(d), down = tile_store::tiles_down(d);
-    const int c0 = std::max(FloorDiv(r.left, kTileSize), 0);
-    const int c1 = std::min(FloorDiv(r.right - 1, kTileSize), across - 1);
-    const int r0 = std::max(FloorDiv(r.top, kTileSize), 0);
-    const int r1 = std::min(FloorDiv(r.bottom - 1, kTileSize), down - 1);
+    const int c0 = std::max(RIP::FloorDiv(r.left, RIP::kTileSize), 0);
+    const int c1 = std::min(RIP::FloorDiv(r.right - 1, RIP::kTileSize), across - 1);
+    const int r0 = std::max(RIP::FloorDiv(r.top, RIP::kTileSize), 0);
+    const int r1 = std::min(RIP::FloorDiv(r.bottom - 1, RIP::kTileSize), down - 1);
     if (c0 > c1 || r0 > r1) return false;
     const bool alpha = kind == kBoundsCoverage;
     int top = 0, bottom = 0, left = 0, right = 0;
@@ -126,9 +128,9 @@ void recompute_mask_bounds(layer* l, bool mask_cover_done) {
     bool found = false;
     TileRange tiles{};
     if (find_layer_tile_bounds(l, tiles.top, tiles.left, tiles.bottom, tiles.right)) {
-        const Rect search = {int16_t(tiles.top * kTileSize), int16_t(tiles.left * kTileSize),
-                             int16_t((tiles.bottom + 1) * kTileSize),
-                             int16_t((tiles.right + 1) * kTileSize)};
+        const Rect search = {int16_t(tiles.top * RIP::kTileSize), int16_t(tiles.left * RIP::kTileSize),
+                             int16_t((tiles.bottom + 1) * RIP::kTileSize),
+                             int16_t((tiles.right + 1) * RIP::kTileSize)};
         Rect pixels = search;
         if (find_database_bounds(l->pixel_db, pixels, kBoundsCoverage)) {
             result = pixels;
@@ -166,9 +168,9 @@ namespace {
 // Tiles to add (positive) or remove (negative) on a side with margin m and
 // f free tiles.
 int BorderChange(int margin, int freeTiles) {
-    if (margin < kBorderMinimum) return (kBorderMaximum - margin) / kTileSize;
+    if (margin < kBorderMinimum) return (kBorderMaximum - margin) / RIP::kTileSize;
     if (margin <= kBorderMaximum) return 0;
-    return -std::min((margin - kBorderMinimum) / kTileSize, freeTiles);
+    return -std::min((margin - kBorderMinimum) / RIP::kTileSize, freeTiles);
 }
 
 void NormalizeBorder(layer* l, int canvasHeight, int canvasWidth) {
@@ -203,10 +205,10 @@ void NormalizeBorder(layer* l, int canvasHeight, int canvasWidth) {
         done[doneCount++] = db;
     }
 
-    l->height = int16_t(l->height + (top + bottom) * kTileSize);
-    l->width = int16_t(l->width + (left + right) * kTileSize);
+    l->height = int16_t(l->height + (top + bottom) * RIP::kTileSize);
+    l->width = int16_t(l->width + (left + right) * RIP::kTileSize);
     if (top != 0 || left != 0) {
-        const int dh = left * kTileSize, dv = top * kTileSize;
+        const int dh = left * RIP::kTileSize, dv = top * RIP::kTileSize;
         l->h = int16_t(l->h - dh);
         l->v = int16_t(l->v - dv);
         l->frame_h = int16_t(l->frame_h + dh);

@@ -12,6 +12,8 @@
 #include "rip/orvella_rip.h"
 #include "rip/tile_manager.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 using Zantiq::Orvella::DataBinding::DataSource;
 using Zantiq::Orvella::DataBinding::IDataListener;
 using Zantiq::Orvella::DataBinding::IDataSource;
@@ -82,17 +84,17 @@ std::wstring ReportLine(short index, const char* placeholder, unsigned long long
 } // namespace
 
 void resume_mem_with_mainbuf() {
-    ITileManager* manager = IRIP::GetTileManager();
+    RIP::ITileManager* manager = RIP::IRIP::GetTileManager();
     manager->memory_prep(manager->GetDesiredFreeMem());
 }
 
-uint64_t memory_budget() { return IRIP::GetTotalMemForApp(); }
+uint64_t memory_budget() { return RIP::IRIP::GetTotalMemForApp(); }
 
-bool prepare_memory(uint64_t bytes) { return ITileManager::instance()->memory_prep(bytes); }
+bool prepare_memory(uint64_t bytes) { return RIP::ITileManager::instance()->memory_prep(bytes); }
 
 memory_report make_memory_report() {
-    const RIPInfo info = IRIP::GetRIPInfo();
-    const unsigned long long kilobytes = IRIP::GetTotalMemForApp() / 1024;
+    const RIP::RIPInfo info = RIP::IRIP::GetRIPInfo();
+    const unsigned long long kilobytes = RIP::IRIP::GetTotalMemForApp() / 1024;
     return {ReportLine(5, "^0", (unsigned long long)info.n_tiles),
             ReportLine(3, "^1", (unsigned long long)info.locked_tiles),
             ReportLine(6, "^2", (unsigned long long)info.free_tiles),

@@ -13,6 +13,8 @@
 #include "rip/combine_methods.h"
 #include "rip/orvella_rip.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 void IDocumentParts::destroy_crop_info(canvas* c) {
@@ -87,7 +89,7 @@ void ILayersModel::float_combine_setup(cruiser* item, bool, bool) {
     auto* l = dynamic_cast<layer*>(item);
     const unsigned short opacity = l ? l->opacity : 0xFFFF;
     const short method = l ? l->composite_method : short(Umbral::MergeModes::alg_normal);
-    IRIP::float_combine_setup(opacity, false, method, true, false, false, false, false, false);
+    RIP::IRIP::float_combine_setup(opacity, false, method, true, false, false, false, false, false);
 }
 
 bool IGuideTools::perspective_guides_visible(const canvas& c) {

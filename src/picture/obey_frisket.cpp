@@ -12,6 +12,8 @@
 #include "picture/tile_store.h"
 #include "picture/undo.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace display_scratch = Zantiq::Orvella::Picture::display_scratch;
 
@@ -77,11 +79,11 @@ bool CanvasColumn(int row, int column, int n, unsigned int* dst) {
 // Reads and writes along a row or a column.
 struct Run {
     bool column;
-    bool get(IPictureDatabase* db, int row, int col, int n, unsigned int* dst) const {
+    bool get(RIP::IPictureDatabase* db, int row, int col, int n, unsigned int* dst) const {
         return column ? tile_store::get_column(db, row, col, n, dst)
                       : tile_store::get_row(db, row, col, n, dst);
     }
-    bool put(IPictureDatabase* db, int row, int col, int n, const unsigned int* src) const {
+    bool put(RIP::IPictureDatabase* db, int row, int col, int n, const unsigned int* src) const {
         return column ? tile_store::put_column(db, row, col, n, src)
                       : tile_store::put_row(db, row, col, n, src);
     }
@@ -93,7 +95,7 @@ struct Run {
 // The shared body of the puts. `selection_weights`: the canvas's selection
 // weighs a target that is not the canvas (picture form); the effect form
 // weighs such a target by its own mask byte instead.
-bool PutObeying(IPictureDatabase* db, bool is_canvas, int origin_h, int origin_v,
+bool PutObeying(RIP::IPictureDatabase* db, bool is_canvas, int origin_h, int origin_v,
                 bool selection_weights, const Run& run, int row, int col, int n,
                 unsigned int* result, unsigned int* prior) {
     if (db == nullptr || !tile_store::live(db) || result == nullptr || n <= 0) return false;

@@ -21,7 +21,7 @@ enum FrisketBlendMode : int {
 // What an effect tells about its target: the database, its position on the
 // canvas and whether it is the document canvas.
 struct effect_target {
-    IPictureDatabase* database = nullptr;
+    Zantiq::Orvella::RIP::IPictureDatabase* database = nullptr;
     int16_t origin_h = 0;
     int16_t origin_v = 0;
     bool is_canvas = false;

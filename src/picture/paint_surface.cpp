@@ -12,9 +12,11 @@
 #include "rip/picture_database.h"
 #include "rip/tile.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
-static_assert(kPaintCellSize == kTileSize, "a paint cell is one tile");
+static_assert(kPaintCellSize == RIP::kTileSize, "a paint cell is one tile");
 
 namespace {
 
@@ -77,14 +79,14 @@ paint_region IPaintSurface::end_atomic() {
     return result;
 }
 
-pixel_status IPaintSurface::read_row(IPictureDatabase* plane, int row, int column, int count,
+pixel_status IPaintSurface::read_row(RIP::IPictureDatabase* plane, int row, int column, int count,
                                      uint32_t* dst) {
     if (plane != nullptr && tile_store::get_row(plane, row, column, count, dst)) return pixel_status::ok;
     this->count(pixel_status::unreadable);
     return pixel_status::unreadable;
 }
 
-pixel_status IPaintSurface::read_row_extended(IPictureDatabase* plane, int row, int column, int count,
+pixel_status IPaintSurface::read_row_extended(RIP::IPictureDatabase* plane, int row, int column, int count,
                                               uint32_t* dst) {
     if (plane != nullptr && tile_store::get_row_extended(plane, row, column, count, dst))
         return pixel_status::ok;
@@ -92,7 +94,7 @@ pixel_status IPaintSurface::read_row_extended(IPictureDatabase* plane, int row, 
     return pixel_status::unreadable;
 }
 
-pixel_status IPaintSurface::write_row(IPictureDatabase* plane, int row, int column, int count,
+pixel_status IPaintSurface::write_row(RIP::IPictureDatabase* plane, int row, int column, int count,
                                       const uint32_t* src) {
     if (plane == nullptr || !tile_store::put_row(plane, row, column, count, src)) {
         this->count(pixel_status::unwritable);
@@ -102,25 +104,25 @@ pixel_status IPaintSurface::write_row(IPictureDatabase* plane, int row, int colu
     return pixel_status::ok;
 }
 
-pixel_status IPaintSurface::read_mask_row(IPictureDatabase* mask, int row, int column, int count, uint32_t* dst) {
-    if (mask != nullptr && mask->pb_get_mask(short(row), short(column), short(count), dst, 3, false) == PixelStatus::done)
+pixel_status IPaintSurface::read_mask_row(RIP::IPictureDatabase* mask, int row, int column, int count, uint32_t* dst) {
+    if (mask != nullptr && mask->pb_get_mask(short(row), short(column), short(count), dst, 3, false) == RIP::PixelStatus::done)
         return pixel_status::ok;
     this->count(pixel_status::unreadable);
     return pixel_status::unreadable;
 }
 
-pixel_status IPaintSurface::write_mask_row(IPictureDatabase* mask, int row, int column, int count,
+pixel_status IPaintSurface::write_mask_row(RIP::IPictureDatabase* mask, int row, int column, int count,
                                            const uint32_t* src) {
-    if (mask != nullptr && mask->pb_put_mask(short(row), short(column), short(count), src, 3, false) == PixelStatus::done)
+    if (mask != nullptr && mask->pb_put_mask(short(row), short(column), short(count), src, 3, false) == RIP::PixelStatus::done)
         return pixel_status::ok;
     this->count(pixel_status::unwritable);
     return pixel_status::unwritable;
 }
 
-pixel_status IPaintSurface::hold_cell(IPictureDatabase* plane, int column, int row, uint32_t*& words,
+pixel_status IPaintSurface::hold_cell(RIP::IPictureDatabase* plane, int column, int row, uint32_t*& words,
                                       bool* was_held) {
     words = nullptr;
-    ITile* tile = tile_store::resident_tile(plane, column, row);
+    RIP::ITile* tile = tile_store::resident_tile(plane, column, row);
     if (tile == nullptr) tile = tile_store::load_tile(plane, column, row);
     if (tile == nullptr) {
         count(pixel_status::unreadable);
@@ -132,16 +134,16 @@ pixel_status IPaintSurface::hold_cell(IPictureDatabase* plane, int column, int r
     return pixel_status::ok;
 }
 
-void IPaintSurface::release_cell(IPictureDatabase* plane, int column, int row) {
+void IPaintSurface::release_cell(RIP::IPictureDatabase* plane, int column, int row) {
     tile_store::unlock_tile(tile_store::resident_tile(plane, column, row));
 }
 
-uint32_t* IPaintSurface::held_cell(IPictureDatabase* plane, int column, int row) {
+uint32_t* IPaintSurface::held_cell(RIP::IPictureDatabase* plane, int column, int row) {
     return tile_store::tile_pixels(tile_store::resident_tile(plane, column, row));
 }
 
-pixel_status IPaintSurface::save_cell(IPictureDatabase* plane, int column, int row, bool save,
-                                      IPictureDatabase* saved) {
+pixel_status IPaintSurface::save_cell(RIP::IPictureDatabase* plane, int column, int row, bool save,
+                                      RIP::IPictureDatabase* saved) {
     // Held meanwhile, so that the save's own demand for tiles cannot evict it.
     uint32_t* words = nullptr;
     bool was_held = false;
@@ -153,23 +155,23 @@ pixel_status IPaintSurface::save_cell(IPictureDatabase* plane, int column, int r
     return pixel_status::unsaved;
 }
 
-void IPaintSurface::cell_written(IPictureDatabase* plane, int column, int row) {
-    ITile* tile = tile_store::resident_tile(plane, column, row);
+void IPaintSurface::cell_written(RIP::IPictureDatabase* plane, int column, int row) {
+    RIP::ITile* tile = tile_store::resident_tile(plane, column, row);
     if (tile == nullptr) return;
     tile_store::tile_changed(tile);
     grow_dirty(cell_rect(column, row));
 }
 
-bool IPaintSurface::plane_live(const IPictureDatabase* plane) { return tile_store::live(plane); }
-int IPaintSurface::cells_across(const IPictureDatabase* plane) { return tile_store::tiles_across(plane); }
-int IPaintSurface::cells_down(const IPictureDatabase* plane) { return tile_store::tiles_down(plane); }
-uint32_t IPaintSurface::fill_value(const IPictureDatabase* plane) { return tile_store::fill_value(plane); }
+bool IPaintSurface::plane_live(const RIP::IPictureDatabase* plane) { return tile_store::live(plane); }
+int IPaintSurface::cells_across(const RIP::IPictureDatabase* plane) { return tile_store::tiles_across(plane); }
+int IPaintSurface::cells_down(const RIP::IPictureDatabase* plane) { return tile_store::tiles_down(plane); }
+uint32_t IPaintSurface::fill_value(const RIP::IPictureDatabase* plane) { return tile_store::fill_value(plane); }
 
-IPictureDatabase* IPaintSurface::new_plane(short width, short height, uint32_t fill, bool floats) {
-    return tile_store::create(width, height, fill, floats ? tile_data_float : tile_data_pixels, 0, 0);
+RIP::IPictureDatabase* IPaintSurface::new_plane(short width, short height, uint32_t fill, bool floats) {
+    return tile_store::create(width, height, fill, floats ? RIP::tile_data_float : RIP::tile_data_pixels, 0, 0);
 }
 
-void IPaintSurface::dispose_plane(IPictureDatabase* plane) {
+void IPaintSurface::dispose_plane(RIP::IPictureDatabase* plane) {
     if (plane != nullptr) tile_store::dispose(plane);
 }
 

@@ -15,7 +15,9 @@
 #include "platform/classic/mac_types.h"
 #include "platform/core/registered.h"
 
+namespace Zantiq::Orvella::RIP {
 class IPictureDatabase;
+} // namespace Zantiq::Orvella::RIP
 
 // A cell's side in words (32-bit planes; packed 8-bit masks hold four
 // values a word).
@@ -66,39 +68,39 @@ public:
     virtual paint_region end_atomic();
 
     // ---- rows: the caller clips runs to the plane first
-    virtual pixel_status read_row(IPictureDatabase* plane, int row, int column, int count, uint32_t* dst);
-    virtual pixel_status write_row(IPictureDatabase* plane, int row, int column, int count,
+    virtual pixel_status read_row(Zantiq::Orvella::RIP::IPictureDatabase* plane, int row, int column, int count, uint32_t* dst);
+    virtual pixel_status write_row(Zantiq::Orvella::RIP::IPictureDatabase* plane, int row, int column, int count,
                                    const uint32_t* src);
     // Runs of a packed 8-bit mask's values, into or out of the top bytes of
     // 32-bit words (the other bytes untouched).
-    virtual pixel_status read_mask_row(IPictureDatabase* mask, int row, int column, int count, uint32_t* dst);
-    virtual pixel_status write_mask_row(IPictureDatabase* mask, int row, int column, int count,
+    virtual pixel_status read_mask_row(Zantiq::Orvella::RIP::IPictureDatabase* mask, int row, int column, int count, uint32_t* dst);
+    virtual pixel_status write_mask_row(Zantiq::Orvella::RIP::IPictureDatabase* mask, int row, int column, int count,
                                         const uint32_t* src);
     // A read where the run may lie partly or wholly outside the plane: those
     // positions read as the plane's fill value.
-    virtual pixel_status read_row_extended(IPictureDatabase* plane, int row, int column, int count,
+    virtual pixel_status read_row_extended(Zantiq::Orvella::RIP::IPictureDatabase* plane, int row, int column, int count,
                                            uint32_t* dst);
 
     // ---- cells: the plane's tile-size blocks, row-major words
     // Holds a cell (loaded when needed, then kept resident) and answers its
     // words; `was_held` tells whether it was held already, and then
     // release_cell is left to the one who held it.
-    virtual pixel_status hold_cell(IPictureDatabase* plane, int column, int row, uint32_t*& words,
+    virtual pixel_status hold_cell(Zantiq::Orvella::RIP::IPictureDatabase* plane, int column, int row, uint32_t*& words,
                                    bool* was_held = nullptr);
-    virtual void release_cell(IPictureDatabase* plane, int column, int row);
+    virtual void release_cell(Zantiq::Orvella::RIP::IPictureDatabase* plane, int column, int row);
     // The words of a cell held earlier (nothing is loaded); null when it is
     // not resident.
-    virtual uint32_t* held_cell(IPictureDatabase* plane, int column, int row);
+    virtual uint32_t* held_cell(Zantiq::Orvella::RIP::IPictureDatabase* plane, int column, int row);
     // Makes the cell resident for writing and, with `save`, saves it into
     // `saved` (null: the newest undo entry's colour plane) before its first
     // change, holding it meanwhile. Unreadable: the cell could not be had;
     // unsaved: the save was needed and could not be made. Either way the
     // cell must then not be painted.
-    virtual pixel_status save_cell(IPictureDatabase* plane, int column, int row, bool save,
-                                   IPictureDatabase* saved);
+    virtual pixel_status save_cell(Zantiq::Orvella::RIP::IPictureDatabase* plane, int column, int row, bool save,
+                                   Zantiq::Orvella::RIP::IPictureDatabase* saved);
     // Records that the cell's words were changed: it is written out before
     // its memory is reused, and joins the region's dirty rectangle.
-    virtual void cell_written(IPictureDatabase* plane, int column, int row);
+    virtual void cell_written(Zantiq::Orvella::RIP::IPictureDatabase* plane, int column, int row);
     // Counts a failure the caller met on its own (a cell it needed and did
     // not get, a save that was refused).
     virtual void note_failure(pixel_status status);
@@ -108,15 +110,15 @@ public:
     virtual paint_losses stroke_losses() const;
 
     // ---- planes: whether the store set one up, its cell grid and fill
-    virtual bool plane_live(const IPictureDatabase* plane);
-    virtual int cells_across(const IPictureDatabase* plane);
-    virtual int cells_down(const IPictureDatabase* plane);
-    virtual uint32_t fill_value(const IPictureDatabase* plane);
+    virtual bool plane_live(const Zantiq::Orvella::RIP::IPictureDatabase* plane);
+    virtual int cells_across(const Zantiq::Orvella::RIP::IPictureDatabase* plane);
+    virtual int cells_down(const Zantiq::Orvella::RIP::IPictureDatabase* plane);
+    virtual uint32_t fill_value(const Zantiq::Orvella::RIP::IPictureDatabase* plane);
     // A working plane of the brush's own, every word `fill` (floats: a plane
     // of float words); null when it cannot be made. Disposing of null does
     // nothing.
-    virtual IPictureDatabase* new_plane(short width, short height, uint32_t fill, bool floats);
-    virtual void dispose_plane(IPictureDatabase* plane);
+    virtual Zantiq::Orvella::RIP::IPictureDatabase* new_plane(short width, short height, uint32_t fill, bool floats);
+    virtual void dispose_plane(Zantiq::Orvella::RIP::IPictureDatabase* plane);
 
 private:
     void count(pixel_status status);

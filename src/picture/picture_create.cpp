@@ -16,7 +16,7 @@
 #include "resources/alerts.h"
 #include "resources/string_lists.h"
 
-namespace Utility = Zantiq::Orvella::Utility;
+namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace display_scratch = Zantiq::Orvella::Picture::display_scratch;
@@ -33,7 +33,7 @@ void ShowCursor(bool asked, int number) {
 // A new colour plane of width by height at `fill` for `owner`.
 void NewColourPlane(picture* owner, int height, int width, unsigned int fill) {
     picture_database::new_database(owner->pixel_db, owner, short(width), short(height), fill,
-                                   tile_data_pixels, true, 0.0, 0.0);
+                                   RIP::tile_data_pixels, true, 0.0, 0.0);
 }
 
 void SetSize(picture* p, int height, int width) {
@@ -199,8 +199,8 @@ layer* make_floating_picture(canvas* c, Rect* r, unsigned int fill, bool use_giv
         l->frame_h = int16_t(std::max<int>(r->left, 0) + offH);
         l->frame_v = int16_t(std::max<int>(r->top, 0) + offV);
         l->is_floating = true;
-        l->height = int16_t(tile_store::tiles_down(l->pixel_db.get()) * kTileSize);
-        l->width = int16_t(tile_store::tiles_across(l->pixel_db.get()) * kTileSize);
+        l->height = int16_t(tile_store::tiles_down(l->pixel_db.get()) * RIP::kTileSize);
+        l->width = int16_t(tile_store::tiles_across(l->pixel_db.get()) * RIP::kTileSize);
     }
     return l;
 }
@@ -237,9 +237,9 @@ canvas* revert_picture(short height, short width, bool reset) {
             return nullptr;
         }
         Registered<IDocumentWindows>::get().set_cursor(kWaitCursor);
-        IPictureDatabase* db = c->pixel_db.get();
-        const int rows = (height + kTileSize - 1) / kTileSize - tile_store::tiles_down(db);
-        const int columns = (width + kTileSize - 1) / kTileSize - tile_store::tiles_across(db);
+        RIP::IPictureDatabase* db = c->pixel_db.get();
+        const int rows = (height + RIP::kTileSize - 1) / RIP::kTileSize - tile_store::tiles_down(db);
+        const int columns = (width + RIP::kTileSize - 1) / RIP::kTileSize - tile_store::tiles_across(db);
         if ((rows != 0 || columns != 0) && !tile_store::resize(db, 0, 0, rows, columns)) {
             Registered<IDocumentWindows>::get().set_cursor(kArrowCursor);
             stop_alert(73);

@@ -15,6 +15,8 @@
 #include "resources/progress.h"
 #include "resources/string_lists.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace {
@@ -54,7 +56,7 @@ bool fill_picture_rect(picture* p, Rect* r, unsigned int colour, bool whole_pixe
         GetIndexString(title, 1, 47);
         wk_start(title);
     }
-    IPictureDatabase* pixels = p->pixel_db.get();
+    RIP::IPictureDatabase* pixels = p->pixel_db.get();
     float fraction = 0.0f;
     for (int row = area.top; row < area.bottom; ++row) {
         if (whole_pixels) {
@@ -127,8 +129,8 @@ bool blit_pd(Rect* source_rect, int dest_h, int dest_v, unsigned int bit_mask, p
     auto from = RunBuffer(width);
     auto to = RunBuffer(width);
     if (!from || !to) return false;
-    IPictureDatabase* src = source->pixel_db.get();
-    IPictureDatabase* dst = dest->pixel_db.get();
+    RIP::IPictureDatabase* src = source->pixel_db.get();
+    RIP::IPictureDatabase* dst = dest->pixel_db.get();
     const bool sameDatabase = src == dst;
     // A copy within one picture onto lower rows goes bottom-up.
     const bool bottomUp = sameDatabase && dv > sv && dv < sv + height && dh < sh + width &&

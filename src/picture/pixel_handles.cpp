@@ -16,6 +16,8 @@
 #include "rip/orvella_rip.h"
 #include "rip/tile_manager.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace {
@@ -29,7 +31,7 @@ bool gQuickPicInUse = false;
 // A handle of `bytes` after the tile store made room; null when it couldn't.
 char** NewBlock(long long bytes, bool clear) {
     if (bytes < kHeader || bytes > 0x7FFFFFFF) return nullptr;
-    if (!IRIP::GetTileManager()->memory_prep((unsigned long long)bytes)) return nullptr;
+    if (!RIP::IRIP::GetTileManager()->memory_prep((unsigned long long)bytes)) return nullptr;
     Handle h = clear ? NewHandleClear(Size(bytes)) : NewHandle(Size(bytes));
     resume_mem_with_mainbuf();
     return h;
@@ -172,7 +174,7 @@ char** quick_make_new_pic(short height, short width) {
     if (gQuickPic == nullptr) {
         for (;;) {
             resume_mem_with_mainbuf();
-            if (IRIP::GetTileManager()->memory_prep((unsigned long long)gMaxQuickPic))
+            if (RIP::IRIP::GetTileManager()->memory_prep((unsigned long long)gMaxQuickPic))
                 gQuickPic = NewHandle(gMaxQuickPic);
             if (gQuickPic) break;
             if (gMaxQuickPic < 10000) return nullptr;

@@ -27,6 +27,8 @@
 
 namespace Utility = Zantiq::Orvella::Utility;
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace display_scratch = Zantiq::Orvella::Picture::display_scratch;
 namespace parallel_rows = Zantiq::Orvella::Utility::parallel_rows;
@@ -666,10 +668,10 @@ uint32_t bilinear_alpha_sse(int fx, int fy, uint32_t p00, uint32_t p01, uint32_t
 // ---------------------------------------------------------------- area averaging
 
 uint32_t* adjust_tb(const display_frame& frame, uint32_t* tile, uint8_t*& mask, int zoom, int stride,
-                    bool opaque, int slot, ITileControl* control) {
+                    bool opaque, int slot, RIP::ITileControl* control) {
     const int r = InverseZoom(zoom);
     if (tile == nullptr || r < 2 * 65536) return tile;
-    if (control && (control->Flags() & CTL_CONST)) return tile;
+    if (control && (control->Flags() & RIP::CTL_CONST)) return tile;
     const int f = kAveragingFactors[std::min(r >> 16, 16)];
     const int side = stride / f;
 
@@ -696,8 +698,8 @@ uint32_t* adjust_tb(const display_frame& frame, uint32_t* tile, uint8_t*& mask, 
     }
 
     const auto reduce = [&](uint32_t* out, int level) {
-        const void* finer = level > 0 ? control->Cache(ITileControl::cache_type(level - 1)) : nullptr;
-        if (finer && !control->CacheStale(ITileControl::cache_type(level - 1)))
+        const void* finer = level > 0 ? control->Cache(RIP::ITileControl::cache_type(level - 1)) : nullptr;
+        if (finer && !control->CacheStale(RIP::ITileControl::cache_type(level - 1)))
             Reduce(static_cast<const uint32_t*>(finer), side * 2, out, side, 2, opaque);
         else
             Reduce(tile, stride, out, side, f, opaque);
@@ -707,7 +709,7 @@ uint32_t* adjust_tb(const display_frame& frame, uint32_t* tile, uint8_t*& mask, 
         // share the tile wait for it, and read it once it is valid.
         const int level = kCacheLevelOfFactor[f];
         if (level < 0) return tile;
-        const auto type = ITileControl::cache_type(level);
+        const auto type = RIP::ITileControl::cache_type(level);
         if (control->CacheReady(type))
             return static_cast<uint32_t*>(const_cast<void*>(control->Cache(type)));
         void* buffer = nullptr;
@@ -766,8 +768,8 @@ void RasterizeTile(const display_frame& frame, short mode,
                    uint32_t* belowRight, Rect tileRect, int stride, Rect visible, uint32_t* buffer,
                    const Rect& bufferRect, uint32_t* runBuffer, const void* extra, uint8_t* mask,
                    uint8_t* maskRight, uint8_t* maskBelow, uint8_t* maskBelowRight, int zoom,
-                   bool highQuality, ITileControl* control, ITileControl* controlRight,
-                   ITileControl* controlBelow, ITileControl* controlBelowRight) {
+                   bool highQuality, RIP::ITileControl* control, RIP::ITileControl* controlRight,
+                   RIP::ITileControl* controlBelow, RIP::ITileControl* controlBelowRight) {
     if (mode >= kRasterMaskAlone && mode <= kRasterMaskOverlayInverted) return;
     if (dst.right <= dst.left || dst.bottom <= dst.top || buffer == nullptr || stride <= 0) return;
     if (mode != kRasterChecker && tile == nullptr) return;
@@ -929,8 +931,8 @@ void RasterizeTile(const display_frame& frame, short mode,
                     runBuffer[i] = p;
                 }
             }
-            IRIP::SetCombineCoordinates(windowX, wy);
-            if (RIPCombineProc proc = IRIP::GetFloatCombineProc()) proc(span, run, count);
+            RIP::IRIP::SetCombineCoordinates(windowX, wy);
+            if (RIP::RIPCombineProc proc = RIP::IRIP::GetFloatCombineProc()) proc(span, run, count);
             break;
         }
         case kRasterDepthPicture:
@@ -1099,8 +1101,8 @@ void RasterizeMaskTile(const display_frame& frame, short mode,
             }
         }
         if (composited) {
-            IRIP::SetCombineCoordinates(bufferRect.left + int(span - rowStart), wy);
-            if (RIPCombineProc proc = IRIP::GetFloatCombineProc()) proc(span, runBuffer, count);
+            RIP::IRIP::SetCombineCoordinates(bufferRect.left + int(span - rowStart), wy);
+            if (RIP::RIPCombineProc proc = RIP::IRIP::GetFloatCombineProc()) proc(span, runBuffer, count);
         }
     }
 }

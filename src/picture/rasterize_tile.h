@@ -11,7 +11,9 @@
 #include "picture/canvas_transforms.h"
 #include "platform/classic/mac_types.h"
 
+namespace Zantiq::Orvella::RIP {
 class ITileControl;
+} // namespace Zantiq::Orvella::RIP
 class CEmap;
 
 // What RasterizeTile and RasterizeMaskTile do with a span.
@@ -77,7 +79,7 @@ uint32_t bilinear_alpha_sse(int fx, int fy, uint32_t p00, uint32_t p01, uint32_t
 // itself when no reduction applies; a given mask is reduced into slot 4 and
 // the pointer replaced.
 uint32_t* adjust_tb(const display_frame& frame, uint32_t* tile, uint8_t*& mask, int zoom, int stride,
-                    bool opaque, int slot, ITileControl* control);
+                    bool opaque, int slot, Zantiq::Orvella::RIP::ITileControl* control);
 // The reduced tile's stride and the shift that takes a picture position
 // (16.16, tile-relative) to a position on the reduced tile (0: no reduction);
 // zoom becomes the inverse zoom in 16.16.
@@ -91,15 +93,14 @@ int adjust_tb_params(int& zoom, int& stride);
 // tile). extra is the layer's colour tile (uint32_t*) in mode 12 and the
 // canvas's lighting (const CEmap*, null for the default) in mode 13. mask is the layer-mask
 // tile of mode 3 (rows of 4 x stride bytes). zoom is the view zoom in 16.16.
-void RasterizeTile(const display_frame& frame, short mode,
-                   const Zantiq::Orvella::Utility::COffsetAffine2D& windowToPicture,
-                   const Rect& dst, const int* origin, uint32_t* tile, uint32_t* right,
-                   uint32_t* below, uint32_t* belowRight, Rect tileRect, int stride, Rect visible,
-                   uint32_t* buffer, const Rect& bufferRect, uint32_t* runBuffer, const void* extra,
-                   uint8_t* mask, uint8_t* maskRight, uint8_t* maskBelow, uint8_t* maskBelowRight,
-                   int zoom, bool highQuality, ITileControl* control = nullptr,
-                   ITileControl* controlRight = nullptr, ITileControl* controlBelow = nullptr,
-                   ITileControl* controlBelowRight = nullptr);
+void RasterizeTile(const display_frame& frame, short mode, const Zantiq::Orvella::Utility::COffsetAffine2D& windowToPicture,
+                   const Rect& dst, const int* origin, uint32_t* tile, uint32_t* right, uint32_t* below,
+                   uint32_t* belowRight, Rect tileRect, int stride, Rect visible, uint32_t* buffer,
+                   const Rect& bufferRect, uint32_t* runBuffer, const void* extra, uint8_t* mask,
+                   uint8_t* maskRight, uint8_t* maskBelow, uint8_t* maskBelowRight, int zoom,
+                   bool highQuality, Zantiq::Orvella::RIP::ITileControl* control = nullptr,
+                   Zantiq::Orvella::RIP::ITileControl* controlRight = nullptr, Zantiq::Orvella::RIP::ITileControl* controlBelow = nullptr,
+                   Zantiq::Orvella::RIP::ITileControl* controlBelowRight = nullptr);
 
 // One mask tile (bytes, nearest sampling) in modes 5 to 10.
 void RasterizeMaskTile(const display_frame& frame, short mode,

@@ -15,11 +15,13 @@
 #include "rip/tile.h"
 #include "rip/tile_manager.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace Zantiq::Orvella::Picture::tile_store {
 
 namespace {
 
-constexpr int kLast = kTileSize - 1;
+constexpr int kLast = RIP::kTileSize - 1;
 
 // The `count` words from `src` to `dst`, in reverse order when `reversed`
 // (dst[i] = src[count - 1 - i]); true when every one of them is opaque, so
@@ -56,18 +58,18 @@ bool CopyWordsOpaque(const uint32_t* src, int count, uint32_t* dst, bool reverse
 
 } // namespace
 
-IPictureDatabase* create(short width, short height, unsigned int fill, tile_data_type type,
+RIP::IPictureDatabase* create(short width, short height, unsigned int fill, RIP::tile_data_type type,
                          double low, double high) {
-    return IRIP::CreatePictureDatabase(width, height, fill, type, low, high);
+    return RIP::IRIP::CreatePictureDatabase(width, height, fill, type, low, high);
 }
 
-IPictureDatabase* create_like(short width, short height, IPictureDatabase* model) {
-    return IRIP::CreatePictureDatabase(width, height, model);
+RIP::IPictureDatabase* create_like(short width, short height, RIP::IPictureDatabase* model) {
+    return RIP::IRIP::CreatePictureDatabase(width, height, model);
 }
 
-bool live(const IPictureDatabase* db) { return db != nullptr && db->IsValid(); }
+bool live(const RIP::IPictureDatabase* db) { return db != nullptr && db->IsValid(); }
 
-void dispose(IPictureDatabase* db) {
+void dispose(RIP::IPictureDatabase* db) {
     if (db == nullptr) return;
     if (live(db))
         db->dispose_database();
@@ -75,52 +77,52 @@ void dispose(IPictureDatabase* db) {
         delete db;
 }
 
-int tiles_across(const IPictureDatabase* db) { return live(db) ? db->TilesAcross() : 0; }
-int tiles_down(const IPictureDatabase* db) { return live(db) ? db->TilesDown() : 0; }
-unsigned int fill_value(const IPictureDatabase* db) { return db ? db->FillValue() : 0; }
+int tiles_across(const RIP::IPictureDatabase* db) { return live(db) ? db->TilesAcross() : 0; }
+int tiles_down(const RIP::IPictureDatabase* db) { return live(db) ? db->TilesDown() : 0; }
+unsigned int fill_value(const RIP::IPictureDatabase* db) { return db ? db->FillValue() : 0; }
 
-bool resize(IPictureDatabase* db, int top, int left, int bottom, int right) {
+bool resize(RIP::IPictureDatabase* db, int top, int left, int bottom, int right) {
     if (!live(db)) return false;
     return db->resize_database(short(top), short(left), short(bottom), short(right)) != 0;
 }
 
-void repoint_tiles(IPictureDatabase* db) {
+void repoint_tiles(RIP::IPictureDatabase* db) {
     if (live(db)) db->database_new_picture();
 }
 
-bool get_row(IPictureDatabase* db, int row, int column, int count, unsigned int* dst) {
-    return db->pb_get(short(row), short(column), short(count), dst) == PixelStatus::done;
+bool get_row(RIP::IPictureDatabase* db, int row, int column, int count, unsigned int* dst) {
+    return db->pb_get(short(row), short(column), short(count), dst) == RIP::PixelStatus::done;
 }
 
-bool get_row_extended(IPictureDatabase* db, int row, int column, int count, unsigned int* dst) {
+bool get_row_extended(RIP::IPictureDatabase* db, int row, int column, int count, unsigned int* dst) {
     return db->pb_get_extended(short(row), short(column), short(count), dst) ==
-           PixelStatus::done;
+           RIP::PixelStatus::done;
 }
 
-bool put_row(IPictureDatabase* db, int row, int column, int count, const unsigned int* src) {
-    return db->pb_put(short(row), short(column), short(count), src) == PixelStatus::done;
+bool put_row(RIP::IPictureDatabase* db, int row, int column, int count, const unsigned int* src) {
+    return db->pb_put(short(row), short(column), short(count), src) == RIP::PixelStatus::done;
 }
 
-bool get_rows(IPictureDatabase* db, int row, int column, int rows, int width, unsigned int* dst) {
+bool get_rows(RIP::IPictureDatabase* db, int row, int column, int rows, int width, unsigned int* dst) {
     const Rect area{int16_t(row), int16_t(column), int16_t(row + rows), int16_t(column + width)};
-    return db->pb_get_rect(area, dst) == PixelStatus::done;
+    return db->pb_get_rect(area, dst) == RIP::PixelStatus::done;
 }
 
-bool copy_block(IPictureDatabase* from, int row, int column, int rows, int width, IPictureDatabase* to, int to_row,
+bool copy_block(RIP::IPictureDatabase* from, int row, int column, int rows, int width, RIP::IPictureDatabase* to, int to_row,
                 int to_column, bool mirror_x, bool mirror_y, unsigned int unread, LandedRun landed, void* context) {
     if (rows <= 0 || width <= 0) return true;
     // One tile's worth of source words, and which of its rows could not be read.
-    std::unique_ptr<unsigned int[]> block(new (std::nothrow) unsigned int[size_t(kTileSize) * kTileSize]);
+    std::unique_ptr<unsigned int[]> block(new (std::nothrow) unsigned int[size_t(RIP::kTileSize) * RIP::kTileSize]);
     if (block == nullptr) return false;
-    bool unreadRows[kTileSize];
+    bool unreadRows[RIP::kTileSize];
     bool whole = true;
     const int bottom = to_row + rows, right = to_column + width;
     for (int band = to_row; band < bottom;) {
-        const int next = std::min(bottom, (band / kTileSize + 1) * kTileSize), count = next - band;
+        const int next = std::min(bottom, (band / RIP::kTileSize + 1) * RIP::kTileSize), count = next - band;
         // The source rows of target rows [band, next), first to last.
         const int top = mirror_y ? row + (bottom - next) : row + (band - to_row);
         for (int x = to_column; x < right;) {
-            const int end = std::min(right, (x / kTileSize + 1) * kTileSize), len = end - x;
+            const int end = std::min(right, (x / RIP::kTileSize + 1) * RIP::kTileSize), len = end - x;
             const int left = mirror_x ? column + (right - end) : column + (x - to_column);
             bool someUnread = false;
             if (!get_rows(from, top, left, count, len, block.get())) {
@@ -147,12 +149,12 @@ bool copy_block(IPictureDatabase* from, int row, int column, int rows, int width
     return whole;
 }
 
-bool put_rows(IPictureDatabase* db, int row, int column, int rows, int width, const unsigned int* src) {
+bool put_rows(RIP::IPictureDatabase* db, int row, int column, int rows, int width, const unsigned int* src) {
     const Rect area{int16_t(row), int16_t(column), int16_t(row + rows), int16_t(column + width)};
-    return db->pb_put_rect(area, src) == PixelStatus::done;
+    return db->pb_put_rect(area, src) == RIP::PixelStatus::done;
 }
 
-bool tile_bounds(IPictureDatabase* db, int& top, int& left, int& bottom, int& right,
+bool tile_bounds(RIP::IPictureDatabase* db, int& top, int& left, int& bottom, int& right,
                  uint32_t mask) {
     if (!live(db)) return false;
     // The store answers true even for a blank grid; its rows then cross.
@@ -160,10 +162,10 @@ bool tile_bounds(IPictureDatabase* db, int& top, int& left, int& bottom, int& ri
     return top <= bottom && left <= right;
 }
 
-bool tile_content_edge(IPictureDatabase* db, int column, int row, int side, bool alpha,
+bool tile_content_edge(RIP::IPictureDatabase* db, int column, int row, int side, bool alpha,
                        int& edge) {
     if (!live(db)) return false;
-    ITileControl* control = db->control_at(column, row);
+    RIP::ITileControl* control = db->control_at(column, row);
     if (control == nullptr) return false;
     const bool towardsStart = side == 0 || side == 1;
     const uint32_t bits = alpha ? 0xFF000000u : 0xFFFFFFFFu;
@@ -175,14 +177,14 @@ bool tile_content_edge(IPictureDatabase* db, int column, int row, int side, bool
         }
         return false;
     };
-    if (control->Flags() & CTL_CONST) {
+    if (control->Flags() & RIP::CTL_CONST) {
         // A flat cell has content everywhere or nowhere.
         if (((control->ConstValue() ^ db->FillValue()) & bits) == 0) return false;
         return take(towardsStart ? 0 : kLast);
     }
-    if (ITile* tile = control->RGetTile(true)) {
+    if (RIP::ITile* tile = control->RGetTile(true)) {
         unsigned char position = (unsigned char)edge;
-        const auto which = FindTileDataBoundsEdge(side);
+        const auto which = RIP::FindTileDataBoundsEdge(side);
         const bool found = alpha ? db->FindTileAlphaEdge(tile, which, position, true)
                                  : db->FindTileFullEdge(tile, which, position, true);
         return found && take(position);
@@ -195,38 +197,38 @@ bool tile_content_edge(IPictureDatabase* db, int column, int row, int side, bool
     return take(cached);
 }
 
-void clear_to_fill(IPictureDatabase* db) {
+void clear_to_fill(RIP::IPictureDatabase* db) {
     if (live(db)) db->ClearTiles();
 }
 
-void fill_extra(IPictureDatabase* db, int width, int height, unsigned int value) {
+void fill_extra(RIP::IPictureDatabase* db, int width, int height, unsigned int value) {
     if (live(db)) db->FillExtraData(short(width), short(height), value);
 }
 
-std::string as_text(IPictureDatabase* db, int width, int height, bool flag) {
+std::string as_text(RIP::IPictureDatabase* db, int width, int height, bool flag) {
     return db->GetDataAsText(short(width), short(height), flag);
 }
 
-bool for_each_tile_words(IPictureDatabase* db, void (*visit)(void*, unsigned int*, int),
+bool for_each_tile_words(RIP::IPictureDatabase* db, void (*visit)(void*, unsigned int*, int),
                          void* context) {
     if (!live(db)) return false;
     bool all = true;
     for (int column = 0; column < db->TilesAcross(); ++column)
         for (int row = 0; row < db->TilesDown(); ++row) {
             // Held for the visit: no other thread's load evicts it meanwhile.
-            TilePin tile = db->RunTile(column, row, true);
+            RIP::TilePin tile = db->RunTile(column, row, true);
             if (!tile || tile->Data() == nullptr) {
                 all = false;
                 continue;
             }
-            visit(context, tile->Data(), kTileWords);
+            visit(context, tile->Data(), RIP::kTileWords);
         }
     return all;
 }
 
-bool swap_file_open() { return IRIP::GetTileManager()->GetTempFileOpen(); }
+bool swap_file_open() { return RIP::IRIP::GetTileManager()->GetTempFileOpen(); }
 
-bool save_range(IPictureDatabase* source, bool alias, IPictureDatabase* saved, int top, int left,
+bool save_range(RIP::IPictureDatabase* source, bool alias, RIP::IPictureDatabase* saved, int top, int left,
                 int bottom, int right) {
     if (!live(source) || !live(saved)) return false;
     // A cell already saved for this entry keeps its first copy: saving it
@@ -251,12 +253,12 @@ bool save_range(IPictureDatabase* source, bool alias, IPictureDatabase* saved, i
     return true;
 }
 
-bool invert_mask(IPictureDatabase* db, int rows, int width) {
+bool invert_mask(RIP::IPictureDatabase* db, int rows, int width) {
     if (!live(db) || width < 1) return false;
-    return db->invert_mask_database(short(rows), short(width)) == PixelStatus::done;
+    return db->invert_mask_database(short(rows), short(width)) == RIP::PixelStatus::done;
 }
 
-bool touch_for_write(IPictureDatabase* live, IPictureDatabase* saved, int column, int row) {
+bool touch_for_write(RIP::IPictureDatabase* live, RIP::IPictureDatabase* saved, int column, int row) {
     if (!tile_store::live(live) || live->control_at(column, row) == nullptr) return false;
     if (saved == nullptr) return live->load_tile(short(column), short(row), true, false, false);
     if (!tile_store::live(saved) || saved->control_at(column, row) == nullptr) return false;
@@ -266,98 +268,98 @@ bool touch_for_write(IPictureDatabase* live, IPictureDatabase* saved, int column
     return cell_saved(saved, column, row);
 }
 
-bool cell_saved(IPictureDatabase* saved, int column, int row) {
+bool cell_saved(RIP::IPictureDatabase* saved, int column, int row) {
     if (!live(saved)) return false;
-    const ITileControl* control = saved->control_at(column, row);
-    return control != nullptr && (control->Flags() & CTL_SAVED) != 0;
+    const RIP::ITileControl* control = saved->control_at(column, row);
+    return control != nullptr && (control->Flags() & RIP::CTL_SAVED) != 0;
 }
 
-int end_aliasing(IPictureDatabase* saved) {
+int end_aliasing(RIP::IPictureDatabase* saved) {
     if (!live(saved)) return 0;
     return saved->cleanup_aliased_pdb();
 }
 
-void exchange_saved_cells(IPictureDatabase* live, IPictureDatabase* saved, bool mask, Rect& area) {
+void exchange_saved_cells(RIP::IPictureDatabase* live, RIP::IPictureDatabase* saved, bool mask, Rect& area) {
     if (!tile_store::live(live) || !tile_store::live(saved)) return;
     live->SwapTileArrays(saved, mask, area);
 }
 
-bool get_row_before(IPictureDatabase* saved, IPictureDatabase* live, int row, int column,
+bool get_row_before(RIP::IPictureDatabase* saved, RIP::IPictureDatabase* live, int row, int column,
                     int count, unsigned int* dst) {
     return saved->pb_get_combined(live, short(row), short(column), short(count), dst) ==
-           PixelStatus::done;
+           RIP::PixelStatus::done;
 }
 
-bool get_column(IPictureDatabase* db, int row, int column, int count, unsigned int* dst) {
-    return db->pb_get_column(short(row), short(column), short(count), dst) == PixelStatus::done;
+bool get_column(RIP::IPictureDatabase* db, int row, int column, int count, unsigned int* dst) {
+    return db->pb_get_column(short(row), short(column), short(count), dst) == RIP::PixelStatus::done;
 }
 
-bool get_column_extended(IPictureDatabase* db, int row, int column, int count, unsigned int* dst) {
+bool get_column_extended(RIP::IPictureDatabase* db, int row, int column, int count, unsigned int* dst) {
     return db->pb_get_column_extended(short(row), short(column), short(count), dst) ==
-           PixelStatus::done;
+           RIP::PixelStatus::done;
 }
 
-bool put_column(IPictureDatabase* db, int row, int column, int count, const unsigned int* src) {
-    return db->pb_put_column(short(row), short(column), short(count), src) == PixelStatus::done;
+bool put_column(RIP::IPictureDatabase* db, int row, int column, int count, const unsigned int* src) {
+    return db->pb_put_column(short(row), short(column), short(count), src) == RIP::PixelStatus::done;
 }
 
-bool put_row_keep_mask(IPictureDatabase* db, int row, int column, int count,
+bool put_row_keep_mask(RIP::IPictureDatabase* db, int row, int column, int count,
                        const unsigned int* src) {
-    return db->pb_put_nomask(short(row), short(column), short(count), src) == PixelStatus::done;
+    return db->pb_put_nomask(short(row), short(column), short(count), src) == RIP::PixelStatus::done;
 }
 
-ITile* grab_tile() { return IRIP::GetTileManager()->grab_tile(); }
+RIP::ITile* grab_tile() { return RIP::IRIP::GetTileManager()->grab_tile(); }
 
-void ungrab_tile(ITile* tile) {
-    if (tile) IRIP::GetTileManager()->ungrab_tile(tile);
+void ungrab_tile(RIP::ITile* tile) {
+    if (tile) RIP::IRIP::GetTileManager()->ungrab_tile(tile);
 }
 
-unsigned int* tile_pixels(ITile* tile) { return tile ? tile->Data() : nullptr; }
+unsigned int* tile_pixels(RIP::ITile* tile) { return tile ? tile->Data() : nullptr; }
 
-ITile* resident_tile(IPictureDatabase* db, int column, int row) {
+RIP::ITile* resident_tile(RIP::IPictureDatabase* db, int column, int row) {
     if (!live(db)) return nullptr;
-    ITileControl* control = db->control_at(column, row);
+    RIP::ITileControl* control = db->control_at(column, row);
     return control ? control->RGetTile(false) : nullptr;
 }
 
-ITile* load_tile(IPictureDatabase* db, int column, int row) {
+RIP::ITile* load_tile(RIP::IPictureDatabase* db, int column, int row) {
     if (!live(db) || db->control_at(column, row) == nullptr) return nullptr;
     return db->load_tile(short(column), short(row), false, false, false);
 }
 
-void lock_tile(ITile* tile) {
+void lock_tile(RIP::ITile* tile) {
     if (tile) tile->Lock();
 }
 
-void unlock_tile(ITile* tile) {
+void unlock_tile(RIP::ITile* tile) {
     if (tile) tile->Unlock();
 }
 
-bool tile_locked(const ITile* tile) { return tile && (tile->Flags() & TILE_LOCKED) != 0; }
+bool tile_locked(const RIP::ITile* tile) { return tile && (tile->Flags() & RIP::TILE_LOCKED) != 0; }
 
-void tile_changed(ITile* tile) {
+void tile_changed(RIP::ITile* tile) {
     if (tile && tile->Control()) tile->Control()->DirtyTile(tile);
 }
 
-ITile* load_tile_for_display(IPictureDatabase* db, int column, int row) {
+RIP::ITile* load_tile_for_display(RIP::IPictureDatabase* db, int column, int row) {
     if (!live(db) || db->control_at(column, row) == nullptr) return nullptr;
     return db->load_tile(short(column), short(row), false, false, true);
 }
 
-ITileControl* tile_control(IPictureDatabase* db, int column, int row) {
+RIP::ITileControl* tile_control(RIP::IPictureDatabase* db, int column, int row) {
     return live(db) ? db->control_at(column, row) : nullptr;
 }
 
-bool tile_solid(IPictureDatabase* db, int column, int row, unsigned int* value) {
-    ITileControl* control = tile_control(db, column, row);
-    if (control == nullptr || !(control->Flags() & CTL_CONST)) return false;
+bool tile_solid(RIP::IPictureDatabase* db, int column, int row, unsigned int* value) {
+    RIP::ITileControl* control = tile_control(db, column, row);
+    if (control == nullptr || !(control->Flags() & RIP::CTL_CONST)) return false;
     if (value) *value = control->ConstValue();
     return true;
 }
 
-bool row_solid(IPictureDatabase* db, int row, int column, int count, unsigned int* value) {
+bool row_solid(RIP::IPictureDatabase* db, int row, int column, int count, unsigned int* value) {
     if (!live(db) || count <= 0) return false;
-    const int width = kTileSize * tiles_across(db), height = kTileSize * tiles_down(db);
+    const int width = RIP::kTileSize * tiles_across(db), height = RIP::kTileSize * tiles_down(db);
     const unsigned int fill = fill_value(db);
     bool found = false;
     unsigned int seen = 0;
@@ -373,9 +375,9 @@ bool row_solid(IPictureDatabase* db, int row, int column, int count, unsigned in
         if (!same(fill)) return false;
     if (rowInside) {
         const long from = std::max(first, 0L), to = std::min(end, long(width));
-        for (long c = from / kTileSize; c * kTileSize < to; ++c) {
+        for (long c = from / RIP::kTileSize; c * RIP::kTileSize < to; ++c) {
             unsigned int v = 0;
-            if (!tile_solid(db, int(c), row / kTileSize, &v) || !same(v)) return false;
+            if (!tile_solid(db, int(c), row / RIP::kTileSize, &v) || !same(v)) return false;
         }
     }
     if (value) *value = seen;
@@ -383,23 +385,23 @@ bool row_solid(IPictureDatabase* db, int row, int column, int count, unsigned in
 }
 
 bool read_transfer_tables(unsigned char* tables) {
-    ITile* scratch = grab_tile();
+    RIP::ITile* scratch = grab_tile();
     if (scratch == nullptr) return false;
     // Two rows of 128 grey levels through the colour tables, then through
     // the alpha table (which reads the top byte).
     unsigned int* words = scratch->Data();
     for (int i = 0; i < 256; ++i)
-        words[(i / 128) * kTileSize + i % 128] = unsigned(i) * 0x01010101u;
+        words[(i / 128) * RIP::kTileSize + i % 128] = unsigned(i) * 0x01010101u;
     unsigned int view[256];
     Rect area = {0, 0, 2, 128};
-    tile_to_view_transfer(scratch, nullptr, nullptr, nullptr, nullptr, view, kTileSize, 128, 1,
+    tile_to_view_transfer(scratch, nullptr, nullptr, nullptr, nullptr, view, RIP::kTileSize, 128, 1,
                           &area);
     for (int i = 0; i < 256; ++i) {
         tables[i] = (unsigned char)(view[i] >> 16);
         tables[256 + i] = (unsigned char)(view[i] >> 8);
         tables[512 + i] = (unsigned char)view[i];
     }
-    tile_to_view_mask_transfer(scratch, nullptr, nullptr, nullptr, nullptr, view, kTileSize, 128,
+    tile_to_view_mask_transfer(scratch, nullptr, nullptr, nullptr, nullptr, view, RIP::kTileSize, 128,
                                1, &area);
     for (int i = 0; i < 256; ++i) tables[768 + i] = (unsigned char)view[i];
     ungrab_tile(scratch);

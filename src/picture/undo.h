@@ -86,12 +86,12 @@ bool save_flip_undo(canvas* c);
 // canvas's newest entry (`saved_db`, or its undo_db) before its first change:
 // 0 done, 1 when the tile could not be had or the save was needed and
 // failed (a failed save is counted).
-[[nodiscard]] int touch_tile(IPictureDatabase* db, short column, short row, bool save,
-                             IPictureDatabase* saved_db);
+[[nodiscard]] int touch_tile(Zantiq::Orvella::RIP::IPictureDatabase* db, short column, short row, bool save,
+                             Zantiq::Orvella::RIP::IPictureDatabase* saved_db);
 
 // touch_tile for wet paint: into the newest entry's plane2_db when it holds
 // a database, else its undo_db.
-void touch_wet_undo(IPictureDatabase* db, short column, short row);
+void touch_wet_undo(Zantiq::Orvella::RIP::IPictureDatabase* db, short column, short row);
 
 // The newest single entry of a canvas's current undo list (the open group's
 // members while a group is open); null without a canvas, when the list is

@@ -11,7 +11,7 @@
 #include "picture/undo.h"
 #include "platform/core/registered.h"
 
-namespace Utility = Zantiq::Orvella::Utility;
+namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
@@ -26,21 +26,21 @@ ILatticeBrush& Brush() {
 
 // A lattice database of the layer's size, filled with 0 over the value range
 // 0 to 0.
-bool NewLatticeDatabase(picture_database& db, canvas* c, const layer* l, tile_data_type type) {
+bool NewLatticeDatabase(picture_database& db, canvas* c, const layer* l, RIP::tile_data_type type) {
     picture_database::new_database(db, c, l->width, l->height, 0, type, false, 0.0, 0.0);
     return db.valid();
 }
 
 // Saves one tile range of `source` into `saved`; a source the engine or the
 // target does not hold has nothing to save.
-bool SaveRange(const undo_stack_entry* entry, IPictureDatabase* source, picture_database& saved,
+bool SaveRange(const undo_stack_entry* entry, RIP::IPictureDatabase* source, picture_database& saved,
                int top, int left, int bottom, int right) {
     if (source == nullptr || !tile_store::live(source)) return true;
     return tile_store::save_range(source, entry->temp_file_open, saved.get(), top, left, bottom,
                                   right);
 }
 
-IPictureDatabase* Of(picture_database* db) { return db ? db->get() : nullptr; }
+RIP::IPictureDatabase* Of(picture_database* db) { return db ? db->get() : nullptr; }
 
 // Exchanges the saved cells of an entry's database with the live one.
 void Exchange(picture_database* live, picture_database& saved) {
@@ -80,11 +80,11 @@ bool init_lattice_databases(undo_stack_entry* entry, canvas* c, layer* l, bool m
     if (!watercolour && !oil) return true;
     bool made = true;
     entry->lbm_water = true;
-    for (auto& db : entry->water_db) made = NewLatticeDatabase(db, c, l, tile_data_float) && made;
+    for (auto& db : entry->water_db) made = NewLatticeDatabase(db, c, l, RIP::tile_data_float) && made;
     if (watercolour) {
         entry->lbm_pigment = true;
-        static constexpr tile_data_type kPigment[4] = {tile_data_pixels, tile_data_float,
-                                                      tile_data_pixels, tile_data_float};
+        static constexpr RIP::tile_data_type kPigment[4] = {RIP::tile_data_pixels, RIP::tile_data_float,
+                                                      RIP::tile_data_pixels, RIP::tile_data_float};
         for (int i = 0; i < 4; ++i)
             made = NewLatticeDatabase(entry->pigment_db[i], c, l, kPigment[i]) && made;
     }
@@ -96,7 +96,7 @@ bool init_lattice_databases(undo_stack_entry* entry, canvas* c, layer* l, bool m
                                            wet_oil->pixel_db);
             made = entry->oil_db[0].valid() && made;
             for (int i = 1; i < 5; ++i)
-                made = NewLatticeDatabase(entry->oil_db[i], c, l, tile_data_pixels) && made;
+                made = NewLatticeDatabase(entry->oil_db[i], c, l, RIP::tile_data_pixels) && made;
         }
     }
     return made;
@@ -105,7 +105,7 @@ bool init_lattice_databases(undo_stack_entry* entry, canvas* c, layer* l, bool m
 bool save_lattice_pixels(undo_stack_entry* entry, picture* target, int top, int left, int bottom,
                          int right) {
     ILatticeWatercolor& engine = Engine();
-    auto save = [&](IPictureDatabase* source, picture_database& saved) {
+    auto save = [&](RIP::IPictureDatabase* source, picture_database& saved) {
         return SaveRange(entry, source, saved, top, left, bottom, right);
     };
     bool saved = true;

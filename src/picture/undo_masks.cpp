@@ -20,7 +20,7 @@
 #include "picture/undo_kinds.h"
 #include "resources/alerts.h"
 
-namespace Utility = Zantiq::Orvella::Utility;
+namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
@@ -97,9 +97,9 @@ bool undo_stack_entry::SaveMaskPixels(picture* from, const Rect* r) {
         right -= full.left;
     }
     if (top >= bottom || left >= right) return true;
-    return tile_store::save_range(db->get(), temp_file_open, undo_db.get(), top / kTileSize,
-                                  left / kMaskTileSpan, (bottom - 1) / kTileSize,
-                                  (right - 1) / kMaskTileSpan);
+    return tile_store::save_range(db->get(), temp_file_open, undo_db.get(), top / RIP::kTileSize,
+                                  left / RIP::kMaskTileSpan, (bottom - 1) / RIP::kTileSize,
+                                  (right - 1) / RIP::kMaskTileSpan);
 }
 
 void undo_stack_entry::SwapMaskTiles(bool mask_flag) {
@@ -174,14 +174,14 @@ bool save_user_masks_for_undo(canvas* c) {
         record->saved_width = c->width;
         entry->creating = true;
         picture_database::new_database(record->pixels_db, c, short(std::max(words, 1)), c->height,
-                                       tile_store::fill_value(db->get()), tile_data_pixels, false,
+                                       tile_store::fill_value(db->get()), RIP::tile_data_pixels, false,
                                        0.0, 0.0);
         entry->creating = false;
         // A copy that could not be made in full is not given to the channel:
         // it keeps its own database and gets no record.
         bool copied = record->pixels_db.valid();
-        const int count = std::min(words, tile_store::tiles_across(db->get()) * kTileSize);
-        const int rows = std::min<int>(c->height, tile_store::tiles_down(db->get()) * kTileSize);
+        const int count = std::min(words, tile_store::tiles_across(db->get()) * RIP::kTileSize);
+        const int rows = std::min<int>(c->height, tile_store::tiles_down(db->get()) * RIP::kTileSize);
         for (int y = 0; copied && y < rows; ++y)
             copied = tile_store::get_row(db->get(), y, 0, count, row.data()) &&
                      tile_store::put_row(record->pixels_db.get(), y, 0, count, row.data());
@@ -323,11 +323,11 @@ void ExchangeAppliedLayerMask(undo_stack_entry& e, const undo_step&) {
     if (l == nullptr) return;
     canvas* c = e.canvas_;
     std::swap(l->mask, e.detached_layer_mask);
-    IPictureDatabase* live = l->pixel_db.get();
-    IPictureDatabase* saved = e.saved_layer_mask_db.get();
+    RIP::IPictureDatabase* live = l->pixel_db.get();
+    RIP::IPictureDatabase* saved = e.saved_layer_mask_db.get();
     if (tile_store::live(live) && tile_store::live(saved)) {
-        const int rows = std::max(tile_store::tiles_down(live), tile_store::tiles_down(saved)) * kTileSize;
-        const int width = std::max(tile_store::tiles_across(live), tile_store::tiles_across(saved)) * kTileSize;
+        const int rows = std::max(tile_store::tiles_down(live), tile_store::tiles_down(saved)) * RIP::kTileSize;
+        const int width = std::max(tile_store::tiles_across(live), tile_store::tiles_across(saved)) * RIP::kTileSize;
         std::vector<unsigned int> a, b;
         try {
             a.resize(size_t(width));
@@ -342,13 +342,13 @@ void ExchangeAppliedLayerMask(undo_stack_entry& e, const undo_step&) {
                 ++undo_errors_in_operation;
                 continue;
             }
-            const int live_width = tile_store::tiles_across(live) * kTileSize;
-            const int saved_width = tile_store::tiles_across(saved) * kTileSize;
+            const int live_width = tile_store::tiles_across(live) * RIP::kTileSize;
+            const int saved_width = tile_store::tiles_across(saved) * RIP::kTileSize;
             // A row the store refuses is counted as a failed save.
-            if (y < tile_store::tiles_down(live) * kTileSize &&
+            if (y < tile_store::tiles_down(live) * RIP::kTileSize &&
                 !tile_store::put_row(live, y, 0, live_width, b.data()))
                 ++undo_errors_in_operation;
-            if (y < tile_store::tiles_down(saved) * kTileSize &&
+            if (y < tile_store::tiles_down(saved) * RIP::kTileSize &&
                 !tile_store::put_row(saved, y, 0, saved_width, a.data()))
                 ++undo_errors_in_operation;
         }

@@ -11,6 +11,8 @@
 #include "platform/classic/memory.h"
 #include "rip/tile.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace {
@@ -134,8 +136,8 @@ int add_undo_plugin_floater_picture(void* request) {
     const int left = std::max<int>(req->area.left, 0);
     const int right = std::min<int>(req->area.right, l->width);
     if (top >= bottom || left >= right) return 1;
-    const int first_row = top / kTileSize, first_column = left / kTileSize;
-    const int last_row = (bottom - 1) / kTileSize, last_column = (right - 1) / kTileSize;
+    const int first_row = top / RIP::kTileSize, first_column = left / RIP::kTileSize;
+    const int last_row = (bottom - 1) / RIP::kTileSize, last_column = (right - 1) / RIP::kTileSize;
 
     undo_stack_entry* entry = undo_records_entry(nullptr);
     if (entry == nullptr) return 1; // nothing to record into

@@ -19,7 +19,7 @@
 #include "resources/alerts.h"
 #include "resources/common_routines.h"
 
-namespace Utility = Zantiq::Orvella::Utility;
+namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
@@ -111,7 +111,7 @@ UndoTileRange RangeOf(const Rect* r, int height, int width, int span) {
     const int top = std::max<int>(a.top, 0), left = std::max<int>(a.left, 0);
     const int bottom = std::min<int>(a.bottom, height), right = std::min<int>(a.right, width);
     if (top >= bottom || left >= right) return {0, 0, -1, -1, true};
-    return {top / kTileSize, left / span, (bottom - 1) / kTileSize, (right - 1) / span, false};
+    return {top / RIP::kTileSize, left / span, (bottom - 1) / RIP::kTileSize, (right - 1) / span, false};
 }
 
 bool SaveTileLoop(undo_stack_entry* entry, picture_database& source, picture_database& saved,
@@ -277,7 +277,7 @@ bool save_pixels_for_undo(canvas* c, picture* target, Rect* r, bool mask) {
     undo_stack_entry* entry = newest_undo_entry(c);
     if (entry == nullptr) return false;
     if (mask && entry->mask_owner) return entry->SaveMaskPixels(target, r);
-    const UndoTileRange range = RangeOf(r, target->height, target->width, kTileSize);
+    const UndoTileRange range = RangeOf(r, target->height, target->width, RIP::kTileSize);
     if (entry->lbm_water)
         return range.empty || save_lattice_pixels(entry, target, range.top, range.left,
                                                   range.bottom, range.right);
@@ -348,8 +348,8 @@ bool save_floating_for_undo(canvas* c, Rect* r, short code) {
 
 // ---------------------------------------------------------------- first touch
 
-int touch_tile(IPictureDatabase* db, short column, short row, bool save,
-               IPictureDatabase* saved_db) {
+int touch_tile(RIP::IPictureDatabase* db, short column, short row, bool save,
+               RIP::IPictureDatabase* saved_db) {
     if (!save) return tile_store::touch_for_write(db, nullptr, column, row) ? 0 : 1;
     canvas* c = canvas::GetCanvasMainBuffer();
     undo_stack_entry* entry = newest_undo_entry(c);
@@ -412,7 +412,7 @@ void done_with_undo() {
 
 // ---------------------------------------------------------------- wet paint
 
-void touch_wet_undo(IPictureDatabase* db, short column, short row) {
+void touch_wet_undo(RIP::IPictureDatabase* db, short column, short row) {
     canvas* c = canvas::GetCanvasMainBuffer();
     if (c && c->undo_suspended) return;
     undo_stack_entry* entry = newest_undo_entry(c);
@@ -420,7 +420,7 @@ void touch_wet_undo(IPictureDatabase* db, short column, short row) {
         ++undo_errors_in_operation;
         return;
     }
-    IPictureDatabase* saved = entry->plane2_db.get() ? entry->plane2_db.get() : entry->undo_db.get();
+    RIP::IPictureDatabase* saved = entry->plane2_db.get() ? entry->plane2_db.get() : entry->undo_db.get();
     if (saved == nullptr || !tile_store::live(saved) ||
         !tile_store::touch_for_write(db, saved, column, row))
         ++undo_errors_in_operation;
@@ -510,8 +510,8 @@ bool init_layer_mask_undo(canvas* c, picture* target, short code) {
     undo_stack_entry* entry = newest_undo_entry(c);
     if (entry == nullptr) return false;
     entry->layer_ = l;
-    const int width = tile_store::tiles_across(l->pixel_db.get()) * kTileSize;
-    const int height = tile_store::tiles_down(l->pixel_db.get()) * kTileSize;
+    const int width = tile_store::tiles_across(l->pixel_db.get()) * RIP::kTileSize;
+    const int height = tile_store::tiles_down(l->pixel_db.get()) * RIP::kTileSize;
     std::vector<unsigned int> row;
     bool copied = width > 0 && height > 0;
     if (copied) {

@@ -15,7 +15,7 @@
 #include "rip/orvella_rip.h"
 #include "rip/rip_host.h"
 
-namespace Utility = Zantiq::Orvella::Utility;
+namespace RIP = Zantiq::Orvella::RIP;
 
 int16_t max_undo_vector[1] = {5};
 
@@ -329,7 +329,7 @@ bool dispose_oldest_undo() {
 
 namespace {
 // The tile store asks for memory back: the oldest idle undo level goes.
-class UndoMemoryHost : public IRipMemoryHost {
+class UndoMemoryHost : public RIP::IRipMemoryHost {
 public:
     bool FreeMemoryRequest() override { return dispose_oldest_undo(); }
 };
@@ -337,5 +337,5 @@ public:
 
 void install_undo_memory_callback() {
     static UndoMemoryHost host;
-    RipMemoryHost::set(&host);
+    RIP::RipMemoryHost::set(&host);
 }

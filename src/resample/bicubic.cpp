@@ -11,6 +11,8 @@
 #include "resample/resizepic.h"
 #include "rip/picture_database.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace Resample = Zantiq::Orvella::Resample;
 
 namespace Zantiq::Orvella::Resample {
@@ -58,7 +60,7 @@ void weighted_columns(const Neighbourhood4x4& n, Read read, double* c) {
 }
 
 void fetch_taps(picture* p, int kind, int x, int y, Neighbourhood4x4& n, bool wide_copy) {
-    IPictureDatabase* db = plane_database(p, kind);
+    RIP::IPictureDatabase* db = plane_database(p, kind);
     const int k = kind & 0xFF;
     if (p == nullptr || (k != kPlaneImage && k != kPlaneWater && k != kPlaneWet && k != kPlaneDepth))
         return;
@@ -82,7 +84,7 @@ void fetch_taps(picture* p, int kind, int x, int y, Neighbourhood4x4& n, bool wi
     if (cx + 3 < w && cy + 3 < h && cx >= 0 && cy >= 0) {
         for (int j = 0; j < 4; ++j) {
             uint32_t row[4];
-            if (db->pb_get(short(cy + j), short(cx), 4, row) != PixelStatus::done) return;
+            if (db->pb_get(short(cy + j), short(cx), 4, row) != RIP::PixelStatus::done) return;
             if (wide_copy) {
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(n.rows[j]),
                                  _mm_loadu_si128(reinterpret_cast<const __m128i*>(row)));
@@ -106,16 +108,16 @@ void fetch_taps(picture* p, int kind, int x, int y, Neighbourhood4x4& n, bool wi
 }
 
 uint32_t sample_plane(picture* p, int kind, int x, int y) {
-    IPictureDatabase* db = plane_database(p, kind);
+    RIP::IPictureDatabase* db = plane_database(p, kind);
     if (db == nullptr) return 0;
     Neighbourhood4x4 n;
     const TextureMapProcs& procs = TextureMapProcs::get();
     procs.fetch(p, kind, x, y, n);
     switch (int(db->DataType())) {
-    case tile_data_pixels: return procs.interpolate(n);
-    case tile_data_int32: return interpolate_4x4_long(db, n);
-    case tile_data_float: return interpolate_4x4_float(db, n);
-    case tile_data_wet_oil: return interpolate_4x4_dyes(n);
+    case RIP::tile_data_pixels: return procs.interpolate(n);
+    case RIP::tile_data_int32: return interpolate_4x4_long(db, n);
+    case RIP::tile_data_float: return interpolate_4x4_float(db, n);
+    case RIP::tile_data_wet_oil: return interpolate_4x4_dyes(n);
     default: return 0;
     }
 }
@@ -167,7 +169,7 @@ uint32_t interpolate_4x4_dyes(const Neighbourhood4x4& n) {
     return interpolate_fields(n, kDyeFieldShifts, 3, 0x3FF, 1023.0f);
 }
 
-uint32_t interpolate_4x4_long(IPictureDatabase* db, const Neighbourhood4x4& n) {
+uint32_t interpolate_4x4_long(RIP::IPictureDatabase* db, const Neighbourhood4x4& n) {
     double c[4];
     weighted_columns(n, [](uint32_t word) { return double(word); }, c);
     const float* h = weights_of(n.fx);
@@ -176,7 +178,7 @@ uint32_t interpolate_4x4_long(IPictureDatabase* db, const Neighbourhood4x4& n) {
     return uint32_t(int64_t(s));
 }
 
-uint32_t interpolate_4x4_float(IPictureDatabase* db, const Neighbourhood4x4& n) {
+uint32_t interpolate_4x4_float(RIP::IPictureDatabase* db, const Neighbourhood4x4& n) {
     double c[4];
     weighted_columns(n, [](uint32_t word) {
         float f;

@@ -8,7 +8,9 @@
 #include <cstdint>
 
 class picture;
+namespace Zantiq::Orvella::RIP {
 class IPictureDatabase;
+} // namespace Zantiq::Orvella::RIP
 
 namespace Zantiq::Orvella::Resample {
 
@@ -32,8 +34,8 @@ uint32_t interpolate_4x4_sse2(const Neighbourhood4x4& n);
 // Three 10-bit fields, limited to 1023.
 uint32_t interpolate_4x4_dyes(const Neighbourhood4x4& n);
 // Integers and floats in double precision, clamped to the database's range.
-uint32_t interpolate_4x4_long(IPictureDatabase* db, const Neighbourhood4x4& n);
-uint32_t interpolate_4x4_float(IPictureDatabase* db, const Neighbourhood4x4& n);
+uint32_t interpolate_4x4_long(RIP::IPictureDatabase* db, const Neighbourhood4x4& n);
+uint32_t interpolate_4x4_float(RIP::IPictureDatabase* db, const Neighbourhood4x4& n);
 
 // The fetch and colour interpolation in use; plain until start-up chooses.
 struct TextureMapProcs {

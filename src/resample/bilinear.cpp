@@ -7,6 +7,8 @@
 #include "resample/pixel_loads.h"
 #include "rip/picture_database.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace Resample = Zantiq::Orvella::Resample;
 
 namespace Zantiq::Orvella::Resample {
@@ -26,12 +28,12 @@ struct Place {
     int column, row;
 };
 
-bool read_pair(IPictureDatabase* db, int row, int column, uint32_t* out) {
-    return db->pb_get(short(row), short(column), 2, out) == PixelStatus::done;
+bool read_pair(RIP::IPictureDatabase* db, int row, int column, uint32_t* out) {
+    return db->pb_get(short(row), short(column), 2, out) == RIP::PixelStatus::done;
 }
 
-bool read_word(IPictureDatabase* db, Place at, uint32_t& out) {
-    return db->pb_get(short(at.row), short(at.column), 1, &out) == PixelStatus::done;
+bool read_word(RIP::IPictureDatabase* db, Place at, uint32_t& out) {
+    return db->pb_get(short(at.row), short(at.column), 1, &out) == RIP::PixelStatus::done;
 }
 
 // Every byte (or each of the given fields) interpolated vertically then
@@ -83,7 +85,7 @@ uint32_t interpolate_bytes(const Neighbourhood& n) {
     return interpolate_fields(n, kByteShifts, 4, 0xFF);
 }
 
-bool fetch_neighbourhood(picture* p, IPictureDatabase* db, int x, int y, Neighbourhood& n,
+bool fetch_neighbourhood(picture* p, RIP::IPictureDatabase* db, int x, int y, Neighbourhood& n,
                          const FixRect* bounds, int offset) {
     if (db == nullptr) return false;
     const FixRect r = bounds ? *bounds : FixRect{0, 0, int32_t(p->width) << 16, int32_t(p->height) << 16};
@@ -154,23 +156,23 @@ bool fetch_neighbourhood(picture* p, IPictureDatabase* db, int x, int y, Neighbo
            read_word(db, b1, n.b1);
 }
 
-uint32_t interpolate_by_data_type(IPictureDatabase* db, const Neighbourhood& n) {
+uint32_t interpolate_by_data_type(RIP::IPictureDatabase* db, const Neighbourhood& n) {
     switch (int(db->DataType())) {
     case 1:
         return interpolate_fields(n, kHalfShifts, 2, 0xFFFF);
-    case tile_data_int32: {
+    case RIP::tile_data_int32: {
         const double value =
             bilinear_double(int32_t(n.t0), int32_t(n.t1), int32_t(n.b0), int32_t(n.b1), n);
         return uint32_t(int32_t(0.5 + value));
     }
-    case tile_data_float: {
+    case RIP::tile_data_float: {
         const float value = float(bilinear_double(word_float(n.t0), word_float(n.t1),
                                                   word_float(n.b0), word_float(n.b1), n));
         uint32_t bits;
         std::memcpy(&bits, &value, sizeof bits);
         return bits;
     }
-    case tile_data_wet_oil:
+    case RIP::tile_data_wet_oil:
         return interpolate_fields(n, kDyeShifts, 3, 0x3FF);
     default:
         return interpolate_fields(n, kByteShifts, 3, 0xFF);
@@ -184,7 +186,7 @@ using Resample::Neighbourhood;
 namespace {
 
 // One plane's word at a 16.16 position, interpolated by the plane's kind of data.
-uint32_t SampleByDataType(picture* p, IPictureDatabase* db, int x, int y) {
+uint32_t SampleByDataType(picture* p, RIP::IPictureDatabase* db, int x, int y) {
     Neighbourhood n;
     if (!Resample::fetch_neighbourhood(p, db, x, y, n)) return 0;
     return Resample::interpolate_by_data_type(db, n);
@@ -229,7 +231,7 @@ void pb_get_tmap_color_alpha(picture* p, int x, int y, short* out) {
     out[3] = Resample::channel16(n, 24, true);
 }
 
-uint32_t pb_get_tmap_pdb(IPictureDatabase* db, int x, int y, short height, short width) {
+uint32_t pb_get_tmap_pdb(RIP::IPictureDatabase* db, int x, int y, short height, short width) {
     if (db == nullptr || width < 2 || height < 2) return 0;
     const int64_t u = std::clamp<int64_t>(int64_t(x) - 0x8000, 0, (int64_t(width) << 16) - 0x10001);
     const int64_t v = std::clamp<int64_t>(int64_t(y) - 0x8000, 0, (int64_t(height) << 16) - 0x10001);

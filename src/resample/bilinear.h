@@ -8,7 +8,9 @@
 #include <cstdint>
 
 class picture;
+namespace Zantiq::Orvella::RIP {
 class IPictureDatabase;
+} // namespace Zantiq::Orvella::RIP
 
 // Four 16.16 values: left, top, right, bottom.
 struct FixRect {
@@ -29,7 +31,7 @@ struct Neighbourhood {
 // picture, clamped or wrapped within the bounds (the picture's own when
 // null; `offset` is then the wrap offset in 16.16); false when the plane
 // can't be read.
-bool fetch_neighbourhood(picture* p, IPictureDatabase* db, int x, int y, Neighbourhood& n,
+bool fetch_neighbourhood(picture* p, RIP::IPictureDatabase* db, int x, int y, Neighbourhood& n,
                          const FixRect* bounds = nullptr, int offset = 0);
 
 // One channel interpolated: a + floor((b - a) * f / 32768).
@@ -42,7 +44,7 @@ uint32_t interpolate_bytes(const Neighbourhood& n);
 short channel16(const Neighbourhood& n, int shift, bool round);
 // The neighbourhood of a plane of `db`'s kind interpolated as pb_get_tmap
 // interpolates it.
-uint32_t interpolate_by_data_type(IPictureDatabase* db, const Neighbourhood& n);
+uint32_t interpolate_by_data_type(RIP::IPictureDatabase* db, const Neighbourhood& n);
 
 } // namespace Zantiq::Orvella::Resample
 
@@ -60,7 +62,7 @@ void pb_get_tmap_color(picture* p, int x, int y, short* out);
 // Red, green, blue and top byte times 16 (rounded half up) in out[0..3].
 void pb_get_tmap_color_alpha(picture* p, int x, int y, short* out);
 // A bare database of the given size, clamped, all four bytes.
-uint32_t pb_get_tmap_pdb(IPictureDatabase* db, int x, int y, short height, short width);
+uint32_t pb_get_tmap_pdb(Zantiq::Orvella::RIP::IPictureDatabase* db, int x, int y, short height, short width);
 // Brings a 16.16 position into the bounds (the picture's own when null),
 // clamping or wrapping; `offset` is the wrap offset (16.16) for given bounds.
 void clip_pixel_coords(picture* p, int& x, int& y, const FixRect* bounds, int offset);

@@ -52,7 +52,7 @@ public:
                                                                  short(h + p_->h), short(v + p_->v));
         unsigned int over = w;
         Registered<ILayersModel>::get().float_combine_setup(p_, false, false);
-        if (RIPCombineProc proc = IRIP::GetFloatCombineProc()) proc(&below, &over, 1);
+        if (RIP::RIPCombineProc proc = RIP::IRIP::GetFloatCombineProc()) proc(&below, &over, 1);
         return below;
     }
     uint32_t seen(uint32_t w, int h, int v) const {

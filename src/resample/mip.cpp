@@ -9,6 +9,8 @@
 #include "resample/bilinear.h"
 #include "resample/composited.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace Resample = Zantiq::Orvella::Resample;
@@ -153,8 +155,8 @@ bool Mip::compute_mip_level(picture* source, picture* destination, Point source_
                             const Rect& destination_rect, int source_level, int /*cell*/) {
     if (source == nullptr || destination == nullptr || source_level < 0 || source_level >= kMipMaxLevels)
         return false;
-    IPictureDatabase* from = source->pixel_db.get();
-    IPictureDatabase* to = destination->pixel_db.get();
+    RIP::IPictureDatabase* from = source->pixel_db.get();
+    RIP::IPictureDatabase* to = destination->pixel_db.get();
     if (from == nullptr || to == nullptr) return false;
     const int width = destination_rect.right - destination_rect.left;
     const int rows = destination_rect.bottom - destination_rect.top;

@@ -11,6 +11,8 @@
 #include "resources/alerts.h"
 #include "rip/tile_manager.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace Zantiq::Orvella::Resample {
 namespace {
 
@@ -60,7 +62,7 @@ char** resize_paper_texture(char** paper, int scale) {
     if (new_width < 1 || new_height < 1 || new_width > 0x7FFF || new_height > 0x7FFF) return nullptr;
     const unsigned long long room =
         (unsigned long long)(new_height) * (unsigned long long)(new_width + std::max<int64_t>(new_width + 100, 300)) + 32022;
-    if (!ITileManager::instance()->memory_prep(room)) {
+    if (!RIP::ITileManager::instance()->memory_prep(room)) {
         stop_alert(11);
         return nullptr;
     }

@@ -13,6 +13,8 @@
 
 namespace Utility = Zantiq::Orvella::Utility;
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace Resample = Zantiq::Orvella::Resample;
 
 namespace Zantiq::Orvella::Resample {
@@ -73,7 +75,7 @@ void wrap_coord(int width, int height, bool pattern, int type, int shift, int& h
     wrap_into_pattern(type, width, height, shift, h, v);
 }
 
-IPictureDatabase* plane_database(picture* p, int kind) {
+RIP::IPictureDatabase* plane_database(picture* p, int kind) {
     if (p == nullptr) return nullptr;
     picture_database* db = nullptr;
     switch (kind & 0xFF) {
@@ -83,7 +85,7 @@ IPictureDatabase* plane_database(picture* p, int kind) {
     case kPlaneDepth: db = &p->depth_db; break;
     default: return nullptr;
     }
-    IPictureDatabase* database = db->get();
+    RIP::IPictureDatabase* database = db->get();
     return database != nullptr && database->IsValid() ? database : nullptr;
 }
 
@@ -94,7 +96,7 @@ using Resample::CrossPoint;
 namespace {
 
 uint32_t read_plane(picture* p, int kind, short h, short v) {
-    IPictureDatabase* db = Resample::plane_database(p, kind);
+    RIP::IPictureDatabase* db = Resample::plane_database(p, kind);
     if (db == nullptr) return 0;
     int x = h, y = v;
     Resample::wrap_coord(*p, x, y);
@@ -102,7 +104,7 @@ uint32_t read_plane(picture* p, int kind, short h, short v) {
 }
 
 void write_plane(picture* p, int kind, short h, short v, uint32_t word) {
-    IPictureDatabase* db = Resample::plane_database(p, kind);
+    RIP::IPictureDatabase* db = Resample::plane_database(p, kind);
     if (db == nullptr) return;
     int x = h, y = v;
     Resample::wrap_coord(*p, x, y);
@@ -162,7 +164,7 @@ namespace {
 // One item's word laid over `word` with the item's settings, neither flag on.
 void composite_over(cruiser* item, unsigned int& word, unsigned int over) {
     Registered<ILayersModel>::get().float_combine_setup(item, false, false);
-    if (RIPCombineProc proc = IRIP::GetFloatCombineProc()) proc(&word, &over, 1);
+    if (RIP::RIPCombineProc proc = RIP::IRIP::GetFloatCombineProc()) proc(&word, &over, 1);
 }
 
 // Composites the members of a list at the canvas point (h, v) over `word`,

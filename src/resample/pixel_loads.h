@@ -12,7 +12,9 @@ class canvas;
 class cruiser;
 class cruiser_group;
 class picture;
+namespace Zantiq::Orvella::RIP {
 class IPictureDatabase;
+} // namespace Zantiq::Orvella::RIP
 
 // The planes a load can name (only the low byte of the code counts).
 enum PictureLayerType : int {
@@ -70,7 +72,7 @@ template <class T> void wrap_into_pattern(int type, T width, T height, T shift, 
 // radius rounded to whole pixels; 0 (no cross) below 1.5 pixels.
 int cross_reach(int radius);
 // The database of a plane that the point loads read, or null.
-IPictureDatabase* plane_database(picture* p, int kind);
+RIP::IPictureDatabase* plane_database(picture* p, int kind);
 
 } // namespace Zantiq::Orvella::Resample
 

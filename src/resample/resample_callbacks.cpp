@@ -10,6 +10,8 @@
 #include "resources/progress.h"
 #include "rip/picture_database.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace Zantiq::Orvella::Resample {
 namespace {
 
@@ -41,7 +43,7 @@ short getscan(resize_vars* v, unsigned int* row) {
     const int last = v->top + v->height - 1;
     const int y = std::min(v->top + int(v->row_count), last);
     if (v->database.get() == nullptr ||
-        v->database->pb_get(short(y), v->left, v->width, row) != PixelStatus::done) {
+        v->database->pb_get(short(y), v->left, v->width, row) != RIP::PixelStatus::done) {
         std::fill(row, row + std::max<int>(v->width, 0), 0u);
         v->failed = true;
     }
@@ -52,7 +54,7 @@ short getscan(resize_vars* v, unsigned int* row) {
 short putscan(resize_vars* v, unsigned int* row) {
     const int y = v->top + v->row_count;
     const bool written = v->database.get() != nullptr &&
-                         v->database->pb_put(short(y), v->left, v->width, row) == PixelStatus::done;
+                         v->database->pb_put(short(y), v->left, v->width, row) == RIP::PixelStatus::done;
     return finish_put_row(v, written);
 }
 
@@ -61,7 +63,7 @@ short getmaskscan(resize_vars* v, unsigned int* row) {
     const int y = std::min(v->top + int(v->row_count), v->top + v->height - 1);
     if (v->database.get() == nullptr ||
         v->database->pb_get_mask(short(y), v->left, v->width, row, kMaskByteInTop, false) !=
-            PixelStatus::done) {
+            RIP::PixelStatus::done) {
         std::fill(row, row + std::max<int>(v->width, 0), 0u);
         v->failed = true;
     }
@@ -74,13 +76,13 @@ short putmaskscan(resize_vars* v, unsigned int* row) {
     const bool written =
         v->database.get() != nullptr &&
         v->database->pb_put_mask(short(y), v->left, v->width, row, kMaskByteInTop, false) ==
-            PixelStatus::done;
+            RIP::PixelStatus::done;
     return finish_put_row(v, written);
 }
 
 short pfgetscan(resize_rec* r, unsigned int* row) {
-    IPictureDatabase* db = r->pic ? r->pic->pixel_db.get() : nullptr;
-    if (db == nullptr || db->pb_get(r->row_count, 0, r->pic->width, row) != PixelStatus::done) {
+    RIP::IPictureDatabase* db = r->pic ? r->pic->pixel_db.get() : nullptr;
+    if (db == nullptr || db->pb_get(r->row_count, 0, r->pic->width, row) != RIP::PixelStatus::done) {
         if (r->pic) std::fill(row, row + std::max<int>(r->pic->width, 0), 0u);
         r->failed = true;
     }
@@ -89,8 +91,8 @@ short pfgetscan(resize_rec* r, unsigned int* row) {
 }
 
 short pfputscan(resize_rec* r, unsigned int* row) {
-    IPictureDatabase* db = r->pic ? r->pic->pixel_db.get() : nullptr;
-    const bool written = db != nullptr && db->pb_put(r->row_count, 0, r->pic->width, row) == PixelStatus::done;
+    RIP::IPictureDatabase* db = r->pic ? r->pic->pixel_db.get() : nullptr;
+    const bool written = db != nullptr && db->pb_put(r->row_count, 0, r->pic->width, row) == RIP::PixelStatus::done;
     ++r->row_count;
     if (!written) {
         r->failed = true;
@@ -148,7 +150,7 @@ bool Resample(Zantiq::Orvella::Utility::ImageBuffer& image, unsigned long width,
             return ImageBufferResampleStoreProc(static_cast<ImageBufferIterator*>(c),
                                                 static_cast<unsigned int*>(row));
         },
-        &to, false, tile_data_pixels, 0.0, 0.0);
+        &to, false, RIP::tile_data_pixels, 0.0, 0.0);
     if (result != kResizeDone) return false;
     image.swap(resized);
     return true;

@@ -6,6 +6,8 @@
 #include "resample/pixel_loads.h"
 #include "resample/resizepic.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace Resample = Zantiq::Orvella::Resample;
 
 namespace Zantiq::Orvella::Resample {
@@ -32,7 +34,7 @@ bool ResampleService::resizepic(int source_height, int source_width, int dest_he
     RowAdapter to{write_row, write_context};
     return Resample::resizepic(false, source_height, source_width, dest_height, dest_width,
                                &RowAdapter::call, &from, &RowAdapter::call, &to, false,
-                               tile_data_pixels, 0.0, 0.0) == kResizeDone;
+                               RIP::tile_data_pixels, 0.0, 0.0) == kResizeDone;
 }
 
 bool ResampleService::load_averaged_pixel(picture* p, short column, short row, int radius,

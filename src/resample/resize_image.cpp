@@ -24,6 +24,8 @@
 
 namespace Utility = Zantiq::Orvella::Utility;
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace Resample = Zantiq::Orvella::Resample;
 
 namespace Zantiq::Orvella::Resample {
@@ -31,7 +33,7 @@ namespace {
 
 // Rows of a picture database fed to and taken from the resampler.
 struct DatabaseRows {
-    IPictureDatabase* db;
+    RIP::IPictureDatabase* db;
     int width;
     int row;
     bool failed;
@@ -39,14 +41,14 @@ struct DatabaseRows {
     static short read(void* context, void* buffer) {
         auto* r = static_cast<DatabaseRows*>(context);
         if (r->db->pb_get(short(r->row++), 0, short(r->width), static_cast<unsigned int*>(buffer)) !=
-            PixelStatus::done)
+            RIP::PixelStatus::done)
             r->failed = true;
         return 0;
     }
     static short write(void* context, void* buffer) {
         auto* r = static_cast<DatabaseRows*>(context);
         if (r->db->pb_put(short(r->row++), 0, short(r->width),
-                          static_cast<const unsigned int*>(buffer)) != PixelStatus::done) {
+                          static_cast<const unsigned int*>(buffer)) != RIP::PixelStatus::done) {
             r->failed = true;
             return 1;
         }
@@ -56,8 +58,8 @@ struct DatabaseRows {
 
 bool resample_database(picture_database& from, picture_database& to, int old_h, int old_w,
                        int new_h, int new_w, bool bicubic) {
-    IPictureDatabase* source = from.get();
-    IPictureDatabase* dest = to.get();
+    RIP::IPictureDatabase* source = from.get();
+    RIP::IPictureDatabase* dest = to.get();
     if (source == nullptr || dest == nullptr) return false;
     DatabaseRows in{source, old_w, 0, false};
     DatabaseRows out{dest, new_w, 0, false};
@@ -193,7 +195,7 @@ bool resize_fits(canvas* c, double scale, const char** reason) {
         *reason = "The new size is too large or too small for a document.";
         return false;
     }
-    if (bytes > ITileManager::instance()->GetTotalMemForApp()) {
+    if (bytes > RIP::ITileManager::instance()->GetTotalMemForApp()) {
         *reason = "There is not enough memory to resize the image.";
         return false;
     }

@@ -15,6 +15,8 @@
 #include "platform/classic/fix_math.h"
 #include "resources/common_routines.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace Zantiq::Orvella::Resample {
 namespace {
 
@@ -700,11 +702,11 @@ template <template <const ChannelLayout&> class Run>
 short with_layout(int kind, int sh, int sw, int dh, int dw, resize_row_proc read_row,
                   void* read_context, resize_row_proc write_row, void* write_context, bool abortable) {
     switch (kind) {
-    case tile_data_pixels:
+    case RIP::tile_data_pixels:
         return Run<kPixelLayout>::run(sh, sw, dh, dw, read_row, read_context, write_row, write_context, abortable);
     case 4:
         return Run<kMaskLayout>::run(sh, sw, dh, dw, read_row, read_context, write_row, write_context, abortable);
-    case tile_data_wet_oil:
+    case RIP::tile_data_wet_oil:
         return Run<kDyeLayout>::run(sh, sw, dh, dw, read_row, read_context, write_row, write_context, abortable);
     default:
         return kResizeFailed;
@@ -779,10 +781,10 @@ short resizepic(bool bicubic, int source_height, int source_width, int dest_heig
         return copy_rows(source_height, source_width, read_row, read_context, write_row,
                          write_context, abortable);
     const bool reduce = source_height > dest_height && source_width >= dest_width;
-    if (kind == tile_data_int32 && !reduce && !bicubic)
+    if (kind == RIP::tile_data_int32 && !reduce && !bicubic)
         return bilinear_real<int32_t>(source_height, source_width, dest_height, dest_width, read_row,
                                       read_context, write_row, write_context, abortable);
-    if (kind == tile_data_float && !reduce && !bicubic)
+    if (kind == RIP::tile_data_float && !reduce && !bicubic)
         return bilinear_real<float>(source_height, source_width, dest_height, dest_width, read_row,
                                     read_context, write_row, write_context, abortable);
     if (reduce)

@@ -22,6 +22,8 @@
 #include "resources/string_lists.h"
 #include "rip/picture_database.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace Zantiq::Orvella::Resample {
 namespace {
 
@@ -83,11 +85,11 @@ Differing differing(const unsigned int* words, int count, unsigned int fill) {
 // never-written value is the line's fill, the fill runs at the two ends are
 // left out: those words read as the fill all the same, and the cells only
 // they cover stay constant, with no tile memory.
-PixelStatus put_fresh_line(IPictureDatabase* to, bool along_row, int row, int column, int count,
+RIP::PixelStatus put_fresh_line(RIP::IPictureDatabase* to, bool along_row, int row, int column, int count,
                            const unsigned int* words, unsigned int fill) {
     Differing d{0, count};
     if (to->FillValue() == fill) d = differing(words, count, fill);
-    if (d.end == d.first) return PixelStatus::done;
+    if (d.end == d.first) return RIP::PixelStatus::done;
     if (along_row) return to->pb_put(short(row), short(column + d.first), short(d.end - d.first), words + d.first);
     return to->pb_put_column(short(row + d.first), short(column), short(d.end - d.first), words + d.first);
 }
@@ -173,7 +175,7 @@ picture* rotate_picture(picture* source, double angle, bool, RotationGeometry* g
     const int W = int16_t(source->bounds.right - source->bounds.left);
     const int H = int16_t(source->bounds.bottom - source->bounds.top);
     const int row0 = source->frame_v, col0 = source->frame_h;
-    IPictureDatabase* pixels = source->pixel_db.get();
+    RIP::IPictureDatabase* pixels = source->pixel_db.get();
     if (pixels == nullptr) return nullptr;
     if (W <= 0 || H <= 0) {
         if (main == nullptr) return nullptr;
@@ -218,14 +220,14 @@ picture* rotate_picture(picture* source, double angle, bool, RotationGeometry* g
     wk_start(title);
     // Any plane transfer that fails ends the turn like a failure to allocate.
     bool ok = true;
-    const auto check = [&ok](PixelStatus s) { ok = ok && s == PixelStatus::done; };
+    const auto check = [&ok](RIP::PixelStatus s) { ok = ok && s == RIP::PixelStatus::done; };
 
     // First shear, along rows; read bottom-up and reversed for a half turn.
     for (int i = 0; i < H && ok; ++i) {
         const double offset = line_offset(plan.first_offset, plan.a, i);
         const int y = plan.flip ? row0 + H - 1 - i : row0 + i;
         for (const RotatedPlane& plane : kRotatedPlanes) {
-            IPictureDatabase* from = (source->*plane.db).get();
+            RIP::IPictureDatabase* from = (source->*plane.db).get();
             if (from == nullptr || !(source->*plane.db).valid()) continue;
             check(from->pb_get(short(y), short(col0), short(W), lines.row.data()));
             if (plan.flip) std::reverse(lines.row.begin(), lines.row.begin() + W);
@@ -258,7 +260,7 @@ picture* rotate_picture(picture* source, double angle, bool, RotationGeometry* g
         }
         // A column of the first scratch's cells read through goes back to the
         // pool, where the second scratch and the result take it again.
-        if ((j + 1) % kTileSize == 0) release_cells(scratch.first, 0, INT16_MAX, j / kTileSize, j / kTileSize);
+        if ((j + 1) % RIP::kTileSize == 0) release_cells(scratch.first, 0, INT16_MAX, j / RIP::kTileSize, j / RIP::kTileSize);
         (void)wk_fraction(int(int64_t(j) * 65536 / (3 * M) + 21845), false);
     }
     dispose_picture_scrap(scratch.first);
@@ -301,10 +303,10 @@ picture* rotate_picture(picture* source, double angle, bool, RotationGeometry* g
             // A flat cell of a finished tile row (inside a plain canvas) keeps
             // no tile: the next row takes it again.
             const int y = result->frame_v + k;
-            if ((y + 1) % kTileSize == 0 || k == H2 - 1)
-                (void)(result->*plane.db)->KeepUniformCellsConstant(y / kTileSize, 0, INT16_MAX);
+            if ((y + 1) % RIP::kTileSize == 0 || k == H2 - 1)
+                (void)(result->*plane.db)->KeepUniformCellsConstant(y / RIP::kTileSize, 0, INT16_MAX);
         }
-        if ((k + 1) % kTileSize == 0) release_cells(scratch.second, k / kTileSize, k / kTileSize, 0, INT16_MAX);
+        if ((k + 1) % RIP::kTileSize == 0) release_cells(scratch.second, k / RIP::kTileSize, k / RIP::kTileSize, 0, INT16_MAX);
         (void)wk_fraction(int((int64_t(k) * 65536 / (3 * H2) + 43690) % 65536), false);
     }
     wk_done();

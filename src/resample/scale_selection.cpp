@@ -58,7 +58,7 @@ bool ResamplePlane(const picture_database& from, const picture_database& to, con
     resize_vars in = source_shape, out = dest_shape;
     in.database = from;
     out.database = to;
-    IPictureDatabase* db = from.get();
+    RIP::IPictureDatabase* db = from.get();
     if (db == nullptr || to.get() == nullptr) return false;
     const resize_row_proc read = [](void* v, void* row) {
         return getscan(static_cast<resize_vars*>(v), static_cast<unsigned int*>(row));

@@ -3,10 +3,11 @@
 #include "rip/combine_kernels.h"
 #include "utility/blend_formulas.h"
 
-namespace RIP = Zantiq::Orvella::RIP;
+namespace Zantiq::Orvella::RIP {
+
 namespace blend_formula = Zantiq::Orvella::Utility::blend_formula;
 
-namespace Zantiq::Orvella::RIP::combine {
+namespace combine {
 namespace {
 
 // Floating-point form shared by both: where the layer's channel wins (the products compared
@@ -37,10 +38,12 @@ struct LightenFamily : ChannelFamily<LightenFamily> {
 };
 
 } // namespace
-} // namespace Zantiq::Orvella::RIP::combine
+} // namespace combine
 
 using RIP::combine::DarkenFamily;
 using RIP::combine::LightenFamily;
 
 RIP_FC_DEFINE_FAMILY(darken, DarkenFamily)
 RIP_FC_DEFINE_FAMILY(lighten, LightenFamily)
+
+} // namespace Zantiq::Orvella::RIP

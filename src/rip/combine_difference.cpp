@@ -3,10 +3,11 @@
 #include "rip/combine_kernels.h"
 #include "utility/blend_formulas.h"
 
-namespace RIP = Zantiq::Orvella::RIP;
+namespace Zantiq::Orvella::RIP {
+
 namespace blend_formula = Zantiq::Orvella::Utility::blend_formula;
 
-namespace Zantiq::Orvella::RIP::combine {
+namespace combine {
 namespace {
 
 // (x * op) / 65535 rounded; x and op at most 0xFFFF, so the sum stays within 32 bits.
@@ -64,8 +65,10 @@ struct DifferenceFamily {
 };
 
 } // namespace
-} // namespace Zantiq::Orvella::RIP::combine
+} // namespace combine
 
 using RIP::combine::DifferenceFamily;
 
 RIP_FC_DEFINE_FAMILY(difference, DifferenceFamily)
+
+} // namespace Zantiq::Orvella::RIP

@@ -2,10 +2,11 @@
 // a hash of its picture position against the variant's weight.
 #include "rip/combine_kernels.h"
 
-namespace RIP = Zantiq::Orvella::RIP;
+namespace Zantiq::Orvella::RIP {
+
 namespace simd = Zantiq::Orvella::Utility::simd;
 
-namespace Zantiq::Orvella::RIP::combine {
+namespace combine {
 namespace {
 
 // Low 16 bits of the 32-bit integer hash of the position key (x * 65536 + y as a signed 16-bit
@@ -96,8 +97,10 @@ struct DissolveFamily {
 };
 
 } // namespace
-} // namespace Zantiq::Orvella::RIP::combine
+} // namespace combine
 
 using RIP::combine::DissolveFamily;
 
 RIP_FC_DEFINE_FAMILY(dissolve, DissolveFamily)
+
+} // namespace Zantiq::Orvella::RIP

@@ -2,9 +2,9 @@
 // the destination's through the host's absorption and density tables.
 #include "rip/combine_kernels.h"
 
-namespace RIP = Zantiq::Orvella::RIP;
+namespace Zantiq::Orvella::RIP {
 
-namespace Zantiq::Orvella::RIP::combine {
+namespace combine {
 namespace {
 
 struct DyeFamily {
@@ -47,8 +47,10 @@ struct DyeFamily {
 };
 
 } // namespace
-} // namespace Zantiq::Orvella::RIP::combine
+} // namespace combine
 
 using RIP::combine::DyeFamily;
 
 RIP_FC_DEFINE_FAMILY(dye, DyeFamily)
+
+} // namespace Zantiq::Orvella::RIP

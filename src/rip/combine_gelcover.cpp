@@ -2,9 +2,9 @@
 // absorption at low weight and covers it with its own colour at full weight.
 #include "rip/combine_kernels.h"
 
-namespace RIP = Zantiq::Orvella::RIP;
+namespace Zantiq::Orvella::RIP {
 
-namespace Zantiq::Orvella::RIP::combine {
+namespace combine {
 namespace {
 
 struct GelCoverFamily {
@@ -69,8 +69,10 @@ struct GelCoverFamily {
 };
 
 } // namespace
-} // namespace Zantiq::Orvella::RIP::combine
+} // namespace combine
 
 using RIP::combine::GelCoverFamily;
 
 RIP_FC_DEFINE_FAMILY(gelcover, GelCoverFamily)
+
+} // namespace Zantiq::Orvella::RIP

@@ -4,10 +4,11 @@
 #include "rip/combine_kernels.h"
 #include "utility/blend_formulas.h"
 
-namespace RIP = Zantiq::Orvella::RIP;
+namespace Zantiq::Orvella::RIP {
+
 namespace blend_formula = Zantiq::Orvella::Utility::blend_formula;
 
-namespace Zantiq::Orvella::RIP::combine {
+namespace combine {
 namespace {
 
 // Bytes of the packed words: hue, saturation, and brightness or lightness.
@@ -72,7 +73,7 @@ struct PseudocolorFamily : BlendColorFamily<PseudocolorFamily> {
 };
 
 } // namespace
-} // namespace Zantiq::Orvella::RIP::combine
+} // namespace combine
 
 using RIP::combine::ColorFamily;
 using RIP::combine::ColorizeFamily;
@@ -87,3 +88,5 @@ RIP_FC_DEFINE_FAMILY(color, ColorFamily)
 RIP_FC_DEFINE_FAMILY(luminosity, LuminosityFamily)
 RIP_FC_DEFINE_FAMILY(colorize, ColorizeFamily)
 RIP_FC_DEFINE_FAMILY(psc, PseudocolorFamily)
+
+} // namespace Zantiq::Orvella::RIP

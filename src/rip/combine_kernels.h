@@ -13,7 +13,9 @@
 #include <cstdint>
 #include <cstring>
 
-namespace Zantiq::Orvella::RIP::combine {
+namespace Zantiq::Orvella::RIP {
+
+namespace combine {
 
 using V = CombineVariant;
 
@@ -681,14 +683,14 @@ struct alignas(64) DissolveSeed {
 // The calling thread's position; null before InitializeFloatCombine.
 DissolveSeed* calling_thread_dissolve_seed();
 
-} // namespace Zantiq::Orvella::RIP::combine
+} // namespace combine
 
 #define RIP_FC_DEFINE_PROC(Family, family, variant)                                                \
     void RIP_fc_##family##_##variant(unsigned int* dst, unsigned int* src, short count) {          \
-        Zantiq::Orvella::RIP::combine::combine_proc<Family, CombineVariant::variant>(dst, src, count);               \
+        combine::combine_proc<Family, CombineVariant::variant>(dst, src, count);                   \
     }
 
-#define RIP_FC_KERNEL(Family, variant) &Zantiq::Orvella::RIP::combine::combine_kernel<Family, CombineVariant::variant>
+#define RIP_FC_KERNEL(Family, variant) &combine::combine_kernel<Family, CombineVariant::variant>
 
 // Defines the ten procedures RIP_fc_<family>_<variant> of a family and its table
 // RIP::combine::combine_family_<family>.
@@ -703,7 +705,7 @@ DissolveSeed* calling_thread_dissolve_seed();
     RIP_FC_DEFINE_PROC(Family, family, unmask_flat)                                                \
     RIP_FC_DEFINE_PROC(Family, family, unmask_norm)                                                \
     RIP_FC_DEFINE_PROC(Family, family, unmask_inv)                                                 \
-    namespace Zantiq::Orvella::RIP::combine {                                                                        \
+    namespace combine {                                                                            \
     extern const CombineFamilyTable combine_family_##family = {                                    \
         {RIP_fc_##family##_mask_flat, RIP_fc_##family##_mask_flat_alpha,                           \
          RIP_fc_##family##_mask_norm, RIP_fc_##family##_mask_inv, RIP_fc_##family##_invmask_flat,  \
@@ -718,7 +720,7 @@ DissolveSeed* calling_thread_dissolve_seed();
     }
 
 // The family tables, one per CombineFamily.
-namespace Zantiq::Orvella::RIP::combine {
+namespace combine {
 #define RIP_FC_DECLARE_TABLE(family) extern const CombineFamilyTable combine_family_##family;
 RIP_FC_DECLARE_TABLE(opacity)
 RIP_FC_DECLARE_TABLE(max)
@@ -742,4 +744,6 @@ RIP_FC_DECLARE_TABLE(hard_light)
 RIP_FC_DECLARE_TABLE(difference)
 RIP_FC_DECLARE_TABLE(gelcover)
 #undef RIP_FC_DECLARE_TABLE
-} // namespace Zantiq::Orvella::RIP::combine
+} // namespace combine
+
+} // namespace Zantiq::Orvella::RIP

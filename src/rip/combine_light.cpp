@@ -5,10 +5,11 @@
 
 #include <cmath>
 
-namespace RIP = Zantiq::Orvella::RIP;
+namespace Zantiq::Orvella::RIP {
+
 namespace blend_formula = Zantiq::Orvella::Utility::blend_formula;
 
-namespace Zantiq::Orvella::RIP::combine {
+namespace combine {
 namespace {
 
 // Alpha of overlay and hard light, in their own order of operations.
@@ -66,7 +67,7 @@ struct SoftLightFamily : ChannelFamily<SoftLightFamily> {
 };
 
 } // namespace
-} // namespace Zantiq::Orvella::RIP::combine
+} // namespace combine
 
 using RIP::combine::HardLightFamily;
 using RIP::combine::OverlayFamily;
@@ -75,3 +76,5 @@ using RIP::combine::SoftLightFamily;
 RIP_FC_DEFINE_FAMILY(overlay, OverlayFamily)
 RIP_FC_DEFINE_FAMILY(hard_light, HardLightFamily)
 RIP_FC_DEFINE_FAMILY(soft_light, SoftLightFamily)
+
+} // namespace Zantiq::Orvella::RIP

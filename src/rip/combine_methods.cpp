@@ -6,8 +6,7 @@
 
 #include <cstring>
 
-namespace RIP = Zantiq::Orvella::RIP;
-
+namespace Zantiq::Orvella::RIP {
 namespace {
 
 struct MethodEntry {
@@ -77,21 +76,24 @@ constexpr const char* kVariantNames[kCombineVariantCount] = {
 };
 
 } // namespace
+} // namespace Zantiq::Orvella::RIP
 
 namespace Umbral::MergeModes {
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 bool IsLayerCombine(short method) {
-    return method >= 0 && method <= kLastLayerCombine && kMethods[method].text != nullptr;
+    return method >= 0 && method <= kLastLayerCombine && RIP::kMethods[method].text != nullptr;
 }
 
 const char* LayerCombineText(short method) {
-    return IsLayerCombine(method) ? kMethods[method].text : nullptr;
+    return IsLayerCombine(method) ? RIP::kMethods[method].text : nullptr;
 }
 
 bool LayerCombineFromText(const char* text, LayerCombine& method) {
     if (text == nullptr) return false;
     for (int i = 0; i <= kLastLayerCombine; ++i) {
-        if (kMethods[i].text != nullptr && std::strcmp(kMethods[i].text, text) == 0) {
+        if (RIP::kMethods[i].text != nullptr && std::strcmp(RIP::kMethods[i].text, text) == 0) {
             method = LayerCombine(i);
             return true;
         }
@@ -100,6 +102,8 @@ bool LayerCombineFromText(const char* text, LayerCombine& method) {
 }
 
 } // namespace Umbral::MergeModes
+
+namespace Zantiq::Orvella::RIP {
 
 bool CombineFamilyOfMethod(short method, unsigned short opacity, CombineFamily& family) {
     if (!Umbral::MergeModes::IsLayerCombine(method)) return false;
@@ -138,3 +142,5 @@ const char* CombineFamilyName(CombineFamily family) {
 const char* CombineVariantName(CombineVariant variant) {
     return kVariantNames[int(variant)];
 }
+
+} // namespace Zantiq::Orvella::RIP

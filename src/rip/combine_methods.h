@@ -44,6 +44,8 @@ bool LayerCombineFromText(const char* text, LayerCombine& method);
 
 } // namespace Umbral::MergeModes
 
+namespace Zantiq::Orvella::RIP {
+
 // Span procedure: lays src[0..count-1] (the layer) onto dst[0..count-1] (the pixels beneath),
 // in place; a count of 0 or less does nothing. Opacity comes from the calling thread's slot.
 typedef void (*RIPCombineProc)(unsigned int* dst, unsigned int* src, short count);
@@ -150,3 +152,5 @@ RIP_FC_DECLARE_FAMILY(gelcover)
 
 #undef RIP_FC_DECLARE_FAMILY
 #undef RIP_FC_DECLARE
+
+} // namespace Zantiq::Orvella::RIP

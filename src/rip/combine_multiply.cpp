@@ -3,10 +3,11 @@
 #include "rip/combine_kernels.h"
 #include "utility/blend_formulas.h"
 
-namespace RIP = Zantiq::Orvella::RIP;
+namespace Zantiq::Orvella::RIP {
+
 namespace blend_formula = Zantiq::Orvella::Utility::blend_formula;
 
-namespace Zantiq::Orvella::RIP::combine {
+namespace combine {
 namespace {
 
 struct MultiplyFamily : ChannelFamily<MultiplyFamily> {
@@ -19,8 +20,10 @@ struct MultiplyFamily : ChannelFamily<MultiplyFamily> {
 };
 
 } // namespace
-} // namespace Zantiq::Orvella::RIP::combine
+} // namespace combine
 
 using RIP::combine::MultiplyFamily;
 
 RIP_FC_DEFINE_FAMILY(mul, MultiplyFamily)
+
+} // namespace Zantiq::Orvella::RIP

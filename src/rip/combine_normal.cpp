@@ -2,9 +2,9 @@
 // procedures outside the families: opacity 0 and the view of a layer's mask as grey.
 #include "rip/combine_kernels.h"
 
-namespace RIP = Zantiq::Orvella::RIP;
+namespace Zantiq::Orvella::RIP {
 
-namespace Zantiq::Orvella::RIP::combine {
+namespace combine {
 namespace {
 
 // Normal: the source colour laid over the destination.
@@ -86,7 +86,7 @@ struct MaxFamily {
 };
 
 } // namespace
-} // namespace Zantiq::Orvella::RIP::combine
+} // namespace combine
 
 using RIP::combine::MaxFamily;
 using RIP::combine::OpacityFamily;
@@ -105,7 +105,7 @@ RIP_FC_DEFINE_PROC(MaxFamily, max, unmask_flat)
 RIP_FC_DEFINE_PROC(MaxFamily, max, unmask_norm)
 RIP_FC_DEFINE_PROC(MaxFamily, max, unmask_inv)
 
-namespace Zantiq::Orvella::RIP::combine {
+namespace combine {
 extern const CombineFamilyTable combine_family_max = {
     {RIP_fc_max_mask_flat, RIP_fc_opacity_mask_flat_alpha, RIP_fc_max_mask_norm,
      RIP_fc_max_mask_inv, RIP_fc_max_invmask_flat, RIP_fc_max_invmask_norm, RIP_fc_max_invmask_inv,
@@ -115,7 +115,7 @@ extern const CombineFamilyTable combine_family_max = {
      RIP_FC_KERNEL(MaxFamily, invmask_flat), RIP_FC_KERNEL(MaxFamily, invmask_norm),
      RIP_FC_KERNEL(MaxFamily, invmask_inv), RIP_FC_KERNEL(MaxFamily, unmask_flat),
      RIP_FC_KERNEL(MaxFamily, unmask_norm), RIP_FC_KERNEL(MaxFamily, unmask_inv)}};
-} // namespace Zantiq::Orvella::RIP::combine
+} // namespace combine
 
 void RIP_fc_zero_opacity(unsigned int*, unsigned int*, short) {}
 
@@ -131,3 +131,5 @@ void RIP_fc_max_viewmask_flat(unsigned int* dst, unsigned int* src, short count)
     for (int i = 0; i < count; ++i)
         dst[i] = (dst[i] & RIP::combine::kTop) | ((src[i] >> 24) * 0x010101u);
 }
+
+} // namespace Zantiq::Orvella::RIP

@@ -3,10 +3,11 @@
 #include "rip/combine_kernels.h"
 #include "utility/blend_formulas.h"
 
-namespace RIP = Zantiq::Orvella::RIP;
+namespace Zantiq::Orvella::RIP {
+
 namespace blend_formula = Zantiq::Orvella::Utility::blend_formula;
 
-namespace Zantiq::Orvella::RIP::combine {
+namespace combine {
 namespace {
 
 struct ReverseOutFamily : ChannelFamily<ReverseOutFamily> {
@@ -18,8 +19,10 @@ struct ReverseOutFamily : ChannelFamily<ReverseOutFamily> {
 };
 
 } // namespace
-} // namespace Zantiq::Orvella::RIP::combine
+} // namespace combine
 
 using RIP::combine::ReverseOutFamily;
 
 RIP_FC_DEFINE_FAMILY(rev, ReverseOutFamily)
+
+} // namespace Zantiq::Orvella::RIP

@@ -3,10 +3,11 @@
 #include "rip/combine_kernels.h"
 #include "utility/blend_formulas.h"
 
-namespace RIP = Zantiq::Orvella::RIP;
+namespace Zantiq::Orvella::RIP {
+
 namespace blend_formula = Zantiq::Orvella::Utility::blend_formula;
 
-namespace Zantiq::Orvella::RIP::combine {
+namespace combine {
 namespace {
 
 struct ScreenFamily : ChannelFamily<ScreenFamily> {
@@ -20,8 +21,10 @@ struct ScreenFamily : ChannelFamily<ScreenFamily> {
 };
 
 } // namespace
-} // namespace Zantiq::Orvella::RIP::combine
+} // namespace combine
 
 using RIP::combine::ScreenFamily;
 
 RIP_FC_DEFINE_FAMILY(screen, ScreenFamily)
+
+} // namespace Zantiq::Orvella::RIP

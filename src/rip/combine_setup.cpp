@@ -6,7 +6,7 @@
 
 #include <omp.h>
 
-namespace RIP = Zantiq::Orvella::RIP;
+namespace Zantiq::Orvella::RIP {
 
 RIPCombineProc* RIPFloatCombine::float_combine_proc = nullptr;
 unsigned short* RIPFloatCombine::float_combine_opacity = nullptr;
@@ -175,3 +175,5 @@ RIP::combine::DissolveSeed* RIP::combine::calling_thread_dissolve_seed() {
     int slot = calling_slot();
     return slot >= 0 ? &dissolve_seeds[slot] : nullptr;
 }
+
+} // namespace Zantiq::Orvella::RIP

@@ -5,6 +5,8 @@
 
 #include "rip/combine_methods.h"
 
+namespace Zantiq::Orvella::RIP {
+
 // Coordinate callback of a slot, told the picture column and row of a span's first pixel.
 typedef void (*RIPCombineCoordsProc)(int x, int y);
 
@@ -55,3 +57,5 @@ protected:
 void SetDissolvePosition(int x, int y);
 // Dissolve position of the calling thread's slot; (1, 1) before InitializeFloatCombine.
 void GetDissolvePosition(int& x, int& y);
+
+} // namespace Zantiq::Orvella::RIP

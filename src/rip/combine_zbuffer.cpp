@@ -3,10 +3,11 @@
 #include "rip/combine_kernels.h"
 #include "utility/blend_formulas.h"
 
-namespace RIP = Zantiq::Orvella::RIP;
+namespace Zantiq::Orvella::RIP {
+
 namespace blend_formula = Zantiq::Orvella::Utility::blend_formula;
 
-namespace Zantiq::Orvella::RIP::combine {
+namespace combine {
 namespace {
 
 // Depth of a pixel from its colour channels, whatever its top byte.
@@ -40,8 +41,10 @@ struct ZBufferFamily : MixFamily<ZBufferFamily> {
 };
 
 } // namespace
-} // namespace Zantiq::Orvella::RIP::combine
+} // namespace combine
 
 using RIP::combine::ZBufferFamily;
 
 RIP_FC_DEFINE_FAMILY(zb, ZBufferFamily)
+
+} // namespace Zantiq::Orvella::RIP

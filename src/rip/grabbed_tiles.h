@@ -3,6 +3,8 @@
 // manager has every registered holder give them back before its pool goes.
 #pragma once
 
+namespace Zantiq::Orvella::RIP {
+
 // Something that keeps grabbed tiles and can hand them all back.
 class IGrabbedTileHolder {
 public:
@@ -25,3 +27,5 @@ public:
 private:
     IGrabbedTileHolder& mHolder;
 };
+
+} // namespace Zantiq::Orvella::RIP

@@ -10,7 +10,7 @@
 #include "rip/tile_manager.h"
 #include "utility/umbral_mix_tables.h"
 
-namespace RIP = Zantiq::Orvella::RIP;
+namespace Zantiq::Orvella::RIP {
 
 namespace {
 // Saved tiles have their data bounds measured by the picture databases.
@@ -116,3 +116,5 @@ void RIP_terminate() {
     IRIP::FinalizeFloatCombine();
     ITileManager::finalize();
 }
+
+} // namespace Zantiq::Orvella::RIP

@@ -14,13 +14,14 @@
 // file-system records the host passes by reference come from the platform's
 // classic headers, which callers that fill them include.
 struct HFSUniStr255;
+
+namespace Zantiq::Orvella::RIP {
+
 struct RIPInfo;
 class IPictureDatabase;
 class ITileManager;
 enum tile_data_type : uint8_t;
-namespace Zantiq::Orvella::RIP {
 class RRandomData;
-}
 
 // The store's entry object. It has no data of its own: every operation is class-level and may
 // be called as IRIP::X() or through RIP_instance(). The composite set-up operations come from
@@ -38,7 +39,7 @@ public:
     // The tile manager (created on first use and registered as the utility library's memory
     // preparation hook) and the airbrush random data (created on first use).
     static ITileManager* GetTileManager();
-    static Zantiq::Orvella::RIP::RRandomData* GetRandomData();
+    static RRandomData* GetRandomData();
 
     // A new database of width by height pixels, every cell at fill, with the data type and the
     // range of its values; or with the format (type, fill value, range) of model. The object is
@@ -83,3 +84,5 @@ inline unsigned int RIP_mix_colors_mask(unsigned int p, unsigned int x, unsigned
 inline unsigned int RIP_mix_colors_float(unsigned int p, unsigned int x, float f) {
     return Zantiq::Orvella::Utility::mix_colors_float(p, x, f);
 }
+
+} // namespace Zantiq::Orvella::RIP

@@ -12,7 +12,7 @@
 #include "rip/tile_manager.h"
 #include "utility/word_fill.h"
 
-namespace Utility = Zantiq::Orvella::Utility;
+namespace Zantiq::Orvella::RIP {
 
 namespace {
 
@@ -509,3 +509,5 @@ bool IPictureDatabase::flush_database() {
     ITileControl::checkTempFileError();
     return all;
 }
+
+} // namespace Zantiq::Orvella::RIP

@@ -10,6 +10,8 @@
 #include "rip/store_locks.h"
 #include "rip/tile.h"
 
+namespace Zantiq::Orvella::RIP {
+
 // What the words of a database mean.
 enum tile_data_type : uint8_t {
     tile_data_pixels = 0,  // transparency byte and 24-bit colour; also packed masks
@@ -82,7 +84,6 @@ public:
     uint32_t capacity = 0;
     bool on_heap = false;
 };
-
 
 // A tile held in place: the tile manager never evicts a pinned tile, so a run
 // can be copied into or out of it while other threads load tiles.
@@ -318,3 +319,5 @@ private:
     // Releases every tile and slot of the grid and makes every cell constant.
     void ReleaseCells();
 };
+
+} // namespace Zantiq::Orvella::RIP

@@ -10,7 +10,7 @@
 
 #include <algorithm>
 
-namespace Utility = Zantiq::Orvella::Utility;
+namespace Zantiq::Orvella::RIP {
 
 namespace {
 
@@ -299,3 +299,5 @@ void RIP_measure_saved_tile(ITile* tile) {
     if (tile != nullptr && tile->Database() != nullptr)
         tile->Database()->FindTileDataBounds(tile, kBoundsDataAndAlpha);
 }
+
+} // namespace Zantiq::Orvella::RIP

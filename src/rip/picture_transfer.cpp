@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdint>
 
+namespace Zantiq::Orvella::RIP {
+
 namespace {
 
 using TransferBlock = std::array<unsigned char, 4 * 256>;
@@ -157,3 +159,5 @@ ORVELLA_TILE_TO_VIEW(tile_to_view_mask_transfer, 1,
                      return unsigned(transfer_table_alpha[w[0] >> 24]) * 0x010101u;)
 
 #undef ORVELLA_TILE_TO_VIEW
+
+} // namespace Zantiq::Orvella::RIP

@@ -6,6 +6,8 @@
 #include "platform/classic/mac_types.h"
 #include "rip/tile.h"
 
+namespace Zantiq::Orvella::RIP {
+
 // The view procedures' shared signature: picture tile, tracing tile, three further tracing
 // tiles (only those a procedure reads need be valid), the view pixel matching the tile's
 // top-left pixel at this reduction, the tile position step from one drawn row to the next, the
@@ -76,3 +78,5 @@ void tile_to_view_mask(ITile*, ITile*, ITile*, ITile*, ITile*, unsigned int*, sh
                        Rect*);
 void tile_to_view_mask_transfer(ITile*, ITile*, ITile*, ITile*, ITile*, unsigned int*, short,
                                 short, short, Rect*);
+
+} // namespace Zantiq::Orvella::RIP

@@ -10,7 +10,7 @@
 #include "rip/tile_manager.h"
 #include "utility/word_fill.h"
 
-namespace Utility = Zantiq::Orvella::Utility;
+namespace Zantiq::Orvella::RIP {
 
 namespace {
 
@@ -650,3 +650,5 @@ ScanLineIter& ScanLineIter::operator+=(int k) {
     cur += step;
     return *this;
 }
+
+} // namespace Zantiq::Orvella::RIP

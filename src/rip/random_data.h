@@ -6,14 +6,14 @@
 
 #include <cstdint>
 
+namespace Zantiq::Orvella::RIP {
+
 // Source of airbrush tokens for pixel loops; thread is the caller's OpenMP thread number.
 class IRandomData {
 public:
     virtual uint32_t get_airrand_token(int thread) = 0;
     virtual ~IRandomData() = default;
 };
-
-namespace Zantiq::Orvella::RIP {
 
 // The token table built from the shared generator FixRand, so that it follows its seed: a reset
 // to a seed rebuilds the table and replays the same tokens.

@@ -9,14 +9,16 @@
 #include <bit>
 #include <cstdint>
 
+namespace Zantiq::Orvella::RIP {
+
 // Process-wide values the host hands to the store; these two are the tables of the host's
 // colour-mixing model, kept as given (never copied, changed or freed) and read at each use.
-namespace Zantiq::Orvella::RIP::HostInfoStorage {
+namespace HostInfoStorage {
 // Absorption of each 8-bit channel value (256 entries, none negative).
 inline short* absorption_table = nullptr;
 // Channel value showing a summed absorption; covers every sum the mixes form.
 inline unsigned char* density_table = nullptr;
-} // namespace Zantiq::Orvella::RIP::HostInfoStorage
+} // namespace HostInfoStorage
 
 // Red, green and blue of p moved towards x by w (w >> 1 of 32768, rounded with 0x3FFF and an
 // arithmetic shift); top byte 0. w = 0xFFFF gives x exactly, w = 0 or 1 gives p.
@@ -44,8 +46,8 @@ inline unsigned int RIP_hsv2rgb(unsigned int h) {
 // Subtractive mix on the host's tables: per channel density[absorption[P] + ((absorption[X] *
 // w) >> 16)], signed product and arithmetic shift; top byte 0. The tables must be installed.
 inline unsigned int RIP_colormix1(unsigned int p, unsigned int x, unsigned short w) {
-    const short* absorption = Zantiq::Orvella::RIP::HostInfoStorage::absorption_table;
-    const unsigned char* density = Zantiq::Orvella::RIP::HostInfoStorage::density_table;
+    const short* absorption = HostInfoStorage::absorption_table;
+    const unsigned char* density = HostInfoStorage::density_table;
     unsigned int out = 0;
     for (int shift = 0; shift <= 16; shift += 8) {
         int cp = int((p >> shift) & 0xFF), cx = int((x >> shift) & 0xFF);
@@ -54,7 +56,7 @@ inline unsigned int RIP_colormix1(unsigned int p, unsigned int x, unsigned short
     return out;
 }
 
-namespace Zantiq::Orvella::RIP::detail {
+namespace detail {
 // a where c holds, else b, through bit masks: the compiler keeps such choices as vector blends
 // instead of turning them into branches (around which it then may not move floating-point
 // operations that could raise exceptions).
@@ -63,12 +65,12 @@ inline float choose(bool c, float a, float b) {
     return std::bit_cast<float>((std::bit_cast<uint32_t>(a) & mask) |
                                 (std::bit_cast<uint32_t>(b) & ~mask));
 }
-} // namespace Zantiq::Orvella::RIP::detail
+} // namespace detail
 
 // v limited to 0..1 (NaN gives 1).
 inline float ClampChannel(float v) {
-    v = Zantiq::Orvella::RIP::detail::choose(v < 1.0f, v, 1.0f);
-    return Zantiq::Orvella::RIP::detail::choose(v < 0.0f, 0.0f, v);
+    v = detail::choose(v < 1.0f, v, 1.0f);
+    return detail::choose(v < 0.0f, 0.0f, v);
 }
 
 // 1/255 as the single-precision constant every premultiplied form uses.
@@ -92,7 +94,7 @@ inline void RIP_ApplyOpacity(float o, float& a, float& r, float& g, float& b) {
     b *= o;
 }
 
-namespace Zantiq::Orvella::RIP::detail {
+namespace detail {
 // trunc(x + 0.5) for x >= 0, limited to 0..255 (NaN gives 255), in single precision and
 // without branches. For 0.5 <= x < 2^23 the sum x + 0.5f is exact or rounds within the same
 // integer, so this equals the rounding through double precision; below 0.5 the answer is 0
@@ -109,7 +111,7 @@ inline unsigned int rounded_byte(float x) {
 inline unsigned int unpremultiplied_byte(float v, float q) {
     return rounded_byte(v * q);
 }
-} // namespace Zantiq::Orvella::RIP::detail
+} // namespace detail
 
 // Pixel of premultiplied alpha and colour: the colours limited to 0..1 and divided by a, the top
 // byte 255 - round(a * 255). a = 0 gives 0xFF000000, fully transparent black. Single precision
@@ -121,9 +123,11 @@ inline unsigned int RIP_unpremultiply_alpha(float a, float r, float g, float b) 
     const float divisor = std::bit_cast<float>((std::bit_cast<uint32_t>(a) & ~empty) |
                                                (std::bit_cast<uint32_t>(1.0f) & empty));
     const float q = 255.0f / divisor;
-    unsigned int top = 255u - Zantiq::Orvella::RIP::detail::rounded_byte(a * 255.0f);
-    unsigned int p = (top << 24) | (Zantiq::Orvella::RIP::detail::unpremultiplied_byte(ClampChannel(r), q) << 16) |
-                     (Zantiq::Orvella::RIP::detail::unpremultiplied_byte(ClampChannel(g), q) << 8) |
-                     Zantiq::Orvella::RIP::detail::unpremultiplied_byte(ClampChannel(b), q);
+    unsigned int top = 255u - detail::rounded_byte(a * 255.0f);
+    unsigned int p = (top << 24) | (detail::unpremultiplied_byte(ClampChannel(r), q) << 16) |
+                     (detail::unpremultiplied_byte(ClampChannel(g), q) << 8) |
+                     detail::unpremultiplied_byte(ClampChannel(b), q);
     return (p & ~empty) | (0xFF000000u & empty);
 }
+
+} // namespace Zantiq::Orvella::RIP

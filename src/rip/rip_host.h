@@ -10,6 +10,8 @@
 // the platform's classic file manager header.
 struct FSRef;
 
+namespace Zantiq::Orvella::RIP {
+
 // Asked to release memory (the oldest undo level) when no swap slot can be had.
 class IRipMemoryHost {
 public:
@@ -31,3 +33,5 @@ public:
     virtual void GivenFSRefReturnUnicodeChar(FSRef&, char*) {}
 };
 using RipShellHost = Registered<IRipShellHost>;
+
+} // namespace Zantiq::Orvella::RIP

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <mutex>
 
+namespace Zantiq::Orvella::RIP {
+
 struct TileStoreLocks {
     // The order of the tile list, the choice of eviction candidates and the
     // cells' tile pointers as evictions see them. The thread holding it may
@@ -90,3 +92,5 @@ private:
     bool mCounted = false;
     uint64_t mSeen = 0;
 };
+
+} // namespace Zantiq::Orvella::RIP

@@ -24,7 +24,7 @@
 #include "rip/tile_manager.h"
 #include "rip/tile_server.h"
 
-namespace Utility = Zantiq::Orvella::Utility;
+namespace Zantiq::Orvella::RIP {
 
 namespace {
 
@@ -517,3 +517,5 @@ void ITileControl::cleanse_undo_tile() {
 void ITileControl::checkTempFileError() {
     if (showSwapFileError.exchange(false)) RipShellHost::get().ReportRipError(kSwapFileErrorCode);
 }
+
+} // namespace Zantiq::Orvella::RIP

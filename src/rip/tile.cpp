@@ -16,9 +16,10 @@
 #include <x86intrin.h>
 #else
 #include <ctime>
+
 #endif
 
-namespace Utility = Zantiq::Orvella::Utility;
+namespace Zantiq::Orvella::RIP {
 
 namespace {
 
@@ -277,3 +278,5 @@ void ITileControl::MarkCachesStale() {
     StepChangeStamp();
     for (int i = 0; i < kCacheTypes; ++i) cache_stale[i] = 1;
 }
+
+} // namespace Zantiq::Orvella::RIP

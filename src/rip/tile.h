@@ -9,6 +9,8 @@
 
 #include "utility/queues.h"
 
+namespace Zantiq::Orvella::RIP {
+
 class IPictureDatabase;
 class ITile;
 class ITileControl;
@@ -257,3 +259,5 @@ private:
     // pool lock, so that no eviction chooses the tile meanwhile.
     void ReleaseTile();
 };
+
+} // namespace Zantiq::Orvella::RIP

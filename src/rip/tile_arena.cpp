@@ -9,6 +9,8 @@
 
 #include "rip/tile.h"
 
+namespace Zantiq::Orvella::RIP {
+
 TileArena::TileArena() {
     const long size = sysconf(_SC_PAGESIZE);
     if (size > 0) page_bytes = size_t(size);
@@ -111,3 +113,5 @@ void TileArena::Give(char* buffer) {
         (void)::madvise(region.base + from, to - from, MADV_DONTNEED);
     }
 }
+
+} // namespace Zantiq::Orvella::RIP

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+namespace Zantiq::Orvella::RIP {
+
 class TileArena {
 public:
     // The alignment and unit of the huge pages asked for.
@@ -74,3 +76,5 @@ private:
     uint64_t regions_made = 0;
     std::set<std::pair<uint64_t, uintptr_t>> with_room; // serials and bases of regions with a free slot
 };
+
+} // namespace Zantiq::Orvella::RIP

@@ -3,7 +3,9 @@
 
 #include <cstring>
 
-namespace Zantiq::Orvella::RIP::HostInfoStorage {
+namespace Zantiq::Orvella::RIP {
+
+namespace HostInfoStorage {
 
 int gSystemReservedMemory = 0;
 bool gTileServerIPCMemSwapPossible = false;
@@ -20,6 +22,8 @@ void SetTempFileLocation(const char* volume) {
     tempFileLocation[length] = 0;
 }
 
-} // namespace Zantiq::Orvella::RIP::HostInfoStorage
+} // namespace HostInfoStorage
 
 std::atomic<bool> showSwapFileError{false};
+
+} // namespace Zantiq::Orvella::RIP

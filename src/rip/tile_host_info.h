@@ -5,7 +5,9 @@
 
 #include <atomic>
 
-namespace Zantiq::Orvella::RIP::HostInfoStorage {
+namespace Zantiq::Orvella::RIP {
+
+namespace HostInfoStorage {
 
 // Memory left to the system: 0 until the budget is computed, then 500 MiB.
 extern int gSystemReservedMemory;
@@ -19,7 +21,7 @@ extern char tempFileLocation[256];
 // Copies at most 255 bytes of volume (null clears it).
 void SetTempFileLocation(const char* volume);
 
-} // namespace Zantiq::Orvella::RIP::HostInfoStorage
+} // namespace HostInfoStorage
 
 // The code reported to the host when the swap file cannot be created or opened.
 constexpr short kSwapFileErrorCode = 603;
@@ -27,3 +29,5 @@ constexpr short kSwapFileErrorCode = 603;
 // Set when the swap file could not be created or opened; cleared when the
 // error is reported.
 extern std::atomic<bool> showSwapFileError;
+
+} // namespace Zantiq::Orvella::RIP

@@ -17,9 +17,7 @@
 #include "rip/tile_host_info.h"
 #include "rip/tile_server.h"
 
-namespace Utility = Zantiq::Orvella::Utility;
-
-namespace RIP = Zantiq::Orvella::RIP;
+namespace Zantiq::Orvella::RIP {
 
 ITileManager* ITileManager::m_instance = nullptr;
 
@@ -610,3 +608,5 @@ void queue_mergesort(Utility::queue* head, int (*compare)(Utility::queue*, Utili
 }
 
 int getNumElements(const char*) { return 2; }
+
+} // namespace Zantiq::Orvella::RIP

@@ -19,6 +19,8 @@
 
 struct HFSUniStr255;
 
+namespace Zantiq::Orvella::RIP {
+
 // Measures a tile's data bounds into its control when it is saved. The store's
 // start-up registers the picture databases' measure; the default leaves the
 // bounds alone.
@@ -111,7 +113,6 @@ public:
     bool GetDiskError() const { return disk_error; }
     void SetDiskError(bool value) { disk_error = value; }
     void cleanupTiles();
-
 
 private:
     // The store's own classes work the pool and the swap file directly; tests
@@ -291,3 +292,5 @@ void queue_mergesort(Zantiq::Orvella::Utility::queue* head,
 int getNumElements(const char* name);
 // Converts zero-terminated Mac Roman text into a name record (at most 255 units).
 void GetUnicodeString(const unsigned char* text, HFSUniStr255& name);
+
+} // namespace Zantiq::Orvella::RIP

@@ -17,6 +17,8 @@
 #include "rip/store_locks.h"
 #include "rip/tile.h"
 
+namespace Zantiq::Orvella::RIP {
+
 TileServerController* TileServerController::pInstance = nullptr;
 TileDiskClient* pClient = nullptr;
 
@@ -151,3 +153,5 @@ bool TileServerController::resizeFile(unsigned long long size) {
 void TileServerController::killTile(unsigned long long position) {
     if (pClient) pClient->killTile(position);
 }
+
+} // namespace Zantiq::Orvella::RIP

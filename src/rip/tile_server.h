@@ -8,6 +8,8 @@
 #include <shared_mutex>
 #include <string>
 
+namespace Zantiq::Orvella::RIP {
+
 // The swap file a client is to open: its path and the device and inode it had
 // when the tile manager made it. The client opens the path only while it still
 // names that file.
@@ -78,3 +80,5 @@ private:
 
 // The process-wide client; null when there is none.
 extern TileDiskClient* pClient;
+
+} // namespace Zantiq::Orvella::RIP

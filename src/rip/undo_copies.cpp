@@ -8,6 +8,8 @@
 
 #include "rip/tile_manager.h"
 
+namespace Zantiq::Orvella::RIP {
+
 namespace {
 
 int16_t Saturate(int value) { return int16_t(std::clamp(value, -32767, 32767)); }
@@ -190,3 +192,5 @@ Rect IPictureDatabase::GetUndoneRect() {
     }
     return result;
 }
+
+} // namespace Zantiq::Orvella::RIP

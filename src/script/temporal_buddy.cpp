@@ -14,7 +14,7 @@
 #include "script/stroke_driver.h"
 #include "script/stroke_target.h"
 
-namespace Utility = Zantiq::Orvella::Utility;
+namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
@@ -27,9 +27,9 @@ constexpr unsigned int kBuddyClear = 0xFF000000u;
 // (target coordinates) tile by tile, saving each target tile for undo first
 // when asked. False when a row could not be read or written.
 bool buddyMergeRect(picture* target, layer* buddy, Rect r, bool save) {
-    IPictureDatabase* tdb = target->pixel_db.get();
-    IPictureDatabase* bdb = buddy->pixel_db.get();
-    RIPCombineProc proc = IRIP::GetFloatCombineProc();
+    RIP::IPictureDatabase* tdb = target->pixel_db.get();
+    RIP::IPictureDatabase* bdb = buddy->pixel_db.get();
+    RIP::RIPCombineProc proc = RIP::IRIP::GetFloatCombineProc();
     if (tdb == nullptr || bdb == nullptr || proc == nullptr) return false;
     r.top = std::max<int16_t>(r.top, 0);
     r.left = std::max<int16_t>(r.left, 0);
@@ -37,14 +37,14 @@ bool buddyMergeRect(picture* target, layer* buddy, Rect r, bool save) {
     r.right = std::min<int16_t>(r.right, target->width);
     if (r.bottom <= r.top || r.right <= r.left) return true;
     bool ok = true;
-    std::vector<unsigned int> trow(kTileSize), brow(kTileSize);
-    for (int row = r.top / kTileSize; row <= (r.bottom - 1) / kTileSize; ++row) {
-        for (int col = r.left / kTileSize; col <= (r.right - 1) / kTileSize; ++col) {
+    std::vector<unsigned int> trow(RIP::kTileSize), brow(RIP::kTileSize);
+    for (int row = r.top / RIP::kTileSize; row <= (r.bottom - 1) / RIP::kTileSize; ++row) {
+        for (int col = r.left / RIP::kTileSize; col <= (r.right - 1) / RIP::kTileSize; ++col) {
             if (save && touch_tile(tdb, short(col), short(row), true, nullptr) != 0) ok = false;
-            const int x0 = std::max<int>(col * kTileSize, r.left);
-            const int x1 = std::min<int>((col + 1) * kTileSize, r.right);
-            const int y0 = std::max<int>(row * kTileSize, r.top);
-            const int y1 = std::min<int>((row + 1) * kTileSize, r.bottom);
+            const int x0 = std::max<int>(col * RIP::kTileSize, r.left);
+            const int x1 = std::min<int>((col + 1) * RIP::kTileSize, r.right);
+            const int y0 = std::max<int>(row * RIP::kTileSize, r.top);
+            const int y1 = std::min<int>((row + 1) * RIP::kTileSize, r.bottom);
             for (int y = y0; y < y1; ++y) {
                 const int n = x1 - x0;
                 if (!tile_store::get_row(tdb, y, x0, n, trow.data()) || !tile_store::get_row(bdb, y, x0, n, brow.data())) {
@@ -108,8 +108,8 @@ void CTemporalBuddy::InitBuddy(stroke_context& stroke) {
 
 bool CTemporalBuddy::merge(const stroke_driver_state& state, bool with_undo) {
     // The per-thread composite tables are made on first use.
-    if (IRIP::FloatCombineSlotCount() == 0) IRIP::InitializeFloatCombine();
-    IRIP::float_combine_setup(buddy_->opacity, false, buddy_->composite_method, true, false, false, false,
+    if (RIP::IRIP::FloatCombineSlotCount() == 0) RIP::IRIP::InitializeFloatCombine();
+    RIP::IRIP::float_combine_setup(buddy_->opacity, false, buddy_->composite_method, true, false, false, false,
                               target_ != canvas_, false);
     Rect r = state.stroke_extents;
     if (state.stroke_extents_virgin) return true;

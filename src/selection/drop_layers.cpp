@@ -51,7 +51,7 @@ bool OverCoveredRows(canvas* c, picture* p, bool masked, Combine combine) {
         Layers::apply_picture_wet_paint(p, row, column, width, src.data(), scratch.data());
         if (masked) Layers::apply_layer_mask(p, p, row, column, width, src.data());
         if (!tile_store::get_row(c->pixel_db.get(), y, area.left, width, dst.data())) return false;
-        IRIP::SetCombineCoordinates(area.left, y);
+        RIP::IRIP::SetCombineCoordinates(area.left, y);
         combine(dst.data(), src.data(), width);
         if (!tile_store::put_row(c->pixel_db.get(), y, area.left, width, dst.data())) return false;
     }
@@ -64,7 +64,7 @@ bool CompositeLayer(canvas* c, picture* p) {
     Layers::float_combine_setup(p, false, false);
     p->view_mask = view_mask;
     return OverCoveredRows(c, p, true, [](uint32_t* dst, uint32_t* src, int n) {
-        IRIP::GetFloatCombineProc()(dst, src, short(n));
+        RIP::IRIP::GetFloatCombineProc()(dst, src, short(n));
     });
 }
 

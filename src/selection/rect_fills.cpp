@@ -18,6 +18,8 @@
 #include "platform/classic/quickdraw.h"
 #include "utility/color_mix.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace Zantiq::Orvella::Selection {
@@ -174,7 +176,7 @@ bool fill_channel(const RectFill& f, const ChannelTarget& channel, Rect r, bool 
     for (int y = r.top; y < r.bottom; ++y) {
         const short row = short(y - channel.dv);
         std::fill(frame.old.begin(), frame.old.end(), 0u);
-        if (channel.store->pb_get_mask(row, x, short(width), frame.old.data(), 0, false) != PixelStatus::done)
+        if (channel.store->pb_get_mask(row, x, short(width), frame.old.data(), 0, false) != RIP::PixelStatus::done)
             return false;
         f.source->get(r.left, y, width, frame.row.data());
         for (int i = 0; i < width; ++i) {
@@ -191,7 +193,7 @@ bool fill_channel(const RectFill& f, const ChannelTarget& channel, Rect r, bool 
             frame.write(y, r.left, width, true);
             continue;
         }
-        if (channel.store->pb_put_mask(row, x, short(width), frame.row.data(), 0, false) != PixelStatus::done)
+        if (channel.store->pb_put_mask(row, x, short(width), frame.row.data(), 0, false) != RIP::PixelStatus::done)
             return false;
     }
     frame.finish();
@@ -316,7 +318,7 @@ struct PlainFill {
     // `count` layer words `at` under the selection words `bytes` (whose top
     // bytes count), the rows two below in the same tile asked for meanwhile.
     void lay(const uint32_t* bytes, uint32_t* at, int count) const {
-        for (int i = 0; i < count; i += 16) __builtin_prefetch(at + 2 * kTileSize + i, 1);
+        for (int i = 0; i < count; i += 16) __builtin_prefetch(at + 2 * RIP::kTileSize + i, 1);
         // Eight pixels a step; eight fully selected take the colour whatever
         // they held.
         int i = 0;
@@ -345,17 +347,17 @@ struct PlainFill {
 // whole number of tiles), tile by tile: each pair of tiles is had once, the
 // selection read where it lies; a selection tile of one byte the fill leaves
 // alone is passed over, and a layer tile is only written where it changes.
-bool PlainFillByTiles(IPictureDatabase* selection, IPictureDatabase* pixels, const Rect& r, int dh, int dv,
+bool PlainFillByTiles(RIP::IPictureDatabase* selection, RIP::IPictureDatabase* pixels, const Rect& r, int dh, int dv,
                       uint32_t untouched, const PlainFill& plain) {
-    for (int ty = r.top / kTileSize; ty * kTileSize < r.bottom; ++ty)
-        for (int tx = r.left / kTileSize; tx * kTileSize < r.right; ++tx) {
-            const int top = std::max<int>(r.top, ty * kTileSize), bottom = std::min<int>(r.bottom, (ty + 1) * kTileSize);
-            const int left = std::max<int>(r.left, tx * kTileSize), right = std::min<int>(r.right, (tx + 1) * kTileSize);
-            const int sx = tx + dh / kTileSize, sy = ty + dv / kTileSize, width = right - left;
-            TilePin layerTile;
+    for (int ty = r.top / RIP::kTileSize; ty * RIP::kTileSize < r.bottom; ++ty)
+        for (int tx = r.left / RIP::kTileSize; tx * RIP::kTileSize < r.right; ++tx) {
+            const int top = std::max<int>(r.top, ty * RIP::kTileSize), bottom = std::min<int>(r.bottom, (ty + 1) * RIP::kTileSize);
+            const int left = std::max<int>(r.left, tx * RIP::kTileSize), right = std::min<int>(r.right, (tx + 1) * RIP::kTileSize);
+            const int sx = tx + dh / RIP::kTileSize, sy = ty + dv / RIP::kTileSize, width = right - left;
+            RIP::TilePin layerTile;
             const auto layerRow = [&](int y) -> uint32_t* {
                 if (!layerTile && !(layerTile = pixels->RunTile(tx, ty, true))) return nullptr;
-                return layerTile->Data() + size_t(y - ty * kTileSize) * kTileSize + size_t(left - tx * kTileSize);
+                return layerTile->Data() + size_t(y - ty * RIP::kTileSize) * RIP::kTileSize + size_t(left - tx * RIP::kTileSize);
             };
             unsigned int solid = 0;
             if (tile_store::tile_solid(selection, sx, sy, &solid)) {
@@ -367,12 +369,12 @@ bool PlainFillByTiles(IPictureDatabase* selection, IPictureDatabase* pixels, con
                 }
                 continue;
             }
-            const TilePin selectionTile = selection->RunTile(sx, sy, false);
+            const RIP::TilePin selectionTile = selection->RunTile(sx, sy, false);
             if (!selectionTile) return false;
             for (int y = top; y < bottom; ++y) {
-                const uint32_t* piece = selectionTile->Data() + size_t(y - ty * kTileSize) * kTileSize +
-                                        size_t(left - tx * kTileSize);
-                for (int i = 0; i < width; i += 16) __builtin_prefetch(piece + 2 * kTileSize + i, 0);
+                const uint32_t* piece = selectionTile->Data() + size_t(y - ty * RIP::kTileSize) * RIP::kTileSize +
+                                        size_t(left - tx * RIP::kTileSize);
+                for (int i = 0; i < width; i += 16) __builtin_prefetch(piece + 2 * RIP::kTileSize + i, 0);
                 for (int x = 0; x < width;) {
                     x = SkipTopBytes(piece, x, width, untouched);
                     const int start = x;
@@ -425,7 +427,7 @@ bool fillfrisket(const RectFill& f, Rect r, bool outside) {
     const uint32_t untouched = outside ? 0u : 255u;
     uint32_t sourceColour = 0;
     const bool oneColour = f.source->one_colour(&sourceColour);
-    const auto onTiles = [](int offset) { return (offset % kTileSize + kTileSize) % kTileSize == 0; };
+    const auto onTiles = [](int offset) { return (offset % RIP::kTileSize + RIP::kTileSize) % RIP::kTileSize == 0; };
     if (!frame.previewing() && whole && full && oneColour && onTiles(f.target->h) && onTiles(f.target->v)) {
         plainFill.prepare(sourceColour, outside);
         if (!PlainFillByTiles(f.c->pixel_db.get(), f.target->pixel_db.get(), r, f.target->h, f.target->v, untouched,
@@ -453,7 +455,7 @@ bool fillfrisket(const RectFill& f, Rect r, bool outside) {
         // the selection byte alone picks each result (below).
         if (!(whole && full && oneColour)) f.source->get(r.left, y, width, frame.row.data());
         const uint32_t* source = frame.row.data();
-        IPictureDatabase* db = f.target->pixel_db.get();
+        RIP::IPictureDatabase* db = f.target->pixel_db.get();
         if (frame.on_canvas()) {
             // The selection is each pixel's own top byte.
             if (!tile_store::change_row(db, y, r.left, width, [&](uint32_t* at, int pos, int count) {
@@ -476,26 +478,26 @@ bool fillfrisket(const RectFill& f, Rect r, bool outside) {
         // Tile by tile: a selection cell of one value the fill leaves alone
         // is passed over without reading it; a cell of pixels of its own is
         // read where it lies.
-        IPictureDatabase* selection = f.c->pixel_db.get();
+        RIP::IPictureDatabase* selection = f.c->pixel_db.get();
         const int selectionRow = y + f.target->v;
-        const bool rowInGrid = selectionRow >= 0 && selectionRow < kTileSize * tile_store::tiles_down(selection);
+        const bool rowInGrid = selectionRow >= 0 && selectionRow < RIP::kTileSize * tile_store::tiles_down(selection);
         for (int from = 0; from < width;) {
             const int onCanvas = r.left + f.target->h + from;
-            const int to = std::min(width, from + kTileSize - (onCanvas % kTileSize + kTileSize) % kTileSize);
+            const int to = std::min(width, from + RIP::kTileSize - (onCanvas % RIP::kTileSize + RIP::kTileSize) % RIP::kTileSize);
             unsigned int solid = 0;
             const bool isSolid = tile_store::row_solid(selection, selectionRow, onCanvas, to - from, &solid);
             if (isSolid && solid >> 24 == untouched) {
                 from = to;
                 continue;
             }
-            TilePin pin;
+            RIP::TilePin pin;
             const uint32_t* piece = nullptr;
-            if (!isSolid && rowInGrid && onCanvas >= 0 && onCanvas + (to - from) <= kTileSize * tile_store::tiles_across(selection)) {
-                pin = selection->RunTile(onCanvas / kTileSize, selectionRow / kTileSize, false);
+            if (!isSolid && rowInGrid && onCanvas >= 0 && onCanvas + (to - from) <= RIP::kTileSize * tile_store::tiles_across(selection)) {
+                pin = selection->RunTile(onCanvas / RIP::kTileSize, selectionRow / RIP::kTileSize, false);
                 if (pin) {
-                    piece = pin->Data() + size_t(selectionRow % kTileSize) * kTileSize + size_t(onCanvas % kTileSize);
+                    piece = pin->Data() + size_t(selectionRow % RIP::kTileSize) * RIP::kTileSize + size_t(onCanvas % RIP::kTileSize);
                     // The same columns two rows down, asked for now.
-                    for (int i = 0; i < to - from; i += 16) __builtin_prefetch(piece + 2 * kTileSize + i, 0);
+                    for (int i = 0; i < to - from; i += 16) __builtin_prefetch(piece + 2 * RIP::kTileSize + i, 0);
                 }
             }
             if (piece == nullptr) {

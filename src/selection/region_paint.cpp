@@ -12,6 +12,8 @@
 #include "platform/core/registered.h"
 #include "utility/color_mix.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace Zantiq::Orvella::Selection {
@@ -96,7 +98,7 @@ bool ChannelRegionSource::load(int y) {
     mRowY = y;
     if (mChannel.store != nullptr &&
         mChannel.store->pb_get_mask(short(y - mChannel.dv), short(a.left - mChannel.dh), short(width), mRow.data(), 3,
-                                    false) == PixelStatus::done)
+                                    false) == RIP::PixelStatus::done)
         return true;
     std::fill(mRow.begin(), mRow.end(), 0u);
     mFailed = true;
@@ -241,7 +243,7 @@ bool fillbitset(SeedSearch& search, const RegionFill& fill) {
             fill.source->get(x, y, count, frame.fill.data());
             for (int i = 0; i < count; ++i) frame.fill[size_t(i)] = fill_luminance(frame.fill[size_t(i)]) << 24;
             return channel->store->pb_put_mask(short(y - channel->dv), short(x - channel->dh), short(count),
-                                               frame.fill.data(), 3, false) == PixelStatus::done;
+                                               frame.fill.data(), 3, false) == RIP::PixelStatus::done;
         });
     }
     const bool whole = fill.search_visibility_mask;

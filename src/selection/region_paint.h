@@ -11,7 +11,9 @@
 #include "platform/classic/mac_types.h"
 #include "selection/seed_fill.h"
 
+namespace Zantiq::Orvella::RIP {
 class IPictureDatabase;
+} // namespace Zantiq::Orvella::RIP
 class canvas;
 class layer;
 class picture;
@@ -101,7 +103,7 @@ private:
 // where that store lies on the canvas.
 struct ChannelTarget {
     int kind = 0;                    // 0: the image itself is edited
-    IPictureDatabase* store = nullptr; // null: the channel has no values
+    RIP::IPictureDatabase* store = nullptr; // null: the channel has no values
     Rect area{0, 0, 0, 0};           // the canvas rectangle the store covers
     short dh = 0, dv = 0;            // canvas point minus store point
     layer* owner = nullptr;          // a layer's own channel: that layer

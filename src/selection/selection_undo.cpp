@@ -51,7 +51,7 @@ void UnpackFlags(canvas* c, int32_t flags) {
 }
 
 // Writes one row of the canvas and of the entry's copy.
-bool PutExchangedRow(canvas* c, IPictureDatabase* saved, int y, const unsigned int* live,
+bool PutExchangedRow(canvas* c, RIP::IPictureDatabase* saved, int y, const unsigned int* live,
                      const unsigned int* kept) {
     IPaintSurface& surface = PaintSurface::get();
     return bool(surface.write_row(c->pixel_db.get(), y, 0, c->width, live)) &&
@@ -62,7 +62,7 @@ bool PutExchangedRow(canvas* c, IPictureDatabase* saved, int y, const unsigned i
 // row; the colours of the canvas stay. False when a row could not be read or
 // written: the rows exchanged before it are exchanged back, so both sides
 // are as they were.
-bool ExchangeMask(canvas* c, IPictureDatabase* saved) {
+bool ExchangeMask(canvas* c, RIP::IPictureDatabase* saved) {
     const int width = c->width;
     std::vector<unsigned int> live(static_cast<size_t>(width)), kept(static_cast<size_t>(width));
     std::vector<unsigned int> live_before(static_cast<size_t>(width)), kept_before(static_cast<size_t>(width));
@@ -122,8 +122,8 @@ bool CopySelection(canvas* c, picture_database& mask, Utility::queue& friskets) 
 // The kept selection state and the canvas's change places: mask values,
 // flags, rectangles and path selections. False, both sides as they were
 // (the user told), when the mask could not be exchanged.
-bool ExchangeWholeSelection(canvas* c, IPictureDatabase* mask, int32_t& flags, Rect& rect,
-                            Rect& bounds, Utility::queue& friskets) {
+bool ExchangeWholeSelection(canvas* c, RIP::IPictureDatabase* mask, int32_t& flags, Rect& rect, Rect& bounds,
+                            Utility::queue& friskets) {
     if (!ExchangeMask(c, mask)) {
         stop_alert(kSelectionNotExchangedAlert);
         return false;

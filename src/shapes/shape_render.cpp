@@ -75,7 +75,7 @@ void rsscanproc(void* context, int y, int x, int count, int* coverage) {
         return;
     }
     for (int i = 0; i < count; ++i) coverage[i] = std::clamp(coverage[i], 0, kFull);
-    RIPCombineProc proc = ctx->method == 0 || ctx->method == 8 ? nullptr : RIPFloatCombine::GetFloatCombineProc();
+    RIP::RIPCombineProc proc = ctx->method == 0 || ctx->method == 8 ? nullptr : RIP::RIPFloatCombine::GetFloatCombineProc();
     if (proc == nullptr) {
         for (int from = 0; from < count; from += kFlatPiece)
             composite_flat_color(ctx->method == 8 ? 0 : ctx->method, ctx->opacity,
@@ -91,7 +91,7 @@ void rsscanproc(void* context, int y, int x, int count, int* coverage) {
     for (int from = 0; from < count; from += kLineBufferPixels) {
         const int n = std::min(kLineBufferPixels, count - from);
         for (int i = 0; i < n; ++i) line[i] = colour | (MaskByte(coverage[from + i]) << 24);
-        RIPFloatCombine::SetCombineCoordinates(ctx->origin_x + x + from, ctx->origin_y + y);
+        RIP::RIPFloatCombine::SetCombineCoordinates(ctx->origin_x + x + from, ctx->origin_y + y);
         proc(row + from, line, short(n));
     }
 }
@@ -145,7 +145,7 @@ void RenderInto(shape* s, const Utility::COffsetAffine2D& transform, uint32_t* p
     ctx.method = stroke ? stroke_composite(*s) : fill_composite(*s);
     ctx.opacity = raw == 0xFFFF ? kFull : raw;
     if (!opaque_colour && !mask_only && ctx.method != 0 && ctx.method != 8)
-        RIPFloatCombine::float_combine_setup_shapes(raw, ctx.method);
+        RIP::RIPFloatCombine::float_combine_setup_shapes(raw, ctx.method);
     sc->Render(&ctx, rsscanproc);
 }
 
@@ -210,9 +210,9 @@ void ContourSegments(ShapeKernel::CScanConverterBase* sc, ShapeKernel::CBezierEv
 // a pixel, as the memory budget counts a picture's).
 uint64_t TileBytes(int top, int left, int bottom, int right) {
     if (bottom <= top || right <= left) return 0;
-    const uint64_t rows = uint64_t((bottom - 1) / kTileSize - top / kTileSize + 1);
-    const uint64_t columns = uint64_t((right - 1) / kTileSize - left / kTileSize + 1);
-    return rows * columns * uint64_t(kTileSize) * kTileSize * 4;
+    const uint64_t rows = uint64_t((bottom - 1) / RIP::kTileSize - top / RIP::kTileSize + 1);
+    const uint64_t columns = uint64_t((right - 1) / RIP::kTileSize - left / RIP::kTileSize + 1);
+    return rows * columns * uint64_t(RIP::kTileSize) * RIP::kTileSize * 4;
 }
 
 } // namespace shapes_render_detail
@@ -254,7 +254,7 @@ void screen_render_shape(shape* s, const Utility::COffsetAffine2D& transform, ui
 
 bool tile_render_shape(shape* s, layer* l, bool stroke) {
     if (s == nullptr || l == nullptr || !l->pixel_db.valid()) return false;
-    IPictureDatabase* db = l->pixel_db.get();
+    RIP::IPictureDatabase* db = l->pixel_db.get();
     // The layer's rectangle in its own pixels.
     const int top = l->bounds.top - l->v, left = l->bounds.left - l->h;
     const int bottom = l->bounds.bottom - l->v, right = l->bounds.right - l->h;
@@ -264,19 +264,19 @@ bool tile_render_shape(shape* s, layer* l, bool stroke) {
     if (TileBytes(top, left, bottom, right) > memory_budget()) return false;
     const uint32_t background = ((stroke ? s->stroke_color : s->fill_color) & 0x00FFFFFFu) | 0xFF000000u;
     if (bottom > top && right > left) {
-        for (int row = top / kTileSize; row <= (bottom - 1) / kTileSize; ++row)
-            for (int column = left / kTileSize; column <= (right - 1) / kTileSize; ++column) {
-                ITile* tile = tile_store::load_tile(db, column, row);
+        for (int row = top / RIP::kTileSize; row <= (bottom - 1) / RIP::kTileSize; ++row)
+            for (int column = left / RIP::kTileSize; column <= (right - 1) / RIP::kTileSize; ++column) {
+                RIP::ITile* tile = tile_store::load_tile(db, column, row);
                 uint32_t* px = tile != nullptr ? tile_store::tile_pixels(tile) : nullptr;
                 if (px == nullptr) return false;
                 tile_store::lock_tile(tile);
-                std::fill(px, px + kTileSize * kTileSize, background);
-                const int t0 = std::max(top, row * kTileSize), t1 = std::min(bottom, (row + 1) * kTileSize);
-                const int l0 = std::max(left, column * kTileSize), l1 = std::min(right, (column + 1) * kTileSize);
+                std::fill(px, px + RIP::kTileSize * RIP::kTileSize, background);
+                const int t0 = std::max(top, row * RIP::kTileSize), t1 = std::min(bottom, (row + 1) * RIP::kTileSize);
+                const int l0 = std::max(left, column * RIP::kTileSize), l1 = std::min(right, (column + 1) * RIP::kTileSize);
                 const Rect source{int16_t(t0 + l->v), int16_t(l0 + l->h), int16_t(t1 + l->v), int16_t(l1 + l->h)};
-                const Rect destination{int16_t(t0 - row * kTileSize), int16_t(l0 - column * kTileSize),
-                                       int16_t(t1 - row * kTileSize), int16_t(l1 - column * kTileSize)};
-                render_shape(s, source, 1, px, kTileSize, kTileSize, destination, stroke, true, false);
+                const Rect destination{int16_t(t0 - row * RIP::kTileSize), int16_t(l0 - column * RIP::kTileSize),
+                                       int16_t(t1 - row * RIP::kTileSize), int16_t(l1 - column * RIP::kTileSize)};
+                render_shape(s, source, 1, px, RIP::kTileSize, RIP::kTileSize, destination, stroke, true, false);
                 tile_store::tile_changed(tile);
                 tile_store::unlock_tile(tile);
             }

@@ -65,9 +65,9 @@ unsigned char Weighted(unsigned char coverage, float opacity) {
 // Bytes of the whole tiles over a rectangle of a layer's own pixels.
 uint64_t TextTileBytes(const CRect& r) {
     if (NoArea(r)) return 0;
-    const uint64_t rows = uint64_t((r.bottom - 1) / kTileSize - r.top / kTileSize + 1);
-    const uint64_t columns = uint64_t((r.right - 1) / kTileSize - r.left / kTileSize + 1);
-    return rows * columns * uint64_t(kTileSize) * kTileSize * 4;
+    const uint64_t rows = uint64_t((r.bottom - 1) / RIP::kTileSize - r.top / RIP::kTileSize + 1);
+    const uint64_t columns = uint64_t((r.right - 1) / RIP::kTileSize - r.left / RIP::kTileSize + 1);
+    return rows * columns * uint64_t(RIP::kTileSize) * RIP::kTileSize * 4;
 }
 
 // The bounds in whole pixels, clipped to the document (its plane when there
@@ -174,7 +174,7 @@ bool CText::TileRenderText(layer* target, float layerOpacity, CPixel& colour, co
                            bool shadow) {
     using namespace text_render_detail;
     if (target == nullptr || !target->pixel_db.valid()) return false;
-    IPictureDatabase* db = target->pixel_db.get();
+    RIP::IPictureDatabase* db = target->pixel_db.get();
     // The layer's rectangle in its own pixels.
     const CRect local(target->bounds.top - target->v, target->bounds.left - target->h,
                       target->bounds.bottom - target->v, target->bounds.right - target->h);
@@ -184,26 +184,26 @@ bool CText::TileRenderText(layer* target, float layerOpacity, CPixel& colour, co
     if (TextTileBytes(local) > memory_budget()) return false;
     const uint32_t background = (colour.value & 0x00FFFFFFu) | 0xFF000000u;
     if (!NoArea(local)) {
-        for (int row = local.top / kTileSize; row <= (local.bottom - 1) / kTileSize; ++row)
-            for (int column = local.left / kTileSize; column <= (local.right - 1) / kTileSize; ++column) {
-                ITile* tile = tile_store::load_tile(db, column, row);
+        for (int row = local.top / RIP::kTileSize; row <= (local.bottom - 1) / RIP::kTileSize; ++row)
+            for (int column = local.left / RIP::kTileSize; column <= (local.right - 1) / RIP::kTileSize; ++column) {
+                RIP::ITile* tile = tile_store::load_tile(db, column, row);
                 uint32_t* px = tile != nullptr ? tile_store::tile_pixels(tile) : nullptr;
                 if (px == nullptr) return false;
                 tile_store::lock_tile(tile);
-                std::fill(px, px + kTileSize * kTileSize, background);
+                std::fill(px, px + RIP::kTileSize * RIP::kTileSize, background);
                 if (opacity > kInvisible && placement != nullptr) {
                     ShapeKernel::DTAffine2D m;
                     m.InitIdent();
-                    m.Translate(Vector2D{float(-target->h - column * kTileSize), float(-target->v - row * kTileSize)});
+                    m.Translate(Vector2D{float(-target->h - column * RIP::kTileSize), float(-target->v - row * RIP::kTileSize)});
                     CRect area = local;
-                    area.Intersect(CRect(row * kTileSize, column * kTileSize, (row + 1) * kTileSize,
-                                         (column + 1) * kTileSize));
-                    const Rect inTile{int16_t(area.top - row * kTileSize), int16_t(area.left - column * kTileSize),
-                                      int16_t(area.bottom - row * kTileSize), int16_t(area.right - column * kTileSize)};
+                    area.Intersect(CRect(row * RIP::kTileSize, column * RIP::kTileSize, (row + 1) * RIP::kTileSize,
+                                         (column + 1) * RIP::kTileSize));
+                    const Rect inTile{int16_t(area.top - row * RIP::kTileSize), int16_t(area.left - column * RIP::kTileSize),
+                                      int16_t(area.bottom - row * RIP::kTileSize), int16_t(area.right - column * RIP::kTileSize)};
                     if (shadow)
-                        RenderShadowOnly(m, px, kTileSize, kTileSize, &inTile);
+                        RenderShadowOnly(m, px, RIP::kTileSize, RIP::kTileSize, &inTile);
                     else
-                        RenderTextOnly(m, px, kTileSize, kTileSize, &inTile);
+                        RenderTextOnly(m, px, RIP::kTileSize, RIP::kTileSize, &inTile);
                 }
                 tile_store::tile_changed(tile);
                 tile_store::unlock_tile(tile);

@@ -5,6 +5,7 @@
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/engine_state.h"
 #include "brush/engine/pen_set.h"
+#include "brushparams/current_brush.h"
 #include "brushparams/substitution_values.h"
 
 namespace Zantiq::Orvella::Tools {
@@ -24,7 +25,7 @@ void buildCurrent(IActiveBrushOwner& owner) {
     if (owner.engine().pens.pen_vector != nullptr && b.radius == built.radius && b.dab_type == built.dab_type &&
         b.profile == built.profile && b.min_radius_fraction == built.min_radius_fraction)
         return;
-    build_brush(ActiveBrushOwner::get().engine(), active_brush(), nullptr, nullptr);
+    build_brush(ActiveBrushOwner::get().engine(), BrushParams::active_brush(), nullptr, nullptr);
 }
 
 void showSize(int32_t v) {

@@ -29,6 +29,8 @@
 #include "utility/simd_forms.h"
 #if ORVELLA_HAVE_AVX2_FORM
 #include <immintrin.h>
+
+namespace RIP = Zantiq::Orvella::RIP;
 #endif
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -56,13 +58,13 @@ int subCellIndex(double v) {
 
 // Where the target pixels of one call go.
 struct DistortTarget {
-    IPictureDatabase* pixels = nullptr;
-    IPictureDatabase* depth = nullptr;
+    RIP::IPictureDatabase* pixels = nullptr;
+    RIP::IPictureDatabase* depth = nullptr;
     int dx = 0, dy = 0;          // target point + (dx, dy) = store position
     int limitX = 0, limitY = 0;  // the target point (commit: store position) must lie below these
     bool commit = false;
     // The canvas selection moved along in a commit.
-    IPictureDatabase* canvasPixels = nullptr;
+    RIP::IPictureDatabase* canvasPixels = nullptr;
     int canvasH = 0, canvasV = 0, canvasWidth = 0, canvasHeight = 0;
     // Where the pixels go over clear words (store positions).
     ClearUnder overClear;
@@ -84,7 +86,7 @@ struct DistortJob {
     bool depth;
 };
 
-void readBandRow(IPictureDatabase* db, int row, int width, uint32_t* out) {
+void readBandRow(RIP::IPictureDatabase* db, int row, int width, uint32_t* out) {
     if (!tile_store::get_row(db, row, 0, width, out)) std::fill(out, out + width, 0xFF000000u);
     out[width] = out[width - 1];
 }
@@ -150,7 +152,7 @@ class RowRuns {
 public:
     // With `over`, the runs are laid over clear words where its commit's
     // pixels go over them.
-    void Begin(IPictureDatabase* db, bool topByteOnly, int firstRow, int rowCount, const DistortTarget* over = nullptr) {
+    void Begin(RIP::IPictureDatabase* db, bool topByteOnly, int firstRow, int rowCount, const DistortTarget* over = nullptr) {
         Flush();
         mDb = db;
         mTopByteOnly = topByteOnly;
@@ -229,12 +231,12 @@ private:
             return;
         }
         mScratch.resize(size_t(count));
-        if (mDb->pb_get(short(row), short(column), short(count), mScratch.data()) != PixelStatus::done) return;
+        if (mDb->pb_get(short(row), short(column), short(count), mScratch.data()) != RIP::PixelStatus::done) return;
         for (int i = 0; i < count; ++i) mScratch[size_t(i)] = (mScratch[size_t(i)] & 0x00FFFFFFu) | (words[i] & 0xFF000000u);
         (void)mDb->pb_put(short(row), short(column), short(count), mScratch.data());
     }
 
-    IPictureDatabase* mDb = nullptr;
+    RIP::IPictureDatabase* mDb = nullptr;
     bool mTopByteOnly = false;
     const DistortTarget* mOver = nullptr;
     int mFirstRow = 0, mRowCount = 0;
@@ -676,7 +678,7 @@ public:
     SourcePlane(const SourcePlane&) = delete;
     SourcePlane& operator=(const SourcePlane&) = delete;
     ~SourcePlane() { Keep(mWords); }
-    bool Read(IPictureDatabase* db, int width, int height, int step) {
+    bool Read(RIP::IPictureDatabase* db, int width, int height, int step) {
         const int columns = (width + step - 1) / step, rows = (height + step - 1) / step;
         const size_t bytes = size_t(columns) * size_t(rows) * sizeof(uint32_t);
         mWords = Reuse(bytes);
@@ -820,44 +822,44 @@ public:
     // With `copyRows`, no tile stays pinned: each row asked for is copied
     // out of the tiles into one of a few kept rows, for a pool too small to
     // hold the tile rows of every thread at once.
-    TiledRows(IPictureDatabase* db, int width, bool copyRows = false)
-        : mDb(db), mWidth(width), mAcross((width + kTileSize - 1) / kTileSize), mClear(size_t(kTileSize), 0xFF000000u),
+    TiledRows(RIP::IPictureDatabase* db, int width, bool copyRows = false)
+        : mDb(db), mWidth(width), mAcross((width + RIP::kTileSize - 1) / RIP::kTileSize), mClear(size_t(RIP::kTileSize), 0xFF000000u),
           mCopy(copyRows) {}
     int Pieces() const { return mAcross; }
     int Width() const { return mWidth; }
     // The words of piece k: columns [k * kTileSize, k * kTileSize + Count(k)).
-    int Count(int k) const { return std::min(kTileSize, mWidth - k * kTileSize); }
+    int Count(int k) const { return std::min(RIP::kTileSize, mWidth - k * RIP::kTileSize); }
     // Source row r, a pointer a piece into `pieces`.
     void Row(int r, const uint32_t** pieces) {
         if (mCopy) {
             const uint32_t* words = Copied(r);
-            for (int k = 0; k < mAcross; ++k) pieces[k] = words + size_t(k) * kTileSize;
+            for (int k = 0; k < mAcross; ++k) pieces[k] = words + size_t(k) * RIP::kTileSize;
             return;
         }
-        const Band& band = Pinned(r / kTileSize);
+        const Band& band = Pinned(r / RIP::kTileSize);
         if (band.starved) {
             // The pool had no tile without waiting for a pin, perhaps one of
             // this thread's own: from here on rows are copied, one tile
             // pinned at a time.
             mCopy = true;
             const uint32_t* words = Copied(r);
-            for (int k = 0; k < mAcross; ++k) pieces[k] = words + size_t(k) * kTileSize;
+            for (int k = 0; k < mAcross; ++k) pieces[k] = words + size_t(k) * RIP::kTileSize;
             return;
         }
-        const size_t offset = size_t(r % kTileSize) * kTileSize;
+        const size_t offset = size_t(r % RIP::kTileSize) * RIP::kTileSize;
         for (int k = 0; k < mAcross; ++k)
             pieces[k] = band.failed ? mClear.data()
                         : band.words[size_t(k)] ? band.words[size_t(k)] + offset
-                                                : band.constants.data() + size_t(k) * kTileSize;
+                                                : band.constants.data() + size_t(k) * RIP::kTileSize;
     }
     // Row r whole into `out`, with the word past its end repeating its last.
     void Copy(int r, uint32_t* out) {
         const uint32_t* pieces[kMaxPieces];
         Row(r, pieces);
-        for (int k = 0; k < mAcross; ++k) std::memcpy(out + k * kTileSize, pieces[k], size_t(Count(k)) * 4);
+        for (int k = 0; k < mAcross; ++k) std::memcpy(out + k * RIP::kTileSize, pieces[k], size_t(Count(k)) * 4);
         out[mWidth] = out[mWidth - 1];
     }
-    static constexpr int kMaxPieces = (1 << 15) / kTileSize + 1;
+    static constexpr int kMaxPieces = (1 << 15) / RIP::kTileSize + 1;
 
 private:
     // One tile row's pinned tiles (null words for a constant cell, whose
@@ -867,7 +869,7 @@ private:
         unsigned used = 0;
         bool failed = false;
         bool starved = false; // a tile could be had only by waiting for a pin
-        std::vector<TilePin> pins;
+        std::vector<RIP::TilePin> pins;
         std::vector<const uint32_t*> words;
         std::vector<uint32_t> constants;
     };
@@ -889,17 +891,17 @@ private:
         b.pins.clear();
         b.pins.resize(size_t(mAcross));
         b.words.assign(size_t(mAcross), nullptr);
-        b.constants.resize(size_t(mAcross) * kTileSize);
+        b.constants.resize(size_t(mAcross) * RIP::kTileSize);
         if (!tile_store::live(mDb) || index >= mDb->TilesDown()) {
             b.failed = true;
             return b;
         }
         mDb->ReserveForRead(index, 0, mAcross - 1);
         for (int k = 0; k < mAcross && !b.failed; ++k) {
-            ITileControl* control = mDb->control_at(k, index);
+            RIP::ITileControl* control = mDb->control_at(k, index);
             if (control == nullptr) b.failed = true;
-            else if (control->Flags() & CTL_CONST)
-                std::fill_n(b.constants.begin() + k * kTileSize, kTileSize, control->ConstValue());
+            else if (control->Flags() & RIP::CTL_CONST)
+                std::fill_n(b.constants.begin() + k * RIP::kTileSize, RIP::kTileSize, control->ConstValue());
             else if ((b.pins[size_t(k)] = mDb->RunTile(k, index, false, false, false)))
                 b.words[size_t(k)] = b.pins[size_t(k)]->Data();
             else
@@ -935,13 +937,13 @@ private:
         CopiedRow& c = *oldest;
         c.row = r;
         c.used = mClock;
-        c.words.resize(size_t(mAcross) * kTileSize);
+        c.words.resize(size_t(mAcross) * RIP::kTileSize);
         if (!tile_store::live(mDb) || !tile_store::get_row(mDb, r, 0, mWidth, c.words.data()))
             std::fill(c.words.begin(), c.words.end(), 0xFF000000u);
         return c.words.data();
     }
 
-    IPictureDatabase* mDb;
+    RIP::IPictureDatabase* mDb;
     int mWidth, mAcross;
     std::vector<uint32_t> mClear;
     bool mCopy;
@@ -1146,7 +1148,7 @@ ORVELLA_TARGET_AVX2 bool halvedRowWide(const TiledRows& source, const uint32_t* 
     // Column c of a row, the columns past the last repeating it.
     const auto word = [width](const uint32_t* const* pieces, int c) {
         c = std::min(c, width - 1);
-        return pieces[c / kTileSize][c % kTileSize];
+        return pieces[c / RIP::kTileSize][c % RIP::kTileSize];
     };
     uint32_t lone = 0, loneBrightest = 0;
     const auto onePixel = [&](int q) {
@@ -1167,7 +1169,7 @@ ORVELLA_TARGET_AVX2 bool halvedRowWide(const TiledRows& source, const uint32_t* 
                 for (int q = i; q < i + 8; ++q) onePixel(q);
                 continue;
             }
-            const int c = p[0] >> 5, k = c / kTileSize, at = c - k * kTileSize;
+            const int c = p[0] >> 5, k = c / RIP::kTileSize, at = c - k * RIP::kTileSize;
             for (int n = 0; n < aheadRows; ++n) _mm_prefetch(reinterpret_cast<const char*>(ahead[n][k] + at), _MM_HINT_T0);
             const __m256i w = _mm256_broadcastsi128_si256(across[p[0] & 15]);
             __m256i words;
@@ -1320,7 +1322,7 @@ std::vector<uint8_t> wholeTargetTiles(const std::vector<AxisCell>& rows, const s
     for (int band = 0; band < tilesDown; ++band) {
         unsigned kinds = 0;
         bool drawn = true;
-        for (int y = band * kTileSize; y < (band + 1) * kTileSize && drawn; ++y) {
+        for (int y = band * RIP::kTileSize; y < (band + 1) * RIP::kTileSize && drawn; ++y) {
             const int at = y - dy - Y0;
             drawn = at >= 0 && at < int(rows.size()) && rows[size_t(at)].cell >= 0 &&
                     (rows[size_t(at)].insideSub >= 0 || rows[size_t(at)].nearSub >= 0);
@@ -1328,11 +1330,11 @@ std::vector<uint8_t> wholeTargetTiles(const std::vector<AxisCell>& rows, const s
         }
         if (!drawn) continue;
         for (int c = 0; c < tilesAcross; ++c) {
-            const int i0 = c * kTileSize - dx - X0, i1 = i0 + kTileSize;
+            const int i0 = c * RIP::kTileSize - dx - X0, i1 = i0 + RIP::kTileSize;
             if (i0 < 0 || i1 > N) continue;
             bool covered = true;
             for (int kind = 1; kind < 4; ++kind)
-                if (kinds & (1u << kind)) covered = covered && drawnBefore[kind][size_t(i1)] - drawnBefore[kind][size_t(i0)] == kTileSize;
+                if (kinds & (1u << kind)) covered = covered && drawnBefore[kind][size_t(i1)] - drawnBefore[kind][size_t(i0)] == RIP::kTileSize;
             whole[size_t(band) * size_t(tilesAcross) + size_t(c)] = covered;
         }
     }
@@ -1447,7 +1449,7 @@ void renderAxisAligned(const DistortJob& job, const FrameGrid& g, double margin,
 
     // The target's tiles whose every word the drawn rows set: those are
     // taken without being filled first; the others keep their words.
-    IPictureDatabase* const into = t.pixels;
+    RIP::IPictureDatabase* const into = t.pixels;
     const int tilesAcross = tile_store::live(into) ? into->TilesAcross() : 0;
     const int tilesDown = tilesAcross > 0 ? into->TilesDown() : 0;
     const std::vector<uint8_t> whole = wholeTargetTiles(rows, plans, Y0, X0, t.dx, t.dy, tilesAcross, tilesDown);
@@ -1455,9 +1457,9 @@ void renderAxisAligned(const DistortJob& job, const FrameGrid& g, double margin,
     // target pinned; where the tile pool is too small for that with room to
     // spare, rows are copied and put instead, so that no thread waits for
     // tiles another (or itself) holds.
-    const long long heldAtMost = (long long)threads * (3LL * ((W + kTileSize - 1) / kTileSize) + tilesAcross);
+    const long long heldAtMost = (long long)threads * (3LL * ((W + RIP::kTileSize - 1) / RIP::kTileSize) + tilesAcross);
     const bool holdTiles =
-        (long long)(ITileManager::instance()->GetTotalMemForApp() / kTileBudgetBytes) >= 4 * heldAtMost;
+        (long long)(RIP::ITileManager::instance()->GetTotalMemForApp() / RIP::kTileBudgetBytes) >= 4 * heldAtMost;
 
 #pragma omp parallel num_threads(int(threads))
     {
@@ -1466,7 +1468,7 @@ void renderAxisAligned(const DistortJob& job, const FrameGrid& g, double margin,
         const int32_t(*const table)[4] = s.aaTable;
         // The tiles of the target's tile row being drawn, held while its rows
         // go into them.
-        std::vector<TilePin> writing(static_cast<size_t>(tilesAcross));
+        std::vector<RIP::TilePin> writing(static_cast<size_t>(tilesAcross));
         int writingBand = -1;
 #if defined(__SSE2__)
         // The source columns weighted down the cell at the row's sub-row,
@@ -1590,8 +1592,8 @@ void renderAxisAligned(const DistortJob& job, const FrameGrid& g, double margin,
 #else
                     const auto weigh = weightDownCells;
 #endif
-                    downClear = weigh(upper[k], lower[k], source.Count(k), rowSub, down.data() + 4 * k * kTileSize,
-                                      clear.data() + k * kTileSize, rowsAhead, aheadRows) ||
+                    downClear = weigh(upper[k], lower[k], source.Count(k), rowSub, down.data() + 4 * k * RIP::kTileSize,
+                                      clear.data() + k * RIP::kTileSize, rowsAhead, aheadRows) ||
                                 downClear;
                 }
                 // The column past the last repeats it.
@@ -1680,9 +1682,9 @@ void renderAxisAligned(const DistortJob& job, const FrameGrid& g, double margin,
 #endif
             // The drawn pixels go into the store run by run, straight into the
             // tiles where they lie; a row put where a tile cannot be had.
-            const int ty = Y + t.dy, band = ty / kTileSize;
+            const int ty = Y + t.dy, band = ty / RIP::kTileSize;
             if (band != writingBand) {
-                for (TilePin& pin : writing) pin.reset();
+                for (RIP::TilePin& pin : writing) pin.reset();
                 writingBand = band;
             }
             for (const auto& [first, end] : runs[kind]) {
@@ -1691,16 +1693,16 @@ void renderAxisAligned(const DistortJob& job, const FrameGrid& g, double margin,
                 if (!opaque) t.OverClear(ty, column, run, end - first);
                 int pending = column;
                 for (int from = column; from < stop;) {
-                    const int c = from / kTileSize, next = std::min(stop, (c + 1) * kTileSize);
+                    const int c = from / RIP::kTileSize, next = std::min(stop, (c + 1) * RIP::kTileSize);
                     if (band < tilesDown && c < tilesAcross) {
-                        TilePin& pin = writing[size_t(c)];
+                        RIP::TilePin& pin = writing[size_t(c)];
                         if (!pin && holdTiles)
                             pin = into->RunTile(c, band, true, whole[size_t(band) * size_t(tilesAcross) + size_t(c)] != 0,
                                                 false);
                         if (pin) {
                             if (pending < from)
                                 (void)tile_store::put_row(into, ty, pending, from - pending, run + (pending - column));
-                            streamWords(pin->Data() + size_t(ty - band * kTileSize) * kTileSize + (from - c * kTileSize),
+                            streamWords(pin->Data() + size_t(ty - band * RIP::kTileSize) * RIP::kTileSize + (from - c * RIP::kTileSize),
                                         run + (from - column), next - from);
                             pending = next;
                         }
@@ -2246,8 +2248,8 @@ DistortResult ApplyDistort(CPreview& preview, const CHandles& handles, picture* 
     return distortWith(preview, handles, s, target, step, selection && destination != nullptr, order);
 }
 
-DistortResult ApplyDistortPreviewInto(CPreview& preview, const CHandles& handles, IPictureDatabase* pixels,
-                                      IPictureDatabase* depth, int limitX, int limitY, int32_t step) {
+DistortResult ApplyDistortPreviewInto(CPreview& preview, const CHandles& handles, RIP::IPictureDatabase* pixels,
+                                      RIP::IPictureDatabase* depth, int limitX, int limitY, int32_t step) {
     if (!previewReady(preview, step)) return DistortResult::nothing;
     if (!rowBuffersReady(preview)) return DistortResult::noRowBuffers;
     CDistortSettings s;

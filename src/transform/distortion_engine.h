@@ -14,7 +14,9 @@
 #include "transform/double_geometry.h"
 
 class picture;
+namespace Zantiq::Orvella::RIP {
 class IPictureDatabase;
+} // namespace Zantiq::Orvella::RIP
 
 namespace Zantiq::Orvella::Transform {
 
@@ -89,8 +91,8 @@ DistortResult ApplyDistort(CPreview& preview, const CHandles& handles, picture* 
 // The live preview's rendering into the given stores instead of the
 // preview's layer: every target point (X, Y) of the frame with
 // 0 <= X < limitX and 0 <= Y < limitY goes to (X, Y) of the stores.
-DistortResult ApplyDistortPreviewInto(CPreview& preview, const CHandles& handles, IPictureDatabase* pixels,
-                                      IPictureDatabase* depth, int limitX, int limitY, int32_t step);
+DistortResult ApplyDistortPreviewInto(CPreview& preview, const CHandles& handles, RIP::IPictureDatabase* pixels,
+                                      RIP::IPictureDatabase* depth, int limitX, int limitY, int32_t step);
 
 // `*dst` over `src`, the top bytes read as transparency.
 void AlphaBlend(uint32_t* dst, uint32_t src);

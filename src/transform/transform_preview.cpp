@@ -22,6 +22,8 @@
 #include "transform/transform_handles.h"
 #include "utility/queues.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace Zantiq::Orvella::Transform {
@@ -47,7 +49,7 @@ bool previewClipRun(int storeWidth, int storeHeight, int row, int column, int co
 
 // Reads what of the run lies in the picture's store; the rest of `dst` is
 // left as it was.
-void readClipped(IPictureDatabase* db, const picture& p, int canvasRow, int canvasColumn, int count,
+void readClipped(RIP::IPictureDatabase* db, const picture& p, int canvasRow, int canvasColumn, int count,
                  uint32_t* dst) {
     int skip = 0, length = 0;
     const int row = canvasRow - p.v, column = canvasColumn - p.h;
@@ -56,7 +58,7 @@ void readClipped(IPictureDatabase* db, const picture& p, int canvasRow, int canv
 }
 
 // False when the store could not take the run.
-bool writeClipped(IPictureDatabase* db, const picture& p, int canvasRow, int canvasColumn, int count,
+bool writeClipped(RIP::IPictureDatabase* db, const picture& p, int canvasRow, int canvasColumn, int count,
                   const uint32_t* src) {
     int skip = 0, length = 0;
     const int row = canvasRow - p.v, column = canvasColumn - p.h;
@@ -107,7 +109,7 @@ private:
     LayerOps::LayersDataSource* mSource;
 };
 
-void disposeStore(IPictureDatabase*& db) {
+void disposeStore(RIP::IPictureDatabase*& db) {
     if (db) tile_store::dispose(db);
     db = nullptr;
 }
@@ -165,14 +167,14 @@ bool CPreview::Init(const Rect& r, Document::EditArea* area, canvas* c, layer* l
     canvasRect = Rect{0, 0, c->height, c->width};
     if (height <= 0 || width <= 0) return false;
 
-    sourcePixels = tile_store::create(short(width), short(height), kClearWord, tile_data_pixels, 0, 0);
-    savedPixels = tile_store::create(short(width), short(height), kClearWord, tile_data_pixels, 0, 0);
-    savedCanvas = tile_store::create(short(width), short(height), kClearWord, tile_data_pixels, 0, 0);
+    sourcePixels = tile_store::create(short(width), short(height), kClearWord, RIP::tile_data_pixels, 0, 0);
+    savedPixels = tile_store::create(short(width), short(height), kClearWord, RIP::tile_data_pixels, 0, 0);
+    savedCanvas = tile_store::create(short(width), short(height), kClearWord, RIP::tile_data_pixels, 0, 0);
     const bool depth = source->depth_db.valid();
     if (depth) {
         Registered<IMediaState>::get().create_impasto_db(previewLayer);
-        sourceDepth = tile_store::create(short(width), short(height), kDepthFlat, tile_data_int32, 0, 65535);
-        savedDepth = tile_store::create(short(width), short(height), kDepthFlat, tile_data_int32, 0, 65535);
+        sourceDepth = tile_store::create(short(width), short(height), kDepthFlat, RIP::tile_data_int32, 0, 65535);
+        savedDepth = tile_store::create(short(width), short(height), kDepthFlat, RIP::tile_data_int32, 0, 65535);
     }
     if (!tile_store::live(sourcePixels) || !tile_store::live(savedPixels) || !tile_store::live(savedCanvas) ||
         (depth && (!tile_store::live(sourceDepth) || !tile_store::live(savedDepth))))
@@ -322,7 +324,7 @@ void CPreview::Draw(bool draw, bool full) {
 namespace {
 
 // Fills the rows of r (clipped to the store) with `word`.
-void fillRect(IPictureDatabase* db, const Rect& r, uint32_t word, std::vector<uint32_t>& row) {
+void fillRect(RIP::IPictureDatabase* db, const Rect& r, uint32_t word, std::vector<uint32_t>& row) {
     if (db == nullptr || r.right <= r.left) return;
     row.assign(size_t(r.right - r.left), word);
     for (int y = r.top; y < r.bottom; ++y) (void)tile_store::put_row(db, y, r.left, r.right - r.left, row.data());
@@ -330,10 +332,10 @@ void fillRect(IPictureDatabase* db, const Rect& r, uint32_t word, std::vector<ui
 
 // A store of samples the size asked for, cleared to `fill`; the old one is
 // kept when it has that size.
-bool draftStore(IPictureDatabase*& db, int width, int height, bool resized, uint32_t fill, tile_data_type type) {
+bool draftStore(RIP::IPictureDatabase*& db, int width, int height, bool resized, uint32_t fill, RIP::tile_data_type type) {
     if (resized || db == nullptr) {
         disposeStore(db);
-        db = tile_store::create(short(width), short(height), fill, type, 0, type == tile_data_int32 ? 65535 : 0);
+        db = tile_store::create(short(width), short(height), fill, type, 0, type == RIP::tile_data_int32 ? 65535 : 0);
         if (!tile_store::live(db)) {
             disposeStore(db);
             return false;
@@ -348,8 +350,8 @@ bool draftStore(IPictureDatabase*& db, int width, int height, bool resized, uint
 void CPreview::DrawDraft() {
     if (!keepSource && notLifted) Remove();
     if (previewLayer == nullptr || canvas_ == nullptr || handles == nullptr) return;
-    IPictureDatabase* pixels = previewLayer->pixel_db.get();
-    IPictureDatabase* depth = previewLayer->depth_db.valid() ? previewLayer->depth_db.get() : nullptr;
+    RIP::IPictureDatabase* pixels = previewLayer->pixel_db.get();
+    RIP::IPictureDatabase* depth = previewLayer->depth_db.valid() ? previewLayer->depth_db.get() : nullptr;
     const int block = int(std::max<uint32_t>(step, 1));
     // The blocks tile the canvas from its top-left corner.
     const Rect view = canvasRect;
@@ -375,8 +377,8 @@ void CPreview::DrawDraft() {
     };
     const int width = (view.right - view.left + block - 1) / block, height = (view.bottom - view.top + block - 1) / block;
     const bool resized = width != draftWidth || height != draftHeight;
-    if (!draftStore(draftPixels, width, height, resized, kClearWord, tile_data_pixels) ||
-        (depth && !draftStore(draftDepth, width, height, resized, kClearDepth, tile_data_int32))) {
+    if (!draftStore(draftPixels, width, height, resized, kClearWord, RIP::tile_data_pixels) ||
+        (depth && !draftStore(draftDepth, width, height, resized, kClearDepth, RIP::tile_data_int32))) {
         draftWidth = draftHeight = 0;
         clearOld();
         return;
@@ -419,7 +421,7 @@ void CPreview::DrawDraft() {
     const int samples = i1 - i0 + 1, span = right - left;
     std::vector<uint32_t> sampled(static_cast<size_t>(samples));
     draftRow.resize(size_t(samples) * size_t(block));
-    const auto spread = [&](IPictureDatabase* from, IPictureDatabase* into) {
+    const auto spread = [&](RIP::IPictureDatabase* from, RIP::IPictureDatabase* into) {
         for (int j = j0; j <= j1; ++j) {
             if (!tile_store::get_row(from, j, i0, samples, sampled.data())) continue;
             uint32_t* out = draftRow.data();

@@ -15,7 +15,9 @@
 class canvas;
 class layer;
 class picture;
+namespace Zantiq::Orvella::RIP {
 class IPictureDatabase;
+} // namespace Zantiq::Orvella::RIP
 
 namespace Zantiq::Orvella::Document {
 class EditArea;
@@ -82,11 +84,11 @@ public:
     picture* source = nullptr;
     bool sourceSelected = false;
     int32_t height = 0, width = 0;
-    IPictureDatabase* sourcePixels = nullptr;
-    IPictureDatabase* sourceDepth = nullptr;
-    IPictureDatabase* savedPixels = nullptr;
-    IPictureDatabase* savedDepth = nullptr;
-    IPictureDatabase* savedCanvas = nullptr;
+    RIP::IPictureDatabase* sourcePixels = nullptr;
+    RIP::IPictureDatabase* sourceDepth = nullptr;
+    RIP::IPictureDatabase* savedPixels = nullptr;
+    RIP::IPictureDatabase* savedDepth = nullptr;
+    RIP::IPictureDatabase* savedCanvas = nullptr;
     layer* previewLayer = nullptr;
     Rect sourceRect = {0, 0, 0, 0};
     Rect lastBounds = {0, 0, 0, 0};
@@ -114,8 +116,8 @@ private:
     Rect drawnRect = {0, 0, 0, 0};
     bool drawnAll = true;
     // The draft's samples, one word per block, kept from step to step.
-    IPictureDatabase* draftPixels = nullptr;
-    IPictureDatabase* draftDepth = nullptr;
+    RIP::IPictureDatabase* draftPixels = nullptr;
+    RIP::IPictureDatabase* draftDepth = nullptr;
     int draftWidth = 0, draftHeight = 0;
     std::vector<uint32_t> draftRow;
 

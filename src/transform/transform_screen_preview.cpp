@@ -18,6 +18,8 @@
 #include "transform/double_geometry.h"
 #include "transform/transform_preview.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace Zantiq::Orvella::Transform {
@@ -125,14 +127,14 @@ void CTransformScreenPreview::OnCancel() {
     mOwnsStore = false;
 }
 
-bool CTransformScreenPreview::SetupSource(IPictureDatabase* store, const Rect* rect, const Rect* mapped) {
+bool CTransformScreenPreview::SetupSource(RIP::IPictureDatabase* store, const Rect* rect, const Rect* mapped) {
     OnCancel();
     if (store) {
         mStore = store;
     } else {
         if (rect == nullptr || rect->bottom <= rect->top || rect->right <= rect->left) return false;
-        IPictureDatabase* made = tile_store::create(short(rect->right - rect->left), short(rect->bottom - rect->top),
-                                                    0u, tile_data_pixels, 0, 0);
+        RIP::IPictureDatabase* made = tile_store::create(short(rect->right - rect->left), short(rect->bottom - rect->top),
+                                                    0u, RIP::tile_data_pixels, 0, 0);
         if (!tile_store::live(made)) {
             tile_store::dispose(made);
             return false;
@@ -147,7 +149,7 @@ bool CTransformScreenPreview::SetupSource(IPictureDatabase* store, const Rect* r
     return true;
 }
 
-void CTransformScreenPreview::MergeIntoPreview(IPictureDatabase* source, const Rect& area, const Rect& sourceRect,
+void CTransformScreenPreview::MergeIntoPreview(RIP::IPictureDatabase* source, const Rect& area, const Rect& sourceRect,
                                                int mode, uint32_t tint) {
     if (!mOwnsStore || mStore == nullptr || source == nullptr) return;
     // Only what lies in both the merged store and the source.
@@ -277,7 +279,7 @@ namespace {
 // move on (the tile in use held locked).
 class ScreenTileReader {
 public:
-    ScreenTileReader(IPictureDatabase* store, const Rect& at) : mStore(store), mAt(at) {}
+    ScreenTileReader(RIP::IPictureDatabase* store, const Rect& at) : mStore(store), mAt(at) {}
     ~ScreenTileReader() { tile_store::unlock_tile(mHeld); }
     ScreenTileReader(const ScreenTileReader&) = delete;
     ScreenTileReader& operator=(const ScreenTileReader&) = delete;
@@ -302,18 +304,18 @@ public:
     }
 
 private:
-    IPictureDatabase* mStore;
+    RIP::IPictureDatabase* mStore;
     Rect mAt;
     int mTileRow = -1, mTileColumn = -1;
     const uint32_t* mWords = nullptr;
     uint32_t mValue = 0; // the tile's one value when it is constant
-    ITile* mHeld = nullptr;
+    RIP::ITile* mHeld = nullptr;
 };
 
 // The merged store's row of a band read whole, for a thread of its own.
 class ScreenRowReader {
 public:
-    ScreenRowReader(IPictureDatabase* store, const Rect& at, std::vector<uint32_t>& row)
+    ScreenRowReader(RIP::IPictureDatabase* store, const Rect& at, std::vector<uint32_t>& row)
         : mStore(store), mAt(at), mRow(row) {}
     uint32_t operator()(int row, int column, size_t) {
         const int width = mAt.right - mAt.left, y = row - mAt.top, x = column - mAt.left;
@@ -327,7 +329,7 @@ public:
     }
 
 private:
-    IPictureDatabase* mStore;
+    RIP::IPictureDatabase* mStore;
     Rect mAt;
     std::vector<uint32_t>& mRow;
     int mLoaded = -1;

@@ -14,7 +14,9 @@
 #include "transform/transform_handles.h"
 
 class canvas;
+namespace Zantiq::Orvella::RIP {
 class IPictureDatabase;
+} // namespace Zantiq::Orvella::RIP
 
 namespace Zantiq::Orvella::Document {
 class EditArea;
@@ -65,9 +67,9 @@ public:
     // or without one makes an owned store the size of `rect` (false when
     // there is no rect or the store cannot be had). `rect` and `mapped` set
     // where the store lies and the rectangle sent through the frame.
-    bool SetupSource(IPictureDatabase* store, const Rect* rect, const Rect* mapped);
+    bool SetupSource(RIP::IPictureDatabase* store, const Rect* rect, const Rect* mapped);
     // Copies `area` of `source` (lying at `sourceRect`) into the owned store.
-    void MergeIntoPreview(IPictureDatabase* source, const Rect& area, const Rect& sourceRect, int mode,
+    void MergeIntoPreview(RIP::IPictureDatabase* source, const Rect& area, const Rect& sourceRect, int mode,
                           uint32_t tint);
     // The merged source of every preview: the union of their rectangles,
     // each merged by the larger alpha (by its own for the canvas alone).
@@ -95,7 +97,7 @@ public:
 
     bool HasStore() const { return mStore != nullptr; }
     bool OwnsStore() const { return mOwnsStore; }
-    IPictureDatabase* Store() const { return mStore; }
+    RIP::IPictureDatabase* Store() const { return mStore; }
     const Rect& StoreRect() const { return mStoreRect; }
     const Rect& PixelRect() const { return mPixelRect; }
     int PixelWidth() const { return mPixelWidth; }
@@ -157,7 +159,7 @@ private:
 
     Rect mMappedRect = {0, 0, 0, 0};
     Rect mStoreRect = {0, 0, 0, 0};
-    IPictureDatabase* mStore = nullptr;
+    RIP::IPictureDatabase* mStore = nullptr;
     Rect mPixelRect = {0, 0, 0, 0};
     int mPixelWidth = 0, mPixelHeight = 0;
     Utility::COffsetAffine2D mViewTransform;

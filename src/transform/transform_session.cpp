@@ -83,9 +83,9 @@ bool overLiftedLayer(layer* made, picture* source, const ClearUnder& known, bool
         const auto changeRuns = [&](int first, int end) {
             int runStart = first;
             for (int x = first; x < end;) {
-                const int stop = std::min((x / kTileSize + 1) * kTileSize, end);
+                const int stop = std::min((x / RIP::kTileSize + 1) * RIP::kTileSize, end);
                 unsigned int value = 0;
-                const bool stays = tile_store::tile_solid(made->pixel_db.get(), x / kTileSize, y / kTileSize, &value) &&
+                const bool stays = tile_store::tile_solid(made->pixel_db.get(), x / RIP::kTileSize, y / RIP::kTileSize, &value) &&
                                    value == kClearUnder &&
                                    (low == nullptr || std::all_of(low + x, low + stop, [](uint32_t w) { return w == kClearUnder; }));
                 if (stays) {

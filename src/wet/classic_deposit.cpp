@@ -23,6 +23,8 @@
 #include "wet/water_color_layer.h"
 #include "wet/wet_buffers.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace Wet = Zantiq::Orvella::Wet;
 
 namespace Zantiq::Orvella::Wet::classic_watercolor {
@@ -72,13 +74,13 @@ bool touch_rect_tile_proc(water_color_layer& l, const Rect& r, std::initializer_
     if (bottom <= top || right <= left) return true;
     bool all = true;
     for (plane p : planes) {
-        IPictureDatabase* live = p == plane::sus_dye ? l.sus_dye() : p == plane::paper_dye ? l.paper_dye() : l.water();
-        IPictureDatabase* copy = p == plane::sus_dye     ? saved.sus_dye
+        RIP::IPictureDatabase* live = p == plane::sus_dye ? l.sus_dye() : p == plane::paper_dye ? l.paper_dye() : l.water();
+        RIP::IPictureDatabase* copy = p == plane::sus_dye     ? saved.sus_dye
                                  : p == plane::paper_dye ? saved.paper_dye
                                                          : saved.water;
         if (copy == nullptr) continue;
-        for (int row = top / kTileSize; row <= (bottom - 1) / kTileSize; ++row)
-            for (int col = left / kTileSize; col <= (right - 1) / kTileSize; ++col)
+        for (int row = top / RIP::kTileSize; row <= (bottom - 1) / RIP::kTileSize; ++row)
+            for (int col = left / RIP::kTileSize; col <= (right - 1) / RIP::kTileSize; ++col)
                 all = touch_tile(live, short(col), short(row), true, copy) == 0 && all;
     }
     return all;
@@ -169,9 +171,9 @@ bool water_color_layer::deposit_step() {
     // A row that could not be read or written stays in the wet rectangle.
     std::vector<uint8_t> lost(size_t(bottom - top), 0);
     ILatticeGrain& grain_source = LatticeGrain::get();
-    IPictureDatabase* paper_db = paper_dye();
-    IPictureDatabase* sus_db = sus_dye();
-    IPictureDatabase* water_db_ = water();
+    RIP::IPictureDatabase* paper_db = paper_dye();
+    RIP::IPictureDatabase* sus_db = sus_dye();
+    RIP::IPictureDatabase* water_db_ = water();
     const int gh = h, gv = v;
     IPaintSurface& surface = PaintSurface::get();
     bool failed = false;

@@ -25,6 +25,8 @@
 #include "script/vocabulary.h"
 #include "wet/impasto_lighting.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace Zantiq::Orvella::Wet {
 namespace {
 
@@ -156,7 +158,7 @@ bool PlayToggle(int16_t visible) {
 bool create_impasto_db(picture* p) {
     if (p == nullptr) return true;
     if (!p->depth_db.valid())
-        (void)picture_database::new_database(p->depth_db, p, p->width, p->height, kImpastoFlat, tile_data_int32, true,
+        (void)picture_database::new_database(p->depth_db, p, p->width, p->height, kImpastoFlat, RIP::tile_data_int32, true,
                                              0.0, 65535.0);
     return p->depth_db.valid();
 }

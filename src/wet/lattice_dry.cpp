@@ -12,21 +12,21 @@
 #include "wet/lattice_tiles.h"
 #include "wet/water_color_layer.h"
 
-namespace Utility = Zantiq::Orvella::Utility;
+namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace {
 
 void ZeroTile(HeldTile& t) {
-    if (t.words) std::memset(t.words, 0, size_t(kTileWords) * sizeof(uint32_t));
+    if (t.words) std::memset(t.words, 0, size_t(RIP::kTileWords) * sizeof(uint32_t));
 }
 
 enum class FoldKind { dry_pigment, finalize_pigment };
 
 } // namespace
 
-void LBM_Watercolor::DryDatabase(IPictureDatabase* db) {
+void LBM_Watercolor::DryDatabase(RIP::IPictureDatabase* db) {
     if (db == nullptr || !tile_store::live(db)) return;
     const int across = tile_store::tiles_across(db), down = tile_store::tiles_down(db);
     for (int r = 0; r < down; ++r)
@@ -95,9 +95,9 @@ static void FoldTiles(LBM_Watercolor& e, const Rect& area, FoldKind kind) {
                                   pigment[1].words && deposit[0].words && deposit[1].words;
             if (complete) {
 #pragma omp parallel for schedule(dynamic, 1)
-                for (int y = 0; y < kTileSize; ++y)
-                    for (int x = 0; x < kTileSize; ++x) {
-                        const int i = y * kTileSize + x;
+                for (int y = 0; y < RIP::kTileSize; ++y)
+                    for (int x = 0; x < RIP::kTileSize; ++x) {
+                        const int i = y * RIP::kTileSize + x;
                         const uint32_t q0 = deposit[0].words[i];
                         const uint32_t D[3] = {round_density(float(q0 >> 16) * kHalfToDensity),
                                                round_density(std::bit_cast<float>(deposit[1].words[i]) * 1023.0f),

@@ -11,6 +11,8 @@
 #include "wet/lattice_grain.h"
 #include "wet/water_color_layer.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace {
@@ -35,7 +37,9 @@ bool is_lattice_oil_brush(const BrushDefinition& b) {
     return dab && b.pen_type == 30;
 }
 
-const BrushDefinition& lattice_brush() { return active_brush().bdef; }
+const BrushDefinition& lattice_brush() {
+    return ActiveBrushOwner::get().brush().bdef;
+}
 
 // ---------------------------------------------------------------- WetData
 
@@ -96,7 +100,7 @@ void WetData::Update(Rect& bounds, Rect tileRect, int tileIndex) {
 // ---------------------------------------------------------------- holders
 
 template <int N>
-bool LBM_Holder<N>::CreateDatabases(int width, int height, const tile_data_type (&types)[N]) {
+bool LBM_Holder<N>::CreateDatabases(int width, int height, const RIP::tile_data_type (&types)[N]) {
     bool made = true;
     for (int i = 0; i < N; ++i)
         made = LBM_Watercolor::CreateDatabase(m_Planes[i], width, height, types[i], false) && made;
@@ -126,7 +130,7 @@ LBM_Watercolor* LBM_Watercolor::instance() {
 LBM_Watercolor::LBM_Watercolor()
     : m_WeightD2Q9{4.0f / 9, 1.0f / 9, 1.0f / 9, 1.0f / 9, 1.0f / 9, 1.0f / 36, 1.0f / 36, 1.0f / 36, 1.0f / 36},
       m_WeightD2Q5{1.0f / 3, 1.0f / 6, 1.0f / 6, 1.0f / 6, 1.0f / 6}, m_DirX{0, 1, 0, -1, 0, 1, -1, -1, 1},
-      m_DirY{0, 0, 1, 0, -1, 1, 1, -1, -1}, m_EmptyTile(size_t(kTileWords), 0u) {
+      m_DirY{0, 0, 1, 0, -1, 1, 1, -1, -1}, m_EmptyTile(size_t(RIP::kTileWords), 0u) {
     BuildGrainLUT(0.5f);
     BuildFlowLUT();
     BuildViscosityLUT(0.18f);
@@ -151,7 +155,7 @@ LBM_Watercolor::~LBM_Watercolor() {
     forget(m_FlowGrain);
 }
 
-bool LBM_Watercolor::CreateDatabase(picture_database& db, int width, int height, tile_data_type type,
+bool LBM_Watercolor::CreateDatabase(picture_database& db, int width, int height, RIP::tile_data_type type,
                                     bool preload) {
     if (db.get() != nullptr && db.valid()) return true;
     picture_database::new_database(db, nullptr, short(width), short(height), 0u, type, false, 0.0, 0.0);
@@ -171,9 +175,9 @@ bool LBM_Watercolor::CreateDatabase(picture_database& db, int width, int height,
 bool LBM_Watercolor::CreateDatabases(int width, int height) {
     m_Width = width;
     m_Height = height;
-    static constexpr tile_data_type kWater[3] = {tile_data_pixels, tile_data_pixels, tile_data_pixels};
-    static constexpr tile_data_type kPigment[2] = {tile_data_pixels, tile_data_float};
-    static constexpr tile_data_type kOil[2] = {tile_data_pixels, tile_data_pixels};
+    static constexpr RIP::tile_data_type kWater[3] = {RIP::tile_data_pixels, RIP::tile_data_pixels, RIP::tile_data_pixels};
+    static constexpr RIP::tile_data_type kPigment[2] = {RIP::tile_data_pixels, RIP::tile_data_float};
+    static constexpr RIP::tile_data_type kOil[2] = {RIP::tile_data_pixels, RIP::tile_data_pixels};
     const bool made = m_WaterA.CreateDatabases(width, height, kWater) &&
                       m_WaterB.CreateDatabases(width, height, kWater) &&
                       m_PigmentA.CreateDatabases(width, height, kPigment) &&
@@ -182,8 +186,8 @@ bool LBM_Watercolor::CreateDatabases(int width, int height) {
                       m_OilA.CreateDatabases(width, height, kOil) &&
                       m_OilB.CreateDatabases(width, height, kOil) &&
                       m_OilColorStore.CreateDatabases(width, height, kOil) &&
-                      CreateDatabase(m_PaperGrain, width, height, tile_data_int32, false) &&
-                      CreateDatabase(m_FlowGrain, width, height, tile_data_int32, false);
+                      CreateDatabase(m_PaperGrain, width, height, RIP::tile_data_int32, false) &&
+                      CreateDatabase(m_FlowGrain, width, height, RIP::tile_data_int32, false);
     if (!made) {
         DisposeDatabases();
         return false;
@@ -271,7 +275,7 @@ void LBM_Watercolor::UpdateGrainData() {
     std::vector<uint8_t> bytes(static_cast<size_t>(m_Width));
     std::vector<uint32_t> ints(static_cast<size_t>(m_Width));
     const int h = m_GrainOrigin.h, v = m_GrainOrigin.v;
-    auto fill = [&](IPictureDatabase* db, bool flow) {
+    auto fill = [&](RIP::IPictureDatabase* db, bool flow) {
         if (db == nullptr) return;
         for (int y = 0; y < m_Height; ++y) {
             if (flow)

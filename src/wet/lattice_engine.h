@@ -17,7 +17,9 @@ class layer;
 class picture;
 class water_color_layer;
 class undo_stack_entry;
+namespace Zantiq::Orvella::RIP {
 class ITile;
+} // namespace Zantiq::Orvella::RIP
 class BrushDefinition;
 
 // A packed word of three 10-bit values: A in bits 20-29, B in 10-19, C in 0-9.
@@ -88,11 +90,11 @@ public:
     static constexpr int kPlanes = kPlaneCount;
     // Makes the planes that do not exist yet; false (after alert 11) when one
     // cannot be made.
-    bool CreateDatabases(int width, int height, const tile_data_type (&types)[kPlaneCount]);
+    bool CreateDatabases(int width, int height, const Zantiq::Orvella::RIP::tile_data_type (&types)[kPlaneCount]);
     // Every tile of every plane set to 0.
     void DryDatabases();
     void DisposeDatabases();
-    IPictureDatabase* plane(int i) const { return m_Planes[i].get(); }
+    Zantiq::Orvella::RIP::IPictureDatabase* plane(int i) const { return m_Planes[i].get(); }
     picture_database m_Planes[kPlaneCount];
 };
 using LBM_Water = LBM_Holder<3>;
@@ -102,7 +104,7 @@ using LBM_Oil = LBM_Holder<2>;
 // One tile of a database held for a pass: loaded, marked in use and, when
 // asked, saved into an undo database before its first change.
 struct HeldTile {
-    ITile* tile = nullptr;
+    Zantiq::Orvella::RIP::ITile* tile = nullptr;
     uint32_t* words = nullptr;
 };
 
@@ -119,7 +121,7 @@ public:
     bool IsReady(int width, int height, bool clear);
     bool ValidateDatabases(int width, int height, bool clear) { return IsReady(width, height, clear); }
     bool CreateDatabases(int width, int height);
-    static bool CreateDatabase(picture_database& db, int width, int height, tile_data_type type,
+    static bool CreateDatabase(picture_database& db, int width, int height, Zantiq::Orvella::RIP::tile_data_type type,
                                bool preload);
     void DisposeDatabases();
     bool DatabasesAreCreated() const { return m_DatabasesCreated; }
@@ -194,7 +196,7 @@ public:
     void RenderOilTiles(const Rect* rect);
 
     // ---- drying and finalising
-    static void DryDatabase(IPictureDatabase* db);
+    static void DryDatabase(Zantiq::Orvella::RIP::IPictureDatabase* db);
     void DryAllDatabases();
     void DryLBMDatabases();
     void DryPigment(const Rect& rect);

@@ -13,6 +13,8 @@
 #include "wet/lattice_tiles.h"
 #include "wet/water_color_layer.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace {
@@ -68,7 +70,7 @@ int LBM_Watercolor::TileNeed(int tileIndex, int rowStart, int columns, int rows,
         const lattice_saved s = lattice_saved_of(entry);
         if (entry == nullptr || !s.image || !s.water || !s.paper_dye || !s.sus_dye) return 1;
         const int column = tileIndex - rowStart, row = rowStart / std::max(columns, 1);
-        for (IPictureDatabase* db : {s.image, s.water, s.paper_dye, s.sus_dye})
+        for (RIP::IPictureDatabase* db : {s.image, s.water, s.paper_dye, s.sus_dye})
             if (tile_store::cell_saved(db, column, row)) return 1;
     }
     const bool right = tileIndex + 1 < rowStart + columns, left = tileIndex - 1 >= rowStart;
@@ -144,8 +146,8 @@ bool LBM_Watercolor::FlowWCPass(Rect* rect, bool nine) {
                 int16_t(grown.left - 1)};
 
     const int columns = tile_store::tiles_across(L->image()), rows = tile_store::tiles_down(L->image());
-    const int c0 = std::max(0, grown.left / kTileSize), c1 = std::min(columns - 1, grown.right / kTileSize);
-    const int r0 = std::max(0, grown.top / kTileSize), r1 = std::min(rows - 1, grown.bottom / kTileSize);
+    const int c0 = std::max(0, grown.left / RIP::kTileSize), c1 = std::min(columns - 1, grown.right / RIP::kTileSize);
+    const int r0 = std::max(0, grown.top / RIP::kTileSize), r1 = std::min(rows - 1, grown.bottom / RIP::kTileSize);
     const bool span_mode = !first_pass && L->lattice_unfinalized == 0;
     float max_density = -1.0f;
     m_LockedNeighborTiles.clear();

@@ -18,6 +18,8 @@
 
 namespace Utility = Zantiq::Orvella::Utility;
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace {
@@ -65,7 +67,7 @@ void LBM_Watercolor::LiftOwnerToOil(water_color_layer* layer, picture* owner, bo
     m_OilOwner = owner;
     m_OilOwnerIsCanvas = ownerIsCanvas;
     if (owner == nullptr || !owner->pixel_db.valid() || !m_DatabasesCreated) return;
-    IPictureDatabase* pixels = owner->pixel_db.get();
+    RIP::IPictureDatabase* pixels = owner->pixel_db.get();
     const int across = tile_store::tiles_across(pixels), down = tile_store::tiles_down(pixels);
     for (int row = 0; row < down; ++row)
         for (int column = 0; column < across; ++column) {
@@ -78,8 +80,8 @@ void LBM_Watercolor::LiftOwnerToOil(water_color_layer* layer, picture* owner, bo
                 uint32_t* plane0 = colour[0].words;
                 uint32_t* plane1 = colour[1].words;
 #pragma omp parallel for schedule(static)
-                for (int y = 0; y < kTileSize; ++y)
-                    for (int x = y * kTileSize; x < (y + 1) * kTileSize; ++x) {
+                for (int y = 0; y < RIP::kTileSize; ++y)
+                    for (int x = y * RIP::kTileSize; x < (y + 1) * RIP::kTileSize; ++x) {
                         const uint32_t p = from[x];
                         const uint32_t r = Round16(float(p >> 16 & 255u) * 256.99997f);
                         const uint32_t g = Round16(float(p >> 8 & 255u) * 256.99997f);
@@ -196,8 +198,8 @@ void LBM_Watercolor::TagTilesForReflow() {
                 const uint32_t* lattice = rest.words;
                 bool wet = false;
 #pragma omp parallel for schedule(static) reduction(|| : wet)
-                for (int y = 0; y < kTileSize; ++y)
-                    for (int x = y * kTileSize; x < (y + 1) * kTileSize; ++x)
+                for (int y = 0; y < RIP::kTileSize; ++y)
+                    for (int x = y * RIP::kTileSize; x < (y + 1) * RIP::kTileSize; ++x)
                         if (layer_water[x] != 0 || (lattice[x] >> 20 & 1023u) != 0) {
                             wet = true;
                             break;

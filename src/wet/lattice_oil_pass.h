@@ -74,9 +74,9 @@ struct OilWords {
         OilWords t = *this;
         for (uint32_t** w : {&t.layer_water, &t.layer_colour, &t.colour[0], &t.colour[1], &t.next_oil[0],
                              &t.next_oil[1]})
-            *w += ry * kTileSize;
+            *w += ry * RIP::kTileSize;
         for (uint32_t*& w : t.next_water)
-            if (w != nullptr) w += ry * kTileSize;
+            if (w != nullptr) w += ry * RIP::kTileSize;
         t.y += ry;
         return t;
     }
@@ -94,7 +94,7 @@ struct OilBatchTile {
     OilWords words;
     bool complete = false;
     int tile_left = 0, tile_top = 0, left = 0, right = -1, top = 0, bottom = -1;
-    WetSpan spans[kTileSize];
+    WetSpan spans[RIP::kTileSize];
 
     void release_own() {
         release_tile(water, complete);
@@ -143,7 +143,7 @@ void DecodeOilRow(const OilPassConstants& k, const uint32_t* const (&tiles)[kPla
     const int ty = r < 0 ? 0 : (r > 239 ? 2 : 1);
     const int rr = r < 0 ? 239 : (r > 239 ? 0 : r);
     auto row_of = [&](int p, const uint32_t* (&words)[3]) {
-        for (int tx = 0; tx < 3; ++tx) words[tx] = tiles[p][ty][tx] + rr * kTileSize;
+        for (int tx = 0; tx < 3; ++tx) words[tx] = tiles[p][ty][tx] + rr * RIP::kTileSize;
     };
     for (int d = 0; d < Lat::kQ; ++d) {
         const uint32_t* words[3];
@@ -741,7 +741,7 @@ bool LBM_Watercolor::FlowOilTiles(Rect* rect) {
                 }
                 m_LockedNeighborTiles.push_back(nr * columns + nc);
                 HeldTile* h = b.held[b.held_count++];
-                IPictureDatabase* dbs[kPlanes] = {m_Water->plane(0), m_Water->plane(1),
+                Zantiq::Orvella::RIP::IPictureDatabase* dbs[kPlanes] = {m_Water->plane(0), m_Water->plane(1),
                                                   Lat::kPlanes > 2 ? m_Water->plane(2) : nullptr,
                                                   m_Oil->plane(0),   m_Oil->plane(1),
                                                   m_PaperGrain.get(), m_FlowGrain.get()};
@@ -754,20 +754,20 @@ bool LBM_Watercolor::FlowOilTiles(Rect* rect) {
         b.words.layer_colour = b.sus.words;
         for (int p = 0; p < Lat::kPlanes; ++p) b.words.next_water[p] = b.next_water[p].words;
         for (int p = 0; p < 2; ++p) b.words.next_oil[p] = b.next_oil[p].words, b.words.colour[p] = b.colour[p].words;
-        b.tile_top = row * kTileSize;
-        b.tile_left = column * kTileSize;
+        b.tile_top = row * Zantiq::Orvella::RIP::kTileSize;
+        b.tile_left = column * Zantiq::Orvella::RIP::kTileSize;
         b.words.x0 = b.tile_left;
         b.words.y = b.tile_top;
         // The tile clipped to the wet rectangle (inclusive).
         b.left = std::max<int>(b.tile_left, grown.left);
-        b.right = std::min<int>(grown.right, b.tile_left + kTileSize - 1);
+        b.right = std::min<int>(grown.right, b.tile_left + Zantiq::Orvella::RIP::kTileSize - 1);
         b.top = std::max<int>(b.tile_top, grown.top);
-        b.bottom = std::min<int>(grown.bottom, b.tile_top + kTileSize - 1);
+        b.bottom = std::min<int>(grown.bottom, b.tile_top + Zantiq::Orvella::RIP::kTileSize - 1);
     };
 
     if (grown.left <= grown.right && grown.top <= grown.bottom) {
-        const int c0 = std::max(0, grown.left / kTileSize), c1 = std::min(columns - 1, grown.right / kTileSize);
-        const int r0 = std::max(0, grown.top / kTileSize), r1 = std::min(rows - 1, grown.bottom / kTileSize);
+        const int c0 = std::max(0, grown.left / Zantiq::Orvella::RIP::kTileSize), c1 = std::min(columns - 1, grown.right / Zantiq::Orvella::RIP::kTileSize);
+        const int r0 = std::max(0, grown.top / Zantiq::Orvella::RIP::kTileSize), r1 = std::min(rows - 1, grown.bottom / Zantiq::Orvella::RIP::kTileSize);
         using Lattice = OilLattice<Lat>;
         using Ring = Zantiq::Orvella::Wet::lattice_pass::DecodedRing<Lattice::kDecodedPlanes>;
         Zantiq::Orvella::Wet::lattice_pass::RunLatticeBatches<OilBatchTile, Ring>(

@@ -10,17 +10,17 @@
 #include "wet/lattice_tiles.h"
 #include "wet/water_color_layer.h"
 
-namespace Utility = Zantiq::Orvella::Utility;
+namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 
-void lattice_tile_range(IPictureDatabase* image, const Rect& area, int& c0, int& c1, int& r0, int& r1) {
+void lattice_tile_range(RIP::IPictureDatabase* image, const Rect& area, int& c0, int& c1, int& r0, int& r1) {
     const int columns = tile_store::tiles_across(image), rows = tile_store::tiles_down(image);
-    c0 = std::max(0, (area.left - 1) / kTileSize);
-    c1 = std::max(c0, std::min(columns - 1, (area.right + 1) / kTileSize));
-    r0 = std::max(0, (area.top - 1) / kTileSize);
-    r1 = std::max(r0, std::min(rows - 1, (area.bottom + 1) / kTileSize));
+    c0 = std::max(0, (area.left - 1) / RIP::kTileSize);
+    c1 = std::max(c0, std::min(columns - 1, (area.right + 1) / RIP::kTileSize));
+    r0 = std::max(0, (area.top - 1) / RIP::kTileSize);
+    r1 = std::max(r0, std::min(rows - 1, (area.bottom + 1) / RIP::kTileSize));
     c1 = std::min(c1, columns - 1);
     r1 = std::min(r1, rows - 1);
 }
@@ -50,13 +50,13 @@ namespace {
 // own).
 template <class Cell>
 void ForTileCells(const Rect& area, int col, int r, Cell cell) {
-    const int top = r * kTileSize, left = col * kTileSize;
-    const int x0 = std::max<int>(area.left, left), x1 = std::min<int>(area.right, left + kTileSize - 1);
-    const int y0 = std::max<int>(area.top, top), y1 = std::min<int>(area.bottom, top + kTileSize - 1);
+    const int top = r * RIP::kTileSize, left = col * RIP::kTileSize;
+    const int x0 = std::max<int>(area.left, left), x1 = std::min<int>(area.right, left + RIP::kTileSize - 1);
+    const int y0 = std::max<int>(area.top, top), y1 = std::min<int>(area.bottom, top + RIP::kTileSize - 1);
     if (x0 > x1 || y0 > y1) return;
 #pragma omp parallel for schedule(dynamic, 1)
     for (int y = y0; y <= y1; ++y) {
-        const int base = (y - top) * kTileSize - left;
+        const int base = (y - top) * RIP::kTileSize - left;
         for (int x = x0; x <= x1; ++x) cell(base + x);
     }
 }
@@ -179,7 +179,7 @@ void LBM_Watercolor::RenderWCTiles(const Rect* rect) {
         // need drawing.
         if (entry != nullptr && saved.image && saved.water && saved.paper_dye && saved.sus_dye) {
             bool changed = false;
-            for (IPictureDatabase* db : {saved.image, saved.water, saved.paper_dye, saved.sus_dye})
+            for (RIP::IPictureDatabase* db : {saved.image, saved.water, saved.paper_dye, saved.sus_dye})
                 changed = changed || tile_store::cell_saved(db, col, r);
             if (!changed) return;
         }

@@ -7,7 +7,7 @@
 #include "picture/undo_entry.h"
 #include "wet/water_color_layer.h"
 
-namespace Utility = Zantiq::Orvella::Utility;
+namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
@@ -20,7 +20,7 @@ undo_stack_entry* lattice_undo_entry(const water_color_layer* layer) {
     return entry;
 }
 
-HeldTile hold_tile(IPictureDatabase* db, int column, int row, IPictureDatabase* saved, Access access) {
+HeldTile hold_tile(RIP::IPictureDatabase* db, int column, int row, RIP::IPictureDatabase* saved, Access access) {
     HeldTile held;
     if (db == nullptr || !tile_store::live(db)) return held;
     if (saved != nullptr && tile_store::live(saved)) {
@@ -49,7 +49,7 @@ void relock_tile(HeldTile& held) {
 lattice_saved lattice_saved_of(undo_stack_entry* entry) {
     lattice_saved s;
     if (entry == nullptr) return s;
-    auto live = [](picture_database& db) -> IPictureDatabase* {
+    auto live = [](picture_database& db) -> RIP::IPictureDatabase* {
         return db.valid() ? db.get() : nullptr;
     };
     s.image = live(entry->undo_db);

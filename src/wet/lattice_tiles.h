@@ -16,7 +16,7 @@ undo_stack_entry* lattice_undo_entry(const water_color_layer* layer);
 // tile is copied into it first (once per tile). A tile that cannot be had
 // gives an empty HeldTile.
 enum class Access { read, write };
-HeldTile hold_tile(IPictureDatabase* db, int column, int row, IPictureDatabase* saved,
+HeldTile hold_tile(Zantiq::Orvella::RIP::IPictureDatabase* db, int column, int row, Zantiq::Orvella::RIP::IPictureDatabase* saved,
                    Access access = Access::write);
 // Clears the mark; a tile that was written is recorded as changed.
 void release_tile(HeldTile& held, bool written);
@@ -27,17 +27,17 @@ void relock_tile(HeldTile& held);
 // The saved databases of an undo entry for the layer's planes and the
 // engine's current-state planes (null when the entry does not keep them).
 struct lattice_saved {
-    IPictureDatabase* image = nullptr;
-    IPictureDatabase* water = nullptr;
-    IPictureDatabase* paper_dye = nullptr;
-    IPictureDatabase* sus_dye = nullptr;
-    IPictureDatabase* lattice_water[3] = {};
-    IPictureDatabase* pigment[2] = {};
-    IPictureDatabase* deposit[2] = {};
+    Zantiq::Orvella::RIP::IPictureDatabase* image = nullptr;
+    Zantiq::Orvella::RIP::IPictureDatabase* water = nullptr;
+    Zantiq::Orvella::RIP::IPictureDatabase* paper_dye = nullptr;
+    Zantiq::Orvella::RIP::IPictureDatabase* sus_dye = nullptr;
+    Zantiq::Orvella::RIP::IPictureDatabase* lattice_water[3] = {};
+    Zantiq::Orvella::RIP::IPictureDatabase* pigment[2] = {};
+    Zantiq::Orvella::RIP::IPictureDatabase* deposit[2] = {};
     // Wet oil: the owner's image, the flowing oil and the lifted colour.
-    IPictureDatabase* owner_image = nullptr;
-    IPictureDatabase* oil[2] = {};
-    IPictureDatabase* oil_colour[2] = {};
+    Zantiq::Orvella::RIP::IPictureDatabase* owner_image = nullptr;
+    Zantiq::Orvella::RIP::IPictureDatabase* oil[2] = {};
+    Zantiq::Orvella::RIP::IPictureDatabase* oil_colour[2] = {};
 };
 lattice_saved lattice_saved_of(undo_stack_entry* entry);
 
@@ -54,4 +54,4 @@ inline uint32_t round_density(float v) {
 
 // The tile range of an area of the layer's image, widened by one pixel on
 // each side.
-void lattice_tile_range(IPictureDatabase* image, const Rect& area, int& c0, int& c1, int& r0, int& r1);
+void lattice_tile_range(Zantiq::Orvella::RIP::IPictureDatabase* image, const Rect& area, int& c0, int& c1, int& r0, int& r1);

@@ -71,9 +71,9 @@ struct TileWords {
         TileWords t = *this;
         for (uint32_t** w : {&t.water, &t.sus_dye, &t.paper_dye, &t.deposit0, &t.deposit1, &t.next_pigment0,
                              &t.next_pigment1})
-            *w += ry * kTileSize;
+            *w += ry * RIP::kTileSize;
         for (uint32_t*& w : t.next_water)
-            if (w != nullptr) w += ry * kTileSize;
+            if (w != nullptr) w += ry * RIP::kTileSize;
         return t;
     }
 };
@@ -108,7 +108,7 @@ void DecodeLatticeRow(const Kernel& k, const uint32_t* const (&tiles)[kNeighbour
     const int rr = r < 0 ? 239 : (r > 239 ? 0 : r);
     // The row of plane p in the west, centre and east tiles.
     auto row_of = [&](int p, const uint32_t* (&words)[3]) {
-        for (int tx = 0; tx < 3; ++tx) words[tx] = tiles[p][ty][tx] + rr * kTileSize;
+        for (int tx = 0; tx < 3; ++tx) words[tx] = tiles[p][ty][tx] + rr * RIP::kTileSize;
     };
     // Populations, one plane at a time (a loop the compiler vectorises).
     for (int i = 0; i < kPopulations; ++i) {
@@ -221,7 +221,7 @@ struct LatticeBatchTile {
     TileWords words;
     bool complete = false;
     int tile_left = 0, tile_top = 0, left = 0, right = -1, top = 0, bottom = -1;
-    WetSpan spans[kTileSize];
+    WetSpan spans[RIP::kTileSize];
 
     void release_own() {
         release_tile(water, true);
@@ -426,8 +426,8 @@ void RunLatticeBatches(int c0, int c1, int r0, int r1, int columns, WetData& wet
             const typename Batch::Place& t = batch.tiles[n];
             std::copy(std::begin(b.spans), std::end(b.spans), std::begin(wet.m_TileSpans));
             wet.Update(bounds,
-                       Rect{int16_t(t.row * kTileSize), int16_t(t.column * kTileSize),
-                            int16_t((t.row + 1) * kTileSize), int16_t((t.column + 1) * kTileSize)},
+                       Rect{int16_t(t.row * RIP::kTileSize), int16_t(t.column * RIP::kTileSize),
+                            int16_t((t.row + 1) * RIP::kTileSize), int16_t((t.column + 1) * RIP::kTileSize)},
                        t.index);
         }
         batch.tiles.clear();
@@ -550,7 +550,7 @@ void LBM_Watercolor::FlowWaterTiles(int c0, int c1, int r0, int r1, int columns,
                 }
                 m_LockedNeighborTiles.push_back(nr * columns + nc);
                 HeldTile* h = b.held[b.held_count++];
-                IPictureDatabase* dbs[kNeighbourPlanes] = {m_Water->plane(0),   m_Water->plane(1),
+                Zantiq::Orvella::RIP::IPictureDatabase* dbs[kNeighbourPlanes] = {m_Water->plane(0),   m_Water->plane(1),
                                                            m_Water->plane(2),   m_Pigment->plane(0),
                                                            m_Pigment->plane(1), m_PaperGrain.get(),
                                                            m_FlowGrain.get()};
@@ -571,12 +571,12 @@ void LBM_Watercolor::FlowWaterTiles(int c0, int c1, int r0, int r1, int columns,
         b.words.next_pigment0 = b.next_pigment[0].words;
         b.words.next_pigment1 = b.next_pigment[1].words;
 
-        b.tile_top = row * kTileSize;
-        b.tile_left = column * kTileSize;
+        b.tile_top = row * Zantiq::Orvella::RIP::kTileSize;
+        b.tile_left = column * Zantiq::Orvella::RIP::kTileSize;
         b.left = std::max<int>(b.tile_left, clip.left);
-        b.right = std::min<int>(clip.right, b.tile_left + kTileSize - 1);
+        b.right = std::min<int>(clip.right, b.tile_left + Zantiq::Orvella::RIP::kTileSize - 1);
         b.top = std::max<int>(b.tile_top, clip.top);
-        b.bottom = std::min<int>(clip.bottom, b.tile_top + kTileSize - 1);
+        b.bottom = std::min<int>(clip.bottom, b.tile_top + Zantiq::Orvella::RIP::kTileSize - 1);
     };
 
     const Kernel kernel{*this, m_Relaxation,

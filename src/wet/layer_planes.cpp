@@ -24,8 +24,8 @@ bool make_layer_planes(picture& layer, int width, int height, std::initializer_l
         made = made && p.db->valid();
     }
     if (made) {
-        layer.height = int16_t(tile_store::tiles_down(layer.pixel_db.get()) * kTileSize);
-        layer.width = int16_t(tile_store::tiles_across(layer.pixel_db.get()) * kTileSize);
+        layer.height = int16_t(tile_store::tiles_down(layer.pixel_db.get()) * RIP::kTileSize);
+        layer.width = int16_t(tile_store::tiles_across(layer.pixel_db.get()) * RIP::kTileSize);
     }
     return made;
 }

@@ -15,7 +15,7 @@ namespace Zantiq::Orvella::Wet {
 struct LayerPlane {
     picture_database* db;
     unsigned int fill;
-    tile_data_type type;
+    RIP::tile_data_type type;
 };
 
 // Makes the planes for a layer of that size (a plane already live is kept

@@ -30,6 +30,8 @@
 
 namespace Utility = Zantiq::Orvella::Utility;
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace Layers = Zantiq::Orvella::Layers;
 
 namespace Wet = Zantiq::Orvella::Wet;
@@ -129,7 +131,7 @@ void InkReshape(float* row, int count, float t) {
 
 // One height row of the area: count + 1 values from `left`, the last value
 // repeated when the area reaches the layer's right edge.
-bool LoadHeights(IPictureDatabase* db, int y, int left, int count, bool at_right_edge, float* out) {
+bool LoadHeights(RIP::IPictureDatabase* db, int y, int left, int count, bool at_right_edge, float* out) {
     auto* words = reinterpret_cast<uint32_t*>(out);
     const int n = at_right_edge ? count : count + 1;
     if (!PaintSurface::get().read_row_extended(db, y, left, n, words)) return false;
@@ -239,9 +241,9 @@ liquid_ink_layer* liquid_ink_layer::Create(canvas* c, const Rect* given) {
     auto* l = new liquid_ink_layer();
     Wet::place_new_layer(*l, r);
     const bool made = Wet::make_layer_planes(*l, width, height,
-                                             {{&l->pixel_db, kNoInkPixel, tile_data_pixels},
-                                              {&l->depth_db, kNoInkHeight, tile_data_float},
-                                              {&l->wet_db, kNoInkPixel, tile_data_pixels}},
+                                             {{&l->pixel_db, kNoInkPixel, RIP::tile_data_pixels},
+                                              {&l->depth_db, kNoInkHeight, RIP::tile_data_float},
+                                              {&l->wet_db, kNoInkPixel, RIP::tile_data_pixels}},
                                              true);
     l->threshold = 0.0f;
     l->amount = 0.0f;

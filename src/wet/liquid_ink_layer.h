@@ -49,9 +49,9 @@ public:
     void PoseAsFloatingPictureType(bool pose) override;
     bool Commit() override;
 
-    IPictureDatabase* image() const { return pixel_db.get(); }
-    IPictureDatabase* ink_height() const { return depth_db.get(); }
-    IPictureDatabase* ink_colour() const { return wet_db.get(); }
+    Zantiq::Orvella::RIP::IPictureDatabase* image() const { return pixel_db.get(); }
+    Zantiq::Orvella::RIP::IPictureDatabase* ink_height() const { return depth_db.get(); }
+    Zantiq::Orvella::RIP::IPictureDatabase* ink_colour() const { return wet_db.get(); }
     // The brush side's view of the two fields, pointed at the planes the
     // layer holds now (undo may have exchanged them).
     liquid_ink_fields* fields();

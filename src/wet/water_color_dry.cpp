@@ -24,6 +24,8 @@
 #include "wet/water_color_layer.h"
 #include "wet/wet_buffers.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace {
@@ -83,12 +85,12 @@ bool SavePlaneTiles(water_color_layer* l, bool opened, const Rect& area) {
     const int top = std::max<int>(area.top, 0), left = std::max<int>(area.left, 0);
     const int bottom = std::min<int>(area.bottom, l->height), right = std::min<int>(area.right, l->width);
     if (top >= bottom || left >= right) return true;
-    const std::pair<IPictureDatabase*, IPictureDatabase*> planes[] = {
+    const std::pair<RIP::IPictureDatabase*, RIP::IPictureDatabase*> planes[] = {
         {l->sus_dye(), saved.sus_dye}, {l->paper_dye(), saved.paper_dye}, {l->water(), saved.water}};
     for (const auto& [db, copy] : planes) {
         if (db == nullptr || copy == nullptr) continue;
-        for (int row = top / kTileSize; row <= (bottom - 1) / kTileSize; ++row)
-            for (int col = left / kTileSize; col <= (right - 1) / kTileSize; ++col)
+        for (int row = top / RIP::kTileSize; row <= (bottom - 1) / RIP::kTileSize; ++row)
+            for (int col = left / RIP::kTileSize; col <= (right - 1) / RIP::kTileSize; ++col)
                 if (touch_tile(db, short(col), short(row), true, copy) != 0) return false;
     }
     return true;
@@ -119,14 +121,14 @@ void FinishConversion(canvas* c, water_color_layer* l, bool opened, short token,
 
 void water_color_layer::TakeWetStateFromWater() {
     Rect wet{32767, 32767, -32768, -32768};
-    IPictureDatabase* db = water();
+    RIP::IPictureDatabase* db = water();
     if (db != nullptr && width > 0 && height > 0) {
-        std::vector<uint32_t> row(static_cast<size_t>(kTileSize));
+        std::vector<uint32_t> row(static_cast<size_t>(RIP::kTileSize));
         const int across = tile_store::tiles_across(db), down = tile_store::tiles_down(db);
         for (int ty = 0; ty < down; ++ty)
             for (int tx = 0; tx < across; ++tx) {
-                const int top = ty * kTileSize, left = tx * kTileSize;
-                const int bottom = std::min<int>(top + kTileSize, height), right = std::min<int>(left + kTileSize, width);
+                const int top = ty * RIP::kTileSize, left = tx * RIP::kTileSize;
+                const int bottom = std::min<int>(top + RIP::kTileSize, height), right = std::min<int>(left + RIP::kTileSize, width);
                 if (top >= bottom || left >= right) continue;
                 // A constant tile is wet throughout or not at all.
                 if (unsigned int value = 0; tile_store::tile_solid(db, tx, ty, &value)) {

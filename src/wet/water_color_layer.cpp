@@ -25,6 +25,8 @@
 
 namespace Utility = Zantiq::Orvella::Utility;
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace Layers = Zantiq::Orvella::Layers;
 
 namespace Wet = Zantiq::Orvella::Wet;
@@ -70,10 +72,10 @@ water_color_layer* water_color_layer::Create(canvas* c, const Rect* given) {
     l->composite_method = 1;
     Wet::place_new_layer(*l, r);
     const bool made = Wet::make_layer_planes(*l, width, height,
-                                             {{&l->pixel_db, 0xFFFFFFFFu, tile_data_pixels},
-                                              {&l->depth_db, 0u, tile_data_wet_oil},
-                                              {&l->wet_db, 0u, tile_data_wet_oil},
-                                              {&l->water_db, 0u, tile_data_float}},
+                                             {{&l->pixel_db, 0xFFFFFFFFu, RIP::tile_data_pixels},
+                                              {&l->depth_db, 0u, RIP::tile_data_wet_oil},
+                                              {&l->wet_db, 0u, RIP::tile_data_wet_oil},
+                                              {&l->water_db, 0u, RIP::tile_data_float}},
                                              true);
     l->dry = 1;
     l->lattice_unfinalized = 0;
@@ -137,10 +139,10 @@ water_color_layer* water_color_layer::CreateWetOilLayer(canvas* c, picture* give
     // The depth plane stays empty (oil settles in its owner, not here); the
     // brush's wet store writes only into layers that have all four planes.
     const bool made = Wet::make_layer_planes(*l, l->width, l->height,
-                                             {{&l->pixel_db, 0xFF000000u, tile_data_pixels},
-                                              {&l->depth_db, 0u, tile_data_wet_oil},
-                                              {&l->wet_db, 0u, tile_data_wet_oil},
-                                              {&l->water_db, 0u, tile_data_float}},
+                                             {{&l->pixel_db, 0xFF000000u, RIP::tile_data_pixels},
+                                              {&l->depth_db, 0u, RIP::tile_data_wet_oil},
+                                              {&l->wet_db, 0u, RIP::tile_data_wet_oil},
+                                              {&l->water_db, 0u, RIP::tile_data_float}},
                                              false);
     l->dry = 1;
     l->lattice_unfinalized = 0;
@@ -228,8 +230,8 @@ bool water_color_layer::draw_R(const Rect* r, bool touch) {
         const lattice_saved saved = lattice_saved_of(lattice_undo_entry(this));
         const int top = std::max<int>(wet_rect.top, 0), left = std::max<int>(wet_rect.left, 0);
         const int bottom = std::min<int>(wet_rect.bottom, height), right = std::min<int>(wet_rect.right, width);
-        for (int row = top / kTileSize; row <= (bottom - 1) / kTileSize && top < bottom; ++row)
-            for (int col = left / kTileSize; col <= (right - 1) / kTileSize && left < right; ++col) {
+        for (int row = top / RIP::kTileSize; row <= (bottom - 1) / RIP::kTileSize && top < bottom; ++row)
+            for (int col = left / RIP::kTileSize; col <= (right - 1) / RIP::kTileSize && left < right; ++col) {
                 HeldTile t = hold_tile(image(), col, row, saved.image, Access::read);
                 release_tile(t, false);
             }
@@ -336,7 +338,7 @@ void water_color_layer::PoseAsFloatingPictureType(bool pose) {
 
 bool water_color_layer::Commit() { return Wet::commit_as_image_layer(*this) == Wet::CommitResult::kCommitted; }
 
-bool water_color_layer::put_extended(IPictureDatabase* db, int16_t row, int16_t column, int16_t count,
+bool water_color_layer::put_extended(RIP::IPictureDatabase* db, int16_t row, int16_t column, int16_t count,
                                      const uint32_t* pixels) {
     if (db == nullptr) return false;
     if (row < 0 || row >= height || column >= width) return true; // nothing of the row is in the layer

@@ -100,13 +100,13 @@ public:
     bool Commit() override;
     // A row that may start left of the layer or run past its right edge;
     // false when the store could not write it.
-    bool put_extended(IPictureDatabase* db, int16_t row, int16_t column, int16_t count,
+    bool put_extended(Zantiq::Orvella::RIP::IPictureDatabase* db, int16_t row, int16_t column, int16_t count,
                       const uint32_t* pixels);
 
-    IPictureDatabase* image() const { return pixel_db.get(); }
-    IPictureDatabase* water() const { return water_db.get(); }
-    IPictureDatabase* paper_dye() const { return depth_db.get(); }
-    IPictureDatabase* sus_dye() const { return wet_db.get(); }
+    Zantiq::Orvella::RIP::IPictureDatabase* image() const { return pixel_db.get(); }
+    Zantiq::Orvella::RIP::IPictureDatabase* water() const { return water_db.get(); }
+    Zantiq::Orvella::RIP::IPictureDatabase* paper_dye() const { return depth_db.get(); }
+    Zantiq::Orvella::RIP::IPictureDatabase* sus_dye() const { return wet_db.get(); }
 
     // Layer-local rectangle of wet paint (empty: top and left 32767,
     // bottom and right -32768).

@@ -31,9 +31,12 @@
 #include "utility/queues.h"
 #include "support/test_support.h"
 
+#include "support/current_brush.h"
 #include <gtest/gtest.h>
 
 namespace Utility = Zantiq::Orvella::Utility;
+
+namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
@@ -54,14 +57,14 @@ constexpr uint32_t kPaint = 0x00C02040u;
 class EngineBinding : public ::testing::Test {
 protected:
     void SetUp() override {
-        ITileManager::finalize();
-        ITileManager::instance()->SetPhysicalMemoryUsage(75);
+        RIP::ITileManager::finalize();
+        RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
         saved_pbsr = Utility::pBSR;
         orvella_test::SetStrokeDisplay({[](canvas*, const Rect&) {}, [] { return uint32_t(1000); }, nullptr});
         InstallFlippers();
         ASSERT_EQ(OpenResourceFileAtPath(orvella_test::resource_path("BrushEngine.rsrc").c_str(), fsRdPerm, &rsrc), noErr);
         Zantiq::Orvella::App::InitBrushEngine(rsrc);
-        ASSERT_TRUE(BrushEngine_brush_init(*RIP_instance(), ActiveBrushOwner::get()));
+        ASSERT_TRUE(BrushEngine_brush_init(*RIP::RIP_instance(), ActiveBrushOwner::get()));
     }
     void TearDown() override {
         clear_drawing_buffer();
@@ -78,7 +81,7 @@ protected:
         Utility::pBSR = saved_pbsr;
         orvella_test::SetStrokeDisplay({});
         CloseResFile(rsrc);
-        ITileManager::finalize();
+        RIP::ITileManager::finalize();
         prefs[Zantiq::Orvella::App::kPrefsPreserveTransparency] = 0;
     }
 

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace app_test {
 namespace {
 
@@ -163,7 +165,7 @@ TEST_F(Dispatcher, UpdateOfTheCurrentWindowRunsIdleWorkOnlyWhenEditingIsIdle) {
 }
 
 TEST_F(Dispatcher, DiskErrorIsShownOnceThenCleared) {
-    ITileManager* tiles = IRIP::GetTileManager();
+    RIP::ITileManager* tiles = RIP::IRIP::GetTileManager();
     ASSERT_NE(tiles, nullptr);
     tiles->SetDiskError(true);
     Run(nullEvent);

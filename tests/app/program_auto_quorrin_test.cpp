@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include "support/current_brush.h"
 #include <string>
 #include <vector>
 

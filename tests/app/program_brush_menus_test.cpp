@@ -49,6 +49,7 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include "support/current_brush.h"
 #include <filesystem>
 #include <functional>
 #include <map>

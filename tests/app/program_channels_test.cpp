@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace Utility = Zantiq::Orvella::Utility;
+namespace RIP = Zantiq::Orvella::RIP;
 
 namespace Resample = Zantiq::Orvella::Resample;
 
@@ -28,7 +28,7 @@ Values Read(user_mask* m, int rows, int columns) {
     for (int y = 0; y < rows; ++y)
         EXPECT_EQ(m->database->pb_get_mask_packed(short(y), 0, short(columns), all.data() + size_t(y) * columns,
                                                   false),
-                  PixelStatus::done);
+                  RIP::PixelStatus::done);
     return all;
 }
 
@@ -54,7 +54,7 @@ protected:
         for (int y = 0; y < doc->height; ++y) {
             for (int x = 0; x < doc->width; ++x) row[size_t(x)] = uint8_t((x * 3 + y * 5 + x * y * seed) % 256);
             EXPECT_EQ(m->database->pb_put_mask_packed(short(y), 0, short(doc->width), row.data()),
-                      PixelStatus::done);
+                      RIP::PixelStatus::done);
         }
         return m;
     }

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace Utility = Zantiq::Orvella::Utility;
+namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
@@ -34,7 +34,7 @@ protected:
         return s + "stroke_end\n";
     }
     water_color_layer* Layer() { return as_water_color_layer(doc->selected_cruiser); }
-    static Pixels Plane(water_color_layer* l, IPictureDatabase* db) {
+    static Pixels Plane(water_color_layer* l, RIP::IPictureDatabase* db) {
         Pixels out(size_t(l->width) * size_t(l->height));
         for (int y = 0; y < l->height; ++y)
             EXPECT_TRUE(tile_store::get_row(db, y, 0, l->width, out.data() + size_t(y) * size_t(l->width)));
@@ -85,7 +85,7 @@ TEST_F(ProgramClassicWatercolor, PlayedTicksSpreadThePaintAndDryIt) {
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
     ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
     ASSERT_EQ(Layer(), l);
-    for (IPictureDatabase* db : {l->water(), l->sus_dye(), l->paper_dye()})
+    for (RIP::IPictureDatabase* db : {l->water(), l->sus_dye(), l->paper_dye()})
         EXPECT_TRUE(Plane(l, db) == unpainted) << "undo leaves nothing of the stroke's paint";
 }
 

@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/current_brush.h"
 #include <string>
 #include <vector>
 

@@ -32,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/current_brush.h"
 #include <filesystem>
 #include <new>
 #include <string>

@@ -12,6 +12,7 @@
 
 #include <omp.h>
 
+#include "support/current_brush.h"
 #include <sstream>
 #include <string>
 #include <vector>

@@ -33,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/current_brush.h"
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>

@@ -18,6 +18,7 @@
 #include "picture/layers_neighbour.h"
 #include "picture/tile_store.h"
 #include "program_fixture.h"
+#include "support/current_brush.h"
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-namespace Utility = Zantiq::Orvella::Utility;
+namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
@@ -197,7 +197,7 @@ TEST_F(ProgramLiquidInk, UndoTakesAnInkStrokeBackWhole) {
     liquid_ink_layer* l = InkLayers()[0];
     const auto fields = [&] {
         std::vector<uint32_t> all;
-        for (IPictureDatabase* db : {l->ink_height(), l->ink_colour(), l->image()}) {
+        for (RIP::IPictureDatabase* db : {l->ink_height(), l->ink_colour(), l->image()}) {
             std::vector<uint32_t> row(size_t(l->width));
             for (int y = 0; y < l->height; ++y) {
                 EXPECT_TRUE(tile_store::get_row(db, y, 0, l->width, row.data()));
@@ -239,7 +239,7 @@ TEST_F(ProgramLiquidInk, InkStrokesRepeatBitForBitOnOneAndFourThreads) {
         ASSERT_EQ(InkLayers().size(), 1u);
         liquid_ink_layer* l = InkLayers()[0];
         std::vector<uint32_t> all;
-        for (IPictureDatabase* db : {l->ink_height(), l->ink_colour(), l->image()}) {
+        for (RIP::IPictureDatabase* db : {l->ink_height(), l->ink_colour(), l->image()}) {
             std::vector<uint32_t> row(size_t(l->width));
             for (int y = 0; y < l->height; ++y) {
                 ASSERT_TRUE(tile_store::get_row(db, y, 0, l->width, row.data()));
@@ -264,7 +264,7 @@ TEST_F(ProgramLiquidInk, APlayedPlainStrokeOnAnInkLayerIsRefusedAndLosesNothing)
     liquid_ink_layer* l = InkLayers()[0];
     const auto fields = [&] {
         std::vector<uint32_t> all;
-        for (IPictureDatabase* db : {l->ink_height(), l->ink_colour(), l->image()}) {
+        for (RIP::IPictureDatabase* db : {l->ink_height(), l->ink_colour(), l->image()}) {
             std::vector<uint32_t> row(size_t(l->width));
             for (int y = 0; y < l->height; ++y) {
                 EXPECT_TRUE(tile_store::get_row(db, y, 0, l->width, row.data()));

@@ -35,6 +35,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/current_brush.h"
 #include <algorithm>
 #include <string>
 #include <vector>

@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/current_brush.h"
 #include <algorithm>
 #include <fstream>
 #include <iterator>

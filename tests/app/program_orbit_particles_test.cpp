@@ -11,6 +11,7 @@
 #include <omp.h>
 #include <png.h>
 
+#include "support/current_brush.h"
 #include <cstdlib>
 #include <sstream>
 #include <string>

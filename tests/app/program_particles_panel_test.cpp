@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/current_brush.h"
 #include <cstring>
 #include <functional>
 #include <sstream>

@@ -38,6 +38,8 @@
 #include <string>
 #include <vector>
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace FileIO = Zantiq::Orvella::FileIO;
 
@@ -220,7 +222,7 @@ TEST_F(ProgramPlaceReference, RetainKeepsTheFirstChannelALoneLayerOrTheFilesAlph
         for (int x = 0; x < image->width; ++x) row[size_t(x)] = x < image->width / 2 ? 255 : 0;
         for (int y = 0; y < image->height; ++y)
             ASSERT_EQ(m->database->pb_put_mask_packed(short(y), 0, short(image->width), row.data()),
-                      PixelStatus::done);
+                      RIP::PixelStatus::done);
     };
     // One layer over the hidden picture, opaque over its right half only.
     auto lone = [](canvas* image) {

@@ -66,13 +66,14 @@
 
 #include <gtest/gtest.h>
 
+#include "support/current_brush.h"
 #include <cmath>
-#include <functional>
-#include <sstream>
-#include <string>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace Utility = Zantiq::Orvella::Utility;

@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-namespace Utility = Zantiq::Orvella::Utility;
+namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace FileIO = Zantiq::Orvella::FileIO;
@@ -50,7 +50,7 @@ std::vector<uint8_t> Block(cruiser_plugin* l) {
     return {bytes, bytes + GetHandleSize(l->plugin_data)};
 }
 
-std::vector<uint32_t> Plane(IPictureDatabase* db, int rows, int columns) {
+std::vector<uint32_t> Plane(RIP::IPictureDatabase* db, int rows, int columns) {
     std::vector<uint32_t> out(size_t(rows) * size_t(columns));
     for (int y = 0; y < rows; ++y)
         EXPECT_TRUE(tile_store::get_row(db, y, 0, columns, out.data() + size_t(y) * size_t(columns)));

@@ -94,6 +94,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/current_brush.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -104,6 +105,8 @@
 #include <iterator>
 #include <optional>
 #include <thread>
+
+namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace Selection = Zantiq::Orvella::Selection;
@@ -1108,7 +1111,7 @@ TEST_F(Program, AnUndoDuringALiveRecordingIsRecorded) {
 // A paint surface whose tiles can never be had: every dab is lost.
 class UnloadableTiles : public IPaintSurface {
 public:
-    pixel_status hold_cell(IPictureDatabase*, int, int, uint32_t*& words, bool*) override {
+    pixel_status hold_cell(RIP::IPictureDatabase*, int, int, uint32_t*& words, bool*) override {
         words = nullptr;
         note_failure(pixel_status::unreadable);
         return pixel_status::unreadable;
@@ -1244,7 +1247,7 @@ TEST_F(Program, OversizedPicturesAreRefusedBeforeDecoding) {
     EXPECT_NE(open(4000, 3000).find("cannot be read"), std::string::npos);
 
     // A small memory budget refuses what it cannot hold.
-    TileStoreProbe tiles = IRIP::GetTileManager();
+    RIP::TileStoreProbe tiles = RIP::IRIP::GetTileManager();
     const int percent = tiles->GetMemoryPercent();
     tiles->SetPhysicalMemoryUsage(1);
     tiles->SetupMaximumTiles();
@@ -1298,8 +1301,8 @@ TEST_F(Program, LargePicturesOpenExactlyIntoTheirTiles) {
     ASSERT_NE(document, nullptr);
     ASSERT_EQ(document->width, int(width));
     ASSERT_EQ(document->height, int(height));
-    const int gridWidth = tile_store::tiles_across(document->pixel_db.get()) * kTileSize;
-    const int gridHeight = tile_store::tiles_down(document->pixel_db.get()) * kTileSize;
+    const int gridWidth = tile_store::tiles_across(document->pixel_db.get()) * RIP::kTileSize;
+    const int gridHeight = tile_store::tiles_down(document->pixel_db.get()) * RIP::kTileSize;
     std::vector<uint32_t> row(static_cast<size_t>(gridWidth));
     long wrong = 0;
     for (int y = 0; y < gridHeight; ++y) {

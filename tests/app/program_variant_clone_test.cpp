@@ -6,6 +6,7 @@
 #include "picture/canvas.h"
 #include "program_fixture.h"
 
+#include "support/current_brush.h"
 #include <gtest/gtest.h>
 
 namespace program_variant_clone_test {

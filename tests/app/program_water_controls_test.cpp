@@ -5,6 +5,7 @@
 #include "brushpanels/water_controls.h"
 #include "program_fixture.h"
 
+#include "support/current_brush.h"
 #include <gtest/gtest.h>
 
 namespace program_water_controls_test {

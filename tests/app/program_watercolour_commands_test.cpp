@@ -20,9 +20,12 @@
 
 #include <gtest/gtest.h>
 
+#include "support/current_brush.h"
 #include <cstring>
 #include <string>
 #include <vector>
+
+namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
@@ -51,12 +54,12 @@ protected:
     water_color_layer* Current() { return as_water_color_layer(doc->selected_cruiser); }
 
     // One cell of a layer plane at canvas (x, y).
-    static uint32_t Cell(water_color_layer* l, IPictureDatabase* db, int x, int y) {
+    static uint32_t Cell(water_color_layer* l, RIP::IPictureDatabase* db, int x, int y) {
         uint32_t v = 0;
         EXPECT_TRUE(tile_store::get_row(db, y - l->v, x - l->h, 1, &v));
         return v;
     }
-    static void SetCell(water_color_layer* l, IPictureDatabase* db, int x, int y, uint32_t v) {
+    static void SetCell(water_color_layer* l, RIP::IPictureDatabase* db, int x, int y, uint32_t v) {
         ASSERT_TRUE(tile_store::put_row(db, y - l->v, x - l->h, 1, &v));
     }
     static uint32_t WaterBits(float f) {

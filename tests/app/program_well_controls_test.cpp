@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/current_brush.h"
 #include <string>
 
 namespace program_well_controls_test {

@@ -25,7 +25,7 @@
 #include "wet/liquid_ink_layer.h"
 #include "wet/water_color_layer.h"
 
-namespace Utility = Zantiq::Orvella::Utility;
+namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
@@ -48,7 +48,7 @@ std::string Stroke(int x0, int y0, int dx, int n, const char* pressure) {
     return s.str();
 }
 
-Words Plane(IPictureDatabase* db, int width, int height) {
+Words Plane(RIP::IPictureDatabase* db, int width, int height) {
     Words out(size_t(width) * size_t(height));
     for (int y = 0; y < height; ++y)
         EXPECT_TRUE(tile_store::get_row(db, y, 0, width, out.data() + size_t(y) * size_t(width)));

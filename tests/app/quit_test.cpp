@@ -16,6 +16,8 @@
 #include <cstring>
 #include <optional>
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace app_test {
 namespace {
 
@@ -65,7 +67,7 @@ protected:
             UntrackDocument(doc);
             dispose_picture(doc);
         }
-        if (doc) ITileManager::finalize();
+        if (doc) RIP::ITileManager::finalize();
         Registered<IPlaybackState>::set(nullptr);
         Registered<IColorState>::set(nullptr);
         Registered<IUserStateSaver>::set(nullptr);
@@ -76,8 +78,8 @@ protected:
     }
 
     void OpenDocument(bool changed) {
-        ITileManager::finalize();
-        ITileManager::instance()->SetPhysicalMemoryUsage(75);
+        RIP::ITileManager::finalize();
+        RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
         doc = make_picture(16, 16, TKvoStringUTF8(), 0x00FFFFFF, false, false);
         ASSERT_NE(doc, nullptr);
         doc->changes = changed;

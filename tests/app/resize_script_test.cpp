@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace {
 
 using namespace Zantiq::Orvella::App;
@@ -23,7 +25,7 @@ protected:
     void TearDown() override {
         if (document != nullptr) dispose_picture(document);
         canvas::SetCanvasMainBuffer(nullptr);
-        ITileManager::finalize();
+        RIP::ITileManager::finalize();
         ShellFolder::TearDown();
     }
 
@@ -44,8 +46,8 @@ TEST_F(ResizeScript, LineReadsWritesAndPlaysBack) {
     ASSERT_TRUE(InstallHeadlessPlayback());
     orvella_test::AtScopeExit playback([] { RemoveHeadlessPlayback(); });
     InstallResizeImageScript();
-    ITileManager::finalize();
-    ITileManager::instance()->SetPhysicalMemoryUsage(75);
+    RIP::ITileManager::finalize();
+    RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
     document = make_picture(16, 16, TKvoStringUTF8(), 0x00FFFFFF, false, false);
     ASSERT_NE(document, nullptr);
     canvas::SetCanvasMainBuffer(document);

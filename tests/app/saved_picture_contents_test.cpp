@@ -30,6 +30,8 @@
 #include <string>
 #include <vector>
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace Layers = Zantiq::Orvella::Layers;
 
@@ -259,11 +261,11 @@ TEST_F(SavedPictureContents, LayeredPsdKeepsEveryLayer) {
     // With the document's impasto shown, a layer with heights of its own is
     // written lit by them (as it looks alone); its place and opacity stay.
     ASSERT_TRUE(picture_database::new_database(document->depth_db, document, int16_t(width), int16_t(height), 0,
-                                               tile_data_pixels, true, 0, 0));
+                                               RIP::tile_data_pixels, true, 0, 0));
     const int washWidth = lower->width, washHeight = lower->height;
     // The layer's ridges stand on the flat level its plane is filled with.
     ASSERT_TRUE(picture_database::new_database(lower->depth_db, lower, int16_t(washWidth), int16_t(washHeight),
-                                               kDepthFlat, tile_data_pixels, true, 0, 0));
+                                               kDepthFlat, RIP::tile_data_pixels, true, 0, 0));
     std::vector<unsigned int> ridges(static_cast<size_t>(washWidth));
     for (int y = 0; y < washHeight; ++y) {
         for (int x = 0; x < washWidth; ++x) ridges[size_t(x)] = kDepthFlat + uint32_t((x % 5) * 900);

@@ -22,6 +22,8 @@
 #include <cstring>
 #include <filesystem>
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace {
 
 using namespace Zantiq::Orvella;
@@ -34,15 +36,15 @@ protected:
             UntrackDocument(document);
             dispose_picture(document);
         }
-        if (!documents.empty()) ITileManager::finalize();
+        if (!documents.empty()) RIP::ITileManager::finalize();
         canvas::SetCanvasMainBuffer(nullptr);
         ShellFolder::TearDown();
     }
 
     canvas* OpenDocument(const char* fileName) {
         if (documents.empty()) {
-            ITileManager::finalize();
-            ITileManager::instance()->SetPhysicalMemoryUsage(75);
+            RIP::ITileManager::finalize();
+            RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
         }
         canvas* document = make_picture(16, 16, TKvoStringUTF8(), 0x00FFFFFF, false, false);
         if (document == nullptr) return nullptr;
@@ -80,9 +82,9 @@ TEST_F(ShellCallbacks, RasterStoreErrorsShowTheirKeyedMessage) {
 
     // Once installed, the raster store's own reports reach the same message.
     InstallShellCallbacks();
-    orvella_test::AtScopeExit unregister([] { RipShellHost::set(nullptr); });
+    orvella_test::AtScopeExit unregister([] { RIP::RipShellHost::set(nullptr); });
     reporter.lines.clear();
-    RipShellHost::get().ReportRipError(603);
+    RIP::RipShellHost::get().ReportRipError(603);
     ASSERT_EQ(reporter.lines.size(), 1u);
     EXPECT_EQ(reporter.lines[0], "message Str#|1_603");
 }

@@ -25,6 +25,7 @@
 #include <QMessageBox>
 #include <QTest>
 
+#include "support/current_brush.h"
 #include <functional>
 #include <string>
 

@@ -9,6 +9,7 @@
 #include "brushlib/brush_library_state.h"
 #include "support/session_text.h"
 
+#include "support/current_brush.h"
 #include <QComboBox>
 #include <QDockWidget>
 #include <QLineEdit>

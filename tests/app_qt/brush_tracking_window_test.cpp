@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QSlider>
 
+#include "support/current_brush.h"
 #include <cstring>
 
 namespace brush_tracking_window_test {

@@ -13,7 +13,7 @@
 
 #include <vector>
 
-namespace Utility = Zantiq::Orvella::Utility;
+namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
@@ -33,7 +33,7 @@ protected:
         std::vector<uint32_t> row(64);
         for (int y = 0; y < 64; ++y) {
             for (int x = 0; x < 64; ++x) row[size_t(x)] = uint32_t(x * 4) << 16 | uint32_t(y * 4) << 8 | 0x40u;
-            ASSERT_EQ(document->pixel_db->pb_put(short(y), 0, 64, row.data()), PixelStatus::done);
+            ASSERT_EQ(document->pixel_db->pb_put(short(y), 0, 64, row.data()), RIP::PixelStatus::done);
         }
         document->Invalidate();
         screen_check::Settle();

@@ -30,7 +30,7 @@
 #include <string>
 #include <vector>
 
-namespace Utility = Zantiq::Orvella::Utility;
+namespace RIP = Zantiq::Orvella::RIP;
 
 namespace Selection = Zantiq::Orvella::Selection;
 
@@ -44,10 +44,10 @@ protected:
     void PaintHalves() {
         std::vector<uint32_t> row(static_cast<size_t>(document->width));
         for (int y = 0; y < document->height; ++y) {
-            ASSERT_EQ(document->pixel_db->pb_get(short(y), 0, short(document->width), row.data()), PixelStatus::done);
+            ASSERT_EQ(document->pixel_db->pb_get(short(y), 0, short(document->width), row.data()), RIP::PixelStatus::done);
             for (int x = 0; x < document->width; ++x)
                 row[size_t(x)] = (row[size_t(x)] & 0xFF000000u) | (x < document->width / 2 ? 0x00FF0000u : 0x000000FFu);
-            ASSERT_EQ(document->pixel_db->pb_put(short(y), 0, short(document->width), row.data()), PixelStatus::done);
+            ASSERT_EQ(document->pixel_db->pb_put(short(y), 0, short(document->width), row.data()), RIP::PixelStatus::done);
         }
         document->Invalidate();
         panel->rebuild();
@@ -121,7 +121,7 @@ protected:
     }
     uint32_t PixelAt(int h, int v) {
         uint32_t pixel = 0;
-        EXPECT_EQ(document->pixel_db->pb_get(short(v), short(h), 1, &pixel), PixelStatus::done);
+        EXPECT_EQ(document->pixel_db->pb_get(short(v), short(h), 1, &pixel), RIP::PixelStatus::done);
         return pixel & 0xFFFFFFu;
     }
     static void FinishWindowScript() {
@@ -235,8 +235,8 @@ TEST_F(ColourSelectWindow, ColourSelectAndNewFromColourRangeFromTheMenus) {
     ASSERT_NE(made, nullptr);
     uint8_t left = 0, right = 0;
     const short mid = short(document->height / 2);
-    ASSERT_EQ(made->database->pb_get_mask_packed(mid, 1, 1, &left, false), PixelStatus::done);
-    ASSERT_EQ(made->database->pb_get_mask_packed(mid, short(document->width - 2), 1, &right, false), PixelStatus::done);
+    ASSERT_EQ(made->database->pb_get_mask_packed(mid, 1, 1, &left, false), RIP::PixelStatus::done);
+    ASSERT_EQ(made->database->pb_get_mask_packed(mid, short(document->width - 2), 1, &right, false), RIP::PixelStatus::done);
     EXPECT_EQ(left, 255);
     EXPECT_EQ(right, 0);
     screen_check::Settle();
@@ -264,9 +264,9 @@ TEST_F(ColourSelectWindow, ColourSelectAndNewFromColourRangeFromTheMenus) {
               "");
     FinishWindowScript();
     ASSERT_EQ(Channels(), before + 1);
-    ASSERT_EQ(LastChannel()->database->pb_get_mask_packed(mid, 1, 1, &left, false), PixelStatus::done);
+    ASSERT_EQ(LastChannel()->database->pb_get_mask_packed(mid, 1, 1, &left, false), RIP::PixelStatus::done);
     ASSERT_EQ(LastChannel()->database->pb_get_mask_packed(mid, short(document->width - 2), 1, &right, false),
-              PixelStatus::done);
+              RIP::PixelStatus::done);
     EXPECT_EQ(left, 255);
     EXPECT_EQ(right, 0);
     screen_check::Settle();

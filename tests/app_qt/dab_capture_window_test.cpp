@@ -9,6 +9,7 @@
 #include "brushparams/pen_picture.h"
 #include "selection/rect_selection.h"
 
+#include "support/current_brush.h"
 #include <QComboBox>
 #include <QDockWidget>
 #include <QLabel>

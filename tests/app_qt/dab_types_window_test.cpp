@@ -15,6 +15,7 @@
 #include <QDockWidget>
 #include <QStandardItemModel>
 
+#include "support/current_brush.h"
 #include <vector>
 
 namespace {

@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace Layers = Zantiq::Orvella::Layers;
 
@@ -65,7 +67,7 @@ protected:
         for (int y = 0; y < document->height; ++y)
             ASSERT_EQ(m->database->pb_put_mask_packed(short(y - full.top), short(-full.left), short(document->width),
                                                       row.data()),
-                      PixelStatus::done);
+                      RIP::PixelStatus::done);
         sky->cache_dirty = true;
     }
     std::vector<uint8_t> MaskValues() {

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace Masks = Zantiq::Orvella::Masks;
 namespace Layers = Zantiq::Orvella::Layers;
 
@@ -39,7 +41,7 @@ protected:
         for (int x = 0; x < width; ++x) row[size_t(x)] = x < width / 3 ? 0 : x < 2 * width / 3 ? 128 : 255;
         for (int y = 0; y < height; ++y)
             ASSERT_EQ(m->database->pb_put_mask_packed(short(y - full.top), short(-full.left), short(width), row.data()),
-                      PixelStatus::done);
+                      RIP::PixelStatus::done);
     }
     static std::vector<uint8_t> MaskValues(layer_mask* m, int width, int height) {
         std::vector<uint8_t> all(size_t(width) * size_t(height));
@@ -120,7 +122,7 @@ TEST_F(MaskedProgram, AShownChannelIsWhatTheCanvasDraws) {
     std::vector<uint8_t> row(static_cast<size_t>(width));
     for (int x = 0; x < width; ++x) row[size_t(x)] = x < width / 2 ? 0 : 255;
     for (int y = 0; y < height; ++y)
-        ASSERT_EQ(channel->database->pb_put_mask_packed(short(y), 0, short(width), row.data()), PixelStatus::done);
+        ASSERT_EQ(channel->database->pb_put_mask_packed(short(y), 0, short(width), row.data()), RIP::PixelStatus::done);
     mask_list_reset();
     mask_entry* entry = find_mask_entry_from_user_mask(channel);
     ASSERT_NE(entry, nullptr);

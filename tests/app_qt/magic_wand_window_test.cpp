@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace Masks = Zantiq::Orvella::Masks;
 namespace Selection = Zantiq::Orvella::Selection;
 
@@ -76,7 +78,7 @@ protected:
                 const bool red = (h >= 10 && h < 20 && v >= 10 && v < 20) || (h >= 60 && h < 80 && v >= 40 && v < 60);
                 row[size_t(x)] = 0xFF000000u | (red ? 0xE01010u : 0x1020C0u);
             }
-            ASSERT_EQ(document->pixel_db->pb_put(short(y), 0, short(document->width), row.data()), PixelStatus::done);
+            ASSERT_EQ(document->pixel_db->pb_put(short(y), 0, short(document->width), row.data()), RIP::PixelStatus::done);
         }
         document->Invalidate();
     }

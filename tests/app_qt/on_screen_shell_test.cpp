@@ -71,6 +71,7 @@
 #include <string>
 #include <utility>
 
+#include "support/current_brush.h"
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>

@@ -43,6 +43,7 @@
 
 #include "window_fixture.h"
 
+#include "support/current_brush.h"
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>

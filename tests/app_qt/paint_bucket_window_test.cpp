@@ -32,6 +32,8 @@
 #include <string>
 #include <vector>
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace Selection = Zantiq::Orvella::Selection;
 
@@ -84,7 +86,7 @@ protected:
         for (int y = 0; y < c->height; ++y) {
             for (int x = 0; x < c->width; ++x)
                 row[size_t(x)] = 0xFF000000u | (x < 32 ? kRed : (x >= 44 && x < 52) ? kNearBlue : kBlue);
-            ASSERT_EQ(c->pixel_db->pb_put(short(y), 0, short(c->width), row.data()), PixelStatus::done);
+            ASSERT_EQ(c->pixel_db->pb_put(short(y), 0, short(c->width), row.data()), RIP::PixelStatus::done);
         }
         c->Invalidate();
     }

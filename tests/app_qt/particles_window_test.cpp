@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QSlider>
 
+#include "support/current_brush.h"
 #include <string>
 #include <vector>
 

@@ -182,10 +182,10 @@ struct InterfaceSlot {
 // Every interface a lower layer calls through a registered slot.
 const InterfaceSlot kInterfaceSlots[] = {
     {"Zantiq::Orvella::Document::QtUi::IDocWindowQuestions", &OnItsDefault<::Zantiq::Orvella::Document::QtUi::IDocWindowQuestions>},
-    {"IRipMemoryHost", &OnItsDefault<::IRipMemoryHost>},
+    {"Zantiq::Orvella::RIP::IRipMemoryHost", &OnItsDefault<::Zantiq::Orvella::RIP::IRipMemoryHost>},
     {"canvasedit::IPasteboardPlatform", &OnItsDefault<::Zantiq::Orvella::CanvasEdit::IPasteboardPlatform>},
-    {"IRipShellHost", &OnItsDefault<::IRipShellHost>},
-    {"ITileBoundsMeasure", &OnItsDefault<::ITileBoundsMeasure>},
+    {"Zantiq::Orvella::RIP::IRipShellHost", &OnItsDefault<::Zantiq::Orvella::RIP::IRipShellHost>},
+    {"Zantiq::Orvella::RIP::ITileBoundsMeasure", &OnItsDefault<::Zantiq::Orvella::RIP::ITileBoundsMeasure>},
     {"Zantiq::Orvella::Utility::IMemoryPreparer", &OnItsDefault<::Zantiq::Orvella::Utility::IMemoryPreparer>},
     {"Zantiq::Orvella::DataBinding::ILegacyLinkSource", &OnItsDefault<::Zantiq::Orvella::DataBinding::ILegacyLinkSource>},
     {"Zantiq::Orvella::DataBinding::ICommandServices", &OnItsDefault<::Zantiq::Orvella::DataBinding::ICommandServices>},

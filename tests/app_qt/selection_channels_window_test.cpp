@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-namespace Utility = Zantiq::Orvella::Utility;
+namespace RIP = Zantiq::Orvella::RIP;
 
 namespace Selection = Zantiq::Orvella::Selection;
 
@@ -84,7 +84,7 @@ protected:
         for (int y = 0; y < doc->height; ++y)
             EXPECT_EQ(m->database->pb_get_mask_packed(short(y), 0, short(doc->width),
                                                       all.data() + size_t(y) * size_t(doc->width), false),
-                      PixelStatus::done);
+                      RIP::PixelStatus::done);
         return all;
     }
     static user_mask* ChannelNamed(canvas* doc, const char* name) {
@@ -220,7 +220,7 @@ TEST_F(SelectionChannels, LoadSelectionOffersTheCurrentLayersTransparency) {
             if (y >= sky->bounds.top && y < sky->bounds.bottom && x >= sky->bounds.left && x < sky->bounds.right &&
                 ly >= 0 && lx >= 0 && ly < sky->height && lx < sky->width) {
                 uint32_t word = 0;
-                ASSERT_EQ(sky->pixel_db->pb_get(short(ly), short(lx), 1, &word), PixelStatus::done);
+                ASSERT_EQ(sky->pixel_db->pb_get(short(ly), short(lx), 1, &word), RIP::PixelStatus::done);
                 expected = uint8_t(word >> 24);
             }
             covered += expected < 255;
@@ -246,11 +246,11 @@ TEST_F(SelectionChannels, SelectionFromLayerMaskLoadsTheMaskAtItsPlace) {
     mask->extent = full;
     OffsetRect(&mask->extent, int16_t(-sky->bounds.left), int16_t(-sky->bounds.top));
     picture_database::new_database(mask->database, dynamic_cast<picture*>(sky), short((60 + 3) / 4), 40,
-                                   0xFFFFFFFFu, tile_data_pixels, false, 0.0, 0.0);
+                                   0xFFFFFFFFu, RIP::tile_data_pixels, false, 0.0, 0.0);
     ASSERT_TRUE(mask->database.valid());
     std::vector<uint8_t> open(10, 0);
     for (int y = 0; y < 10; ++y)
-        ASSERT_EQ(mask->database->pb_put_mask_packed(short(y), 0, 10, open.data()), PixelStatus::done);
+        ASSERT_EQ(mask->database->pb_put_mask_packed(short(y), 0, 10, open.data()), RIP::PixelStatus::done);
     sky->mask = mask;
     mask_list_reset();
     Menu("MenuLayers|Selection_From_Layer_Mask");

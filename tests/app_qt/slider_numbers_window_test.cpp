@@ -19,6 +19,7 @@
 #include <QRegularExpression>
 #include <QToolButton>
 
+#include "support/current_brush.h"
 #include <string>
 
 namespace {

@@ -8,6 +8,7 @@
 #include "brushpanels/water_controls.h"
 #include "commands/update_dispatch.h"
 
+#include "support/current_brush.h"
 #include <QCheckBox>
 #include <QDockWidget>
 #include <QLabel>

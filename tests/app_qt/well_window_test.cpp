@@ -6,6 +6,7 @@
 #include "brush/engine/engine_context.h"
 #include "brushparams/brush_interface_reset.h"
 
+#include "support/current_brush.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDockWidget>

@@ -21,6 +21,7 @@
 #include "resources/event_clock.h"
 #include "script/auto_playback.h"
 #include "script/recorded_stroke.h"
+#include "support/current_brush.h"
 #include "utility/queues.h"
 #include "utility/random.h"
 

@@ -19,6 +19,7 @@
 #include "picture/picture_create.h"
 #include "picture/tile_store.h"
 #include "script/builtin_vocabulary.h"
+#include "support/current_brush.h"
 
 namespace clone_points_test {
 

@@ -18,13 +18,16 @@
 #include "brush/media/aa_line_mix.h"
 #include "brush/media/wc_line_ops.h"
 #include "picture/layers_neighbour.h"
-#include "support/golden_image.h"
 #include "picture/undo_fixture.h"
+#include "support/current_brush.h"
+#include "support/golden_image.h"
 #include "utility/color_mix.h"
 #include "utility/random.h"
 #include "utility/simd_level.h"
 
 namespace Utility = Zantiq::Orvella::Utility;
+
+namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace simd = Zantiq::Orvella::Utility::simd;
@@ -286,7 +289,7 @@ protected:
         scraps.push_back(l);
         return l;
     }
-    static std::vector<uint32_t> Pixels(picture* p, IPictureDatabase* db = nullptr) {
+    static std::vector<uint32_t> Pixels(picture* p, RIP::IPictureDatabase* db = nullptr) {
         std::vector<uint32_t> all(size_t(p->width) * size_t(p->height));
         for (int y = 0; y < p->height; ++y)
             EXPECT_TRUE(tile_store::get_row(db ? db : p->pixel_db.get(), y, 0, p->width,
@@ -419,7 +422,7 @@ TEST_F(AALineTest, MaskModesWriteTheMaskAndLeaveTheColour) {
 TEST_F(AALineTest, WatercolourLayersTakeTheWetOperationAndFallBackToBuildUp) {
     layer* l = Layer(0u);
     for (picture_database* db : {&l->water_db, &l->depth_db, &l->wet_db})
-        ASSERT_TRUE(picture_database::new_database(*db, l, l->width, l->height, 0, tile_data_pixels, true, 0, 0));
+        ASSERT_TRUE(picture_database::new_database(*db, l, l->width, l->height, 0, RIP::tile_data_pixels, true, 0, 0));
     layers.watercolour = l;
     wc_line_settings saved = g_wc_line_settings;
     g_wc_line_settings.grainy_wetness = 1.0f;

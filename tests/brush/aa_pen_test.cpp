@@ -8,6 +8,7 @@
 
 #include "brush/engine/aa_pen.h"
 #include "brush/engine/engine_context.h"
+#include "support/current_brush.h"
 #include "support/engine_reset.h"
 
 namespace {

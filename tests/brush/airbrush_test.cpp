@@ -10,6 +10,9 @@
 #include "brush/media/airbrush.h"
 #include "brush/media/spatter_brush.h"
 #include "spray_fixture.h"
+#include "support/current_brush.h"
+
+namespace RIP = Zantiq::Orvella::RIP;
 
 namespace {
 
@@ -26,7 +29,7 @@ protected:
     // Gives the picture every companion plane.
     static void AddPlanes(picture* p) {
         for (picture_database* db : {&p->water_db, &p->depth_db, &p->wet_db, &p->marker_db})
-            ASSERT_TRUE(picture_database::new_database(*db, p, p->width, p->height, 0, tile_data_pixels, true,
+            ASSERT_TRUE(picture_database::new_database(*db, p, p->width, p->height, 0, RIP::tile_data_pixels, true,
                                                        0, 0) &&
                         db->valid());
     }
@@ -253,7 +256,7 @@ TEST_F(AirbrushTest, MasksAndChannelsTakeMaskValuesNotColours) {
 
     canvas* d = Document(64, 64);
     main_drawing_picture = d;
-    IPictureDatabase* ch = Channel(64, 64);
+    RIP::IPictureDatabase* ch = Channel(64, 64);
     host.mask = {true, 2, ch};
     const auto before = Pixels(d);
     Stroke(*tool, d, d, {{20, 30}, {21, 30}});

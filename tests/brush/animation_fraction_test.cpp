@@ -13,6 +13,7 @@
 #include "brush/engine/be_random_data.h"
 #include "brush/engine/brush_dynamics.h"
 #include "brush/engine/perlin_noise.h"
+#include "support/current_brush.h"
 
 namespace {
 

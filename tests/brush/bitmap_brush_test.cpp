@@ -14,6 +14,7 @@
 #include "brush/engine/engine_host.h"
 #include "brush/media/bitmap_brush.h"
 #include "brush/particles/deformable/deformable_media.h"
+#include "support/current_brush.h"
 
 namespace Utility = Zantiq::Orvella::Utility;
 

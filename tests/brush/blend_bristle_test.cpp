@@ -10,6 +10,7 @@
 #include "bristle_fixture.h"
 #include "brush/engine/be_stroke.h"
 #include "brush/media/blend_bristle_brush.h"
+#include "support/current_brush.h"
 
 namespace Utility = Zantiq::Orvella::Utility;
 

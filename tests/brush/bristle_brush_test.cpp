@@ -14,6 +14,9 @@
 #include "brush/engine/engine_state.h"
 #include "brush/media/knife_brush.h"
 #include "picture/tile_store.h"
+#include "support/current_brush.h"
+
+namespace RIP = Zantiq::Orvella::RIP;
 
 namespace Utility = Zantiq::Orvella::Utility;
 
@@ -311,7 +314,7 @@ TEST_F(BristleTest, DepthPassRaisesThePlaneInsideTheRectangle) {
         SCOPED_TRACE(k.name);
         canvas* c = Document(64, 96, 0x00FFFFFFu);
         ASSERT_TRUE(picture_database::new_database(c->depth_db, c, c->width, c->height, 0,
-                                                   tile_data_pixels, true, 0, 0));
+                                                   RIP::tile_data_pixels, true, 0, 0));
         for (int y = 0; y < c->height; ++y)
             for (int x = 0; x < c->width; ++x) {
                 const uint32_t d = 32768;

@@ -11,6 +11,9 @@
 #include "brush/media/knife_brush.h"
 #include "brush/media/spray_brush.h"
 #include "picture/tile_store.h"
+#include "support/current_brush.h"
+
+namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
@@ -35,7 +38,7 @@ std::unique_ptr<CBristleBrush> MakeFamily(CBrushType kind, CBrushGlobals* global
 }
 
 void FlatDepthPlane(canvas* c) {
-    ASSERT_TRUE(picture_database::new_database(c->depth_db, c, c->width, c->height, 0, tile_data_pixels, true, 0,
+    ASSERT_TRUE(picture_database::new_database(c->depth_db, c, c->width, c->height, 0, RIP::tile_data_pixels, true, 0,
                                                0));
     const std::vector<uint32_t> flat(size_t(c->width), 32768u);
     for (int y = 0; y < c->height; ++y) ASSERT_TRUE(tile_store::put_row(c->depth_db.get(), y, 0, c->width, flat.data()));

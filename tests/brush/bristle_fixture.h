@@ -18,9 +18,10 @@
 #include "brush/engine/speckles.h"
 #include "brush/media/bristle_brush.h"
 #include "picture/undo_fixture.h"
+#include "support/current_brush.h"
 #include "support/engine_reset.h"
-#include "utility/random.h"
 #include "support/golden_image.h"
+#include "utility/random.h"
 
 namespace bristle_testing {
 

@@ -4,11 +4,10 @@
 #include <omp.h>
 
 #include "brush/engine/brush_engine.h"
-#include "brush/engine/method_table.h"
-#include "brush/engine/store_procs.h"
 #include "brush/engine/brush_registry.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_host.h"
+#include "brush/engine/method_table.h"
 #include "brush/engine/mixer_brush_wells.h"
 #include "brush/engine/pen_set.h"
 #include "brush/engine/pen_store.h"
@@ -17,10 +16,13 @@
 #include "picture/display_services.h"
 #include "picture/picture_fixture.h"
 #include "platform/classic/memory.h"
-#include "utility/memory_blocks.h"
 #include "resources/flippers.h"
 #include "resources/resource_manager.h"
 #include "rip/orvella_rip.h"
+#include "support/current_brush.h"
+#include "utility/memory_blocks.h"
+
+namespace RIP = Zantiq::Orvella::RIP;
 
 namespace Utility = Zantiq::Orvella::Utility;
 
@@ -42,7 +44,7 @@ protected:
 
 TEST_F(BrushEngineTest, StartUpResetsTheVariantAndMakesTheStoreRecords) {
     // Without the application's resource file there is no speckle set.
-    EXPECT_FALSE(BrushEngine_brush_init(*RIP_instance(), ActiveBrushOwner::get()));
+    EXPECT_FALSE(BrushEngine_brush_init(*RIP::RIP_instance(), ActiveBrushOwner::get()));
     EXPECT_FALSE(tileinfo_array());
     EXPECT_EQ(glbCBrush, nullptr);
     InstallFlippers();
@@ -54,10 +56,10 @@ TEST_F(BrushEngineTest, StartUpResetsTheVariantAndMakesTheStoreRecords) {
     active_brush().bdef.radius = 30.0f;
     active_brush().bdef.variant_name[0] = 5;
     warpproc() = vector_nop;
-    ASSERT_TRUE(BrushEngine_brush_init(*RIP_instance(), ActiveBrushOwner::get()));
+    ASSERT_TRUE(BrushEngine_brush_init(*RIP::RIP_instance(), ActiveBrushOwner::get()));
     // The method table ran for the reset brush (which has no clone warp).
     EXPECT_EQ(warpproc(), nullptr);
-    EXPECT_EQ(rip, RIP_instance());
+    EXPECT_EQ(rip, RIP::RIP_instance());
     const brush_def_record& b = active_brush().bdef;
     EXPECT_EQ(b.dab_type, 0);
     EXPECT_EQ(b.pen_type, 0);

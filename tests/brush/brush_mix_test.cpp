@@ -6,6 +6,7 @@
 
 #include "brush/engine/brush_mix.h"
 #include "brush/engine/engine_context.h"
+#include "support/current_brush.h"
 #include "support/engine_reset.h"
 
 namespace {

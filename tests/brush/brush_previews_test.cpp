@@ -13,6 +13,7 @@
 #include "brush/engine/brush_tool_host.h"
 #include "brush/engine/engine_context.h"
 #include "platform/classic/memory.h"
+#include "support/current_brush.h"
 #include "support/engine_reset.h"
 
 namespace {

@@ -16,6 +16,7 @@
 #include "brush/engine/pen_set.h"
 #include "brush/engine/store_procs.h"
 #include "platform/classic/memory.h"
+#include "support/current_brush.h"
 #include "support/engine_reset.h"
 #include "utility/memory_blocks.h"
 #include "utility/random.h"

@@ -27,6 +27,7 @@
 #include "support/engine_reset.h"
 #include "utility/random.h"
 
+#include "support/current_brush.h"
 #include <gtest/gtest.h>
 
 namespace Utility = Zantiq::Orvella::Utility;

@@ -13,6 +13,7 @@
 #include "brush/engine/perlin_noise.h"
 #include "picture/mip_levels.h"
 #include "picture/undo_fixture.h"
+#include "support/current_brush.h"
 #include "support/engine_reset.h"
 
 namespace Utility = Zantiq::Orvella::Utility;

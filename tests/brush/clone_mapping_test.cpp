@@ -19,6 +19,7 @@
 #include "brush/engine/store_procs.h"
 #include "brush/engine/warp_lib.h"
 #include "picture/undo_fixture.h"
+#include "support/current_brush.h"
 #include "support/engine_reset.h"
 
 namespace clone_mapping_tests {

@@ -13,6 +13,7 @@
 #include "brush/engine/animation_fraction.h"
 #include "brush/engine/brush_dynamics.h"
 #include "brush/engine/engine_context.h"
+#include "support/current_brush.h"
 #include "support/engine_reset.h"
 #include "utility/random.h"
 

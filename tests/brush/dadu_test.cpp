@@ -9,6 +9,7 @@
 #include "brush/engine/dadu.h"
 #include "picture/mip_levels.h"
 #include "picture/undo_fixture.h"
+#include "support/current_brush.h"
 
 namespace dadu_tests {
 

@@ -12,6 +12,7 @@
 #include "brush/media/bristle_brush.h"
 #include "brush/particles/deformable/deformable_media.h"
 #include "brush/particles/deformable_brush.h"
+#include "support/current_brush.h"
 
 namespace deformable_brush_test {
 

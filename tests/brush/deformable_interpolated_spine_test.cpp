@@ -13,6 +13,7 @@
 #include "brush/engine/engine_context.h"
 #include "brush/media/bristle_brush.h"
 #include "brush/particles/deformable/interpolated_spine.h"
+#include "support/current_brush.h"
 
 namespace deformable_interpolated_spine_test {
 

@@ -15,6 +15,7 @@
 #include "brush/engine/engine_context.h"
 #include "brush/media/bristle_brush.h"
 #include "brush/particles/deformable/deformable_media.h"
+#include "support/current_brush.h"
 
 namespace deformable_media_test {
 

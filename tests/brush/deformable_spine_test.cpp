@@ -9,6 +9,7 @@
 
 #include "brush/engine/engine_context.h"
 #include "brush/particles/deformable/spine.h"
+#include "support/current_brush.h"
 
 namespace deformable_spine_test {
 

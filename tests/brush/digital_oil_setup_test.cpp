@@ -10,6 +10,7 @@
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_host.h"
 #include "brush/media/digital_oil.h"
+#include "support/current_brush.h"
 
 namespace {
 

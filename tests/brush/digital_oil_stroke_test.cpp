@@ -8,16 +8,17 @@
 #include <memory>
 #include <vector>
 
+#include "bristle_fixture.h"
 #include "brush/engine/be_stroke.h"
-#include "brush/engine/engine_state.h"
 #include "brush/engine/brush_dynamics.h"
 #include "brush/engine/brush_tool_host.h"
-#include "brush/engine/mixer_brush_wells.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_state.h"
+#include "brush/engine/mixer_brush_wells.h"
 #include "brush/media/digital_oil.h"
-#include "bristle_fixture.h"
 #include "picture/undo_entry.h"
 #include "picture/undo_fixture.h"
+#include "support/current_brush.h"
 #include "support/test_support.h"
 
 namespace Utility = Zantiq::Orvella::Utility;

@@ -6,6 +6,7 @@
 
 #include "brush/engine/brush_engine.h"
 #include "span_kernel_fixture.h"
+#include "support/current_brush.h"
 
 namespace simd = Zantiq::Orvella::Utility::simd;
 

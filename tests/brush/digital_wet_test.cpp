@@ -15,6 +15,9 @@
 #include "picture/media_neighbour.h"
 #include "picture/picture_create.h"
 #include "picture/undo_fixture.h"
+#include "support/current_brush.h"
+
+namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
@@ -123,7 +126,7 @@ TEST_F(DigitalWetTest, WetRectangleScanAndConstructionByMethod) {
     ASSERT_TRUE(c->marker_db.valid());
     EXPECT_EQ(tile_store::tiles_across(c->marker_db.get()) * 240, 480);
     EXPECT_EQ(Get(c->wet_db, 7, 9), 0x00102030u); // the wet plane was kept
-    IPictureDatabase* marker = c->marker_db.get();
+    RIP::IPictureDatabase* marker = c->marker_db.get();
     DigitalWet unscanned(c, 153, false, active_brush().bdef.pen_type);
     EXPECT_EQ(c->marker_db.get(), marker);
     EXPECT_TRUE(unscanned.AllDry());

@@ -25,11 +25,12 @@
 #include "grain_fixture.h"
 #include "picture/paint_surface.h"
 #include "picture/undo_fixture.h"
+#include "support/current_brush.h"
 #include "support/engine_reset.h"
 #include "support/test_support.h"
 #include "utility/random.h"
 
-namespace Utility = Zantiq::Orvella::Utility;
+namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
@@ -113,7 +114,7 @@ protected:
         main_drawing_picture = c;
         return c;
     }
-    static Image Read(picture* p, IPictureDatabase* db = nullptr) {
+    static Image Read(picture* p, RIP::IPictureDatabase* db = nullptr) {
         Image img(size_t(p->height), std::vector<uint32_t>(size_t(p->width)));
         for (int y = 0; y < p->height; ++y)
             EXPECT_TRUE(tile_store::get_row(db ? db : p->pixel_db.get(), y, 0, p->width, img[size_t(y)].data()));
@@ -397,7 +398,7 @@ TEST_F(DropStoreTest, DropSpanModesAndTheTransparentTarget) {
 TEST_F(DropStoreTest, DropDepthMovesTheDepthPlane) {
     canvas* c = Target();
     ASSERT_TRUE(picture_database::new_database(c->depth_db, c, c->width, c->height, 0,
-                                               tile_data_pixels, true, 0, 0));
+                                               RIP::tile_data_pixels, true, 0, 0));
     for (int y = 0; y < 720; ++y)
         for (int x = 0; x < 720; ++x) {
             const uint32_t d = uint32_t(x * 3 + y);
@@ -690,11 +691,11 @@ TEST_F(DropStoreTest, DirectionalGrainPaintsTheClippedRectangleThroughTheFiltere
 // serves, every write, counting the rows asked of it.
 class DirgrainWriteSurface : public IPaintSurface {
 public:
-    pixel_status read_row(IPictureDatabase* plane, int row, int column, int count, uint32_t* dst) override {
+    pixel_status read_row(RIP::IPictureDatabase* plane, int row, int column, int count, uint32_t* dst) override {
         ++reads;
         return IPaintSurface::read_row(plane, row, column, count, dst);
     }
-    pixel_status write_row(IPictureDatabase* plane, int row, int column, int count,
+    pixel_status write_row(RIP::IPictureDatabase* plane, int row, int column, int count,
                            const uint32_t* src) override {
         ++writes;
         if (!refuse) return IPaintSurface::write_row(plane, row, column, count, src);

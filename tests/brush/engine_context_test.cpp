@@ -10,6 +10,7 @@
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_host.h"
 #include "brush/engine/engine_state.h"
+#include "support/current_brush.h"
 #include "support/engine_reset.h"
 #include "utility/color_mix.h"
 

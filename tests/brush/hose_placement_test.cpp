@@ -14,7 +14,10 @@
 #include "picture/paint_surface.h"
 #include "picture/undo_fixture.h"
 #include "rip/picture_database.h"
+#include "support/current_brush.h"
 #include "support/test_support.h"
+
+namespace RIP = Zantiq::Orvella::RIP;
 
 namespace hose_placement_tests {
 
@@ -237,7 +240,7 @@ TEST_F(HoseStampTest, ASpanStartingLeftOfTheTargetIsCutThere) {
 // A surface whose undo saves fail, as when the undo store is full.
 class UnsavingSurface : public IPaintSurface {
 public:
-    pixel_status save_cell(IPictureDatabase*, int, int, bool, IPictureDatabase*) override {
+    pixel_status save_cell(RIP::IPictureDatabase*, int, int, bool, RIP::IPictureDatabase*) override {
         ++refused;
         return pixel_status::unsaved;
     }
@@ -271,7 +274,7 @@ class ChannelHost : public NoUndoHost {
 public:
     drawing_mask main_drawing_mask() override { return {true, 2, channel}; }
     Rect main_drawing_mask_area() override { return area; }
-    IPictureDatabase* channel = nullptr;
+    RIP::IPictureDatabase* channel = nullptr;
     Rect area = {0, 0, 0, 0};
 };
 
@@ -320,7 +323,7 @@ TEST_F(HoseStampTest, AStraightItemOnAChannelMixesItsLuminanceIn) {
         target->h = 20;
         target->v = 10;
         picture_database channel;
-        picture_database::new_database(channel, target, short(160 / 4), short(120), 0xFFFFFFFFu, tile_data_pixels,
+        picture_database::new_database(channel, target, short(160 / 4), short(120), 0xFFFFFFFFu, RIP::tile_data_pixels,
                                        false, 0.0, 0.0);
         ASSERT_TRUE(channel.valid());
         channelHost.channel = channel.get();
@@ -331,7 +334,7 @@ TEST_F(HoseStampTest, AStraightItemOnAChannelMixesItsLuminanceIn) {
         ASSERT_TRUE(structured_clone_store(active_brush(), target, at, 0, 0, 0, 0, F, &out, true, n.params));
         for (int y = 0; y < 120; ++y) {
             std::vector<uint8_t> row(160);
-            ASSERT_EQ(channel->pb_get_mask_packed(short(y), 0, 160, row.data(), false), PixelStatus::done);
+            ASSERT_EQ(channel->pb_get_mask_packed(short(y), 0, 160, row.data(), false), RIP::PixelStatus::done);
             for (int x = 0; x < 160; ++x) {
                 const bool under = x >= 35 + 20 && x < 65 + 20 && y >= 25 + 10 && y < 55 + 10;
                 ASSERT_EQ(int(row[size_t(x)]), under ? c.value : 255) << x << "," << y;

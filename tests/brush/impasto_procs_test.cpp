@@ -8,6 +8,7 @@
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/engine_context.h"
 #include "span_kernel_fixture.h"
+#include "support/current_brush.h"
 
 namespace simd = Zantiq::Orvella::Utility::simd;
 

@@ -14,15 +14,16 @@
 #include "brush/engine/brush_host.h"
 #include "brush/engine/engine_context.h"
 #include "brush/media/liquid_ink.h"
-#include "support/golden_image.h"
 #include "picture/paint_surface.h"
 #include "picture/tile_store.h"
 #include "picture/undo_fixture.h"
+#include "support/current_brush.h"
+#include "support/golden_image.h"
 #include "support/test_support.h"
 #include "utility/random.h"
 #include "utility/small_routines.h"
 
-namespace Utility = Zantiq::Orvella::Utility;
+namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
@@ -166,7 +167,7 @@ protected:
         EXPECT_TRUE(tile_store::get_row(ink->color_db, y, x, 1, &v));
         return v;
     }
-    std::vector<unsigned> Field(IPictureDatabase* db) {
+    std::vector<unsigned> Field(RIP::IPictureDatabase* db) {
         std::vector<unsigned> all(size_t(ink->layer->width) * size_t(ink->layer->height));
         for (int y = 0; y < ink->layer->height; ++y)
             EXPECT_TRUE(tile_store::get_row(db, y, 0, ink->layer->width, &all[size_t(y) * size_t(ink->layer->width)]));
@@ -570,7 +571,7 @@ TEST_F(LiquidInkTest, SeededPathsGiveTheSameInkOnAnyThreadCount) {
 // field's cells are held whenever a selection row is read.
 class BandCountingSurface : public IPaintSurface {
 public:
-    pixel_status hold_cell(IPictureDatabase* plane, int column, int row, uint32_t*& words,
+    pixel_status hold_cell(RIP::IPictureDatabase* plane, int column, int row, uint32_t*& words,
                            bool* was_held) override {
         if (plane == field && column == refused.first && row == refused.second) {
             words = nullptr;
@@ -579,12 +580,12 @@ public:
         }
         return IPaintSurface::hold_cell(plane, column, row, words, was_held);
     }
-    pixel_status save_cell(IPictureDatabase* plane, int column, int row, bool save,
-                           IPictureDatabase* saved) override {
+    pixel_status save_cell(RIP::IPictureDatabase* plane, int column, int row, bool save,
+                           RIP::IPictureDatabase* saved) override {
         if (plane == field) ++saves[{column, row}];
         return IPaintSurface::save_cell(plane, column, row, save, saved);
     }
-    pixel_status read_row_extended(IPictureDatabase* plane, int row, int column, int count,
+    pixel_status read_row_extended(RIP::IPictureDatabase* plane, int row, int column, int count,
                                    uint32_t* dst) override {
         if (plane != field) most_held_at_a_selection_row = std::max(most_held_at_a_selection_row, HeldCells());
         return IPaintSurface::read_row_extended(plane, row, column, count, dst);
@@ -597,7 +598,7 @@ public:
         return held;
     }
 
-    IPictureDatabase* field = nullptr;
+    RIP::IPictureDatabase* field = nullptr;
     std::pair<int, int> refused{-1, -1};
     std::map<std::pair<int, int>, int> saves;
     int most_held_at_a_selection_row = 0;

@@ -22,6 +22,9 @@
 #include "brush/media/media_services.h"
 #include "brush/media/spatter_brush.h"
 #include "brush/media/spatter_slots.h"
+#include "support/current_brush.h"
+
+namespace RIP = Zantiq::Orvella::RIP;
 
 namespace Utility = Zantiq::Orvella::Utility;
 
@@ -261,7 +264,7 @@ TEST_F(MediaRoadTest, SprayPassesFollowWhatTheFirstPointSaysTheStrokePaints) {
         spray_def.draw_depth = !k.depth_changes;
         canvas* c = Document(64, 96, 0x00F0F0F0u);
         if (k.depth_plane) {
-            ASSERT_TRUE(picture_database::new_database(c->depth_db, c, c->width, c->height, 0, tile_data_pixels,
+            ASSERT_TRUE(picture_database::new_database(c->depth_db, c, c->width, c->height, 0, RIP::tile_data_pixels,
                                                        true, 0, 0));
         }
         const Image colours = ReadAll(c);

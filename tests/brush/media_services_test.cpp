@@ -7,6 +7,7 @@
 #include "brush/media/media_services.h"
 #include "brush/media/spatter_slots.h"
 #include "picture/undo_fixture.h"
+#include "support/current_brush.h"
 
 namespace media_services_tests {
 

@@ -14,9 +14,10 @@
 #include "brush/engine/engine_host.h"
 #include "brush/engine/engine_state.h"
 #include "picture/undo_fixture.h"
+#include "support/current_brush.h"
 #include "support/engine_reset.h"
 
-namespace Utility = Zantiq::Orvella::Utility;
+namespace RIP = Zantiq::Orvella::RIP;
 
 namespace {
 
@@ -252,7 +253,7 @@ TEST_F(MediaStrokeTest, CopiesWithoutAToolPaintNothing) {
 TEST_F(MediaStrokeTest, FirstPointSetsWhatTheToolsPaintAndTheStrokeDepth) {
     Registry(true);
     ASSERT_TRUE(picture_database::new_database(doc->depth_db, doc, doc->width, doc->height, 0,
-                                               tile_data_pixels, true, 0, 0));
+                                               RIP::tile_data_pixels, true, 0, 0));
     struct Case {
         int16_t z_mask;
         bool with_depth;

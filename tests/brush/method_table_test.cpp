@@ -21,10 +21,11 @@
 #include "brush/engine/pen_set.h"
 #include "brush/engine/store_procs.h"
 #include "picture/undo_fixture.h"
+#include "support/current_brush.h"
 #include "support/engine_reset.h"
 #include "utility/simd_level.h"
 
-namespace Utility = Zantiq::Orvella::Utility;
+namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace simd = Zantiq::Orvella::Utility::simd;
@@ -497,7 +498,7 @@ TEST_F(MethodTableTest, StrokeIntoAChannelWithAMethodWithoutMaskFormPaintsTheCha
     active_brush().bdef.radius = 6.0f;
     active_brush().bdef.profile = 2;
     ASSERT_EQ(build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), nullptr, nullptr), kBuildDone);
-    IPictureDatabase* channel = tile_store::create(120, 240, 0, tile_data_pixels, 0, 0);
+    RIP::IPictureDatabase* channel = tile_store::create(120, 240, 0, RIP::tile_data_pixels, 0, 0);
     const auto before = Rows(c);
     const int methods[] = {44, 45, 46, 100};
     for (int k = 0; k < 4; ++k) {

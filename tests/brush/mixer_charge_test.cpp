@@ -10,6 +10,7 @@
 #include "brush/engine/mixer_brush_wells.h"
 #include "brush/media/blend_bristle_brush.h"
 #include "picture/tile_store.h"
+#include "support/current_brush.h"
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 

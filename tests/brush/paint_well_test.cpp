@@ -15,6 +15,7 @@
 #include "brush/engine/brush_host.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/pixel_wells.h"
+#include "support/current_brush.h"
 #include "support/engine_reset.h"
 #include "utility/color_mix.h"
 

@@ -21,7 +21,10 @@
 #include "brush/particles/particle_sampling.h"
 #include "brush/particles/particles_brush.h"
 #include "particle_fixture.h"
+#include "support/current_brush.h"
 #include "utility/pixel.h"
+
+namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
@@ -504,7 +507,7 @@ TEST_F(ParticleBaseTest, PickUpOffThePictureFallsBackToOnePixelRead) {
 TEST_F(ParticleBaseTest, DepthIsPickedUpAndPainted) {
     canvas* c = Document(40, 60, 0x00FFFFFFu);
     main_drawing_buffer = c;
-    ASSERT_TRUE(picture_database::new_database(c->depth_db, c, c->width, c->height, 0, tile_data_pixels, true, 0, 0));
+    ASSERT_TRUE(picture_database::new_database(c->depth_db, c, c->width, c->height, 0, RIP::tile_data_pixels, true, 0, 0));
     for (int y = 0; y < c->height; ++y)
         for (int x = 0; x < c->width; ++x) {
             const uint32_t d = x >= 30 ? 40000u : 32768u;

@@ -14,6 +14,7 @@
 #include "brush/engine/cbrush.h"
 #include "brush/engine/engine_context.h"
 #include "picture/undo_fixture.h"
+#include "support/current_brush.h"
 #include "support/engine_reset.h"
 #include "utility/pixel.h"
 

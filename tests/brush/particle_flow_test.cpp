@@ -10,11 +10,12 @@
 #include <omp.h>
 
 #include "bristle_fixture.h"
-#include "particle_fixture.h"
-#include "brush/particles/flow_particles_brush.h"
 #include "brush/engine/brush_host.h"
 #include "brush/media/aa_line.h"
+#include "brush/particles/flow_particles_brush.h"
+#include "particle_fixture.h"
 #include "picture/tile_store.h"
+#include "support/current_brush.h"
 
 namespace bristle_testing {
 

@@ -16,6 +16,7 @@
 #include "brush/particles/spring_particles_brush.h"
 #include "picture/picture_create.h"
 #include "spray_fixture.h"
+#include "support/current_brush.h"
 #include "support/test_support.h"
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;

@@ -14,6 +14,7 @@
 #include "brush/particles/orbit_particles_brush.h"
 #include "brush/particles/particle_ghost.h"
 #include "spray_fixture.h"
+#include "support/current_brush.h"
 #include "support/test_support.h"
 
 namespace {

@@ -17,6 +17,7 @@
 #include "brush/engine/engine_state.h"
 #include "brush/particles/spring_particles_brush.h"
 #include "particle_fixture.h"
+#include "support/current_brush.h"
 #include "support/engine_reset.h"
 #include "support/test_support.h"
 

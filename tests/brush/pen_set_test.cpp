@@ -12,6 +12,7 @@
 #include "resources/common_routines.h"
 #include "resources/event_clock.h"
 #include "resources/progress.h"
+#include "support/current_brush.h"
 #include "support/engine_reset.h"
 
 namespace {

@@ -16,7 +16,10 @@
 #include "picture/paint_surface.h"
 #include "picture/undo_fixture.h"
 #include "rip/tile.h"
+#include "support/current_brush.h"
 #include "support/engine_reset.h"
+
+namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
@@ -36,10 +39,10 @@ public:
 // What one call of a tile procedure saw.
 struct Visit {
     int col, row, left, top, width, height;
-    IPictureDatabase* database[4];
+    RIP::IPictureDatabase* database[4];
     bool had_tile[4];
     bool locked[4];
-    ITile* tile[4]; // the store's tile behind each cell the walk held
+    RIP::ITile* tile[4]; // the store's tile behind each cell the walk held
 };
 std::vector<Visit> g_visits;
 
@@ -72,7 +75,7 @@ protected:
         main_drawing_picture = nullptr;
         main_drawing_buffer = nullptr;
         for (canvas* c : mCanvases) c->digital_wet = nullptr;
-        for (IPictureDatabase* db : mMasks) tile_store::dispose(db);
+        for (RIP::IPictureDatabase* db : mMasks) tile_store::dispose(db);
         UndoTest::TearDown();
     }
 
@@ -80,7 +83,7 @@ protected:
     static void AddPlanes(picture* p) {
         for (picture_database* db : {&p->water_db, &p->depth_db, &p->wet_db, &p->marker_db})
             ASSERT_TRUE(picture_database::new_database(*db, p, p->width, p->height, 0,
-                                                       tile_data_pixels, true, 0, 0) &&
+                                                       RIP::tile_data_pixels, true, 0, 0) &&
                         db->valid());
     }
 
@@ -100,7 +103,7 @@ protected:
     }
 
     StubBrushHost host;
-    std::vector<IPictureDatabase*> mMasks;
+    std::vector<RIP::IPictureDatabase*> mMasks;
 };
 
 using Tiles = std::vector<std::pair<int, int>>;
@@ -151,20 +154,20 @@ TEST_F(PenStoreTest, WalkLocksEachTileOnlyWhileItsProcedureRuns) {
         }
     // The tiles belong to the store's pool, which outlives the walk.
     for (const Visit& v : g_visits)
-        for (ITile* t : v.tile) EXPECT_FALSE(tile_store::tile_locked(t));
+        for (RIP::ITile* t : v.tile) EXPECT_FALSE(tile_store::tile_locked(t));
 }
 
 TEST_F(PenStoreTest, EachStoreTypeWalksItsDatabaseSet) {
     canvas* c = Document(480, 480);
     AddPlanes(c);
     main_drawing_picture = c;
-    IPictureDatabase* channel = tile_store::create(480, 480, 0, tile_data_pixels, 0, 0);
+    RIP::IPictureDatabase* channel = tile_store::create(480, 480, 0, RIP::tile_data_pixels, 0, 0);
     mMasks.push_back(channel);
-    IPictureDatabase* P = c->pixel_db.get();
-    IPictureDatabase* W = c->water_db.get();
-    IPictureDatabase* D = c->depth_db.get();
-    IPictureDatabase* E = c->wet_db.get();
-    IPictureDatabase* M = c->marker_db.get();
+    RIP::IPictureDatabase* P = c->pixel_db.get();
+    RIP::IPictureDatabase* W = c->water_db.get();
+    RIP::IPictureDatabase* D = c->depth_db.get();
+    RIP::IPictureDatabase* E = c->wet_db.get();
+    RIP::IPictureDatabase* M = c->marker_db.get();
     int dw = 0;
     struct Case {
         const char* name;
@@ -172,7 +175,7 @@ TEST_F(PenStoreTest, EachStoreTypeWalksItsDatabaseSet) {
         int mask_kind; // -1: no mask entry
         int pen, dab, stroke;
         bool has_digital_wet;
-        std::vector<IPictureDatabase*> set; // empty: nothing walked
+        std::vector<RIP::IPictureDatabase*> set; // empty: nothing walked
         int stride, offset;                 // -1: state left alone
         std::vector<int> wet_flags;
         int width;

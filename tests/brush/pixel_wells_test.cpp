@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "brush/engine/aa_pen.h"
+#include "brush/engine/animation_fraction.h"
 #include "brush/engine/be_stroke.h"
 #include "brush/engine/brush_dynamics.h"
 #include "brush/engine/brush_engine.h"
@@ -22,10 +23,12 @@
 #include "brush/engine/stroke_dynamics.h"
 #include "picture/undo_fixture.h"
 #include "platform/classic/memory.h"
+#include "support/current_brush.h"
 #include "support/engine_reset.h"
-#include "utility/memory_blocks.h"
-#include "brush/engine/animation_fraction.h"
 #include "utility/color_mix.h"
+#include "utility/memory_blocks.h"
+
+namespace RIP = Zantiq::Orvella::RIP;
 
 namespace Utility = Zantiq::Orvella::Utility;
 
@@ -484,7 +487,7 @@ protected:
     void SetUp() override {
         PixelWellTest::SetUp();
         ASSERT_TRUE(picture_database::new_database(doc->depth_db, doc, doc->width, doc->height, 0,
-                                                   tile_data_pixels, true, 0, 0));
+                                                   RIP::tile_data_pixels, true, 0, 0));
         active_brush().bdef.plow = 0.5f;
         active_brush().bdef.z_drawing_mask = kZDrawDepth;
         g_smoothing_calls = &calls;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "bristle_fixture.h"
 #include "brush/engine/be_stroke.h"
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/dab_output.h"
@@ -15,10 +16,10 @@
 #include "brush/engine/pen_set.h"
 #include "brush/engine/store_procs.h"
 #include "brush/media/rake_brush.h"
-#include "bristle_fixture.h"
+#include "picture/undo_fixture.h"
+#include "support/current_brush.h"
 #include "support/engine_reset.h"
 #include "utility/hls.h"
-#include "picture/undo_fixture.h"
 
 namespace Utility = Zantiq::Orvella::Utility;
 

@@ -17,6 +17,9 @@
 #include "brush/engine/engine_state.h"
 #include "brush/media/media_services.h"
 #include "brush/media/rendered_brush.h"
+#include "support/current_brush.h"
+
+namespace RIP = Zantiq::Orvella::RIP;
 
 namespace Utility = Zantiq::Orvella::Utility;
 
@@ -296,7 +299,7 @@ TEST_F(RenderedBrushTest, PassesFollowTheEngineFlags) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         canvas* c = Document(64, 96, kPaper);
-        ASSERT_TRUE(picture_database::new_database(c->depth_db, c, c->width, c->height, 0, tile_data_pixels, true,
+        ASSERT_TRUE(picture_database::new_database(c->depth_db, c, c->width, c->height, 0, RIP::tile_data_pixels, true,
                                                    0, 0));
         auto plane = [&](picture_database& db) {
             Image img(size_t(c->width) * size_t(c->height));

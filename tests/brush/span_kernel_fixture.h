@@ -18,6 +18,7 @@
 #include "brush/kernels/span_procs.h"
 #include "picture/canvas.h"
 #include "picture/picture.h"
+#include "support/current_brush.h"
 
 namespace span_kernel_testing {
 

@@ -13,7 +13,10 @@
 #include "brush/media/spatter_brush.h"
 #include "brush/media/spatter_drops.h"
 #include "spray_fixture.h"
+#include "support/current_brush.h"
 #include "support/engine_reset.h"
+
+namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
@@ -56,7 +59,7 @@ protected:
     }
     static void AddPlanes(picture* p) {
         for (picture_database* db : {&p->water_db, &p->depth_db, &p->wet_db, &p->marker_db})
-            ASSERT_TRUE(picture_database::new_database(*db, p, p->width, p->height, 0, tile_data_pixels, true,
+            ASSERT_TRUE(picture_database::new_database(*db, p, p->width, p->height, 0, RIP::tile_data_pixels, true,
                                                        0, 0) &&
                         db->valid());
     }

@@ -15,6 +15,7 @@
 #include "resources/flippers.h"
 #include "resources/resource_files.h"
 #include "resources/resource_manager.h"
+#include "support/current_brush.h"
 
 namespace {
 

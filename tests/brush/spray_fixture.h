@@ -19,6 +19,7 @@
 #include "brush/media/airbrush_common.h"
 #include "brush/media/spatter_slots.h"
 #include "picture/undo_fixture.h"
+#include "support/current_brush.h"
 #include "support/engine_reset.h"
 #include "support/golden_image.h"
 
@@ -67,7 +68,7 @@ protected:
         SpatterMedia::set(nullptr);
         main_drawing_picture = nullptr;
         main_drawing_buffer = nullptr;
-        for (IPictureDatabase* db : channels) Zantiq::Orvella::Picture::tile_store::dispose(db);
+        for (Zantiq::Orvella::RIP::IPictureDatabase* db : channels) Zantiq::Orvella::Picture::tile_store::dispose(db);
         UndoTest::TearDown();
     }
 
@@ -131,12 +132,12 @@ protected:
     }
 
     // An 8-bit channel for a picture of w x h (four values to a word).
-    IPictureDatabase* Channel(int w, int h) {
-        IPictureDatabase* db = Zantiq::Orvella::Picture::tile_store::create(short((w + 3) / 4), short(h), 0, tile_data_pixels, 0, 0);
+    Zantiq::Orvella::RIP::IPictureDatabase* Channel(int w, int h) {
+        Zantiq::Orvella::RIP::IPictureDatabase* db = Zantiq::Orvella::Picture::tile_store::create(short((w + 3) / 4), short(h), 0, Zantiq::Orvella::RIP::tile_data_pixels, 0, 0);
         channels.push_back(db);
         return db;
     }
-    static uint8_t ChannelValue(IPictureDatabase* db, int x, int y) {
+    static uint8_t ChannelValue(Zantiq::Orvella::RIP::IPictureDatabase* db, int x, int y) {
         unsigned int word = 0;
         EXPECT_TRUE(Zantiq::Orvella::Picture::tile_store::get_row(db, y, x / 4, 1, &word));
         return uint8_t(word >> (8 * (x % 4)));
@@ -155,5 +156,5 @@ protected:
     SprayToolHost tools;
     CBrushGlobals globals;
     std::vector<CRect> ends;
-    std::vector<IPictureDatabase*> channels;
+    std::vector<Zantiq::Orvella::RIP::IPictureDatabase*> channels;
 };

@@ -9,6 +9,7 @@
 #include "bristle_fixture.h"
 #include "brush/media/knife_brush.h"
 #include "brush/media/spray_brush.h"
+#include "support/current_brush.h"
 
 namespace bristle_testing {
 

@@ -26,8 +26,11 @@
 #include "grain_fixture.h"
 #include "picture/tile_store.h"
 #include "picture/undo_fixture.h"
+#include "support/current_brush.h"
 #include "support/engine_reset.h"
 #include "utility/simd_level.h"
+
+namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace simd = Zantiq::Orvella::Utility::simd;
@@ -374,7 +377,7 @@ protected:
         return inside ? cov[(y - r.top) * dab->width + (x - r.left)] : 0;
     }
     MaskStoreHost host;
-    IPictureDatabase* channel = nullptr;
+    RIP::IPictureDatabase* channel = nullptr;
 };
 
 TEST_F(MaskStoreTest, ChannelDabWritesOneBytePerPixelAcrossTileBorders) {
@@ -383,7 +386,7 @@ TEST_F(MaskStoreTest, ChannelDabWritesOneBytePerPixelAcrossTileBorders) {
     main_drawing_picture = c;
     // Four 8-bit values to a word: 1200 pixels are 300 words, two tile
     // columns of 960 values.
-    channel = tile_store::create(300, 480, 0, tile_data_pixels, 0, 0);
+    channel = tile_store::create(300, 480, 0, RIP::tile_data_pixels, 0, 0);
     host.mask = drawing_mask{true, 2, channel};
     const auto before = Rows(c);
     host.undo_on = false; // a colour entry is no place for channel tiles
@@ -421,7 +424,7 @@ TEST_F(MaskStoreTest, LayerTransparencyDabWritesOnlyTheMaskByte) {
 
 TEST_F(MaskStoreTest, MaskDabsThatCannotBeStoredAreCounted) {
     canvas* c = Target();
-    channel = tile_store::create(180, 720, 0, tile_data_pixels, 0, 0);
+    channel = tile_store::create(180, 720, 0, RIP::tile_data_pixels, 0, 0);
     host.mask = drawing_mask{true, 2, channel};
     // Undo is on but no entry is open: no tile can be saved, nothing painted.
     pen_mask_store(g_engine_stroke(), dab, Point{100, 100}, nullptr, c, &state);
@@ -544,7 +547,7 @@ TEST(ColourRampTest, RunsFromTheBackgroundToTheCurrentColour) {
 TEST_F(MaskStoreTest, DepthDabPaintsTheDepthPlaneOnTheAverageDepthAndSavesItsTiles) {
     canvas* c = Target();
     ASSERT_TRUE(picture_database::new_database(c->depth_db, c, c->width, c->height, 0,
-                                               tile_data_pixels, true, 0, 0));
+                                               RIP::tile_data_pixels, true, 0, 0));
     impastovectorproc() = depth_coverage_kernel;
     const auto before = Rows(c);
     ASSERT_TRUE(init_undo(c, false, 1, nullptr));
@@ -581,7 +584,7 @@ TEST_F(MaskStoreTest, DepthTilesAreNeverSavedIntoTheColourPlanesSavedDatabase) {
     ASSERT_TRUE(init_undo(c, false, 1, nullptr));
     undo_stack_entry* e = c->get_latest_active_undo();
     ASSERT_TRUE(picture_database::new_database(c->depth_db, c, c->width, c->height, 0,
-                                               tile_data_pixels, true, 0, 0));
+                                               RIP::tile_data_pixels, true, 0, 0));
     ASSERT_EQ(e->plane3_db.get(), nullptr);
     impastovectorproc() = depth_coverage_kernel;
     pen_depth_store(g_engine_stroke(), dab, Point{100, 100}, nullptr, c, &state);
@@ -602,7 +605,7 @@ TEST_F(MaskStoreTest, DepthDabsWithoutKernelOrDepthPlaneAreCounted) {
     pen_depth_store(g_engine_stroke(), dab, Point{100, 100}, nullptr, c, &state);
     EXPECT_EQ(g_store_report().no_depth, 1u);
     ASSERT_TRUE(picture_database::new_database(c->depth_db, c, c->width, c->height, 0,
-                                               tile_data_pixels, true, 0, 0));
+                                               RIP::tile_data_pixels, true, 0, 0));
     impastovectorproc() = nullptr;
     pen_depth_store(g_engine_stroke(), dab, Point{100, 100}, nullptr, c, &state);
     EXPECT_EQ(g_store_report().no_kernel, 1u);
@@ -814,7 +817,7 @@ protected:
     canvas* WetTarget() {
         c_ = Target();
         for (picture_database* db : {&c_->water_db, &c_->depth_db, &c_->wet_db, &c_->marker_db})
-            EXPECT_TRUE(picture_database::new_database(*db, c_, c_->width, c_->height, 0, tile_data_pixels,
+            EXPECT_TRUE(picture_database::new_database(*db, c_, c_->width, c_->height, 0, RIP::tile_data_pixels,
                                                        true, 0, 0));
         return c_;
     }
@@ -971,7 +974,7 @@ TEST_F(WetStoreTest, EraserSavesEveryPlaneAndErasesColourOrTransparencyThenDepth
         EXPECT_EQ(state.depth_step, 0x80);
         EXPECT_EQ(state.depth_amount, 0x8000);
         for (int col = 0; col < 2; ++col)
-            for (IPictureDatabase* saved : {e->undo_db.get(), e->plane2_db.get(), e->plane3_db.get(), e->plane4_db.get()})
+            for (RIP::IPictureDatabase* saved : {e->undo_db.get(), e->plane2_db.get(), e->plane3_db.get(), e->plane4_db.get()})
                 EXPECT_EQ(tile_store::cell_saved(saved, col, 0), !k.layer) << col;
         unsigned int d = 0;
         ASSERT_TRUE(tile_store::get_row(c->depth_db.get(), 100, 240, 1, &d));
@@ -1012,7 +1015,7 @@ void clone_into_depth_kernel(VectorBrushMessage* m, brush_state_record*) {
 TEST_F(CloneStoreTest, DepthCloneAlwaysReadsTheSourceAndDropCloneTilePaintsNothing) {
     Pictures();
     ASSERT_TRUE(picture_database::new_database(target->depth_db, target, target->width, target->height, 0,
-                                               tile_data_pixels, true, 0, 0));
+                                               RIP::tile_data_pixels, true, 0, 0));
     target->undo_suspended = true;
     host.clone = clone_source_info{source, -100, -100};
     active_brush().bdef.resat = 0.5f; // depth cloning reads the source whatever the resaturation

@@ -10,6 +10,7 @@
 
 #include <cmath>
 
+#include "support/current_brush.h"
 #include <gtest/gtest.h>
 
 TEST(StrokeDynamics, StartUpRegistersTheDynamicsTheStrokeRoadCalls) {

@@ -20,8 +20,8 @@
 #include "brush/engine/color_variability.h"
 #include "brush/engine/dab_batch.h"
 #include "brush/engine/dab_output.h"
-#include "brush/engine/dynamic_stamps.h"
 #include "brush/engine/detect_avx.h"
+#include "brush/engine/dynamic_stamps.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_host.h"
 #include "brush/engine/engine_state.h"
@@ -35,12 +35,15 @@
 #include "brush/media/bristle_brush.h"
 #include "brush/media/knife_brush.h"
 #include "brush/media/rendered_brush.h"
+#include "grain_fixture.h"
 #include "picture/undo_fixture.h"
+#include "support/current_brush.h"
 #include "support/engine_reset.h"
 #include "support/test_support.h"
 #include "utility/color_mix.h"
 #include "utility/hls.h"
-#include "grain_fixture.h"
+
+namespace RIP = Zantiq::Orvella::RIP;
 
 namespace Utility = Zantiq::Orvella::Utility;
 
@@ -1345,7 +1348,7 @@ TEST_F(StrokeTest, PenFollowsTheSizeAngleAndSqueezeSteps) {
 TEST_F(StrokeTest, DepthHandedToTheDepthStoreAndTheHeightItLeaves) {
     DabOutputSeams seams(doc);
     Build();
-    ASSERT_TRUE(picture_database::new_database(doc->depth_db, doc, doc->width, doc->height, 0, tile_data_pixels,
+    ASSERT_TRUE(picture_database::new_database(doc->depth_db, doc, doc->width, doc->height, 0, RIP::tile_data_pixels,
                                                true, 0, 0));
     active_brush().bdef.z_drawing_mask = 2; // depth only
     impastovectorproc() = stroke_depth_kernel;

@@ -14,6 +14,9 @@
 #include "brush/engine/store_procs.h"
 #include "brush/media/texture_stroke.h"
 #include "picture/undo_fixture.h"
+#include "support/current_brush.h"
+
+namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
@@ -357,7 +360,7 @@ TEST_F(PatternMaskTest, DepthPassRaisesOrLowersTheDepthByTheCoverage) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         canvas* c = Document(120, 200, 0xFFFFFFFFu);
-        ASSERT_TRUE(picture_database::new_database(c->depth_db, c, c->width, c->height, k.start, tile_data_pixels,
+        ASSERT_TRUE(picture_database::new_database(c->depth_db, c, c->width, c->height, k.start, RIP::tile_data_pixels,
                                                    true, 0, 0));
         active_brush().BSR.draw_mode = k.mode;
         active_brush().BSR.draw_to_mask = uint8_t(1 | k.erase);
@@ -380,7 +383,7 @@ TEST_F(PatternMaskTest, DepthPassRaisesOrLowersTheDepthByTheCoverage) {
 TEST_F(PatternMaskTest, UndoingADepthPassRestoresBothPlanes) {
     BrushHost::set(nullptr); // strokes save for undo
     canvas* c = Document(120, 200);
-    ASSERT_TRUE(picture_database::new_database(c->depth_db, c, c->width, c->height, 500, tile_data_pixels, true,
+    ASSERT_TRUE(picture_database::new_database(c->depth_db, c, c->width, c->height, 500, RIP::tile_data_pixels, true,
                                                0, 0));
     active_brush().BSR.depth_88 = 0x100;
     g_engine_stroke().do_depth = true;

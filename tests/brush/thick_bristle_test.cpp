@@ -9,14 +9,15 @@
 
 #include "bristle_fixture.h"
 #include "brush/engine/be_stroke.h"
-#include "brush/engine/brush_host.h"
 #include "brush/engine/brush_def_extras.h"
 #include "brush/engine/brush_engine.h"
+#include "brush/engine/brush_host.h"
 #include "brush/engine/brush_tool_host.h"
 #include "brush/engine/engine_host.h"
 #include "brush/engine/pen_set.h"
 #include "brush/engine/store_procs.h"
 #include "brush/kernels/span_procs.h"
+#include "support/current_brush.h"
 
 namespace Utility = Zantiq::Orvella::Utility;
 

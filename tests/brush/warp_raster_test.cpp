@@ -13,6 +13,9 @@
 #include "brush/media/warp_raster.h"
 #include "picture/tile_store.h"
 #include "picture/undo_fixture.h"
+#include "support/current_brush.h"
+
+namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
@@ -222,7 +225,7 @@ TEST_F(WarpPictureTest, DepthTilesAreSavedOnlyIntoTheDepthPlane) {
         SCOPED_TRACE(has_plane);
         canvas* c = Document(240, 240);
         ASSERT_TRUE(picture_database::new_database(c->depth_db, c, c->width, c->height, 0x1111u,
-                                                   tile_data_pixels, true, 0, 0));
+                                                   RIP::tile_data_pixels, true, 0, 0));
         auto depth = [&] {
             std::vector<unsigned int> all(240 * 240);
             for (int y = 0; y < 240; ++y)
@@ -293,7 +296,7 @@ protected:
         UndoTest::TearDown();
     }
     MaskHost host;
-    IPictureDatabase* channel = nullptr;
+    RIP::IPictureDatabase* channel = nullptr;
 };
 
 // A channel's 8-bit tiles span 960 values a row; the picture's own mask is
@@ -305,7 +308,7 @@ TEST_F(WarpMaskTest, MaskDrawingWritesTheMaskBytesOnly) {
         canvas* c = Document(480, 480);
         const auto colour = Rows(c);
         // Four mask values to a word: 120 words cover the 480 columns.
-        channel = tile_store::create(120, 480, 0, tile_data_pixels, 0, 0);
+        channel = tile_store::create(120, 480, 0, RIP::tile_data_pixels, 0, 0);
         ASSERT_TRUE(tile_store::live(channel));
         host.mask = drawing_mask{true, kind, kind == 2 ? channel : nullptr};
         main_drawing_picture = c;

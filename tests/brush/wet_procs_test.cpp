@@ -6,6 +6,7 @@
 
 #include "brush/engine/engine_context.h"
 #include "span_kernel_fixture.h"
+#include "support/current_brush.h"
 
 namespace wet_procs_test {
 

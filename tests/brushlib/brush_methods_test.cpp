@@ -4,6 +4,7 @@
 #include "brushlib/brush_methods.h"
 #include "brushlib_fixture.h"
 
+#include "support/current_brush.h"
 #include <map>
 
 namespace brushlib_test {

@@ -14,6 +14,7 @@
 #include "platform/services/app_services.h"
 #include "script/spooler.h"
 
+#include "support/current_brush.h"
 #include <filesystem>
 
 namespace brushlib_test {

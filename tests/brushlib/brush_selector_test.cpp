@@ -15,6 +15,7 @@
 #include "platform/services/app_services.h"
 #include "prefs/settings_store.h"
 
+#include "support/current_brush.h"
 #include <cstring>
 #include <filesystem>
 #include <fstream>

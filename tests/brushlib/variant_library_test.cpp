@@ -17,6 +17,7 @@
 #include "databinding/list_data_source.h"
 #include "platform/services/app_services.h"
 
+#include "support/current_brush.h"
 #include <cstring>
 #include <filesystem>
 #include <memory>

@@ -18,6 +18,7 @@
 #include "script/vocabulary.h"
 #include "support/session_text.h"
 
+#include "support/current_brush.h"
 #include <cstring>
 #include <filesystem>
 

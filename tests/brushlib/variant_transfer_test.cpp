@@ -8,6 +8,7 @@
 #include "brushlib/variant_transfer.h"
 #include "brushlib_fixture.h"
 
+#include "support/current_brush.h"
 #include <filesystem>
 #include <sstream>
 

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/current_brush.h"
 #include <algorithm>
 #include <cstring>
 #include <functional>

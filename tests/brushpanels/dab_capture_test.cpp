@@ -14,6 +14,7 @@
 #include "commands/command_table.h"
 #include "picture/cruiser.h"
 #include "selection/rect_selection.h"
+#include "support/current_brush.h"
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace PenPicture = Zantiq::Orvella::BrushParams::PenPicture;

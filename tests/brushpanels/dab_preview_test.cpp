@@ -12,6 +12,7 @@
 #include "platform/classic/memory.h"
 #include "support/engine_reset.h"
 
+#include "support/current_brush.h"
 #include <cstring>
 #include <vector>
 

@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/current_brush.h"
 #include <memory>
 #include <string>
 #include <vector>

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/current_brush.h"
 #include <map>
 #include <string>
 #include <vector>

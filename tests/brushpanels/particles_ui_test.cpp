@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/current_brush.h"
 #include <string>
 
 namespace brushpanels_test {

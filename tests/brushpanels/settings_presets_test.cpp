@@ -11,6 +11,7 @@
 #include "support/session_text.h"
 #include "support/test_support.h"
 
+#include "support/current_brush.h"
 #include <gtest/gtest.h>
 
 namespace brushpanels_test {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/current_brush.h"
 #include <atomic>
 #include <cmath>
 #include <limits>

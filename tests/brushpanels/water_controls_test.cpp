@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/current_brush.h"
 #include <algorithm>
 #include <cstring>
 #include <map>

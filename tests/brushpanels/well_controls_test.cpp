@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/current_brush.h"
 #include <cmath>
 #include <cstring>
 #include <map>

@@ -7,6 +7,7 @@
 #include "brushparams/audio_session.h"
 #include "brushparams_fixture.h"
 
+#include "support/current_brush.h"
 #include <atomic>
 #include <cmath>
 #include <cstdlib>

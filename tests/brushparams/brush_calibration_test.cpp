@@ -9,6 +9,7 @@
 #include "brushparams/brush_tracking.h"
 #include "brushparams_fixture.h"
 
+#include "support/current_brush.h"
 #include <cmath>
 
 namespace {

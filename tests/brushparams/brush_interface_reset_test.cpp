@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/current_brush.h"
 #include <cstddef>
 #include <map>
 

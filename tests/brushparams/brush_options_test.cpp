@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/current_brush.h"
 #include <map>
 
 namespace brushparams_test {

@@ -29,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/current_brush.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdio>

@@ -8,6 +8,7 @@
 #include "brush/engine/brush_registry.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_state.h"
+#include "support/current_brush.h"
 #include "support/engine_reset.h"
 
 namespace brush_rebuild_test {

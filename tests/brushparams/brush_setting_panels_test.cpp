@@ -12,6 +12,7 @@
 #include "support/engine_reset.h"
 #include "support/session_text.h"
 
+#include "support/current_brush.h"
 #include <gtest/gtest.h>
 
 namespace brushparams_test {

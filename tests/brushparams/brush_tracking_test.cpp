@@ -17,6 +17,7 @@
 #include "platform/tablet/kvo_tablet.h"
 #include "utility/fixed.h"
 
+#include "support/current_brush.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>

@@ -13,6 +13,7 @@
 #include "script/script_fixture.h"
 #include "script/script_in.h"
 #include "script/vocabulary.h"
+#include "support/current_brush.h"
 #include "support/engine_reset.h"
 #include "support/session_text.h"
 

@@ -9,6 +9,7 @@
 #include "brush/definition/brush_definition.h"
 #include "brush/engine/engine_context.h"
 #include "brushparams/brush_parameters.h"
+#include "support/current_brush.h"
 
 namespace check_boxes_test {
 

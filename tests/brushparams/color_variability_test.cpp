@@ -12,6 +12,7 @@
 #include "brush/engine/engine_context.h"
 #include "brushparams/brush_parameters.h"
 #include "brushparams_fixture.h"
+#include "support/current_brush.h"
 
 namespace color_variability_test {
 

@@ -13,6 +13,7 @@
 #include "brush/engine/engine_context.h"
 #include "brushparams/brush_parameters.h"
 #include "brushparams_fixture.h"
+#include "support/current_brush.h"
 
 namespace deformable_media_test {
 

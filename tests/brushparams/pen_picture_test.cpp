@@ -4,6 +4,7 @@
 #include "brushparams_fixture.h"
 
 #include "brush/engine/pen_set.h"
+#include "support/current_brush.h"
 
 namespace pen_picture_test {
 

@@ -15,6 +15,7 @@
 #include "brush/definition/brush_settings_table.h"
 #include "brush/engine/engine_context.h"
 #include "brushparams/brush_parameters.h"
+#include "support/current_brush.h"
 
 namespace shape_sliders_test {
 

@@ -12,6 +12,7 @@
 #include "brush/engine/engine_context.h"
 #include "brushparams/brush_parameters.h"
 #include "databinding/data_source_registry.h"
+#include "support/current_brush.h"
 
 namespace substitution_values_test {
 

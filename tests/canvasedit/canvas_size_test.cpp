@@ -21,6 +21,8 @@
 
 namespace Utility = Zantiq::Orvella::Utility;
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace Selection = Zantiq::Orvella::Selection;
 
@@ -71,18 +73,18 @@ protected:
     // A channel on the document whose value at (row, column) is row + column.
     void AddChannel(canvas* c) {
         picture_database::new_database(channels.db, c, short((c->width + 3) / 4), c->height, 0xFFFFFFFFu,
-                                       tile_data_pixels, false, 0.0, 0.0);
+                                       RIP::tile_data_pixels, false, 0.0, 0.0);
         std::vector<unsigned int> row(size_t(c->width));
         for (int y = 0; y < c->height; ++y) {
             for (int x = 0; x < c->width; ++x) row[size_t(x)] = unsigned(y + x) << 24;
             ASSERT_EQ(channels.db.get()->pb_put_mask(short(y), 0, short(c->width), row.data(), 3, false),
-                      PixelStatus::done);
+                      RIP::PixelStatus::done);
         }
         insqueue(c->user_masks.prev, &channels.link);
     }
     int ChannelAt(int x, int y) {
         unsigned int value = 0;
-        EXPECT_EQ(channels.db.get()->pb_get_mask(short(y), short(x), 1, &value, 3, false), PixelStatus::done);
+        EXPECT_EQ(channels.db.get()->pb_get_mask(short(y), short(x), 1, &value, 3, false), RIP::PixelStatus::done);
         return int(value >> 24);
     }
     static std::vector<unsigned int> Pixels(picture* p) {
@@ -286,9 +288,9 @@ TEST_F(CanvasSizeTest, ASizeThatDoesNotApplyChangesNothingAndLeavesNoStep) {
     for (const auto& each : cases) {
         canvas* c = Painted(64, 64);
         AddChannel(c);
-        IPictureDatabase* channelBefore = channels.db.get();
+        RIP::IPictureDatabase* channelBefore = channels.db.get();
         const std::vector<unsigned int> before = Pixels(c);
-        IPictureDatabase* pixelsBefore = c->pixel_db.get();
+        RIP::IPictureDatabase* pixelsBefore = c->pixel_db.get();
         const int entries = countqueue(&c->undo_queue);
         alerts.shown.clear();
         Edit::Margins m{-4, -4, -4, -4};
@@ -432,12 +434,12 @@ TEST_F(CanvasSizeTest, TrimCutsLayersAndTheirChannelsToTheContentInOneStep) {
     FillRect(l, Rect{3, 5, 7, 9}, kRed);
     // A channel of the layer whose value at (row, column) is row + column.
     picture_database::new_database(channels.db, l, short((l->width + 3) / 4), l->height, 0xFFFFFFFFu,
-                                   tile_data_pixels, false, 0.0, 0.0);
+                                   RIP::tile_data_pixels, false, 0.0, 0.0);
     std::vector<unsigned int> row(size_t(l->width));
     for (int y = 0; y < l->height; ++y) {
         for (int x = 0; x < l->width; ++x) row[size_t(x)] = unsigned(y + x) << 24;
         ASSERT_EQ(channels.db.get()->pb_put_mask(short(y), 0, short(l->width), row.data(), 3, false),
-                  PixelStatus::done);
+                  RIP::PixelStatus::done);
     }
     insqueue(l->user_masks.prev, &channels.link);
     model->set_floating_picture(c, l, true, true);
@@ -529,7 +531,7 @@ TEST_F(CanvasSizeTest, SizesPastTheLimitsOrTheMemoryBudgetChangeNothing) {
     unchanged("a layer placed past the 16-bit range");
     model->set_floating_picture(c, nullptr, true, true);
 
-    TileStoreProbe tiles = ITileManager::instance();
+    RIP::TileStoreProbe tiles = RIP::ITileManager::instance();
     const int percent = tiles->GetMemoryPercent();
     tiles->SetPhysicalMemoryUsage(1);
     tiles->SetupMaximumTiles();

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/current_brush.h"
 #include <string>
 #include <vector>
 

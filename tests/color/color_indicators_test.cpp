@@ -11,6 +11,7 @@
 #include "utility/pixel.h"
 #include "utility/random.h"
 
+#include "support/current_brush.h"
 #include <cstring>
 #include <vector>
 

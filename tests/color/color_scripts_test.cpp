@@ -3,9 +3,10 @@
 #include "color/color_area.h"
 #include "script/playback.h"
 #include "script/recording.h"
-#include "script/session.h"
 #include "script/script_list.h"
 #include "script/script_parsers.h"
+#include "script/session.h"
+#include "support/current_brush.h"
 
 using namespace color_test;
 

@@ -9,6 +9,7 @@
 #include "color/color_area.h"
 #include "color/color_neighbours.h"
 #include "platform/services/color_services.h"
+#include "support/current_brush.h"
 #include "support/test_support.h"
 #include "utility/pixel.h"
 

@@ -8,7 +8,10 @@
 #include "support/alert_recorder.h"
 #include "support/test_support.h"
 
+#include "support/current_brush.h"
 #include <set>
+
+namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
@@ -260,7 +263,7 @@ TEST_F(ColorSetsFromPicture, TheProgramsSelectionSourceIsTheCanvasSelection) {
     ASSERT_TRUE(sources.selectionBounds(*doc, r));
     EXPECT_EQ((std::vector<int>{r.top, r.left, r.bottom, r.right}), (std::vector<int>{4, 8, 20, 30}));
     // Without a current layer the layer source is the canvas.
-    IPictureDatabase* database = nullptr;
+    RIP::IPictureDatabase* database = nullptr;
     ASSERT_TRUE(sources.layerSource(*doc, database, r));
     EXPECT_EQ(database, doc->pixel_db.get());
     ColorSetSources::set(before);

@@ -3,6 +3,7 @@
 #include "color/color_controls.h"
 #include "color/color_neighbours.h"
 #include "color/color_services.h"
+#include "support/current_brush.h"
 #include "support/test_support.h"
 #include "utility/pixel.h"
 

@@ -10,6 +10,7 @@
 #include "color/color_neighbours.h"
 #include "color/printable_colors.h"
 #include "support/alert_recorder.h"
+#include "support/current_brush.h"
 #include "support/test_support.h"
 
 using namespace color_test;

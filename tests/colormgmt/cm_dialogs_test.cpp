@@ -22,6 +22,8 @@
 #include "resources/alerts.h"
 #include "test_profiles.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace {
 
 namespace DB = Zantiq::Orvella::DataBinding;
@@ -225,7 +227,7 @@ TEST_F(CmDialogs, ConvertRefusesWhatItCannotOpenOrBuildAndSaysSo) {
     EXPECT_TRUE(c->changes);
     EXPECT_EQ(c->cm_document->getCurrentProfile()->name(), L"Else test RGB");
     uint32_t pixel = 0;
-    ASSERT_EQ(c->pixel_db->pb_get(0, 0, 1, &pixel), PixelStatus::done);
+    ASSERT_EQ(c->pixel_db->pb_get(0, 0, 1, &pixel), RIP::PixelStatus::done);
     EXPECT_NE(pixel & 0xFFFFFFu, 0x804020u);
     // Cancel converts nothing, yet the choices are kept for next time.
     EXPECT_FALSE(showConvertToProfileDialog(

@@ -10,6 +10,7 @@
 #include "platform/timer/run_loop.h"
 #include "tools/tool_selector.h"
 
+#include "support/current_brush.h"
 #include <set>
 
 namespace {

@@ -15,6 +15,7 @@
 #include "document/enhanced_ghost.h"
 #include "document/overlay.h"
 #include "document_fixture.h"
+#include "support/current_brush.h"
 
 namespace ghost_test {
 

@@ -3,6 +3,8 @@
 #include "document_fixture.h"
 #include "picture/canvas_image.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace doc_test {
@@ -118,7 +120,7 @@ TEST_F(SpansTest, ImpastoBandsMatchOneShadedWholeRender) {
     canvas* c = MakeCanvas(160, 120);
     ASSERT_NE(c, nullptr);
     FillPattern(c);
-    ASSERT_TRUE(picture_database::new_database(c->depth_db, c, 160, 120, 0, tile_data_pixels, true,
+    ASSERT_TRUE(picture_database::new_database(c->depth_db, c, 160, 120, 0, RIP::tile_data_pixels, true,
                                                0, 0));
     std::vector<unsigned int> heights(160);
     for (int y = 0; y < 120; ++y) {

@@ -13,6 +13,7 @@
 #include "document_qt/qt_doc_window.h"
 #include "document_qt/qt_edit_area.h"
 #include "document_qt/tablet_bridge.h"
+#include "support/current_brush.h"
 #include "tools/tools_fixture.h"
 
 namespace qt_test {

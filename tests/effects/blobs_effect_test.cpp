@@ -20,6 +20,7 @@
 #include "effects/esoterica/blobs_effect.h"
 #include "effects/focus/focus_filter_commands.h"
 #include "effects/image_effect_scripts.h"
+#include "support/current_brush.h"
 #include "support/session_text.h"
 #include "support/word_hashes.h"
 #include "tools/dropper_tool.h"

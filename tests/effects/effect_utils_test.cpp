@@ -11,19 +11,21 @@
 #include "effects/effect_utils.h"
 #include "effects/preview_writer.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace effects_test {
 namespace {
 
-IPictureDatabase* Db(int w, int h) { return tile_store::create(short(w), short(h), 0, tile_data_type(0), 0.0, 0.0); }
+RIP::IPictureDatabase* Db(int w, int h) { return tile_store::create(short(w), short(h), 0, RIP::tile_data_type(0), 0.0, 0.0); }
 
-void PutFloats(IPictureDatabase* db, int row, const std::vector<float>& v) {
+void PutFloats(RIP::IPictureDatabase* db, int row, const std::vector<float>& v) {
     std::vector<uint32_t> words;
     for (float f : v) words.push_back(std::bit_cast<uint32_t>(f));
     ASSERT_TRUE(tile_store::put_row(db, row, 0, int(words.size()), words.data()));
 }
-std::vector<uint32_t> Row(IPictureDatabase* db, int row, int n) {
+std::vector<uint32_t> Row(RIP::IPictureDatabase* db, int row, int n) {
     std::vector<uint32_t> out(static_cast<size_t>(n));
     EXPECT_TRUE(tile_store::get_row(db, row, 0, n, out.data()));
     return out;
@@ -33,7 +35,7 @@ float F(uint32_t w) { return std::bit_cast<float>(w); }
 class EffectUtils : public EffectsTest {};
 
 TEST_F(EffectUtils, LuminanceAffinityAndMultiplyFollowTheirWeights) {
-    IPictureDatabase* db = Db(4, 1);
+    RIP::IPictureDatabase* db = Db(4, 1);
     const uint32_t px[4] = {0x00FFFFFFu, 0x00FF0000u, 0x0000FF00u, 0x000000FFu};
     ASSERT_TRUE(tile_store::put_row(db, 0, 0, 4, px));
     Rect r{0, 0, 1, 4};
@@ -77,7 +79,7 @@ TEST_F(EffectUtils, ThresholdCasesGiveTheirCoverage) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.out);
-        IPictureDatabase* db = Db(2, 2);
+        RIP::IPictureDatabase* db = Db(2, 2);
         // The cell of pixel (0, 0) has (0,0) (1,0) (0,1) (1,1) as corners.
         PutFloats(db, 0, {k.a + 0.5f, k.b + 0.5f});
         PutFloats(db, 1, {k.c + 0.5f, k.d + 0.5f});
@@ -89,7 +91,7 @@ TEST_F(EffectUtils, ThresholdCasesGiveTheirCoverage) {
 }
 
 TEST_F(EffectUtils, ClassicConversionIsHeldToItsRange) {
-    IPictureDatabase* db = Db(5, 1);
+    RIP::IPictureDatabase* db = Db(5, 1);
     PutFloats(db, 0, {0.0f, 1.0f, 2.5f, -0.5f, std::numeric_limits<float>::quiet_NaN()});
     Rect r{0, 0, 1, 5};
     Fx::convert_to_pixel_classic(db, &r, nullptr);
@@ -104,7 +106,7 @@ TEST_F(EffectUtils, ClassicConversionIsHeldToItsRange) {
 }
 
 TEST_F(EffectUtils, TransferSpreadsAndAnEmptyRangeIsAStep) {
-    IPictureDatabase* db = Db(4, 1);
+    RIP::IPictureDatabase* db = Db(4, 1);
     PutFloats(db, 0, {0.2f, 0.6f, 0.4f, 1.0f});
     Rect r{0, 0, 1, 4};
     Fx::transfer_database(db, &r, 0.2f, 0.6f, nullptr);
@@ -125,7 +127,7 @@ TEST_F(EffectUtils, TransferSpreadsAndAnEmptyRangeIsAStep) {
 }
 
 TEST_F(EffectUtils, CopySwapAndAColourSetOfTheAskedSize) {
-    IPictureDatabase *a = Db(3, 2), *b = Db(3, 2);
+    RIP::IPictureDatabase *a = Db(3, 2), *b = Db(3, 2);
     const uint32_t one[3] = {1, 2, 3}, two[3] = {7, 8, 9};
     ASSERT_TRUE(tile_store::put_row(a, 1, 0, 3, one));
     ASSERT_TRUE(tile_store::put_row(b, 1, 0, 3, two));
@@ -152,7 +154,7 @@ TEST_F(EffectUtils, CopySwapAndAColourSetOfTheAskedSize) {
 TEST_F(EffectUtils, ResultRowsGoToTheTargetOrToThePreview) {
     canvas* c = Shown(4, 4);
     Write(c, Image(16, 0x00101010u));
-    IPictureDatabase* result = Db(4, 4);
+    RIP::IPictureDatabase* result = Db(4, 4);
     const uint32_t red[4] = {0x00FF0000u, 0x00FF0000u, 0x00FF0000u, 0x00FF0000u};
     for (int y = 0; y < 4; ++y) ASSERT_TRUE(tile_store::put_row(result, y, 0, 4, red));
     Fx::IEffectArguments args;

@@ -18,6 +18,8 @@
 #include "selection/rect_selection.h"
 #include "support/session_text.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace effects_test {
@@ -35,7 +37,7 @@ protected:
     // The processor's pixels for `before` on a copy standing in for the canvas.
     static Image Processed(int16_t op, const Image& before, int w, int h, const Im::SharpenArguments& values,
                            const Rect& rect) {
-        IPictureDatabase* db = tile_store::create(short(w), short(h), 0xFF000000u, tile_data_pixels, 0, 0);
+        RIP::IPictureDatabase* db = tile_store::create(short(w), short(h), 0xFF000000u, RIP::tile_data_pixels, 0, 0);
         for (int y = 0; y < h; ++y) EXPECT_TRUE(tile_store::put_row(db, y, 0, w, before.data() + size_t(y) * w));
         Im::SharpenArguments a = values;
         a.width = short(w);

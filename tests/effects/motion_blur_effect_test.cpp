@@ -15,6 +15,8 @@
 #include "resources/event_clock.h"
 #include "resources/progress.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace effects_test {
@@ -35,7 +37,7 @@ protected:
 
     // The disc filter's own pixels for `before` on a copy standing in for the canvas.
     Image Filtered(Im::DiscFilterKind kind, const Image& before, int w, int h, float radius, float a, float b) {
-        IPictureDatabase* db = tile_store::create(short(w), short(h), 0xFF000000u, tile_data_pixels, 0, 0);
+        RIP::IPictureDatabase* db = tile_store::create(short(w), short(h), 0xFF000000u, RIP::tile_data_pixels, 0, 0);
         for (int y = 0; y < h; ++y) EXPECT_TRUE(tile_store::put_row(db, y, 0, w, before.data() + size_t(y) * w));
         Im::BaseImageProcessingArguments v;
         v.width = short(w);

@@ -21,6 +21,8 @@
 #include "utility/tile_memory.h"
 #include "support/word_hashes.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace effects_test {
@@ -252,8 +254,8 @@ TEST(SmartBlurRules, RecombinedChannelsAreClampedNotWrapped) {
 class SmartBlurPassTest : public SmartBlurTest {
 protected:
     // A float plane as large as `width` x `height` with `values` in `r`.
-    IPictureDatabase* FloatPlane(int width, int height, Rect r, const std::vector<float>& values) {
-        IPictureDatabase* db = tile_store::create(short(width), short(height), 0xFF000000u, tile_data_pixels, 0, 0);
+    RIP::IPictureDatabase* FloatPlane(int width, int height, Rect r, const std::vector<float>& values) {
+        RIP::IPictureDatabase* db = tile_store::create(short(width), short(height), 0xFF000000u, RIP::tile_data_pixels, 0, 0);
         mPlanes.push_back(db);
         const int w = r.right - r.left;
         for (int y = r.top; y < r.bottom; ++y) {
@@ -263,7 +265,7 @@ protected:
         }
         return db;
     }
-    static std::vector<float> Floats(IPictureDatabase* db, Rect r) {
+    static std::vector<float> Floats(RIP::IPictureDatabase* db, Rect r) {
         const int w = r.right - r.left;
         std::vector<float> out;
         for (int y = r.top; y < r.bottom; ++y) {
@@ -274,10 +276,10 @@ protected:
         return out;
     }
     void TearDown() override {
-        for (IPictureDatabase* db : mPlanes) tile_store::dispose(db);
+        for (RIP::IPictureDatabase* db : mPlanes) tile_store::dispose(db);
         SmartBlurTest::TearDown();
     }
-    std::vector<IPictureDatabase*> mPlanes;
+    std::vector<RIP::IPictureDatabase*> mPlanes;
 };
 
 TEST_F(SmartBlurPassTest, DerivativesAreOneSidedAtTheRectanglesEdges) {
@@ -293,9 +295,9 @@ TEST_F(SmartBlurPassTest, DerivativesAreOneSidedAtTheRectanglesEdges) {
     for (const auto& c : cases) {
         // The rectangle sits across a tile boundary, away from the plane's corner.
         const Rect r{int16_t(238), int16_t(239), int16_t(238 + c.h), int16_t(239 + c.w)};
-        IPictureDatabase* from = FloatPlane(300, 300, r, c.values);
-        IPictureDatabase* dx = FloatPlane(300, 300, r, std::vector<float>(c.values.size(), -1.0f));
-        IPictureDatabase* dy = FloatPlane(300, 300, r, std::vector<float>(c.values.size(), -1.0f));
+        RIP::IPictureDatabase* from = FloatPlane(300, 300, r, c.values);
+        RIP::IPictureDatabase* dx = FloatPlane(300, 300, r, std::vector<float>(c.values.size(), -1.0f));
+        RIP::IPictureDatabase* dy = FloatPlane(300, 300, r, std::vector<float>(c.values.size(), -1.0f));
         EXPECT_EQ(Fx::gradientX(from, dx, r, nullptr, 0.0f), SmartBlurResult::done);
         EXPECT_EQ(Fx::gradientY(from, dy, r, nullptr, 0.0f), SmartBlurResult::done);
         EXPECT_EQ(Floats(dx, r), c.dx) << c.w << "x" << c.h;
@@ -310,8 +312,8 @@ TEST_F(SmartBlurPassTest, NormalisationDividesByTheGradientsLength) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const std::vector<float> xs{3, 0, -6, 0, nan, 1e-30f}, ys{4, 0, 0, 2, 0, 0};
     const Rect r{0, 0, 1, int16_t(xs.size())};
-    IPictureDatabase* x = FloatPlane(10, 10, r, xs);
-    IPictureDatabase* y = FloatPlane(10, 10, r, ys);
+    RIP::IPictureDatabase* x = FloatPlane(10, 10, r, xs);
+    RIP::IPictureDatabase* y = FloatPlane(10, 10, r, ys);
     Fx::ThreadRows a, b;
     ASSERT_TRUE(a.allocate(int(xs.size())) && b.allocate(int(xs.size())));
     EXPECT_EQ(Fx::normalizeGradient(x, y, r, a, b, nullptr, 0.0f), SmartBlurResult::done);

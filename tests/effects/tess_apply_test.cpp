@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "brush/engine/engine_context.h"
+#include "effects/esoterica/mosaic_script.h"
 #include "effects/esoterica/tess_apply.h"
 #include "effects/esoterica/tess_cells.h"
 #include "effects/esoterica/tess_panel.h"
-#include "effects/esoterica/mosaic_script.h"
 #include "imaging/tile_outline.h"
 #include "picture/picture_fill.h"
 #include "picture/undo.h"
@@ -22,6 +22,7 @@
 #include "resources/alerts.h"
 #include "script/playback.h"
 #include "support/alert_recorder.h"
+#include "support/current_brush.h"
 #include "support/session_text.h"
 #include "tools/dropper_tool.h"
 #include "utility/queues.h"

@@ -83,7 +83,7 @@ protected:
         return 0x00102030u + unsigned(x + y);
     }
 
-    static void Paint(IPictureDatabase* db, int rows, int columns, int seed, int top = 0, int left = 0) {
+    static void Paint(Zantiq::Orvella::RIP::IPictureDatabase* db, int rows, int columns, int seed, int top = 0, int left = 0) {
         std::vector<unsigned int> row(static_cast<size_t>(columns));
         for (int y = 0; y < rows; ++y) {
             for (int x = 0; x < columns; ++x) row[size_t(x)] = Pattern(y + top, x + left, seed);
@@ -133,11 +133,11 @@ protected:
     // canvas and on a layer: the content kept for the areas that own it.
     canvas* ContentDocument() {
         canvas* c = Document(24, 30, 9);
-        ExpectNew(picture_database::new_database(c->wet_db, c, c->width, c->height, 0, tile_data_pixels, true, 0, 0));
+        ExpectNew(picture_database::new_database(c->wet_db, c, c->width, c->height, 0, Zantiq::Orvella::RIP::tile_data_pixels, true, 0, 0));
         Paint(c->wet_db.get(), 24, 30, 30);
         layer* wet = Layer(c, Rect{2, 2, 12, 14}, 31);
         wet->name.FromUTF8("Wet");
-        ExpectNew(picture_database::new_database(wet->wet_db, wet, wet->width, wet->height, 0, tile_data_pixels, true,
+        ExpectNew(picture_database::new_database(wet->wet_db, wet, wet->width, wet->height, 0, Zantiq::Orvella::RIP::tile_data_pixels, true,
                                                  0, 0));
         Paint(wet->wet_db.get(), 10, 12, 32);
 

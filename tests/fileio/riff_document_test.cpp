@@ -8,6 +8,8 @@
 #include "picture/clone_sources.h"
 #include "fileio/riff_container.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace FileIO = Zantiq::Orvella::FileIO;
 
@@ -191,11 +193,11 @@ TEST_F(RiffDocumentTest, MediumAndDepthPlanesOfLayersTravelWithThem) {
     canvas* c = Document(20, 24);
     layer* wash = Layer(c, Rect{2, 3, 18, 20}, 3, kCruiserWaterColor);
     ASSERT_TRUE(picture_database::new_database(wash->water_db, wash, wash->width, wash->height, 0xFFFFFFFFu,
-                                               tile_data_pixels, true, 0, 0));
+                                               RIP::tile_data_pixels, true, 0, 0));
     Paint(wash->water_db.get(), 16, 17, 11);
     layer* raised = Layer(c, Rect{0, 0, 20, 24}, 4);
     ASSERT_TRUE(picture_database::new_database(raised->depth_db, raised, raised->width, raised->height, kDepthFlat,
-                                               tile_data_pixels, true, 0, 0));
+                                               RIP::tile_data_pixels, true, 0, 0));
     Paint(raised->depth_db.get(), 20, 24, 12);
     // Flat, raised, carved below the flat level, and at the ends of the range.
     const uint32_t heights[5] = {kDepthFlat, kDepthFlat + 7, kDepthFlat - 3, 0u, 0x00FFFFFFu};
@@ -220,7 +222,7 @@ TEST_F(RiffDocumentTest, MediumAndDepthPlanesOfLayersTravelWithThem) {
         EXPECT_FALSE(readRaised->water_db.valid());
     }
     // The canvas's impasto depth travels too.
-    ASSERT_TRUE(picture_database::new_database(c->depth_db, c, c->width, c->height, 0, tile_data_pixels, true, 0, 0));
+    ASSERT_TRUE(picture_database::new_database(c->depth_db, c, c->width, c->height, 0, RIP::tile_data_pixels, true, 0, 0));
     Paint(c->depth_db.get(), 20, 24, 14);
     FileIO::RiffReadResult back = Open(Save(c));
     ASSERT_NE(back.document, nullptr) << back.error;

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace FileIO = Zantiq::Orvella::FileIO;
 
 namespace {
@@ -212,9 +214,9 @@ TEST_F(RiffHostileTest, DISABLED_WriteFuzzSeeds) {
     canvas* planes = Document(9, 9, 10);
     layer* wash = Layer(planes, Rect{1, 1, 8, 8}, 11, kCruiserWaterColor);
     ASSERT_TRUE(picture_database::new_database(wash->water_db, wash, wash->width, wash->height, 0xFFFFFFFFu,
-                                               tile_data_pixels, true, 0, 0));
+                                               RIP::tile_data_pixels, true, 0, 0));
     ASSERT_TRUE(picture_database::new_database(wash->depth_db, wash, wash->width, wash->height, 0,
-                                               tile_data_pixels, true, 0, 0));
+                                               RIP::tile_data_pixels, true, 0, 0));
     Paint(wash->water_db.get(), 7, 7, 12);
     Paint(wash->depth_db.get(), 7, 7, 13);
     write("medium_and_depth", Save(planes));

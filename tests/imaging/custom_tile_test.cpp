@@ -13,6 +13,8 @@
 #include "imaging/custom_tile.h"
 #include "selection/flood_fill.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace imaging_test {
@@ -35,7 +37,7 @@ class CustomTileTest : public ImagingTest {
 protected:
     // Access that writes straight into the database and takes the source
     // values from `values` (a plane of the picture's size).
-    Im::CustomTileAccess Access(IPictureDatabase* db, int width, const std::vector<uint8_t>* values = nullptr) {
+    Im::CustomTileAccess Access(RIP::IPictureDatabase* db, int width, const std::vector<uint8_t>* values = nullptr) {
         Im::CustomTileAccess a;
         a.seedFill = [](int x, int y, Im::CustomTileFloodRegion& region) {
             CustomTileWalkForTest walk(region);
@@ -51,7 +53,7 @@ protected:
         };
         return a;
     }
-    static Sf::SeedFillPicture Picture(IPictureDatabase* db, int width, int height) {
+    static Sf::SeedFillPicture Picture(RIP::IPictureDatabase* db, int width, int height) {
         return Sf::SeedFillPicture{int16_t(width), int16_t(height), false, 0, 0, db};
     }
     static std::string Mask(const Im::CustomTileBits& bits, int y) {
@@ -72,7 +74,7 @@ protected:
 };
 
 TEST_F(CustomTileTest, BrickJointsSitOnPictureRowsAndColumns) {
-    IPictureDatabase* db = Database(40, 20, Noise(40, 20, 1, false));
+    RIP::IPictureDatabase* db = Database(40, 20, Noise(40, 20, 1, false));
     Im::CustomTileSettings s;
     s.selection = Im::kCustomTileBricks;
     Im::CustomTileBits whole, shifted;
@@ -100,7 +102,7 @@ TEST_F(CustomTileTest, BrickJointsSitOnPictureRowsAndColumns) {
 }
 
 TEST_F(CustomTileTest, SquaresOfScaleTenCrossAtTheMiddleElevenPixelsApart) {
-    IPictureDatabase* db = Database(60, 50, Noise(60, 50, 2, false));
+    RIP::IPictureDatabase* db = Database(60, 50, Noise(60, 50, 2, false));
     Im::CustomTileSettings s;
     s.selection = 2;
     s.scale = 10;
@@ -119,7 +121,7 @@ TEST_F(CustomTileTest, EveryShapeLatticeReachesEveryCornerOfTheRectangle) {
     // The lattice is walked from the middle: each quarter of the rectangle,
     // however the shapes are turned and sized, gets its grout and its tiles.
     const int w = 150, h = 110;
-    IPictureDatabase* db = Database(w, h, Noise(w, h, 6, false));
+    RIP::IPictureDatabase* db = Database(w, h, Noise(w, h, 6, false));
     for (int shape = Im::kCustomTileFirstShape; shape <= Im::kCustomTileLastShape; ++shape)
         for (const double angle : {0.0, 33.0, 90.0, 180.0})
             for (const int scale : {1, 10, 40}) {
@@ -153,7 +155,7 @@ TEST_F(CustomTileTest, WithoutGroutTheRectangleBecomesOneTileOfItsAverage) {
     } cases[] = {{9, 1}, {10, 5}, {-3, 4}, {Im::kCustomTilePaperGrain, 1}, {Im::kCustomTileFirstChannel + 2, 3}};
     for (const auto& k : cases) {
         SCOPED_TRACE(k.selection);
-        IPictureDatabase* db = Database(w, h, before);
+        RIP::IPictureDatabase* db = Database(w, h, before);
         Im::CustomTileSettings s;
         s.selection = k.selection;
         s.groutThickness = k.thickness;
@@ -183,7 +185,7 @@ TEST_F(CustomTileTest, ARegionOfManyThousandRowsTakesTheSameAverageAsASmallOne) 
         before[size_t(y * w + 2)] = uint32_t(y % 7) << 8;
         values[size_t(y * w + 1)] = 0;
     }
-    IPictureDatabase* db = Database(w, h, before);
+    RIP::IPictureDatabase* db = Database(w, h, before);
     Im::CustomTileSettings s;
     s.selection = Im::kCustomTileCloneLuminance;
     s.useGrout = false;
@@ -231,7 +233,7 @@ TEST_F(CustomTileTest, SmoothingSoftensTheGroutByItsRules) {
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.useGrout);
-        IPictureDatabase* db = Database(w, h, before);
+        RIP::IPictureDatabase* db = Database(w, h, before);
         Im::CustomTileSettings s;
         s.selection = Im::kCustomTileCloneLuminance;
         s.useGrout = k.useGrout;
@@ -273,8 +275,8 @@ TEST_F(CustomTileTest, ARectangleReachingPastThePictureChangesItAsItsPartInside)
         s.brickHeight = 5;
         s.groutColour = 0x00101010u;
         s.blurPasses = 2;
-        IPictureDatabase* past = Database(w, h, before);
-        IPictureDatabase* inside = Database(w, h, before);
+        RIP::IPictureDatabase* past = Database(w, h, before);
+        RIP::IPictureDatabase* inside = Database(w, h, before);
         const Rect clipped{int16_t(std::max<int>(k.rect.top, 0)), int16_t(std::max<int>(k.rect.left, 0)),
                            int16_t(std::min<int>(k.rect.bottom, h)), int16_t(std::min<int>(k.rect.right, w))};
         ASSERT_EQ(Im::custom_tile_rect(Picture(past, w, h), k.rect, s, Access(past, w)), Im::CustomTileResult::done);
@@ -288,7 +290,7 @@ TEST_F(CustomTileTest, ARectangleReachingPastThePictureChangesItAsItsPartInside)
 
 TEST_F(CustomTileTest, AStopEndsTheRun) {
     const int w = 20, h = 20;
-    IPictureDatabase* db = Database(w, h, Noise(w, h, 5, false));
+    RIP::IPictureDatabase* db = Database(w, h, Noise(w, h, 5, false));
     Im::CustomTileSettings s;
     s.selection = Im::kCustomTileBricks;
     Im::CustomTileAccess a = Access(db, w);

@@ -15,6 +15,8 @@
 #include "resources/progress.h"
 #include "utility/pixel.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace imaging_test {
 namespace {
 
@@ -24,7 +26,7 @@ class DiscFiltersTest : public ImagingTest {
 protected:
     static constexpr int W = 37, H = 29;
 
-    Im::BaseImageProcessingArguments Target(IPictureDatabase* db) const {
+    Im::BaseImageProcessingArguments Target(RIP::IPictureDatabase* db) const {
         Im::BaseImageProcessingArguments a;
         a.width = W;
         a.height = H;
@@ -132,7 +134,7 @@ TEST_F(DiscFiltersTest, ValuesWithoutAnApertureAreRefusedAndChangeNothing) {
     } cases[] = {{5.0f, 0.5f, 0.0f}, {5.0f, 0.5f, -0.5f}, {5.0f, 0.5f, nan}, {5.0f, 0.5f, 1.5f},
                  {-1.0f, 0.0f, 1.0f}, {100.5f, 0.0f, 1.0f}, {nan, 0.0f, 1.0f}, {5.0f, inf, 1.0f}};
     const Image before = Noise(W, H, 4, false);
-    IPictureDatabase* db = Database(W, H, before);
+    RIP::IPictureDatabase* db = Database(W, H, before);
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << k.radius << " " << k.angle << " " << k.thinness);
         Im::DiscAperture ap;
@@ -162,7 +164,7 @@ TEST_F(DiscFiltersTest, EveryKindGivesTheDirectSumOverItsApertureWithEdgesRepeat
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(int(k.kind));
-        IPictureDatabase* db = Database(W, H, before);
+        RIP::IPictureDatabase* db = Database(W, H, before);
         Im::DiscAperture ap;
         const bool blur = k.kind == Im::DiscFilterKind::motion_blur;
         ASSERT_TRUE(Im::build_disc_aperture(k.radius, blur ? k.a : 0.0f, blur ? k.b : 1.0f, ap));
@@ -175,20 +177,20 @@ TEST_F(DiscFiltersTest, EveryKindGivesTheDirectSumOverItsApertureWithEdgesRepeat
 TEST_F(DiscFiltersTest, FlatAreasAndZeroSharpenKeepTheirValues) {
     const Image flat(size_t(W) * H, 0x00306090u);
     for (Im::DiscFilterKind kind : {Im::DiscFilterKind::soften, Im::DiscFilterKind::motion_blur}) {
-        IPictureDatabase* db = Database(W, H, flat);
+        RIP::IPictureDatabase* db = Database(W, H, flat);
         EXPECT_EQ(filters.apply_disc_filter(kind, Target(db), Rect{0, 0, H, W}, 7.0f, 0.3f, 0.5f, false, false),
                   Im::FilterStatus::done);
         EXPECT_EQ(Read(db, W, H), flat);
     }
     // Sharpen with no strength leaves any picture as it was.
     const Image noise = Noise(W, H, 5, false);
-    IPictureDatabase* same = Database(W, H, noise);
+    RIP::IPictureDatabase* same = Database(W, H, noise);
     EXPECT_EQ(filters.apply_disc_filter(Im::DiscFilterKind::sharpen, Target(same), Rect{0, 0, H, W}, 4.0f, 0.0f,
                                         0.0f, false, false),
               Im::FilterStatus::done);
     EXPECT_EQ(Read(same, W, H), noise);
     // Highpass over a flat area: mid lightness, hue and saturation kept.
-    IPictureDatabase* db = Database(W, H, flat);
+    RIP::IPictureDatabase* db = Database(W, H, flat);
     EXPECT_EQ(filters.apply_disc_filter(Im::DiscFilterKind::highpass, Target(db), Rect{0, 0, H, W}, 7.0f, 1.0f,
                                         1.0f, false, false),
               Im::FilterStatus::done);
@@ -200,7 +202,7 @@ TEST_F(DiscFiltersTest, ATransparentLayerSpreadsByTheRadiusWithinItsBounds) {
     // One opaque red pixel on a transparent layer at (20, 12).
     Image before(size_t(W) * H, 0xFF000000u);
     before[size_t(12) * W + 20] = 0x00FF0000u;
-    IPictureDatabase* db = Database(W, H, before);
+    RIP::IPictureDatabase* db = Database(W, H, before);
     auto a = Target(db);
     a.main_canvas = false;
     a.alpha_aware = true;
@@ -224,7 +226,7 @@ TEST_F(DiscFiltersTest, ATransparentLayerSpreadsByTheRadiusWithinItsBounds) {
     EXPECT_EQ(out[size_t(0) * W + 0], 0xFF000000u) << "no opaque pixel in reach: transparent";
 
     // With the preserve-transparency preference the mask bytes stay.
-    IPictureDatabase* kept = Database(W, H, before);
+    RIP::IPictureDatabase* kept = Database(W, H, before);
     a.target = kept;
     a.preserve_transparency = true;
     ASSERT_EQ(filters.apply_disc_filter(Im::DiscFilterKind::soften, a, rect, 3.0f, 1.0f, 1.0f, false, false),
@@ -235,7 +237,7 @@ TEST_F(DiscFiltersTest, ATransparentLayerSpreadsByTheRadiusWithinItsBounds) {
     // Held inverted: the transparent words are 0, the opaque ones 0xFF.
     Image inverted(before.size(), 0u);
     inverted[size_t(12) * W + 20] = 0xFFFF0000u;
-    IPictureDatabase* inv = Database(W, H, inverted);
+    RIP::IPictureDatabase* inv = Database(W, H, inverted);
     a.target = inv;
     a.preserve_transparency = false;
     a.alpha_inverted = true;
@@ -249,7 +251,7 @@ TEST_F(DiscFiltersTest, ATransparentLayerSpreadsByTheRadiusWithinItsBounds) {
 TEST_F(DiscFiltersTest, AChannelFiltersItsValuesAndPreviewsAsGrey) {
     std::vector<uint8_t> values(size_t(W) * H);
     for (size_t i = 0; i < values.size(); ++i) values[i] = uint8_t((i * 37) % 251);
-    IPictureDatabase* mask = MaskDatabase(W, H, values);
+    RIP::IPictureDatabase* mask = MaskDatabase(W, H, values);
     auto a = Target(mask);
     a.main_canvas = false;
     a.user_mask = true;
@@ -292,7 +294,7 @@ TEST_F(DiscFiltersTest, TheSelectionBlendGetsEachFilteredRowWithTheUnchangedOne)
     const Image before = Noise(W, H, 21, false);
     for (Im::DiscFilterKind kind : {Im::DiscFilterKind::soften, Im::DiscFilterKind::sharpen}) {
         SCOPED_TRACE(int(kind));
-        IPictureDatabase* db = Database(W, H, before);
+        RIP::IPictureDatabase* db = Database(W, H, before);
         auto a = Target(db);
         int calls = 0;
         // The blend keeps the left half as it was.
@@ -318,7 +320,7 @@ TEST_F(DiscFiltersTest, TheSelectionBlendGetsEachFilteredRowWithTheUnchangedOne)
 
 TEST_F(DiscFiltersTest, ACancelFromTheProgressReportStopsTheRun) {
     const Image before = Noise(W, H, 8, false);
-    IPictureDatabase* db = Database(W, H, before);
+    RIP::IPictureDatabase* db = Database(W, H, before);
     const bool allowed = g_abortOperationIsAllowed, suppressed = wk_suppress_progress;
     g_abortOperationIsAllowed = true;
     wk_suppress_progress = false;

@@ -12,6 +12,8 @@
 #include "imaging/pixel_database.h"
 #include "support/word_hashes.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace imaging_test {
 namespace {
 
@@ -72,7 +74,7 @@ TEST_F(EffectPixelHashesTest, EveryOperationGivesTheWordsItGaveAtEveryRadius) {
                                             << " pattern " << c.pattern << " canvas " << c.canvas << " threads "
                                             << threads);
             omp_set_num_threads(threads);
-            IPictureDatabase* db = Database(kHashWidth, kHashHeight, before);
+            RIP::IPictureDatabase* db = Database(kHashWidth, kHashHeight, before);
             SharpenArguments a;
             a.width = kHashWidth;
             a.height = kHashHeight;

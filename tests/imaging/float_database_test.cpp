@@ -11,6 +11,8 @@
 
 #include "imaging/float_database.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace imaging_test {
 namespace {
 
@@ -83,8 +85,8 @@ void RefFloatSoften(Plane& p, int W, Rect r, float radius) {
 
 class FloatDatabaseTest : public ImagingTest {
 protected:
-    IPictureDatabase* Values(int w, int h, const Plane& p) { return Database(w, h, Words(p)); }
-    Plane ReadValues(IPictureDatabase* db, int w, int h) { return Floats(Read(db, w, h)); }
+    RIP::IPictureDatabase* Values(int w, int h, const Plane& p) { return Database(w, h, Words(p)); }
+    Plane ReadValues(RIP::IPictureDatabase* db, int w, int h) { return Floats(Read(db, w, h)); }
 };
 
 TEST_F(FloatDatabaseTest, SoftenMatchesTheFormulasAtOneAndFourThreads) {
@@ -102,8 +104,8 @@ TEST_F(FloatDatabaseTest, SoftenMatchesTheFormulasAtOneAndFourThreads) {
         RefFloatSoften(expected, W, c.rect, c.radius);
         for (const int threads : {1, 4}) {
             omp_set_num_threads(threads);
-            IPictureDatabase* db = Values(W, H, original);
-            IPictureDatabase* scratch = Values(W, H, NoisePlane(W, H, 4));
+            RIP::IPictureDatabase* db = Values(W, H, original);
+            RIP::IPictureDatabase* scratch = Values(W, H, NoisePlane(W, H, 4));
             CFloatDatabase engine;
             EXPECT_EQ(engine.Soften(db, scratch, c.rect, c.radius, {}), FilterStatus::done);
             EXPECT_EQ(Words(ReadValues(db, W, H)), Words(expected));
@@ -114,8 +116,8 @@ TEST_F(FloatDatabaseTest, SoftenMatchesTheFormulasAtOneAndFourThreads) {
 TEST_F(FloatDatabaseTest, AConstantPlaneStaysConstantAndWideRadiiHoldAtOne) {
     constexpr int S = 100;
     for (const float v : {0.1f, 0.3333333f, 0.77f}) {
-        IPictureDatabase* db = Values(S, S, Plane(size_t(S) * S, v));
-        IPictureDatabase* scratch = Values(S, S, Plane(size_t(S) * S, 0.0f));
+        RIP::IPictureDatabase* db = Values(S, S, Plane(size_t(S) * S, v));
+        RIP::IPictureDatabase* scratch = Values(S, S, Plane(size_t(S) * S, 0.0f));
         CFloatDatabase engine;
         EXPECT_EQ(engine.Soften(db, scratch, Rect{0, 0, S, S}, 37.0f, {}), FilterStatus::done);
         for (float got : ReadValues(db, S, S)) ASSERT_EQ(got, v);
@@ -125,8 +127,8 @@ TEST_F(FloatDatabaseTest, AConstantPlaneStaysConstantAndWideRadiiHoldAtOne) {
     for (int y = 0; y < S; ++y)
         for (int x = 0; x < S; ++x) step[size_t(y) * S + x] = x < S / 2 ? 0.0f : 1.0f;
     const auto run = [&](float radius) {
-        IPictureDatabase* db = Values(S, S, step);
-        IPictureDatabase* scratch = Values(S, S, Plane(step.size(), 0.0f));
+        RIP::IPictureDatabase* db = Values(S, S, step);
+        RIP::IPictureDatabase* scratch = Values(S, S, Plane(step.size(), 0.0f));
         CFloatDatabase engine;
         EXPECT_EQ(engine.Soften(db, scratch, Rect{0, 0, S, S}, radius, {}), FilterStatus::done);
         return ReadValues(db, S, S);
@@ -140,9 +142,9 @@ TEST_F(FloatDatabaseTest, AConstantPlaneStaysConstantAndWideRadiiHoldAtOne) {
 TEST_F(FloatDatabaseTest, HighpassAroundTheSoftenedValues) {
     constexpr int W = 40, H = 30;
     // Amount 1 of a constant plane: 0.5 everywhere.
-    IPictureDatabase* flat = Values(W, H, Plane(size_t(W) * H, 0.25f));
-    IPictureDatabase* scratch = Values(W, H, Plane(size_t(W) * H, 0.0f));
-    IPictureDatabase* saved = Values(W, H, Plane(size_t(W) * H, 0.0f));
+    RIP::IPictureDatabase* flat = Values(W, H, Plane(size_t(W) * H, 0.25f));
+    RIP::IPictureDatabase* scratch = Values(W, H, Plane(size_t(W) * H, 0.0f));
+    RIP::IPictureDatabase* saved = Values(W, H, Plane(size_t(W) * H, 0.0f));
     CFloatDatabase engine;
     EXPECT_EQ(engine.Highpass(flat, scratch, saved, Rect{0, 0, H, W}, 4.0f, 1.0f, {}), FilterStatus::done);
     for (float v : ReadValues(flat, W, H)) ASSERT_EQ(v, 0.5f);
@@ -150,7 +152,7 @@ TEST_F(FloatDatabaseTest, HighpassAroundTheSoftenedValues) {
     const Plane o = NoisePlane(W, H, 11);
     Plane q = o;
     RefFloatSoften(q, W, Rect{0, 0, H, W}, 6.0f);
-    IPictureDatabase* db = Values(W, H, o);
+    RIP::IPictureDatabase* db = Values(W, H, o);
     std::vector<float> progress;
     EXPECT_EQ(engine.Highpass(db, scratch, saved, Rect{0, 0, H, W}, 6.0f, 2.0f,
                               [&](float f) { progress.push_back(f); }),
@@ -168,7 +170,7 @@ TEST_F(FloatDatabaseTest, HighpassAroundTheSoftenedValues) {
     EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
     EXPECT_NEAR(progress.back(), 1.0f - 0.2f / float(H), 1e-4);
     // A radius of 0 copies nothing.
-    IPictureDatabase* untouched = Values(W, H, Plane(size_t(W) * H, 0.125f));
+    RIP::IPictureDatabase* untouched = Values(W, H, Plane(size_t(W) * H, 0.125f));
     EXPECT_EQ(engine.Highpass(db, scratch, untouched, Rect{0, 0, H, W}, 0.0f, 1.0f, {}), FilterStatus::done);
     for (float v : ReadValues(untouched, W, H)) ASSERT_EQ(v, 0.125f);
 }
@@ -176,7 +178,7 @@ TEST_F(FloatDatabaseTest, HighpassAroundTheSoftenedValues) {
 TEST_F(FloatDatabaseTest, EdgeDetectValues) {
     constexpr int W = 9, H = 7;
     const auto run = [&](Plane p, float gain) {
-        IPictureDatabase* db = Values(W, H, p);
+        RIP::IPictureDatabase* db = Values(W, H, p);
         CFloatDatabase engine;
         EXPECT_EQ(engine.EdgeDetect(db, Rect{0, 0, H, W}, gain, {}), FilterStatus::done);
         return ReadValues(db, W, H);
@@ -214,7 +216,7 @@ TEST_F(FloatDatabaseTest, HysteresisThresholdCases) {
         Plane p(size_t(W) * H, 0.9f);
         p[size_t(2) * W + 2] = c.centre;
         p[size_t(1) * W + 3] = c.one_neighbour;
-        IPictureDatabase* db = Values(W, H, p);
+        RIP::IPictureDatabase* db = Values(W, H, p);
         CFloatDatabase engine;
         EXPECT_EQ(engine.HysteresisThreshold(db, Rect{0, 0, H, W}, 0.5f, 0.5f, {}), FilterStatus::done);
         EXPECT_EQ(ReadValues(db, W, H)[size_t(2) * W + 2], c.want) << c.centre << " " << c.one_neighbour;
@@ -246,8 +248,8 @@ TEST_F(FloatDatabaseTest, WindowFiltersAcrossBatchSeams) {
         }
     for (const int threads : {1, 4}) {
         omp_set_num_threads(threads);
-        IPictureDatabase* a = Values(W, H, p);
-        IPictureDatabase* b = Values(W, H, p);
+        RIP::IPictureDatabase* a = Values(W, H, p);
+        RIP::IPictureDatabase* b = Values(W, H, p);
         CFloatDatabase engine;
         EXPECT_EQ(engine.EdgeDetect(a, Rect{0, 0, H, W}, 0.75f, {}), FilterStatus::done);
         EXPECT_EQ(engine.HysteresisThreshold(b, Rect{0, 0, H, W}, 0.3f, 0.1f, {}), FilterStatus::done);
@@ -260,8 +262,8 @@ TEST_F(FloatDatabaseTest, WindowFiltersAcrossBatchSeams) {
 // threshold still report 0 ... 1 over their own rows.
 TEST_F(FloatDatabaseTest, WindowFiltersReportProgressOnTheirOwnScale) {
     constexpr int W = 30, H = 20;
-    IPictureDatabase* db = Values(W, H, NoisePlane(W, H, 5));
-    IPictureDatabase* scratch = Values(W, H, Plane(size_t(W) * H, 0.0f));
+    RIP::IPictureDatabase* db = Values(W, H, NoisePlane(W, H, 5));
+    RIP::IPictureDatabase* scratch = Values(W, H, Plane(size_t(W) * H, 0.0f));
     CFloatDatabase engine;
     std::vector<float> soften;
     EXPECT_EQ(engine.Soften(db, scratch, Rect{0, 0, H, W}, 5.0f, [&](float f) { soften.push_back(f); }),
@@ -280,8 +282,8 @@ TEST_F(FloatDatabaseTest, WindowFiltersReportProgressOnTheirOwnScale) {
 }
 
 TEST_F(FloatDatabaseTest, AStoreThatCannotBeReadIsReported) {
-    IPictureDatabase* db = Values(20, 20, Plane(400, 0.5f));
-    IPictureDatabase* scratch = Values(20, 20, Plane(400, 0.0f));
+    RIP::IPictureDatabase* db = Values(20, 20, Plane(400, 0.5f));
+    RIP::IPictureDatabase* scratch = Values(20, 20, Plane(400, 0.0f));
     CFloatDatabase engine;
     // Rows below the database's tile grid cannot be read.
     EXPECT_EQ(engine.Soften(db, scratch, Rect{0, 0, 300, 20}, 4.0f, {}), FilterStatus::store_failed);

@@ -13,6 +13,8 @@
 #include "imaging/disc_filter.h"
 #include "imaging/pixel_database.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace imaging_test {
 namespace {
 
@@ -25,7 +27,7 @@ protected:
     static constexpr int W = 48, H = 40;
 
     // The arguments for a whole-picture target of the fixture's size.
-    template <class A> A Target(IPictureDatabase* db, float amount, bool canvas) {
+    template <class A> A Target(RIP::IPictureDatabase* db, float amount, bool canvas) {
         A a;
         a.width = W;
         a.height = H;
@@ -38,8 +40,8 @@ protected:
 
     // The cascade of `form` over `rect` of a copy of `pixels`.
     Image Softened(const Image& pixels, SoftenForm form, const Rect& rect, float radius, bool mask = false) {
-        IPictureDatabase* db = Database(W, H, pixels);
-        IPictureDatabase* scratch = Database(W, H, Image(size_t(W) * H, 0xFF000000u));
+        RIP::IPictureDatabase* db = Database(W, H, pixels);
+        RIP::IPictureDatabase* scratch = Database(W, H, Image(size_t(W) * H, 0xFF000000u));
         CPixelDatabase p;
         EXPECT_EQ(p.SoftenAs(form, FilterPicture{W, H, false}, db, scratch, rect, radius, {}, mask),
                   FilterStatus::done);
@@ -107,7 +109,7 @@ TEST_F(ImageEffectProcessorTest, TheThreeOperationsMatchTheReferenceAtOneAndFour
         Image at[2];
         for (int t = 0; t < 2; ++t) {
             omp_set_num_threads(t == 0 ? 1 : 4);
-            IPictureDatabase* db = Database(W, H, before);
+            RIP::IPictureDatabase* db = Database(W, H, before);
             auto a = Target<SharpenArguments>(db, k.amount, true);
             a.highlight = k.highlight;
             a.shadow = k.shadow;
@@ -139,7 +141,7 @@ TEST_F(ImageEffectProcessorTest, SoftenPicksItsPassesByTargetAndPreference) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << "canvas " << k.canvas << " preserve " << k.preserve);
-        IPictureDatabase* db = Database(W, H, before);
+        RIP::IPictureDatabase* db = Database(W, H, before);
         auto a = Target<BaseImageProcessingArguments>(db, 5.0f, k.canvas);
         a.preserve_transparency = k.preserve;
         CPixelDatabase p;
@@ -155,11 +157,11 @@ TEST_F(ImageEffectProcessorTest, OnAUserMaskOnlyTheMaskValuesChange) {
     std::vector<uint8_t> values(size_t(W) * H);
     for (size_t i = 0; i < values.size(); ++i) values[i] = uint8_t((i * 37) % 251);
     const Image paper = Noise(W, H, 8, false);
-    IPictureDatabase* canvasPixels = Database(W, H, paper);
+    RIP::IPictureDatabase* canvasPixels = Database(W, H, paper);
     const Rect rect{5, 5, 35, 43};
     for (int16_t op : {int16_t(kImageSoften), int16_t(kImageSharpen), int16_t(kImageHighpass)}) {
         SCOPED_TRACE(op);
-        IPictureDatabase* mask = MaskDatabase(W, H, values);
+        RIP::IPictureDatabase* mask = MaskDatabase(W, H, values);
         auto a = Target<SharpenArguments>(mask, 3.0f, false);
         a.user_mask = true;
         a.canvas_pixels = canvasPixels;
@@ -169,8 +171,8 @@ TEST_F(ImageEffectProcessorTest, OnAUserMaskOnlyTheMaskValuesChange) {
         ASSERT_EQ(p.imageEffectProcessor(op, a, rect, true), FilterStatus::done);
         const std::vector<uint8_t> after = ReadMask(mask, W, H);
         // The reference: the user-mask cascade over a copy.
-        IPictureDatabase* ref = MaskDatabase(W, H, values);
-        IPictureDatabase* scratch = MaskDatabase(W, H, std::vector<uint8_t>(values.size(), 255));
+        RIP::IPictureDatabase* ref = MaskDatabase(W, H, values);
+        RIP::IPictureDatabase* scratch = MaskDatabase(W, H, std::vector<uint8_t>(values.size(), 255));
         CPixelDatabase c;
         const Rect R = op == kImageSoften ? Rect{2, 2, 38, 46} : rect;
         ASSERT_EQ(c.SoftenUserMask(FilterPicture{W, H, false}, ref, scratch, R, 3.0f, {}), FilterStatus::done);
@@ -203,7 +205,7 @@ TEST_F(ImageEffectProcessorTest, TheSelectionKeepsUnselectedPixelsAlsoInTheSofte
                  {kImageSharpen, false}, {kImageHighpass, true}};
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << k.op << " " << k.selection);
-        IPictureDatabase* db = Database(W, H, before);
+        RIP::IPictureDatabase* db = Database(W, H, before);
         auto a = Target<SharpenArguments>(db, 4.0f, true);
         a.highlight = a.shadow = 1.0f;
         a.red = a.green = a.blue = 1;
@@ -234,7 +236,7 @@ TEST_F(ImageEffectProcessorTest, TheSelectionKeepsUnselectedPixelsAlsoInTheSofte
 
 TEST_F(ImageEffectProcessorTest, TheSoftenWorkRectangleIsHeldToThePictureAndReportedMoved) {
     const Image before = Noise(W, H, 5, false);
-    IPictureDatabase* db = Database(W, H, before);
+    RIP::IPictureDatabase* db = Database(W, H, before);
     auto a = Target<BaseImageProcessingArguments>(db, 10.0f, false);
     a.preserve_transparency = true;
     a.origin_h = 100;
@@ -259,7 +261,7 @@ TEST_F(ImageEffectProcessorTest, SharpenAndHighpassBytesAreExact) {
     const Image q = Softened(step, SoftenForm::plain, rect, 3.0f);
     {
         // Highlight 1, shadow 0: only pixels brighter than their softened value change; red off keeps byte 2.
-        IPictureDatabase* db = Database(W, H, step);
+        RIP::IPictureDatabase* db = Database(W, H, step);
         auto a = Target<SharpenArguments>(db, 3.0f, true);
         a.highlight = 1.0f;
         a.shadow = 0.0f;
@@ -283,7 +285,7 @@ TEST_F(ImageEffectProcessorTest, SharpenAndHighpassBytesAreExact) {
         // Half strengths: a difference of 10 adds 5, one of -3 takes 2.
         EXPECT_EQ(SharpenRule(100, 90, 0.5, 0.5), 105);
         EXPECT_EQ(SharpenRule(100, 103, 0.5, 0.5), 98);
-        IPictureDatabase* db = Database(W, H, step);
+        RIP::IPictureDatabase* db = Database(W, H, step);
         auto a = Target<SharpenArguments>(db, 3.0f, true);
         a.highlight = a.shadow = 0.5f;
         a.red = a.green = a.blue = 1;
@@ -293,7 +295,7 @@ TEST_F(ImageEffectProcessorTest, SharpenAndHighpassBytesAreExact) {
     }
     {
         // A flat area gives 128 in each colour byte; the mask byte stays.
-        IPictureDatabase* db = Database(W, H, Image(size_t(W) * H, 0x3A506070u));
+        RIP::IPictureDatabase* db = Database(W, H, Image(size_t(W) * H, 0x3A506070u));
         auto a = Target<BaseImageProcessingArguments>(db, 6.0f, false);
         CPixelDatabase p;
         ASSERT_EQ(p.imageEffectProcessor(kImageHighpass, a, rect, false), FilterStatus::done);
@@ -305,7 +307,7 @@ TEST_F(ImageEffectProcessorTest, OtherCodesAndARadiusOfZeroLeaveThePixels) {
     const Image before = Noise(W, H, 23, true);
     for (int16_t op : {int16_t(0), int16_t(4), int16_t(kImageSoften), int16_t(kImageSharpen), int16_t(kImageHighpass)}) {
         SCOPED_TRACE(op);
-        IPictureDatabase* db = Database(W, H, before);
+        RIP::IPictureDatabase* db = Database(W, H, before);
         auto a = Target<SharpenArguments>(db, op == 0 || op == 4 ? 5.0f : 0.0f, false);
         a.highlight = a.shadow = 1.0f;
         a.red = a.green = a.blue = 1;
@@ -317,9 +319,9 @@ TEST_F(ImageEffectProcessorTest, OtherCodesAndARadiusOfZeroLeaveThePixels) {
 
 TEST_F(ImageEffectProcessorTest, SharpenReportsItsStepsInOrder) {
     const Image before = Noise(W, H, 2, false);
-    IPictureDatabase* db = Database(W, H, before);
-    IPictureDatabase* scratch = Database(W, H, before);
-    IPictureDatabase* saved = Database(W, H, before);
+    RIP::IPictureDatabase* db = Database(W, H, before);
+    RIP::IPictureDatabase* scratch = Database(W, H, before);
+    RIP::IPictureDatabase* saved = Database(W, H, before);
     std::vector<float> seen;
     CPixelDatabase p;
     ASSERT_EQ(p.Sharpen(FilterPicture{W, H, false}, db, scratch, saved, Rect{0, 0, H, W}, 5.0f, 1, 1, true, true, true,
@@ -338,7 +340,7 @@ TEST_F(ImageEffectProcessorTest, WithoutTheWriteBackBuffersTheTargetStaysAsItWas
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) before[size_t(y) * W + x] |= (x < 24 ? 0u : 255u) << 24;
     const Rect rect{10, 10, 30, 30};
-    IPictureDatabase* db = Database(W, H, before);
+    RIP::IPictureDatabase* db = Database(W, H, before);
     auto a = Target<BaseImageProcessingArguments>(db, 8.0f, true);
     a.canvas_has_selection = true;
     Rect changed{1, 1, 1, 1};
@@ -357,7 +359,7 @@ TEST_F(ImageEffectProcessorTest, WithoutTheWriteBackBuffersTheTargetStaysAsItWas
 
 TEST_F(ImageEffectProcessorTest, TheDiscApertureGoesToTheRegisteredFilterOrIsUnavailable) {
     const Image before = Noise(W, H, 31, false);
-    IPictureDatabase* db = Database(W, H, before);
+    RIP::IPictureDatabase* db = Database(W, H, before);
     auto a = Target<SharpenArguments>(db, 7.0f, false);
     a.aperture_type = kDiscAperture;
     a.highlight = 0.25f;

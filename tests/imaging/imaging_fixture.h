@@ -32,7 +32,7 @@ protected:
         omp_set_num_threads(mThreads);
         for (canvas* c : mDocuments) dispose_picture(c);
         mDocuments.clear();
-        for (IPictureDatabase* db : mDatabases) Zantiq::Orvella::Picture::tile_store::dispose(db);
+        for (Zantiq::Orvella::RIP::IPictureDatabase* db : mDatabases) Zantiq::Orvella::Picture::tile_store::dispose(db);
         mDatabases.clear();
         Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
         mStore.end();
@@ -48,42 +48,42 @@ protected:
         return c;
     }
     // A pixel (or float) database of the size, filled with `pixels`.
-    IPictureDatabase* Database(int width, int height, const Image& pixels) {
-        IPictureDatabase* db = Zantiq::Orvella::Picture::tile_store::create(short(width), short(height), 0xFF000000u, tile_data_pixels, 0, 0);
+    Zantiq::Orvella::RIP::IPictureDatabase* Database(int width, int height, const Image& pixels) {
+        Zantiq::Orvella::RIP::IPictureDatabase* db = Zantiq::Orvella::Picture::tile_store::create(short(width), short(height), 0xFF000000u, Zantiq::Orvella::RIP::tile_data_pixels, 0, 0);
         EXPECT_TRUE(Zantiq::Orvella::Picture::tile_store::live(db));
         mDatabases.push_back(db);
         Write(db, width, height, pixels);
         return db;
     }
     // A user-mask database of width x height values (four to a word).
-    IPictureDatabase* MaskDatabase(int width, int height, const std::vector<uint8_t>& values) {
-        IPictureDatabase* db = Zantiq::Orvella::Picture::tile_store::create(short((width + 3) / 4), short(height), 0xFFFFFFFFu,
-                                                  tile_data_pixels, 0, 0);
+    Zantiq::Orvella::RIP::IPictureDatabase* MaskDatabase(int width, int height, const std::vector<uint8_t>& values) {
+        Zantiq::Orvella::RIP::IPictureDatabase* db = Zantiq::Orvella::Picture::tile_store::create(short((width + 3) / 4), short(height), 0xFFFFFFFFu,
+                                                  Zantiq::Orvella::RIP::tile_data_pixels, 0, 0);
         EXPECT_TRUE(Zantiq::Orvella::Picture::tile_store::live(db));
         mDatabases.push_back(db);
         std::vector<unsigned int> row(static_cast<size_t>(width));
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) row[size_t(x)] = values[size_t(y) * width + x];
-            EXPECT_EQ(db->pb_put_mask(short(y), 0, short(width), row.data(), 0, false), PixelStatus::done);
+            EXPECT_EQ(db->pb_put_mask(short(y), 0, short(width), row.data(), 0, false), Zantiq::Orvella::RIP::PixelStatus::done);
         }
         return db;
     }
 
-    static void Write(IPictureDatabase* db, int width, int height, const Image& pixels) {
+    static void Write(Zantiq::Orvella::RIP::IPictureDatabase* db, int width, int height, const Image& pixels) {
         for (int y = 0; y < height; ++y)
             ASSERT_TRUE(Zantiq::Orvella::Picture::tile_store::put_row(db, y, 0, width, pixels.data() + size_t(y) * width));
     }
-    static Image Read(IPictureDatabase* db, int width, int height) {
+    static Image Read(Zantiq::Orvella::RIP::IPictureDatabase* db, int width, int height) {
         Image out(size_t(width) * size_t(height));
         for (int y = 0; y < height; ++y)
             EXPECT_TRUE(Zantiq::Orvella::Picture::tile_store::get_row(db, y, 0, width, out.data() + size_t(y) * width));
         return out;
     }
-    static std::vector<uint8_t> ReadMask(IPictureDatabase* db, int width, int height) {
+    static std::vector<uint8_t> ReadMask(Zantiq::Orvella::RIP::IPictureDatabase* db, int width, int height) {
         std::vector<uint8_t> out(size_t(width) * size_t(height));
         std::vector<unsigned int> row(static_cast<size_t>(width));
         for (int y = 0; y < height; ++y) {
-            EXPECT_EQ(db->pb_get_mask(short(y), 0, short(width), row.data(), 0, false), PixelStatus::done);
+            EXPECT_EQ(db->pb_get_mask(short(y), 0, short(width), row.data(), 0, false), Zantiq::Orvella::RIP::PixelStatus::done);
             for (int x = 0; x < width; ++x) out[size_t(y) * width + x] = uint8_t(row[size_t(x)]);
         }
         return out;
@@ -103,7 +103,7 @@ protected:
 private:
     orvella_test::TileStoreScratch mStore;
     std::vector<canvas*> mDocuments;
-    std::vector<IPictureDatabase*> mDatabases;
+    std::vector<Zantiq::Orvella::RIP::IPictureDatabase*> mDatabases;
     int mThreads = 1;
 };
 

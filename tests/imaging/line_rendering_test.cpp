@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-namespace Utility = Zantiq::Orvella::Utility;
+namespace RIP = Zantiq::Orvella::RIP;
 
 namespace imaging_test {
 namespace {
@@ -185,10 +185,10 @@ TEST_F(LineRenderingTest, TheMaskModeRaisesMaskBytesThroughTheBrushProfile) {
     const Image pixels = Noise(kLineSide, kLineSide, 4, false);
     for (const Case& k : cases) {
         SCOPED_TRACE(k.kind);
-        IPictureDatabase* picture = Database(kLineSide, kLineSide, pixels);
+        RIP::IPictureDatabase* picture = Database(kLineSide, kLineSide, pixels);
         Image cleared = pixels;
         for (uint32_t& p : cleared) p &= 0x00FFFFFFu;
-        IPictureDatabase* mask = Database(kLineSide, kLineSide, cleared);
+        RIP::IPictureDatabase* mask = Database(kLineSide, kLineSide, cleared);
         ASSERT_TRUE(renderer.start_picture_line_rendering(picture, kLineSide, kLineSide, mask, true, false, kInk, 0, k.kind));
         ASSERT_EQ(renderer.profile_table() != nullptr, k.table);
         if (k.table) {
@@ -214,8 +214,8 @@ TEST_F(LineRenderingTest, TheMaskModeRaisesMaskBytesThroughTheBrushProfile) {
         }
     }
     // The square profile: coverage 0.5 at 2 pixels from the centre line.
-    IPictureDatabase* picture = Database(kLineSide, kLineSide, pixels);
-    IPictureDatabase* mask = Database(kLineSide, kLineSide, Image(size_t(kLineSide) * kLineSide, 0));
+    RIP::IPictureDatabase* picture = Database(kLineSide, kLineSide, pixels);
+    RIP::IPictureDatabase* mask = Database(kLineSide, kLineSide, Image(size_t(kLineSide) * kLineSide, 0));
     ASSERT_TRUE(renderer.start_picture_line_rendering(picture, kLineSide, kLineSide, mask, true, false, kInk, 0, 1));
     Rect r{};
     ASSERT_TRUE(renderer.render_line(At(10, 30), At(50, 30), Fix(4), Fix(4), &r, false, false));
@@ -230,10 +230,10 @@ TEST_F(LineRenderingTest, TheMaskModeRaisesMaskBytesThroughTheBrushProfile) {
 
 TEST_F(LineRenderingTest, UndoRenderColoursThePictureFromTheStoredPixelsByTheMask) {
     const Image pixels = Noise(kLineSide, kLineSide, 8, true);
-    IPictureDatabase* picture = Database(kLineSide, kLineSide, pixels);
+    RIP::IPictureDatabase* picture = Database(kLineSide, kLineSide, pixels);
     Image stored = Noise(kLineSide, kLineSide, 9, false);
     for (uint32_t& p : stored) p &= 0x00FFFFFFu;
-    IPictureDatabase* mask = Database(kLineSide, kLineSide, stored);
+    RIP::IPictureDatabase* mask = Database(kLineSide, kLineSide, stored);
     ASSERT_TRUE(renderer.start_picture_line_rendering(picture, kLineSide, kLineSide, mask, true, true, kInk, 40000, 3));
     Rect r{};
     ASSERT_TRUE(renderer.render_line(At(10, 30), At(50, 30), Fix(4), Fix(4), &r, false, false));
@@ -270,7 +270,7 @@ TEST_F(LineRenderingTest, TheGreyModeRaisesAllFourBytesAndAFullPixelIsWhite) {
 }
 
 TEST_F(LineRenderingTest, RefusedRowBuffersDrawNothingAndBoundsAreClipped) {
-    IPictureDatabase* picture = Database(kLineSide, kLineSide, Image(size_t(kLineSide) * kLineSide, 0));
+    RIP::IPictureDatabase* picture = Database(kLineSide, kLineSide, Image(size_t(kLineSide) * kLineSide, 0));
     renderer.refuseRowBuffers = true;
     EXPECT_FALSE(renderer.start_picture_line_rendering(picture, kLineSide, kLineSide, nullptr, false, false, kInk, 0, 0));
     Rect r{};

@@ -11,6 +11,8 @@
 #include "imaging/pixel_database.h"
 #include "imaging/soften_kernels.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace imaging_test {
 namespace {
 
@@ -186,15 +188,15 @@ protected:
             if (progress) progress->push_back(f);
         };
         if (c.form == SoftenForm::user_mask) {
-            IPictureDatabase* source = MaskDatabase(kW, kH, MaskValues(1));
-            IPictureDatabase* scratch = MaskDatabase(kW, kH, MaskValues(2));
+            RIP::IPictureDatabase* source = MaskDatabase(kW, kH, MaskValues(1));
+            RIP::IPictureDatabase* scratch = MaskDatabase(kW, kH, MaskValues(2));
             status = engine.SoftenAs(c.form, pic, source, scratch, c.rect, c.radius, report, c.mask);
             EXPECT_EQ(status, FilterStatus::done);
             const std::vector<uint8_t> values = ReadMask(source, kW, kH);
             return Image(values.begin(), values.end());
         }
         canvas* doc = Document(kW, kH, Pixels(c.form));
-        IPictureDatabase* scratch = Database(kW, kH, Noise(kW, kH, 99, true));
+        RIP::IPictureDatabase* scratch = Database(kW, kH, Noise(kW, kH, 99, true));
         status = engine.SoftenAs(c.form, pic, doc->pixel_db.get(), scratch, c.rect, c.radius, report, c.mask);
         EXPECT_EQ(status, FilterStatus::done);
         return Read(doc->pixel_db.get(), kW, kH);
@@ -294,7 +296,7 @@ TEST_F(PixelCascadeTest, RadiusTwoIsOneWholePassAndRadiusThreeBlendsTheSecond) {
     // On a document: radius 2 equals one whole pass at spacing 1.
     canvas* doc = Document(kW, kH, Pixels(SoftenForm::plain));
     canvas* other = Document(kW, kH, Pixels(SoftenForm::plain));
-    IPictureDatabase* scratch = Database(kW, kH, Image(size_t(kW) * kH, 0xFF000000u));
+    RIP::IPictureDatabase* scratch = Database(kW, kH, Image(size_t(kW) * kH, 0xFF000000u));
     const FilterPicture pic{kW, kH, false};
     CPixelDatabase a, b;
     EXPECT_EQ(a.Soften(pic, doc->pixel_db.get(), scratch, Rect{0, 0, kH, kW}, 2.0f, {}, true), FilterStatus::done);
@@ -323,7 +325,7 @@ TEST_F(PixelCascadeTest, AWideRadiusHoldsThePartialPassAtOne) {
         for (int x = 0; x < kSide; ++x) px[size_t(y) * kSide + x] = x < 50 ? 0x00000000u : 0x00FFFFFFu;
     const auto run = [&](float radius) {
         canvas* doc = Document(kSide, kSide, px);
-        IPictureDatabase* scratch = Database(kSide, kSide, Image(px.size(), 0xFF000000u));
+        RIP::IPictureDatabase* scratch = Database(kSide, kSide, Image(px.size(), 0xFF000000u));
         CPixelDatabase engine;
         EXPECT_EQ(engine.Soften(FilterPicture{kSide, kSide, false}, doc->pixel_db.get(), scratch,
                                 Rect{0, 0, kSide, kSide}, radius, {}, false),
@@ -345,7 +347,7 @@ TEST_F(PixelCascadeTest, AWideRadiusHoldsThePartialPassAtOne) {
 TEST_F(PixelCascadeTest, AConstantColourStaysConstantAndAPatternMixesItsEdges) {
     Image flat(size_t(kW) * kH, 0x00336699u);
     canvas* doc = Document(kW, kH, flat);
-    IPictureDatabase* scratch = Database(kW, kH, Image(flat.size(), 0xFF000000u));
+    RIP::IPictureDatabase* scratch = Database(kW, kH, Image(flat.size(), 0xFF000000u));
     CPixelDatabase engine;
     EXPECT_EQ(engine.Soften(FilterPicture{kW, kH, false}, doc->pixel_db.get(), scratch, Rect{0, 0, kH, kW}, 20.0f,
                             {}, true),
@@ -404,7 +406,7 @@ TEST_F(PixelCascadeTest, RunsFollowTheEdgeRule) {
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) px[size_t(y) * w + x] = uint32_t(10 * y + x);
     canvas* doc = Document(w, h, px);
-    IPictureDatabase* db = doc->pixel_db.get();
+    RIP::IPictureDatabase* db = doc->pixel_db.get();
     struct Case {
         bool pattern, column;
         int line, start, count;
@@ -443,7 +445,7 @@ TEST_F(PixelCascadeTest, AStoreThatCannotBeReadIsReported) {
     // The picture claims more rows than the database holds: the runs past the
     // database fail, and the cascade says so.
     canvas* doc = Document(kW, kH, Pixels(SoftenForm::plain));
-    IPictureDatabase* scratch = Database(kW, kH, Image(size_t(kW) * kH, 0xFF000000u));
+    RIP::IPictureDatabase* scratch = Database(kW, kH, Image(size_t(kW) * kH, 0xFF000000u));
     CPixelDatabase engine;
     const FilterPicture tall{kW, 2000, false};
     EXPECT_EQ(engine.Soften(tall, doc->pixel_db.get(), scratch, Rect{0, 0, 2000, kW}, 5.0f, {}, false),

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace imaging_test {
 namespace {
 
@@ -36,13 +38,13 @@ int SamplesOf(uint32_t pixel) {
 
 class TileOutlineRenderTest : public ImagingTest {
 protected:
-    IPictureDatabase* Plane(int w, int h) { return Database(w, h, Image(size_t(w) * size_t(h), kPlaneFill)); }
+    RIP::IPictureDatabase* Plane(int w, int h) { return Database(w, h, Image(size_t(w) * size_t(h), kPlaneFill)); }
 };
 
 TEST_F(TileOutlineRenderTest, AlignedSquareCoversItsPixelsExactly) {
     Im::TileOutlineRenderer r;
     ASSERT_TRUE(r.setup(40, 30));
-    IPictureDatabase* plane = Plane(40, 30);
+    RIP::IPictureDatabase* plane = Plane(40, 30);
     Rect written{};
     ASSERT_EQ(r.render(*plane, RenderOutline({{10, 10}, {20, 10}, {20, 20}, {10, 20}}), written), 1);
     EXPECT_EQ(written.top, 10);
@@ -72,7 +74,7 @@ TEST_F(TileOutlineRenderTest, PartlyCoveredPixelsKeepTheirShare) {
     for (const Case& c : cases) {
         Im::TileOutlineRenderer r;
         ASSERT_TRUE(r.setup(30, 30));
-        IPictureDatabase* plane = Plane(30, 30);
+        RIP::IPictureDatabase* plane = Plane(30, 30);
         Rect written{};
         ASSERT_EQ(r.render(*plane, RenderOutline({{c.left, 10}, {20, 10}, {20, 20}, {c.left, 20}}), written), 1);
         const Image out = Read(plane, 30, 30);
@@ -95,8 +97,8 @@ TEST_F(TileOutlineRenderTest, OutlinesSharingAnEdgeSplitItsSamples) {
          RenderOutline({{15.6, 10.1}, {20.9, 10.1}, {20.9, 20.7}, {14.2, 20.7}})},
     };
     for (const Pair& p : pairs) {
-        IPictureDatabase* pa = Plane(30, 30);
-        IPictureDatabase* pb = Plane(30, 30);
+        RIP::IPictureDatabase* pa = Plane(30, 30);
+        RIP::IPictureDatabase* pb = Plane(30, 30);
         Rect written{};
         ASSERT_EQ(r.render(*pa, p.a, written), 1);
         ASSERT_EQ(r.render(*pb, p.b, written), 1);
@@ -118,7 +120,7 @@ TEST_F(TileOutlineRenderTest, EdgesPastTheBordersAreClipped) {
         int16_t left, right;
     } cases[] = {{-5, 5, 0, 5}, {45, 55, 45, 50}, {-10, 70, 0, 50}};
     for (const Case& c : cases) {
-        IPictureDatabase* plane = Plane(50, 20);
+        RIP::IPictureDatabase* plane = Plane(50, 20);
         Rect written{};
         ASSERT_EQ(r.render(*plane, RenderOutline({{c.x0, -3}, {c.x1, -3}, {c.x1, 6}, {c.x0, 6}}), written), 1);
         EXPECT_EQ(written.left, c.left);
@@ -133,7 +135,7 @@ TEST_F(TileOutlineRenderTest, EdgesPastTheBordersAreClipped) {
 TEST_F(TileOutlineRenderTest, OutlinesOutsideThePlaneWriteNothing) {
     Im::TileOutlineRenderer r;
     ASSERT_TRUE(r.setup(20, 20));
-    IPictureDatabase* plane = Plane(20, 20);
+    RIP::IPictureDatabase* plane = Plane(20, 20);
     const Im::TileOutline outside[] = {
         RenderOutline({{30, 2}, {40, 2}, {40, 8}}),
         RenderOutline({{-12, 2}, {-2, 2}, {-2, 8}}),
@@ -157,7 +159,7 @@ TEST_F(TileOutlineRenderTest, OutlinesWithManyEdgesAreDrawnWhole) {
     }
     Im::TileOutlineRenderer r;
     ASSERT_TRUE(r.setup(64, 64));
-    IPictureDatabase* plane = Plane(64, 64);
+    RIP::IPictureDatabase* plane = Plane(64, 64);
     Rect written{};
     ASSERT_EQ(r.render(*plane, RenderOutline(pts), written), 1);
     const Image out = Read(plane, 64, 64);
@@ -170,7 +172,7 @@ TEST_F(TileOutlineRenderTest, OutlinesWithManyEdgesAreDrawnWhole) {
 }
 
 TEST_F(TileOutlineRenderTest, RefusalsAreReported) {
-    IPictureDatabase* plane = Plane(20, 20);
+    RIP::IPictureDatabase* plane = Plane(20, 20);
     const Im::TileOutline square = RenderOutline({{2, 2}, {8, 2}, {8, 8}, {2, 8}});
     Im::TileOutline broken = square;
     broken.points.pop_back();

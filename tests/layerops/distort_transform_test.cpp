@@ -19,6 +19,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace distort_transform_test {
 
 namespace Ops = Zantiq::Orvella::LayerOps;
@@ -260,10 +262,10 @@ TEST_F(DistortHashes, APerspectiveGivesTheSameWordsAcrossCells) {
 TEST_F(DistortHashes, ASmallTilePoolGivesTheSameWords) {
     // The pool's size is given back however the test ends.
     struct Pool {
-        unsigned int tiles = TileStoreProbe(ITileManager::instance())->GetMaxTiles();
-        ~Pool() { TileStoreProbe(ITileManager::instance())->SetMaxTiles(tiles); }
+        unsigned int tiles = RIP::TileStoreProbe(RIP::ITileManager::instance())->GetMaxTiles();
+        ~Pool() { RIP::TileStoreProbe(RIP::ITileManager::instance())->SetMaxTiles(tiles); }
     } pool;
-    TileStoreProbe(ITileManager::instance())->SetMaxTiles(8);
+    RIP::TileStoreProbe(RIP::ITileManager::instance())->SetMaxTiles(8);
     Zantiq::Orvella::Resample::select_texture_map_procs(true);
     for (const HashedPass& c : kHashedPasses) {
         if (c.width * c.height < 100000) continue;

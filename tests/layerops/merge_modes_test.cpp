@@ -9,6 +9,7 @@
 #include "platform/prefvalues/qzv_pref.h"
 #include "script/session.h"
 #include "script/vocabulary.h"
+#include "support/current_brush.h"
 #include "support/session_text.h"
 #include "support/test_support.h"
 

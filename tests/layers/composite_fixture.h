@@ -29,7 +29,7 @@ class RowCompositeTest : public LayersTest {
 protected:
     void SetUp() override {
         LayersTest::SetUp();
-        ASSERT_TRUE(IRIP::init());
+        ASSERT_TRUE(Zantiq::Orvella::RIP::IRIP::init());
         Registered<ICanvasDisplay>::set(&display);
     }
     void TearDown() override {

@@ -13,6 +13,8 @@
 #include "layers/surface_light.h"
 #include "picture/document_windows_neighbour.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace {
@@ -56,7 +58,7 @@ protected:
     // for a layer (standing on the flat level its plane is filled with).
     void Heights(picture* p, bool dome) {
         const uint32_t base = dome ? 0u : kDepthFlat;
-        ASSERT_TRUE(picture_database::new_database(p->depth_db, p, p->width, p->height, base, tile_data_pixels,
+        ASSERT_TRUE(picture_database::new_database(p->depth_db, p, p->width, p->height, base, RIP::tile_data_pixels,
                                                    true, 0, 0));
         std::vector<uint32_t> row(size_t(p->width));
         for (int y = 0; y < p->height; ++y) {
@@ -313,7 +315,7 @@ TEST_F(CompositeVariantsTest, DepthCompositeCarriesTheLightingWeights) {
         l->depth_method = method;
         if (height != 0) {
             EXPECT_TRUE(
-                picture_database::new_database(l->depth_db, l, l->width, 1, kDepthFlat, tile_data_pixels, true, 0, 0));
+                picture_database::new_database(l->depth_db, l, l->width, 1, kDepthFlat, RIP::tile_data_pixels, true, 0, 0));
             std::vector<uint32_t> h(size_t(right - left), kDepthFlat + height);
             EXPECT_TRUE(tile_store::put_row(l->depth_db.get(), 0, 0, right - left, h.data()));
         }

@@ -20,7 +20,7 @@
 #include "support/alert_recorder.h"
 #include "support/session_text.h"
 
-namespace Utility = Zantiq::Orvella::Utility;
+namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
@@ -207,7 +207,7 @@ TEST_F(LayerConvertTest, TheMaskProceduresFollowTheirRules) {
         return out;
     };
     const uint32_t p = 0x9000;
-    RIPFloatCombine::SetFloatCombineOpacity(uint16_t(p));
+    RIP::RIPFloatCombine::SetFloatCombineOpacity(uint16_t(p));
     const struct {
         void (*proc)(unsigned int*, unsigned int*, short);
         uint32_t (*weight)(uint32_t ts, uint32_t td, uint32_t p);

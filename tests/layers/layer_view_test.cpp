@@ -10,6 +10,8 @@
 #include "picture/undo.h"
 #include "picture/undo_lattice.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace {
 
 using namespace Zantiq::Orvella::Layers;
@@ -152,7 +154,7 @@ TEST_F(CollapseNoticeTest, ThePanelHearsTheGroupReplacedAndDepthComesFromItsLaye
     cruiser_group* g = Group(c);
     layer* member = Layer(g);
     ASSERT_TRUE(picture_database::new_database(member->depth_db, member, member->width, member->height, 0,
-                                               tile_data_pixels, true, 0, 0));
+                                               RIP::tile_data_pixels, true, 0, 0));
     Layer(c);
     model->set_floating_picture(c, g, true, true);
     ASSERT_TRUE(init_operations_undo(136, c));

@@ -31,7 +31,7 @@ protected:
     void SetUp() override {
         mStore.start();
         mRoot = mStore.root();
-        if (IRIP::FloatCombineSlotCount() == 0) IRIP::InitializeFloatCombine();
+        if (Zantiq::Orvella::RIP::IRIP::FloatCombineSlotCount() == 0) Zantiq::Orvella::RIP::IRIP::InitializeFloatCombine();
         ASSERT_TRUE(Zantiq::Orvella::Layers::composite_init());
         model = Zantiq::Orvella::Layers::installed_model();
         model->composite_start();

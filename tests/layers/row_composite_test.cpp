@@ -20,7 +20,7 @@
 #include "picture/rasterize_tile.h"
 #include "platform/classic/quickdraw.h"
 
-namespace Utility = Zantiq::Orvella::Utility;
+namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
@@ -130,7 +130,7 @@ TEST_F(RowCompositeTest, AStrokeCompanionShowsMergedIntoItsTarget) {
 // window, read in order and out of order.
 TEST_F(RowCompositeTest, SurfaceLightOfTheRowsIsTheWindowsOnADepthFixture) {
     canvas* c = GradedDocument(24, 32);
-    ASSERT_TRUE(picture_database::new_database(c->depth_db, c, 32, 24, 0, tile_data_pixels, true, 0, 0));
+    ASSERT_TRUE(picture_database::new_database(c->depth_db, c, 32, 24, 0, RIP::tile_data_pixels, true, 0, 0));
     std::vector<uint32_t> heights(32);
     for (int y = 0; y < 24; ++y) {
         for (int x = 0; x < 32; ++x) {
@@ -142,7 +142,7 @@ TEST_F(RowCompositeTest, SurfaceLightOfTheRowsIsTheWindowsOnADepthFixture) {
     for (short method : {short(kDepthWithPaint), short(2)}) {
         layer* l = Painted(c, Rect{short(4 + method), 14, 20, 30}, 0xFFFF, 8, unsigned(method));
         l->depth_method = method;
-        ASSERT_TRUE(picture_database::new_database(l->depth_db, l, 16, int16_t(16 - method), 0, tile_data_pixels,
+        ASSERT_TRUE(picture_database::new_database(l->depth_db, l, 16, int16_t(16 - method), 0, RIP::tile_data_pixels,
                                                    true, 0, 0));
         for (int y = 0; y < 16 - method; ++y) {
             for (int x = 0; x < 16; ++x) heights[size_t(x)] = uint32_t(((x + y) % 6) * 90);
@@ -188,7 +188,7 @@ TEST_F(RowCompositeTest, SurfaceLightOfTheRowsIsTheWindowsOnADepthFixture) {
 
 TEST_F(RowCompositeTest, DepthRowMergesLayersByTheirMethods) {
     canvas* c = Document(1, 4);
-    ASSERT_TRUE(picture_database::new_database(c->depth_db, c, 4, 1, 0, tile_data_pixels, true, 0, 0));
+    ASSERT_TRUE(picture_database::new_database(c->depth_db, c, 4, 1, 0, RIP::tile_data_pixels, true, 0, 0));
     const uint32_t base[4] = {100, 100, 100, 100};
     ASSERT_TRUE(tile_store::put_row(c->depth_db.get(), 0, 0, 4, const_cast<uint32_t*>(base)));
     struct {
@@ -205,7 +205,7 @@ TEST_F(RowCompositeTest, DepthRowMergesLayersByTheirMethods) {
         layer* l = Painted(c, Rect{0, 0, 1, 4}, 0xFFFF, 8, 1);
         l->depth_method = k.method;
         // The layer's heights stand on the flat level its plane is filled with.
-        ASSERT_TRUE(picture_database::new_database(l->depth_db, l, 4, 1, kDepthFlat, tile_data_pixels, true, 0, 0));
+        ASSERT_TRUE(picture_database::new_database(l->depth_db, l, 4, 1, kDepthFlat, RIP::tile_data_pixels, true, 0, 0));
         const uint32_t stored = kDepthFlat + k.height;
         uint32_t h[4] = {stored, stored, stored, stored};
         ASSERT_TRUE(tile_store::put_row(l->depth_db.get(), 0, 0, 4, h));
@@ -323,7 +323,7 @@ TEST_F(RowCompositeTest, TheRowAtTheCanvasHeightLiesOutside) {
     EXPECT_EQ(std::count(out.begin(), out.end(), background), 9);
     // Heights fill the store beyond the last row too, so a row read past it
     // would show.
-    ASSERT_TRUE(picture_database::new_database(c->depth_db, c, 9, 6, 300, tile_data_pixels, true, 0, 0));
+    ASSERT_TRUE(picture_database::new_database(c->depth_db, c, 9, 6, 300, RIP::tile_data_pixels, true, 0, 0));
     const std::vector<uint32_t> heights(9, 500);
     for (int y = 0; y < 6; ++y)
         ASSERT_TRUE(tile_store::put_row(c->depth_db.get(), y, 0, 9, const_cast<uint32_t*>(heights.data())));
@@ -337,7 +337,7 @@ TEST_F(RowCompositeTest, TheRowAtTheCanvasHeightLiesOutside) {
 // in order from moving columns light as each row read alone.
 TEST_F(RowCompositeTest, TheRowAboveCacheServesOnlySpansItCovers) {
     canvas* c = GradedDocument(16, 24);
-    ASSERT_TRUE(picture_database::new_database(c->depth_db, c, 24, 16, 0, tile_data_pixels, true, 0, 0));
+    ASSERT_TRUE(picture_database::new_database(c->depth_db, c, 24, 16, 0, RIP::tile_data_pixels, true, 0, 0));
     std::vector<uint32_t> heights(24);
     for (int y = 0; y < 16; ++y) {
         for (int x = 0; x < 24; ++x) heights[size_t(x)] = uint32_t(((x * 7 + y * 5) % 11) * 60);
@@ -507,12 +507,12 @@ public:
         if (item != masked) return nullptr;
         // Only the first kTileSize bytes of a row belong to this tile.
         std::fill(tile.begin(), tile.end(), uint8_t(0));
-        for (int r = 0; r < kTileSize; ++r)
-            for (int x = 0; x < kTileSize; ++x) tile[size_t(r) * 4 * kTileSize + x] = MaskValue(left + x, top + r);
+        for (int r = 0; r < RIP::kTileSize; ++r)
+            for (int x = 0; x < RIP::kTileSize; ++x) tile[size_t(r) * 4 * RIP::kTileSize + x] = MaskValue(left + x, top + r);
         return tile.data();
     }
     cruiser* masked = nullptr;
-    std::vector<uint8_t> tile = std::vector<uint8_t>(size_t(kTileSize) * 4 * kTileSize);
+    std::vector<uint8_t> tile = std::vector<uint8_t>(size_t(RIP::kTileSize) * 4 * RIP::kTileSize);
 };
 
 } // namespace

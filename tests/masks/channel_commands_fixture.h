@@ -69,7 +69,7 @@ protected:
             for (int x = 0; x < columns; ++x)
                 row[size_t(x)] = uint8_t((x * 3 + y * 7 + x * y * seed + seed) % 256);
             ASSERT_EQ(m->database->pb_put_mask_packed(short(y), 0, short(columns), row.data()),
-                      PixelStatus::done);
+                      Zantiq::Orvella::RIP::PixelStatus::done);
         }
     }
     static std::vector<uint8_t> Values(user_mask* m, int rows, int columns) {

@@ -10,6 +10,8 @@
 #include "rip/picture_database.h"
 #include "support/alert_recorder.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace Masks = Zantiq::Orvella::Masks;
 
 namespace {
@@ -45,7 +47,7 @@ protected:
         Values v = Pattern(c->height, c->width);
         for (int y = 0; y < c->height; ++y)
             EXPECT_EQ(m->database->pb_put_mask_packed(short(y), 0, short(c->width), v[size_t(y)].data()),
-                      PixelStatus::done);
+                      RIP::PixelStatus::done);
         return m;
     }
     static Values Pattern(int rows, int columns) {
@@ -58,7 +60,7 @@ protected:
         Values v(size_t(rows), std::vector<uint8_t>(size_t(columns), 0));
         for (int y = 0; y < rows; ++y)
             EXPECT_EQ(m->database->pb_get_mask_packed(short(y), 0, short(columns), v[size_t(y)].data(), false),
-                      PixelStatus::done);
+                      RIP::PixelStatus::done);
         return v;
     }
 };
@@ -181,7 +183,7 @@ TEST_F(ChannelTransformTest, AnglesReduceToTheSameTurn) {
         if (k.half_turned_first)
             for (int y = 0; y < 16; ++y) {
                 std::vector<uint8_t> row(pattern[size_t(15 - y)].rbegin(), pattern[size_t(15 - y)].rend());
-                ASSERT_EQ(b->database->pb_put_mask_packed(short(y), 0, 24, row.data()), PixelStatus::done);
+                ASSERT_EQ(b->database->pb_put_mask_packed(short(y), 0, 24, row.data()), RIP::PixelStatus::done);
             }
         Rect ra{0, 0, 16, 24}, rb{0, 0, 16, 24};
         ASSERT_TRUE(Masks::rotate_channel(a, k.angle, ra, 0));
@@ -199,7 +201,7 @@ TEST_F(ChannelTransformTest, AFailedTransformLeavesTheChannelAndIsReported) {
     canvas* c = Document(16, 20);
     user_mask* m = Patterned(c, "Kept");
     const Values before = Read(m, 16, 20);
-    IPictureDatabase* database = m->database.get();
+    RIP::IPictureDatabase* database = m->database.get();
     orvella_test::RecordingAlertPresenter alerts;
     Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
     // Refused at each of the rotation's three databases, and the flip's one.

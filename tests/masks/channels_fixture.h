@@ -28,7 +28,7 @@ class ChannelsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         mStore.start();
-        if (IRIP::FloatCombineSlotCount() == 0) IRIP::InitializeFloatCombine();
+        if (Zantiq::Orvella::RIP::IRIP::FloatCombineSlotCount() == 0) Zantiq::Orvella::RIP::IRIP::InitializeFloatCombine();
         ASSERT_TRUE(Zantiq::Orvella::Layers::composite_init());
         ASSERT_TRUE(Zantiq::Orvella::Selection::selection_init());
         Zantiq::Orvella::Masks::install_channels();

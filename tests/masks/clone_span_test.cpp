@@ -8,6 +8,8 @@
 #include "brush/engine/clone_mapping.h"
 #include "masks/clone_span.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace Masks = Zantiq::Orvella::Masks;
 
 namespace {
@@ -41,7 +43,7 @@ protected:
         std::vector<uint32_t> row(static_cast<size_t>(width));
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) row[size_t(x)] = At(y, x);
-            EXPECT_EQ(p->pixel_db->pb_put(short(y), 0, short(width), row.data()), PixelStatus::done);
+            EXPECT_EQ(p->pixel_db->pb_put(short(y), 0, short(width), row.data()), RIP::PixelStatus::done);
         }
         p->is_pattern = pattern_type != 0;
         p->pattern_type = pattern_type;

@@ -14,6 +14,8 @@
 #include <cstring>
 #include <limits>
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace Masks = Zantiq::Orvella::Masks;
 
 namespace colour_range_test {
@@ -156,7 +158,7 @@ protected:
         canvas::SetCanvasMainBuffer(c);
         std::vector<uint32_t> row(static_cast<size_t>(width));
         for (int x = 0; x < width; ++x) row[size_t(x)] = 0xFF000000u | (x < width / 2 ? kRed : kBlue);
-        for (int y = 0; y < height; ++y) EXPECT_EQ(c->pixel_db->pb_put(short(y), 0, short(width), row.data()), PixelStatus::done);
+        for (int y = 0; y < height; ++y) EXPECT_EQ(c->pixel_db->pb_put(short(y), 0, short(width), row.data()), RIP::PixelStatus::done);
         return c;
     }
     static ColourSelectArguments Picked(uint32_t colour, bool inverted = false) {
@@ -215,7 +217,7 @@ TEST_F(ColourRangeApply, LayerTargetWritesTheSelectionAtItsPlace) {
     std::vector<uint32_t> row(4);
     for (int y = 0; y < 4; ++y) {
         for (int x = 0; x < 4; ++x) row[size_t(x)] = (x == 0 ? 0xFF000000u : 0u) | kGreen;
-        ASSERT_EQ(l->pixel_db->pb_put(short(y), 0, 4, row.data()), PixelStatus::done);
+        ASSERT_EQ(l->pixel_db->pb_put(short(y), 0, 4, row.data()), RIP::PixelStatus::done);
     }
     Masks::show_colour_select_scripted(true, Picked(kGreen));
     const MaskBytes bytes = Selection(c);

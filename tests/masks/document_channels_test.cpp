@@ -12,7 +12,7 @@
 #include "picture/undo_masks.h"
 #include "rip/picture_database.h"
 
-namespace Utility = Zantiq::Orvella::Utility;
+namespace RIP = Zantiq::Orvella::RIP;
 
 namespace FileIO = Zantiq::Orvella::FileIO;
 
@@ -40,7 +40,7 @@ protected:
         for (int y = 0; y < owner->height; ++y) {
             for (int x = 0; x < owner->width; ++x) row[size_t(x)] = uint8_t((x * 13 + y * 7 + seed * 51) % 256);
             EXPECT_EQ(m->database->pb_put_mask_packed(short(y), 0, short(owner->width), row.data()),
-                      PixelStatus::done);
+                      RIP::PixelStatus::done);
         }
         return m;
     }
@@ -55,7 +55,7 @@ protected:
         for (int y = 0; y < rows; ++y)
             EXPECT_EQ(m->database->pb_get_mask_packed(short(y), 0, short(columns), all.data() + size_t(y) * columns,
                                                       false),
-                      PixelStatus::done);
+                      RIP::PixelStatus::done);
         return all;
     }
     // The channels of two pictures over `rows` x `columns` from their corner

@@ -18,6 +18,8 @@
 #include "rip/orvella_rip.h"
 #include "rip/picture_database.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace Masks = Zantiq::Orvella::Masks;
 namespace FileIO = Zantiq::Orvella::FileIO;
 
@@ -29,7 +31,7 @@ class DocumentLayerMasksTest : public FileIOTest {
 protected:
     void SetUp() override {
         FileIOTest::SetUp();
-        if (IRIP::FloatCombineSlotCount() == 0) IRIP::InitializeFloatCombine();
+        if (RIP::IRIP::FloatCombineSlotCount() == 0) RIP::IRIP::InitializeFloatCombine();
         ASSERT_TRUE(Layers::composite_init());
         Masks::install_channels();
     }
@@ -46,7 +48,7 @@ protected:
         std::vector<uint8_t> row(static_cast<size_t>(columns));
         for (int y = 0; y < rows; ++y) {
             for (int x = 0; x < columns; ++x) row[size_t(x)] = uint8_t((x * 11 + y * 5 + seed * 37) % 256);
-            ASSERT_EQ(m->database->pb_put_mask_packed(short(y), 0, short(columns), row.data()), PixelStatus::done);
+            ASSERT_EQ(m->database->pb_put_mask_packed(short(y), 0, short(columns), row.data()), RIP::PixelStatus::done);
         }
     }
     static std::vector<uint8_t> Values(layer_mask* m) {
@@ -74,7 +76,7 @@ protected:
         std::vector<uint8_t> row(size_t(c->width));
         for (int y = 0; y < c->height; ++y) {
             for (int x = 0; x < c->width; ++x) row[size_t(x)] = uint8_t((x * 3 + y * 17 + seed) % 256);
-            ASSERT_EQ(m->database->pb_put_mask_packed(short(y), 0, short(c->width), row.data()), PixelStatus::done);
+            ASSERT_EQ(m->database->pb_put_mask_packed(short(y), 0, short(c->width), row.data()), RIP::PixelStatus::done);
         }
     }
 

@@ -18,6 +18,8 @@
 #include "resources/event_clock.h"
 #include "support/tile_store_scratch.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace Masks = Zantiq::Orvella::Masks;
 
@@ -302,19 +304,19 @@ TEST_F(FeatherStore, UserMaskFeathersOnlyChannelKinds) {
     canvas* c = Document(h, w);
     OneChannel channel;
     ASSERT_TRUE(picture_database::new_database(channel.db, nullptr, short((w + 3) / 4), short(h), 0xFFFFFFFFu,
-                                               tile_data_pixels, true, 0.0, 0.0));
+                                               RIP::tile_data_pixels, true, 0.0, 0.0));
     MemoryPlane values(w, h);
     for (int y = 6; y < 18; ++y)
         for (int x = 8; x < 30; ++x) values.at(x, y) = 0;
     for (int y = 0; y < h; ++y)
-        ASSERT_EQ(channel.db->pb_put_mask_packed(short(y), 0, short(w), &values.at(0, y)), PixelStatus::done);
+        ASSERT_EQ(channel.db->pb_put_mask_packed(short(y), 0, short(w), &values.at(0, y)), RIP::PixelStatus::done);
     c->current_mask = reinterpret_cast<mask_entry*>(&channel);
     Registered<IChannels>::set(&channel);
     auto read = [&] {
         std::vector<uint8_t> all(size_t(w) * h);
         for (int y = 0; y < h; ++y)
             EXPECT_EQ(channel.db->pb_get_mask_packed(short(y), 0, short(w), &all[size_t(y) * w], false),
-                      PixelStatus::done);
+                      RIP::PixelStatus::done);
         return all;
     };
     for (int kind : {0, 1}) {

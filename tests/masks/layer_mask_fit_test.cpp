@@ -9,6 +9,8 @@
 #include "masks/layer_mask_fit.h"
 #include "picture/resampling_neighbour.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace {
 
 using channels_test::ChannelsTest;
@@ -59,7 +61,7 @@ protected:
         for (int y = full.top; y < full.bottom; ++y) {
             for (int x = 0; x < w; ++x) row[size_t(x)] = Pattern(full.left + x, y);
             EXPECT_EQ(l->mask->database->pb_put_mask_packed(short(y - full.top), 0, short(w), row.data()),
-                      PixelStatus::done);
+                      RIP::PixelStatus::done);
         }
         return l;
     }
@@ -93,7 +95,7 @@ TEST_F(LayerMaskFitTest, GrowingToTheLeftKeepsValuesAtTheirPlaces) {
     // The old values sit at column 10 of the new database; the new area reads
     // the fill value.
     std::vector<uint8_t> row(40);
-    ASSERT_EQ(m->database->pb_get_mask_packed(5, 0, 40, row.data(), false), PixelStatus::done);
+    ASSERT_EQ(m->database->pb_get_mask_packed(5, 0, 40, row.data(), false), RIP::PixelStatus::done);
     for (int x = 0; x < 10; ++x) EXPECT_EQ(row[size_t(x)], 7) << x;
     for (int x = 10; x < 40; ++x) EXPECT_EQ(row[size_t(x)], Pattern(x - 10, 5)) << x;
 

@@ -12,7 +12,7 @@
 #include "picture/layers_neighbour.h"
 #include "picture/picture.h"
 
-namespace Utility = Zantiq::Orvella::Utility;
+namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace Masks = Zantiq::Orvella::Masks;
@@ -54,7 +54,7 @@ protected:
         for (int y = r.top; y < r.bottom; ++y)
             ASSERT_EQ(m->database->pb_put_mask_packed(short(y - full.top), short(r.left - full.left),
                                                       short(row.size()), row.data()),
-                      PixelStatus::done);
+                      RIP::PixelStatus::done);
     }
     static uint8_t ValueAt(layer_mask* m, int h, int v) {
         uint8_t value = 0;
@@ -129,7 +129,7 @@ TEST_F(LayerMaskTest, ApplyTilesAndRowsHoldTheValuesAtTheirPlaces) {
     for (int y = 100; y < 200; ++y) {
         std::vector<uint8_t> row(200);
         for (int x = 0; x < 200; ++x) row[size_t(x)] = uint8_t(x + y);
-        ASSERT_EQ(m->database->pb_put_mask_packed(short(y - 100), 0, 200, row.data()), PixelStatus::done);
+        ASSERT_EQ(m->database->pb_put_mask_packed(short(y - 100), 0, 200, row.data()), RIP::PixelStatus::done);
     }
     // Wholly outside.
     const uint8_t* tile = m->GetApplyTile(0, 800, nullptr);

@@ -24,7 +24,7 @@
 #include "tools/tool_selector.h"
 #include "support/alert_recorder.h"
 
-namespace Utility = Zantiq::Orvella::Utility;
+namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace Masks = Zantiq::Orvella::Masks;
@@ -74,7 +74,7 @@ protected:
         std::vector<uint32_t> row(size_t(c->width));
         for (int y = 0; y < c->height; ++y) {
             for (int x = 0; x < c->width; ++x) row[size_t(x)] = 0xFF000000u | (colour(x, y) & 0x00FFFFFFu);
-            ASSERT_EQ(c->pixel_db->pb_put(short(y), 0, short(c->width), row.data()), PixelStatus::done);
+            ASSERT_EQ(c->pixel_db->pb_put(short(y), 0, short(c->width), row.data()), RIP::PixelStatus::done);
         }
     }
     static void Settings(int tolerance, int feather, bool antialias, bool contiguous) {
@@ -364,7 +364,7 @@ TEST_F(WandPicture, ALayerIsSearchedOverWhiteAtItsPlace) {
     std::vector<uint32_t> row(20);
     for (int y = 0; y < 20; ++y) {
         for (int x = 0; x < 20; ++x) row[size_t(x)] = x < 5 ? 0x0000FF00u : 0xFF123456u;
-        ASSERT_EQ(l->pixel_db->pb_put(short(y), 0, 20, row.data()), PixelStatus::done);
+        ASSERT_EQ(l->pixel_db->pb_put(short(y), 0, 20, row.data()), RIP::PixelStatus::done);
     }
     Settings(0, 0, false, true);
     ASSERT_EQ(Masks::wand_select_at(10, 3, 0), Masks::wand_outcome::selected);

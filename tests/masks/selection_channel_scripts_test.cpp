@@ -3,6 +3,8 @@
 // the reader brings values into, playing them back, and damaged tokens.
 #include "transfer_fixture.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace Masks = Zantiq::Orvella::Masks;
 
 namespace {
@@ -58,7 +60,7 @@ TEST_F(SelectionChannelScripts, ALayerMaskLoadSurvivesTheTextForm) {
     layer_mask* m = GiveLayerMask(l, Rect{0, 0, 30, 40}, 255);
     Fill(m, 30, 40, 255);
     MaskBytes row(10, 0);
-    for (int y = 5; y < 15; ++y) ASSERT_EQ(m->database->pb_put_mask_packed(short(y), 5, 10, row.data()), PixelStatus::done);
+    for (int y = 5; y < 15; ++y) ASSERT_EQ(m->database->pb_put_mask_packed(short(y), 5, 10, row.data()), RIP::PixelStatus::done);
     ResetList();
     std::string text;
     {

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace Masks = Zantiq::Orvella::Masks;
 
 namespace {
@@ -147,7 +149,7 @@ TEST_F(SelectionTransfer, ALayersChannelExchangesValuesWithItsTransparency) {
     Fill(channel, 12, 20, 200);
     ASSERT_TRUE(Masks::load_mask_to_selection(c, entry, Masks::op_replace));
     uint32_t word = 0;
-    ASSERT_EQ(l->pixel_db->pb_get(3, 5, 1, &word), PixelStatus::done);
+    ASSERT_EQ(l->pixel_db->pb_get(3, 5, 1, &word), RIP::PixelStatus::done);
     EXPECT_EQ(word >> 24, 55u);
     EXPECT_EQ(word & 0xFFFFFFu, 0x204060u) << "the colour stays";
     EXPECT_TRUE(Selection(c) == selection);
@@ -336,7 +338,7 @@ TEST_F(SelectionTransferTiles, ConstantTilesLoadByTheRule) {
             // The channel patterned in its first mask tile's columns only.
             for (int y = 0; y < kRows; ++y) {
                 for (int x = 0; x < 960; ++x) row[size_t(x)] = uint8_t((x * 5 + y * 3) % 256);
-                ASSERT_EQ(channel->database->pb_put_mask_packed(short(y), 0, 960, row.data()), PixelStatus::done);
+                ASSERT_EQ(channel->database->pb_put_mask_packed(short(y), 0, 960, row.data()), RIP::PixelStatus::done);
             }
             const MaskBytes before = Selection(c), values = Read(channel, kRows, kColumns);
             ASSERT_TRUE(Masks::choose_load_proc(op));

@@ -108,7 +108,7 @@ protected:
         std::vector<uint32_t> row(static_cast<size_t>(width));
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) row[size_t(x)] = uint32_t(alpha(x, y)) << 24 | 0x00204060u;
-            EXPECT_EQ(l->pixel_db->pb_put(short(y), 0, short(width), row.data()), PixelStatus::done);
+            EXPECT_EQ(l->pixel_db->pb_put(short(y), 0, short(width), row.data()), Zantiq::Orvella::RIP::PixelStatus::done);
         }
         append_cruiser(&c->children, l);
         c->set_selected_cruiser(l);
@@ -125,7 +125,7 @@ protected:
         OffsetRect(&m->extent, int16_t(-l->bounds.left), int16_t(-l->bounds.top));
         const int width = full.right - full.left, height = full.bottom - full.top;
         picture_database::new_database(m->database, l, short((width + 3) / 4), short(height),
-                                       uint32_t(fill) * 0x01010101u, tile_data_pixels, false, 0.0, 0.0);
+                                       uint32_t(fill) * 0x01010101u, Zantiq::Orvella::RIP::tile_data_pixels, false, 0.0, 0.0);
         EXPECT_TRUE(m->database.valid());
         l->mask = m;
         return m;
@@ -153,13 +153,13 @@ protected:
         for (int y = 0; y < rows; ++y)
             EXPECT_EQ(m->database->pb_get_mask_packed(short(y), 0, short(columns), all.data() + size_t(y) * columns,
                                                       false),
-                      PixelStatus::done);
+                      Zantiq::Orvella::RIP::PixelStatus::done);
         return all;
     }
     static void Fill(user_mask* m, int rows, int columns, uint8_t value) {
         MaskBytes row(size_t(columns), value);
         for (int y = 0; y < rows; ++y)
-            ASSERT_EQ(m->database->pb_put_mask_packed(short(y), 0, short(columns), row.data()), PixelStatus::done);
+            ASSERT_EQ(m->database->pb_put_mask_packed(short(y), 0, short(columns), row.data()), Zantiq::Orvella::RIP::PixelStatus::done);
     }
     static mask_entry* EntryOf(canvas* c, const user_mask* m) {
         for (mask_entry* e : Entries(c))

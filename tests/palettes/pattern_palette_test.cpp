@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace Masks = Zantiq::Orvella::Masks;
 
 namespace pattern_palette_test {
@@ -153,7 +155,7 @@ TEST_F(PatternPanelPreview, TheTypeOffsetAndScaleProxiesRenderThePreviewAgain) {
     ASSERT_NE(scale, nullptr);
     // The clone source changes colour: the next render shows it.
     std::vector<uint32_t> row(24, 0x00102030u);
-    for (short y = 0; y < 16; ++y) ASSERT_EQ(source->pixel_db->pb_put(y, 0, 24, row.data()), PixelStatus::done);
+    for (short y = 0; y < 16; ++y) ASSERT_EQ(source->pixel_db->pb_put(y, 0, 24, row.data()), RIP::PixelStatus::done);
     type->setValue(short(type->getValue() + 1), nullptr);
     EXPECT_EQ(preview.heard, 1);
     EXPECT_EQ(panel->mPreviewImage.pixels[0], 0xFF302010u);

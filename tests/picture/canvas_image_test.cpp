@@ -31,7 +31,7 @@
 #include "utility/color_mix.h"
 #include "support/golden_image.h"
 
-namespace Utility = Zantiq::Orvella::Utility;
+namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
@@ -122,7 +122,7 @@ public:
     channel_view_flags flags;
     bool layerMaskView = false;
     cruiser* masked = nullptr;
-    std::vector<uint8_t> mask = std::vector<uint8_t>(size_t(kTileSize) * 4 * kTileSize, 255);
+    std::vector<uint8_t> mask = std::vector<uint8_t>(size_t(RIP::kTileSize) * 4 * RIP::kTileSize, 255);
     std::vector<std::pair<int, int>> requests;
     std::vector<display_channel> list;
     CEmap lighting;
@@ -141,7 +141,7 @@ class CanvasImageTest : public PictureTest {
 protected:
     void SetUp() override {
         PictureTest::SetUp();
-        ASSERT_TRUE(IRIP::init());
+        ASSERT_TRUE(RIP::IRIP::init());
         Registered<ICanvasDisplay>::set(&display);
         sAreaAveraging.setValue(false, nullptr);
     }
@@ -151,9 +151,9 @@ protected:
             dispose_picture(doc);
         }
         sAreaAveraging.setValue(true, nullptr);
-        RIP_load_transfer_tables(nullptr, nullptr, nullptr, nullptr);
+        RIP::RIP_load_transfer_tables(nullptr, nullptr, nullptr, nullptr);
         Registered<ICanvasDisplay>::set(nullptr);
-        RIPFloatCombine::FinalizeFloatCombine();
+        RIP::RIPFloatCombine::FinalizeFloatCombine();
         PictureTest::TearDown();
     }
 
@@ -211,9 +211,9 @@ protected:
             const int lx = x - l->h, ly = y - l->v;
             if (lx < 0 || ly < 0 || lx >= l->width || ly >= l->height) continue;
             uint32_t src = Stored(l, lx, ly);
-            IRIP::float_combine_setup(l->opacity, false, l->composite_method, true, false, false,
+            RIP::IRIP::float_combine_setup(l->opacity, false, l->composite_method, true, false, false,
                                       false, false, false);
-            IRIP::GetFloatCombineProc()(&p, &src, 1);
+            RIP::IRIP::GetFloatCombineProc()(&p, &src, 1);
         }
         return p;
     }
@@ -504,14 +504,14 @@ TEST_F(CanvasImageTest, StrokeCompanionIsShownWithItsTarget) {
                 // Canvas with its stroke, then the layer with its stroke laid
                 // over it by the stroke's method, then the layer laid on.
                 uint32_t p = Pixel(doc, x, y), src = Pixel(stroke, x, y);
-                IRIP::float_combine_setup(0x8000, false, 8, true, false, false, false, false, false);
-                IRIP::GetFloatCombineProc()(&p, &src, 1);
+                RIP::IRIP::float_combine_setup(0x8000, false, 8, true, false, false, false, false, false);
+                RIP::IRIP::GetFloatCombineProc()(&p, &src, 1);
                 if (x >= 50 && y >= 50 && x < 250 && y < 250) {
                     uint32_t l = Pixel(target, x - 50, y - 50), ls = Pixel(layerStroke, x - 50, y - 50);
-                    IRIP::float_combine_setup(0xFFFF, false, 11, true, false, false, false, false, false);
-                    IRIP::GetFloatCombineProc()(&l, &ls, 1);
-                    IRIP::float_combine_setup(0xFFFF, false, 8, true, false, false, false, false, false);
-                    IRIP::GetFloatCombineProc()(&p, &l, 1);
+                    RIP::IRIP::float_combine_setup(0xFFFF, false, 11, true, false, false, false, false, false);
+                    RIP::IRIP::GetFloatCombineProc()(&l, &ls, 1);
+                    RIP::IRIP::float_combine_setup(0xFFFF, false, 8, true, false, false, false, false, false);
+                    RIP::IRIP::GetFloatCombineProc()(&p, &l, 1);
                 }
                 if (out[size_t(y) * 260 + x] != p && ++wrong < 5)
                     ADD_FAILURE() << "hq " << hq << " at " << x << "," << y;
@@ -525,7 +525,7 @@ TEST_F(CanvasImageTest, ChannelOverlayTintsWhereTheMaskIsClear) {
     // A channel: one word holds four mask bytes; 255 is fully selected.
     picture_database channel;
     ASSERT_TRUE(picture_database::new_database(channel, doc, 10, 40, 0xFFFFFFFFu,
-                                               tile_data_pixels, true, 0, 0));
+                                               RIP::tile_data_pixels, true, 0, 0));
     const uint32_t clear = 0;
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 5; ++x) ASSERT_TRUE(tile_store::put_row(channel.get(), y, x, 1, &clear));
@@ -549,7 +549,7 @@ TEST_F(CanvasImageTest, ImpastoGoldenImages) {
             colours[size_t(x)] = uint32_t(150 + x / 3) << 16 | uint32_t(110 + y / 2) << 8 | 70;
         ASSERT_TRUE(tile_store::put_row(doc->pixel_db.get(), y, 0, 96, colours.data()));
     }
-    ASSERT_TRUE(picture_database::new_database(doc->depth_db, doc, 96, 64, 0, tile_data_pixels,
+    ASSERT_TRUE(picture_database::new_database(doc->depth_db, doc, 96, 64, 0, RIP::tile_data_pixels,
                                                true, 0, 0));
     // A dome and a diagonal ridge of paint.
     std::vector<uint32_t> row(96);
@@ -570,7 +570,7 @@ TEST_F(CanvasImageTest, ImpastoGoldenImages) {
         ASSERT_TRUE(tile_store::put_row(l->pixel_db.get(), y, 0, 30, colours.data()));
     }
     // The layer's heights stand on the flat level its plane is filled with.
-    ASSERT_TRUE(picture_database::new_database(l->depth_db, l, 30, 20, kDepthFlat, tile_data_pixels, true,
+    ASSERT_TRUE(picture_database::new_database(l->depth_db, l, 30, 20, kDepthFlat, RIP::tile_data_pixels, true,
                                                0, 0));
     l->depth_method = 3;
     for (int y = 0; y < 20; ++y) {
@@ -610,7 +610,7 @@ TEST_F(CanvasImageTest, ImpastoPassShadesEachPixelFromItsOwnGradient) {
     MakeDocument(kHeight, kWidth);
     FillPicture(doc, 3, false);
     ASSERT_TRUE(picture_database::new_database(doc->depth_db, doc, kWidth, kHeight, 0,
-                                               tile_data_pixels, true, 0, 0));
+                                               RIP::tile_data_pixels, true, 0, 0));
     // Plateaus, gentle slopes and sudden steps, so that gradients both repeat and vary.
     std::vector<int> heights(size_t(kWidth) * kHeight);
     std::vector<uint32_t> row(kWidth);
@@ -715,7 +715,7 @@ TEST_F(CanvasImageTest, ImpastoPassGivesTheSamePixelsOnAnyNumberOfThreads) {
         for (int x = 0; x < 200; ++x) colours[size_t(x)] = uint32_t(100 + x / 2) << 16 | uint32_t(y / 2) << 8 | 90;
         ASSERT_TRUE(tile_store::put_row(doc->pixel_db.get(), y, 0, 200, colours.data()));
     }
-    ASSERT_TRUE(picture_database::new_database(doc->depth_db, doc, 200, 300, 0, tile_data_pixels,
+    ASSERT_TRUE(picture_database::new_database(doc->depth_db, doc, 200, 300, 0, RIP::tile_data_pixels,
                                                true, 0, 0));
     for (int y = 0; y < 300; ++y) {
         for (int x = 0; x < 200; ++x)
@@ -853,7 +853,7 @@ TEST_F(CanvasImageTest, AnAnswerThatChangesDuringAPassShowsFromTheNextPass) {
 
 TEST_F(CanvasImageTest, HeightBufferAddsLayersByTheirMethod) {
     MakeDocument(50, 50);
-    ASSERT_TRUE(picture_database::new_database(doc->depth_db, doc, 50, 50, 100, tile_data_pixels,
+    ASSERT_TRUE(picture_database::new_database(doc->depth_db, doc, 50, 50, 100, RIP::tile_data_pixels,
                                                true, 0, 0));
     struct Case {
         short method;
@@ -868,7 +868,7 @@ TEST_F(CanvasImageTest, HeightBufferAddsLayersByTheirMethod) {
     };
     // A layer's heights are taken from the flat level its plane is filled with.
     layer* l = AddLayer(10, 10, 20, 20, 0xFFFF, 8, 12);
-    ASSERT_TRUE(picture_database::new_database(l->depth_db, l, 20, 20, kDepthFlat, tile_data_pixels, true,
+    ASSERT_TRUE(picture_database::new_database(l->depth_db, l, 20, 20, kDepthFlat, RIP::tile_data_pixels, true,
                                                0, 0));
     for (const Case& c : cases) {
         l->depth_method = c.method;
@@ -930,12 +930,12 @@ TEST_F(CanvasImageTest, LayerMaskHidesLayerPixels) {
     display.masked = l;
     // Mask rows are 960 bytes apart: hide the first 100 columns of rows 0-9.
     for (int y = 0; y < 10; ++y)
-        for (int x = 0; x < 100; ++x) display.mask[size_t(y) * 4 * kTileSize + x] = 0;
+        for (int x = 0; x < 100; ++x) display.mask[size_t(y) * 4 * RIP::kTileSize + x] = 0;
     const auto out = Compose({65536, 0.0, 0, 0}, Rect{0, 0, 300, 300}, false);
     EXPECT_EQ(out[25 * 300 + 40], Pixel(doc, 40, 25));   // layer (10, 5): hidden
     uint32_t expected = Pixel(doc, 40, 35), src = (Pixel(l, 10, 15) & 0x00FFFFFF) | 0x01000000;
-    IRIP::float_combine_setup(0xFFFF, false, 8, true, false, false, false, false, false);
-    IRIP::GetFloatCombineProc()(&expected, &src, 1);
+    RIP::IRIP::float_combine_setup(0xFFFF, false, 8, true, false, false, false, false, false);
+    RIP::IRIP::GetFloatCombineProc()(&expected, &src, 1);
     EXPECT_EQ(out[35 * 300 + 40], expected); // mask 255 keeps all but one step
     // Each layer tile asked for the mask at its canvas position.
     std::sort(display.requests.begin(), display.requests.end());
@@ -949,7 +949,7 @@ TEST_F(CanvasImageTest, ColourTransferAppliesToTheCurrentTargetOnly) {
     FillPicture(a, 16, false);
     unsigned char invert[256];
     for (int i = 0; i < 256; ++i) invert[i] = (unsigned char)(255 - i);
-    RIP_load_transfer_tables(invert, nullptr, nullptr, nullptr);
+    RIP::RIP_load_transfer_tables(invert, nullptr, nullptr, nullptr);
     auto transferred = [](uint32_t p) { return p ^ 0x00FF0000u; };
     // The canvas as current target: the canvas through the tables, the layer without.
     auto out = Compose({65536, 0.0, 0, 0}, Rect{0, 0, 20, 20}, false);
@@ -961,7 +961,7 @@ TEST_F(CanvasImageTest, ColourTransferAppliesToTheCurrentTargetOnly) {
     EXPECT_EQ(out[3 * 20 + 2], Pixel(doc, 2, 3));
     EXPECT_EQ(out[3 * 20 + 12], transferred(Pixel(a, 2, 3)));
     // Identity tables: nothing changes.
-    RIP_load_transfer_tables(nullptr, nullptr, nullptr, nullptr);
+    RIP::RIP_load_transfer_tables(nullptr, nullptr, nullptr, nullptr);
     out = Compose({65536, 0.0, 0, 0}, Rect{0, 0, 20, 20}, false);
     EXPECT_EQ(out[3 * 20 + 12], Pixel(a, 2, 3));
 }
@@ -997,7 +997,7 @@ TEST_F(CanvasImageTest, ZoomedOutStrokeIsNotHiddenByCachedReductions) {
 class DisplayLevelsTest : public CanvasImageTest {
 protected:
     void AddHeights(picture* p, int seed) {
-        ASSERT_TRUE(picture_database::new_database(p->depth_db, p, p->width, p->height, 0, tile_data_pixels, true,
+        ASSERT_TRUE(picture_database::new_database(p->depth_db, p, p->width, p->height, 0, RIP::tile_data_pixels, true,
                                                    0, 0));
         std::vector<uint32_t> row(size_t(p->width));
         for (int y = 0; y < p->height; ++y) {
@@ -1230,8 +1230,8 @@ TEST_F(DisplayLevelsTest, WhatTheLevelsDoNotHoldIsComposedFromTheLayers) {
              display.flags.overlay = true;
          },
          [&] { display.flags = channel_view_flags{}; }, {32768, 0.0, 0, 0}},
-        {"colour preview", [&] { RIP_load_transfer_tables(table.data(), table.data(), table.data(), nullptr); },
-         [&] { RIP_load_transfer_tables(nullptr, nullptr, nullptr, nullptr); }, {65536, 0.0, 0, 0}},
+        {"colour preview", [&] { RIP::RIP_load_transfer_tables(table.data(), table.data(), table.data(), nullptr); },
+         [&] { RIP::RIP_load_transfer_tables(nullptr, nullptr, nullptr, nullptr); }, {65536, 0.0, 0, 0}},
         {"turned", [] {}, [] {}, {65536, 20.0, 100, -50}},
         {"300 %", [] {}, [] {}, {196608, 0.0, -300, -200}},
         {"25 % without area averaging", [] {}, [] {}, {16384, 0.0, 0, 0}},
@@ -1279,7 +1279,7 @@ TEST_F(DisplayLevelsTest, TheLevelsKeepOnlyWhatTheFramesShow) {
     MakeDocument(960, 1200); // 4 x 5 tiles
     AddLayer(0, 0, 960, 1200, 0xC000, 8, 2);
     sAreaAveraging.setValue(true, nullptr);
-    const size_t full = size_t(kTileSize) * kTileSize * 4;
+    const size_t full = size_t(RIP::kTileSize) * RIP::kTileSize * 4;
     (void)Frame(true, {8192, 0.0, 0, 0}, Rect{0, 0, 120, 150}, false, false); // 12.5 %: all 20 tiles
     ASSERT_NE(doc->display_levels(), nullptr);
     EXPECT_GT(doc->display_levels()->bytes(), 0u);

@@ -20,6 +20,8 @@
 #include "picture/ui_neighbour.h"
 #include "picture_fixture.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace clone_sources_test {
@@ -40,7 +42,7 @@ struct Services : ICloneSourceServices {
         scales.push_back(scale);
         const short h = short(std::lround(c->height * scale));
         const short w = short(std::lround(c->width * scale));
-        picture_database::new_database(c->pixel_db, c, w, h, 0xFF112233u, tile_data_pixels, true,
+        picture_database::new_database(c->pixel_db, c, w, h, 0xFF112233u, RIP::tile_data_pixels, true,
                                        0.0, 0.0);
         c->height = h;
         c->width = w;
@@ -190,14 +192,14 @@ TEST_F(CloneSourcesTest, CentringPlacesSmallImagesAndCutsLargeOnes) {
         {5, 5, 10, 11, -1, -1, 2, 3},  // odd differences truncate
     };
     for (const Case& c : cases) {
-        IPictureDatabase* image = tile_store::create(short(c.W), short(c.H), 0, tile_data_pixels, 0, 0);
+        RIP::IPictureDatabase* image = tile_store::create(short(c.W), short(c.H), 0, RIP::tile_data_pixels, 0, 0);
         // Each image pixel holds its own position.
         for (int y = 0; y < c.H; ++y)
             for (int x = 0; x < c.W; ++x) {
                 const unsigned int v = 0xFF000000u | unsigned(y << 8 | x);
                 ASSERT_TRUE(tile_store::put_row(image, y, x, 1, &v));
             }
-        IPictureDatabase* target = tile_store::create(short(c.w), short(c.h), 0, tile_data_pixels, 0, 0);
+        RIP::IPictureDatabase* target = tile_store::create(short(c.w), short(c.h), 0, RIP::tile_data_pixels, 0, 0);
         ASSERT_TRUE(copy_centred(image, c.H, c.W, target, c.h, c.w, kPaper));
         auto at = [&](int x, int y) {
             unsigned int v = 0;

@@ -2,6 +2,8 @@
 // liveness checks that keep a holder off a database another holder disposed of.
 #include "picture_fixture.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace {
@@ -9,7 +11,7 @@ namespace {
 class DatabaseHandleTest : public PictureTest {
 protected:
     static void MakeDb(picture_database& db, picture* owner = nullptr, bool enabled = true) {
-        picture_database::new_database(db, owner, 300, 200, 0xFF000000u, tile_data_pixels,
+        picture_database::new_database(db, owner, 300, 200, 0xFF000000u, RIP::tile_data_pixels,
                                        enabled, 0.0, 0.0);
     }
 };
@@ -18,7 +20,7 @@ TEST_F(DatabaseHandleTest, CopiesShareOneRecordAndTheLastReleaseDisposes) {
     picture_database a;
     MakeDb(a);
     ASSERT_TRUE(a.valid());
-    IPictureDatabase* database = a.get();
+    RIP::IPictureDatabase* database = a.get();
     {
         picture_database b(a);
         picture_database c;
@@ -46,7 +48,7 @@ TEST_F(DatabaseHandleTest, DisposeThroughOneHolderLeavesTheOthersCleanlyEmpty) {
     // The other holder sees no database and cannot reach the freed one.
     EXPECT_FALSE(b.valid());
     EXPECT_EQ(b.get(), nullptr);
-    EXPECT_EQ(static_cast<IPictureDatabase*>(b), nullptr);
+    EXPECT_EQ(static_cast<RIP::IPictureDatabase*>(b), nullptr);
     EXPECT_EQ(b.operator->(), nullptr);
     EXPECT_EQ(b.reference_count(), 1);
     // A second dispose through the survivor does nothing and keeps its reference.
@@ -68,7 +70,7 @@ TEST_F(DatabaseHandleTest, SelfAssignmentChangesNothing) {
     picture picture_owner;
     picture_database a;
     MakeDb(a, &picture_owner, true);
-    IPictureDatabase* database = a.get();
+    RIP::IPictureDatabase* database = a.get();
     picture_database& alias = a;
     a = alias;
     EXPECT_EQ(a.get(), database);
@@ -100,7 +102,7 @@ TEST_F(DatabaseHandleTest, AssigningTheLastHolderOfAnotherRecordFreesIt) {
 TEST_F(DatabaseHandleTest, NewDatabaseReplacesTheLastReferenceAndCopiesTheModelFormat) {
     picture owner;
     picture_database model;
-    picture_database::new_database(model, nullptr, 240, 240, 0x8000, tile_data_int32, true, 0,
+    picture_database::new_database(model, nullptr, 240, 240, 0x8000, RIP::tile_data_int32, true, 0,
                                    65535);
     picture_database target;
     MakeDb(target, nullptr, false);
@@ -125,7 +127,7 @@ TEST_F(DatabaseHandleTest, NewDatabaseReplacesTheLastReferenceAndCopiesTheModelF
 TEST_F(DatabaseHandleTest, ADatabaseTheStoreCouldNotSetUpIsNotValidAndIsFreed) {
     picture_database db;
     // A zero size leaves the store's database without a grid.
-    picture_database::new_database(db, nullptr, 0, 0, 0, tile_data_pixels, true, 0, 0);
+    picture_database::new_database(db, nullptr, 0, 0, 0, RIP::tile_data_pixels, true, 0, 0);
     EXPECT_FALSE(db.valid());
     db.dispose(); // not live: nothing to dispose of
     EXPECT_EQ(db.reference_count(), 1);

@@ -4,6 +4,8 @@
 #include "picture/picture_create.h"
 #include "picture_fixture.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace {
@@ -66,7 +68,7 @@ TEST_F(LayerBoundsTest, BorderGrowsAndShrinksByWholeTiles) {
         if (c.contentColumn >= 0) SetPixel(l, c.contentColumn * 240 + 7, 300, 0x00FF0000u);
         // a watercolour-style plane follows the colour plane
         picture_database::new_database(l->depth_db, l, l->width, l->height, 0x8000,
-                                       tile_data_int32, true, 0, 65535);
+                                       RIP::tile_data_int32, true, 0, 65535);
         normalize_orphan_layer_border(l, 1000, 1000);
         EXPECT_EQ(tile_store::tiles_across(l->pixel_db.get()), c.acrossAfter);
         EXPECT_EQ(tile_store::tiles_down(l->pixel_db.get()), c.downAfter);
@@ -105,7 +107,7 @@ TEST_F(LayerBoundsTest, BorderLeavesOtherLayersAlone) {
 
 TEST_F(LayerBoundsTest, APlaneThatCannotFollowUndoesTheWholeChange) {
     layer* l = Floating(5, 5, -100, -600); // top margin 600: two rows to give up
-    picture_database::new_database(l->water_db, l, 240, 240, 0, tile_data_pixels, true, 0, 0);
+    picture_database::new_database(l->water_db, l, 240, 240, 0, RIP::tile_data_pixels, true, 0, 0);
     SetPixel(l, 300, 1000, 0x00123456u);
     normalize_orphan_layer_border(l, 500, 1000); // every other margin in range
     // The one-row water plane can't lose two rows: nothing changes anywhere.
@@ -157,7 +159,7 @@ TEST_F(LayerBoundsTest, TileBoundsUniteTheDataPlanes) {
     layer* l = make_picture_scrap(720, 720, 0xFF000000u, false);
     int top, left, bottom, right;
     EXPECT_FALSE(find_layer_tile_bounds(l, top, left, bottom, right));
-    picture_database::new_database(l->depth_db, l, 720, 720, 0x8000, tile_data_int32, true, 0,
+    picture_database::new_database(l->depth_db, l, 720, 720, 0x8000, RIP::tile_data_int32, true, 0,
                                    65535);
     unsigned int depth = 0x9000;
     ASSERT_TRUE(tile_store::put_row(l->depth_db.get(), 700, 700, 1, &depth));
@@ -189,7 +191,7 @@ TEST_F(LayerBoundsTest, MaskBoundsFollowContentOrFallBackToTheCanvas) {
     EXPECT_FALSE(l->bounds_dirty);
 
     SetPixel(l, 250, 300, 0x00000000u);
-    picture_database::new_database(l->depth_db, l, 600, 600, 0x8000, tile_data_int32, true, 0,
+    picture_database::new_database(l->depth_db, l, 600, 600, 0x8000, RIP::tile_data_int32, true, 0,
                                    65535);
     unsigned int depth = 0x9000;
     ASSERT_TRUE(tile_store::put_row(l->depth_db.get(), 320, 500, 1, &depth));

@@ -9,6 +9,8 @@
 #include "platform/strings/string_table.h"
 #include "rip/orvella_rip.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace {
 
 class MemoryInfoTest : public PictureTest {
@@ -72,10 +74,10 @@ TEST_F(MemoryInfoTest, HighQualityChangeRedrawsTheCurrentDocumentOnly) {
 TEST_F(MemoryInfoTest, ReportShowsTheTileBudgetInKilobytes) {
     const memory_report report = make_memory_report();
     // The budget in tiles of 230504 bytes, in kilobytes rounded down.
-    const unsigned long long budget = IRIP::GetTotalMemForApp();
+    const unsigned long long budget = RIP::IRIP::GetTotalMemForApp();
     ASSERT_EQ(budget % 230504, 0u);
     EXPECT_EQ(report.free_heap, L"Tile memory: " + std::to_wstring(budget / 1024) + L" KB");
-    const RIPInfo info = IRIP::GetRIPInfo();
+    const RIP::RIPInfo info = RIP::IRIP::GetRIPInfo();
     EXPECT_EQ(report.total_tiles, L"Tiles: " + std::to_wstring(info.n_tiles));
     EXPECT_EQ(report.locked_tiles, L"Locked tiles: " + std::to_wstring(info.locked_tiles));
     EXPECT_EQ(report.free_tiles, L"Free tiles: " + std::to_wstring(info.free_tiles));

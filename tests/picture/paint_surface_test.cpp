@@ -6,6 +6,8 @@
 #include "picture/paint_surface.h"
 #include "picture_fixture.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace {
@@ -17,7 +19,7 @@ class PaintSurfaceTest : public PictureTest {
 protected:
     void SetUp() override {
         PictureTest::SetUp();
-        plane = tile_store::create(500, 300, 0x00FFFFFFu, tile_data_pixels, 0, 0);
+        plane = tile_store::create(500, 300, 0x00FFFFFFu, RIP::tile_data_pixels, 0, 0);
         ASSERT_TRUE(tile_store::live(plane));
         surface.begin_stroke();
     }
@@ -26,7 +28,7 @@ protected:
         PictureTest::TearDown();
     }
     IPaintSurface surface;
-    IPictureDatabase* plane = nullptr;
+    RIP::IPictureDatabase* plane = nullptr;
 };
 
 TEST_F(PaintSurfaceTest, RowsAndCellsAnswerWithAStatusAndFailuresAreCounted) {

@@ -8,6 +8,8 @@
 #include "picture_fixture.h"
 #include "platform/strings/string_table.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace display_scratch = Zantiq::Orvella::Picture::display_scratch;
 
@@ -126,7 +128,7 @@ TEST_F(PictureCreateTest, SecondDocumentKeepsTheScratchArrays) {
     EXPECT_EQ(display_scratch::buffer_guard_count(), omp_get_max_threads());
     EXPECT_EQ(display_scratch::max_buffers(), omp_get_max_threads());
     EXPECT_EQ(display_scratch::max_tiles(), 4 * omp_get_max_threads());
-    ITile** wet = display_scratch::wet_tiles();
+    RIP::ITile** wet = display_scratch::wet_tiles();
     canvas* second = make_picture(10, 10, "", 0, false, false);
     EXPECT_EQ(display_scratch::buffer_guards(), guards);
     EXPECT_EQ(display_scratch::wet_tiles(), wet);

@@ -5,6 +5,8 @@
 #include "picture_fixture.h"
 #include "prefs/performance_prefs.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace display_scratch = Zantiq::Orvella::Picture::display_scratch;
 
@@ -61,10 +63,10 @@ TEST_F(PictureFillTest, FillClearsTheDataPlanesByKindOfLayer) {
         SCOPED_TRACE(c.kind);
         layer* l = make_picture_scrap(50, 50, 0xFF000000u, false);
         l->kind = c.kind;
-        picture_database::new_database(l->depth_db, l, 50, 50, 0x8000, tile_data_int32, true, 0,
+        picture_database::new_database(l->depth_db, l, 50, 50, 0x8000, RIP::tile_data_int32, true, 0,
                                        65535);
-        picture_database::new_database(l->water_db, l, 50, 50, 0x77, tile_data_pixels, true, 0, 0);
-        picture_database::new_database(l->wet_db, l, 50, 50, 0x77, tile_data_pixels, true, 0, 0);
+        picture_database::new_database(l->water_db, l, 50, 50, 0x77, RIP::tile_data_pixels, true, 0, 0);
+        picture_database::new_database(l->wet_db, l, 50, 50, 0x77, RIP::tile_data_pixels, true, 0, 0);
         Rect r = {0, 0, 10, 10};
         EXPECT_TRUE(fill_picture_rect(l, &r, 0x00FFFFFFu, true, false));
         unsigned int value = 1;

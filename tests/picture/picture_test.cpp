@@ -14,7 +14,7 @@
 #include "platform/classic/memory.h"
 #include "rip/workers_within.h"
 
-namespace Utility = Zantiq::Orvella::Utility;
+namespace RIP = Zantiq::Orvella::RIP;
 
 namespace display_scratch = Zantiq::Orvella::Picture::display_scratch;
 
@@ -259,12 +259,12 @@ TEST_F(PictureObjectsTest, FinishingTheTileManagerGivesBackTheScratchFirst) {
     canvas* doc = make_picture(10, 10, "", 0xFFFFFFFFu, false, false);
     ASSERT_NE(display_scratch::buffer_guards(), nullptr);
     dispose_picture(doc);
-    ITileManager::finalize();
+    RIP::ITileManager::finalize();
     EXPECT_EQ(display_scratch::buffer_guards(), nullptr);
     EXPECT_EQ(display_scratch::wet_tiles(), nullptr);
     deinitializeDisplayCode(); // nothing left to give back
 
-    ITileManager::instance()->SetPhysicalMemoryUsage(75);
+    RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
     doc = make_picture(10, 10, "", 0xFFFFFFFFu, false, false);
     display_scratch::buffer_guard* guards = display_scratch::buffer_guards();
     ASSERT_NE(guards, nullptr);
@@ -284,7 +284,7 @@ namespace {
 // rest of a constant cell keep their values; a run off the grid fails.
 TEST_F(PictureObjectsTest, ARowRunChangedInPlaceTileByTile) {
     namespace tile_store = Zantiq::Orvella::Picture::tile_store;
-    IPictureDatabase* db = tile_store::create(600, 300, 0x11223344u, tile_data_type(0), 0.0, 0.0);
+    RIP::IPictureDatabase* db = tile_store::create(600, 300, 0x11223344u, RIP::tile_data_type(0), 0.0, 0.0);
     ASSERT_TRUE(tile_store::live(db));
     std::vector<unsigned int> row(600);
     for (int x = 0; x < 300; ++x) row[size_t(x)] = 0x01000000u | unsigned(x);

@@ -16,14 +16,14 @@
 #include "picture/memory_info.h"
 #include "utility/color_mix.h"
 
-namespace Utility = Zantiq::Orvella::Utility;
+namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace display_scratch = Zantiq::Orvella::Picture::display_scratch;
 
 namespace {
 
-constexpr int kT = kTileSize;
+constexpr int kT = RIP::kTileSize;
 
 Utility::COffsetAffine2D Map(int a, int b, int c, int d) {
     Utility::COffsetAffine2D m;
@@ -147,13 +147,13 @@ class RasterizeTest : public PictureTest {
 protected:
     void SetUp() override {
         PictureTest::SetUp();
-        ASSERT_TRUE(IRIP::init());
+        ASSERT_TRUE(RIP::IRIP::init());
         display_scratch::ensure();
         sAreaAveraging.setValue(false, nullptr);
     }
     void TearDown() override {
         sAreaAveraging.setValue(true, nullptr);
-        RIPFloatCombine::FinalizeFloatCombine();
+        RIP::RIPFloatCombine::FinalizeFloatCombine();
         PictureTest::TearDown();
     }
 
@@ -247,7 +247,7 @@ TEST_F(RasterizeTest, LayerMaskSetsCoverage) {
     mask[3] = 0;
     int origin[2] = {0, 0};
     std::vector<uint32_t> run(64);
-    IRIP::float_combine_setup(0xFFFF, false, 8, true, false, false, false, false, false);
+    RIP::IRIP::float_combine_setup(0xFFFF, false, 8, true, false, false, false, false, false);
     Draw(kRasterLayer, Map(65536, 0, 0, 65536), 4, 1, tile.data(), origin, false, nullptr,
          nullptr, nullptr, kWholeTile, 0, mask.data(), &run);
     EXPECT_EQ(run[0], 0xFF102030u);
@@ -261,11 +261,11 @@ TEST_F(RasterizeTest, LayerSpansGoThroughTheCompositeProcedure) {
     tile[1] = 0xFF00FF00;                                      // transparent
     int origin[2] = {0, 0};
     std::vector<uint32_t> run(64);
-    IRIP::float_combine_setup(0xFFFF, false, 8, true, false, false, false, false, false);
+    RIP::IRIP::float_combine_setup(0xFFFF, false, 8, true, false, false, false, false, false);
     const auto out = Draw(kRasterLayer, Map(65536, 0, 0, 65536), 2, 1, tile.data(), origin,
                           false, nullptr, nullptr, nullptr, kWholeTile, 0x00FF0000, nullptr, &run);
     uint32_t expected = 0x00FF0000;
-    IRIP::GetFloatCombineProc()(&expected, &tile[0], 1);
+    RIP::IRIP::GetFloatCombineProc()(&expected, &tile[0], 1);
     EXPECT_EQ(out[0], expected);
     EXPECT_NE(out[0], 0x00FF0000u);
     EXPECT_EQ(out[1], 0x00FF0000u);
@@ -385,29 +385,29 @@ TEST_F(RasterizeTest, ReducedTilesShowAPixelAlikeFromEveryStart) {
 }
 
 TEST_F(RasterizeTest, SixteenthLevelIsBuiltFromTheCachedEighth) {
-    IPictureDatabase* db = tile_store::create(kT, kT, 0x00000000, tile_data_pixels, 0, 0);
+    RIP::IPictureDatabase* db = tile_store::create(kT, kT, 0x00000000, RIP::tile_data_pixels, 0, 0);
     ASSERT_TRUE(tile_store::live(db));
     std::vector<uint32_t> rowWords(kT);
     for (int y = 0; y < kT; ++y) {
         for (int x = 0; x < kT; ++x) rowWords[size_t(x)] = uint32_t((x / 16 + y / 16) % 2 ? 0xF0 : 0x10);
         ASSERT_TRUE(tile_store::put_row(db, y, 0, kT, rowWords.data()));
     }
-    ITile* t = tile_store::load_tile_for_display(db, 0, 0);
-    ITileControl* control = tile_store::tile_control(db, 0, 0);
+    RIP::ITile* t = tile_store::load_tile_for_display(db, 0, 0);
+    RIP::ITileControl* control = tile_store::tile_control(db, 0, 0);
     ASSERT_NE(t, nullptr);
     display_frame frame = take_display_frame();
     frame.cached_reduction = 2;
     uint8_t* mask = nullptr;
     uint32_t* eighth = adjust_tb(frame, tile_store::tile_pixels(t), mask, 65536 / 8, kT, true, 0, control);
-    EXPECT_FALSE(control->CacheStale(ITileControl::cache_eighth));
+    EXPECT_FALSE(control->CacheStale(RIP::ITileControl::cache_eighth));
     EXPECT_EQ(eighth[0], 0x10u);
     EXPECT_EQ(eighth[2], 0xF0u); // 16-pixel cells, 8-pixel blocks
     // Mark the cached eighth so the sixteenth shows it was the source.
-    auto* cached = const_cast<uint32_t*>(static_cast<const uint32_t*>(control->Cache(ITileControl::cache_eighth)));
+    auto* cached = const_cast<uint32_t*>(static_cast<const uint32_t*>(control->Cache(RIP::ITileControl::cache_eighth)));
     cached[0] = cached[1] = cached[30] = cached[31] = 0x40;
     uint32_t* sixteenth = adjust_tb(frame, tile_store::tile_pixels(t), mask, 65536 / 16, kT, true, 0, control);
     EXPECT_EQ(sixteenth[0], 0x40u);
-    EXPECT_FALSE(control->CacheStale(ITileControl::cache_sixteenth));
+    EXPECT_FALSE(control->CacheStale(RIP::ITileControl::cache_sixteenth));
     tile_store::dispose(db);
 }
 

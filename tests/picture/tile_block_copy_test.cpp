@@ -7,6 +7,8 @@
 
 #include "picture_fixture.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace {
@@ -16,8 +18,8 @@ protected:
     // A store whose every word names its place: (x, y) holds top byte
     // `top(x, y)` over colour x + 1024 y.
     template <class Top>
-    IPictureDatabase* Numbered(int width, int height, Top top) {
-        IPictureDatabase* db = tile_store::create(short(width), short(height), 0xFF000000u, tile_data_pixels, 0, 0);
+    RIP::IPictureDatabase* Numbered(int width, int height, Top top) {
+        RIP::IPictureDatabase* db = tile_store::create(short(width), short(height), 0xFF000000u, RIP::tile_data_pixels, 0, 0);
         EXPECT_TRUE(tile_store::live(db));
         std::vector<unsigned int> row(static_cast<size_t>(width));
         for (int y = 0; y < height; ++y) {
@@ -28,23 +30,23 @@ protected:
         return db;
     }
     static unsigned int Word(int x, int y, unsigned int top) { return top << 24 | unsigned(x + 1024 * y); }
-    IPictureDatabase* Blank(int width, int height, unsigned int fill) {
-        IPictureDatabase* db = tile_store::create(short(width), short(height), fill, tile_data_pixels, 0, 0);
+    RIP::IPictureDatabase* Blank(int width, int height, unsigned int fill) {
+        RIP::IPictureDatabase* db = tile_store::create(short(width), short(height), fill, RIP::tile_data_pixels, 0, 0);
         EXPECT_TRUE(tile_store::live(db));
         mStores.push_back(db);
         return db;
     }
-    static std::vector<unsigned int> Rows(IPictureDatabase* db, int width, int height) {
+    static std::vector<unsigned int> Rows(RIP::IPictureDatabase* db, int width, int height) {
         std::vector<unsigned int> out(size_t(width) * size_t(height));
         for (int y = 0; y < height; ++y)
             EXPECT_TRUE(tile_store::get_row(db, y, 0, width, out.data() + size_t(y) * size_t(width)));
         return out;
     }
     void TearDown() override {
-        for (IPictureDatabase* db : mStores) tile_store::dispose(db);
+        for (RIP::IPictureDatabase* db : mStores) tile_store::dispose(db);
         PictureTest::TearDown();
     }
-    std::vector<IPictureDatabase*> mStores;
+    std::vector<RIP::IPictureDatabase*> mStores;
 };
 
 TEST_F(TileBlockCopy, EachWordLandsOnItsPlaceStraightOrMirroredAcrossTileEdges) {
@@ -54,13 +56,13 @@ TEST_F(TileBlockCopy, EachWordLandsOnItsPlaceStraightOrMirroredAcrossTileEdges) 
     constexpr int kSourceW = 600, kSourceH = 500, kTargetW = 700, kTargetH = 520;
     constexpr int kRow = 113, kColumn = 97, kRows = 250, kWidth = 410, kToRow = 200, kToColumn = 150;
     constexpr unsigned int kFill = 0xFF00ABCDu;
-    IPictureDatabase* from = Numbered(kSourceW, kSourceH, [](int x, int y) { return unsigned(x + y) & 0xFFu; });
+    RIP::IPictureDatabase* from = Numbered(kSourceW, kSourceH, [](int x, int y) { return unsigned(x + y) & 0xFFu; });
     struct Case {
         bool mirror_x, mirror_y;
     };
     for (const Case k : {Case{false, false}, Case{true, false}, Case{false, true}, Case{true, true}}) {
         SCOPED_TRACE(testing::Message() << "mirror x " << k.mirror_x << ", y " << k.mirror_y);
-        IPictureDatabase* to = Blank(kTargetW, kTargetH, kFill);
+        RIP::IPictureDatabase* to = Blank(kTargetW, kTargetH, kFill);
         ASSERT_TRUE(tile_store::copy_block(from, kRow, kColumn, kRows, kWidth, to, kToRow, kToColumn, k.mirror_x,
                                            k.mirror_y, 0xFF000000u));
         const std::vector<unsigned int> got = Rows(to, kTargetW, kTargetH);
@@ -86,10 +88,10 @@ TEST_F(TileBlockCopy, TheCallerSeesExactlyTheRunsThatAreNotAllOpaque) {
     // Opaque words but for a few transparent ones in two target tile
     // columns: each run handed on holds one of them, and each is handed on.
     const std::set<std::pair<int, int>> transparent{{5, 3}, {250, 3}, {251, 40}, {300, 241}};
-    IPictureDatabase* from = Numbered(400, 300, [&](int x, int y) {
+    RIP::IPictureDatabase* from = Numbered(400, 300, [&](int x, int y) {
         return transparent.count({x, y}) != 0 ? 0x80u : 0u;
     });
-    IPictureDatabase* to = Blank(400, 300, 0xFF000000u);
+    RIP::IPictureDatabase* to = Blank(400, 300, 0xFF000000u);
     struct Seen {
         const std::set<std::pair<int, int>>& transparent;
         std::vector<std::tuple<int, int, int>> runs;
@@ -121,12 +123,12 @@ TEST_F(TileBlockCopy, RowsThatCannotBeReadAreWrittenAsTheGivenWordAndReported) {
     // A store that was never set up serves no row: the block lands as the
     // given word, straight or mirrored, across tile edges, and the copy says
     // it did not get its words; nothing outside the block is written.
-    IPictureDatabase* from = new IPictureDatabase();
+    RIP::IPictureDatabase* from = new RIP::IPictureDatabase();
     mStores.push_back(from);
     constexpr unsigned int kUnread = 0xFF000000u, kFill = 0x00123456u;
     for (const bool mirrored : {false, true}) {
         SCOPED_TRACE(mirrored ? "mirrored" : "straight");
-        IPictureDatabase* to = Blank(500, 300, kFill);
+        RIP::IPictureDatabase* to = Blank(500, 300, kFill);
         EXPECT_FALSE(tile_store::copy_block(from, 0, 0, 250, 300, to, 30, 100, mirrored, mirrored, kUnread));
         const std::vector<unsigned int> got = Rows(to, 500, 300);
         int wrong = 0;

@@ -8,6 +8,8 @@
 #include "picture/layers_neighbour.h"
 #include "undo_fixture.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace {
@@ -20,8 +22,8 @@ protected:
         ASSERT_TRUE(init_undo(c, false, 1, nullptr));
         for (int dab = 0; dab < 3; ++dab) {
             Rect d = {int16_t(r.top + dab * 10), int16_t(r.left + dab * 10), r.bottom, r.right};
-            for (int row = d.top / kTileSize; row <= (d.bottom - 1) / kTileSize; ++row)
-                for (int column = d.left / kTileSize; column <= (d.right - 1) / kTileSize; ++column)
+            for (int row = d.top / RIP::kTileSize; row <= (d.bottom - 1) / RIP::kTileSize; ++row)
+                for (int column = d.left / RIP::kTileSize; column <= (d.right - 1) / RIP::kTileSize; ++column)
                     ASSERT_EQ(touch_tile(c->pixel_db.get(), short(column), short(row), true, nullptr),
                               0);
             Paint(c, d, seed + unsigned(dab));
@@ -353,7 +355,7 @@ TEST_F(UndoFlipTest, FlipWorksOnCopiesAndUndoGivesTheOriginalsBack) {
     picture_database::new_database(c->marker_db, c, 500, 300, c->pixel_db);
     c->bounds = Rect{5, 5, 20, 20};
     c->golden_grid_enabled = true;
-    IPictureDatabase* original = c->pixel_db.get();
+    RIP::IPictureDatabase* original = c->pixel_db.get();
     const auto before = Rows(c);
     EXPECT_FALSE(save_flip_undo(c)); // no entry
     ASSERT_TRUE(init_other_undo(c, undo_op::flip, 46, false));

@@ -51,10 +51,10 @@ protected:
     // percent of a large machine's memory is more than that, so the budget
     // is set to the floor whatever the machine.
     static void TightBudget() {
-        ITileManager::finalize();
-        IRIP::SetPhysicalMemoryUsage(1);
-        TileStoreProbe(IRIP::GetTileManager()).SetMaxTiles(ComputeMaxTiles(0, 1));
-        ASSERT_LT(IRIP::GetTotalMemForApp(), 40ull << 20);
+        Zantiq::Orvella::RIP::ITileManager::finalize();
+        Zantiq::Orvella::RIP::IRIP::SetPhysicalMemoryUsage(1);
+        Zantiq::Orvella::RIP::TileStoreProbe(Zantiq::Orvella::RIP::IRIP::GetTileManager()).SetMaxTiles(Zantiq::Orvella::RIP::ComputeMaxTiles(0, 1));
+        ASSERT_LT(Zantiq::Orvella::RIP::IRIP::GetTotalMemForApp(), 40ull << 20);
     }
 
     // A document of the given size, made current.

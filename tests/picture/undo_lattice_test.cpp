@@ -9,7 +9,7 @@
 #include "picture/undo_lattice.h"
 #include "undo_fixture.h"
 
-namespace Utility = Zantiq::Orvella::Utility;
+namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
@@ -22,14 +22,14 @@ class FakeLattice : public ILatticeWatercolor {
 public:
     void Make(canvas* c) {
         for (auto& db : water)
-            picture_database::new_database(db, c, kSize, kSize, 0, tile_data_float, true, 0, 0);
-        const tile_data_type pigment_types[4] = {tile_data_pixels, tile_data_float,
-                                                 tile_data_pixels, tile_data_float};
+            picture_database::new_database(db, c, kSize, kSize, 0, RIP::tile_data_float, true, 0, 0);
+        const RIP::tile_data_type pigment_types[4] = {RIP::tile_data_pixels, RIP::tile_data_float,
+                                                 RIP::tile_data_pixels, RIP::tile_data_float};
         for (int i = 0; i < 4; ++i)
             picture_database::new_database(pigment[i], c, kSize, kSize, 0, pigment_types[i], true,
                                            0, 0);
         for (auto& db : oil)
-            picture_database::new_database(db, c, kSize, kSize, 0, tile_data_pixels, true, 0, 0);
+            picture_database::new_database(db, c, kSize, kSize, 0, RIP::tile_data_pixels, true, 0, 0);
     }
     void Release() {
         for (auto& db : water) db.release();
@@ -108,7 +108,7 @@ protected:
     // and water planes hold content.
     layer* WatercolourLayer(canvas* c) {
         layer* l = make_picture_scrap(kSize, kSize, 0xFF000000u, false);
-        picture_database::new_database(l->water_db, l, kSize, kSize, 0, tile_data_float, true, 0,
+        picture_database::new_database(l->water_db, l, kSize, kSize, 0, RIP::tile_data_float, true, 0,
                                        0);
         append_cruiser(&c->children, l);
         c->selected_cruiser = l;
@@ -116,7 +116,7 @@ protected:
     }
 
     // Writes a pattern over a rectangle of a database.
-    static void Write(IPictureDatabase* db, Rect r, unsigned int seed) {
+    static void Write(RIP::IPictureDatabase* db, Rect r, unsigned int seed) {
         std::vector<unsigned int> row(size_t(r.right - r.left));
         for (int y = r.top; y < r.bottom; ++y) {
             for (int x = r.left; x < r.right; ++x)
@@ -127,18 +127,18 @@ protected:
 
     // A stroke's first-touch path over the tiles of a rectangle: each tile
     // is saved into `saved` before it changes, then written.
-    static void Stroke(IPictureDatabase* db, IPictureDatabase* saved, Rect r, unsigned int seed) {
-        for (int row = r.top / kTileSize; row <= (r.bottom - 1) / kTileSize; ++row)
-            for (int column = r.left / kTileSize; column <= (r.right - 1) / kTileSize; ++column)
+    static void Stroke(RIP::IPictureDatabase* db, RIP::IPictureDatabase* saved, Rect r, unsigned int seed) {
+        for (int row = r.top / RIP::kTileSize; row <= (r.bottom - 1) / RIP::kTileSize; ++row)
+            for (int column = r.left / RIP::kTileSize; column <= (r.right - 1) / RIP::kTileSize; ++column)
                 ASSERT_EQ(touch_tile(db, short(column), short(row), true, saved), 0);
         Write(db, r, seed);
     }
 
     // One hash per row of every database given: every word counts.
-    static std::vector<uint64_t> Hashes(const std::vector<IPictureDatabase*>& dbs) {
+    static std::vector<uint64_t> Hashes(const std::vector<RIP::IPictureDatabase*>& dbs) {
         std::vector<uint64_t> hashes;
         std::vector<unsigned int> row(kSize);
-        for (IPictureDatabase* db : dbs)
+        for (RIP::IPictureDatabase* db : dbs)
             for (int y = 0; y < kSize; ++y) {
                 EXPECT_TRUE(tile_store::get_row(db, y, 0, kSize, row.data()));
                 uint64_t h = 1469598103934665603ull;
@@ -148,8 +148,8 @@ protected:
         return hashes;
     }
 
-    std::vector<IPictureDatabase*> WatercolourState(layer* l) {
-        std::vector<IPictureDatabase*> dbs = {l->pixel_db.get(), l->water_db.get()};
+    std::vector<RIP::IPictureDatabase*> WatercolourState(layer* l) {
+        std::vector<RIP::IPictureDatabase*> dbs = {l->pixel_db.get(), l->water_db.get()};
         for (auto& db : engine.water) dbs.push_back(db.get());
         for (auto& db : engine.pigment) dbs.push_back(db.get());
         return dbs;
@@ -196,7 +196,7 @@ TEST_F(UndoLatticeTest, WatercolourStrokeUndoesAndRedoesEngineDatabasesAndLayerP
     }
     Rect flow = {300, 300, 500, 500}; // one tile of it already saved
     ASSERT_TRUE(save_pixels_for_undo(c, l, &flow, false));
-    for (IPictureDatabase* db : WatercolourState(l)) Write(db, flow, 5);
+    for (RIP::IPictureDatabase* db : WatercolourState(l)) Write(db, flow, 5);
     done_with_undo();
     const auto after = Hashes(WatercolourState(l));
     ASSERT_NE(after, before);
@@ -256,12 +256,12 @@ TEST_F(UndoLatticeTest, LatticeDatabasesFollowTheBrushAndTheEntry) {
         for (auto& db : e->water_db) {
             ASSERT_EQ(db.valid(), k.water);
             if (k.water) {
-                EXPECT_EQ(db->DataType(), tile_data_float);
+                EXPECT_EQ(db->DataType(), RIP::tile_data_float);
                 EXPECT_EQ(tile_store::tiles_across(db.get()), 3);
             }
         }
-        const tile_data_type pigment_types[4] = {tile_data_pixels, tile_data_float,
-                                                 tile_data_pixels, tile_data_float};
+        const RIP::tile_data_type pigment_types[4] = {RIP::tile_data_pixels, RIP::tile_data_float,
+                                                 RIP::tile_data_pixels, RIP::tile_data_float};
         for (int i = 0; i < 4; ++i) {
             ASSERT_EQ(e->pigment_db[i].valid(), k.pigment);
             if (k.pigment) {
@@ -271,7 +271,7 @@ TEST_F(UndoLatticeTest, LatticeDatabasesFollowTheBrushAndTheEntry) {
         for (auto& db : e->oil_db) {
             ASSERT_EQ(db.valid(), k.oil);
             if (k.oil) {
-                EXPECT_EQ(db->DataType(), tile_data_pixels);
+                EXPECT_EQ(db->DataType(), RIP::tile_data_pixels);
             }
         }
         done_with_undo();

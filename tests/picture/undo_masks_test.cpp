@@ -9,7 +9,7 @@
 #include "picture/masks_neighbour.h"
 #include "undo_fixture.h"
 
-namespace Utility = Zantiq::Orvella::Utility;
+namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
@@ -46,7 +46,7 @@ public:
         m->id = id;
         if (values_across > 0)
             picture_database::new_database(m->db, nullptr, short((values_across + 3) / 4),
-                                           short(rows), 0x01010101u * fill, tile_data_pixels,
+                                           short(rows), 0x01010101u * fill, RIP::tile_data_pixels,
                                            false, 0.0, 0.0);
         live.insert(m);
         return m;
@@ -130,7 +130,7 @@ protected:
         for (int y = 0; y < rows; ++y)
             EXPECT_EQ(m->db->pb_get_mask_packed(short(y), 0, short(across),
                                                 values.data() + size_t(y) * size_t(across), false),
-                      PixelStatus::done);
+                      RIP::PixelStatus::done);
         return values;
     }
     // Writes a pattern of mask values over a rectangle.
@@ -141,13 +141,13 @@ protected:
                 row[size_t(x - r.left)] = uint8_t((seed * 131u) ^ unsigned(x * 3 + y * 7));
             ASSERT_EQ(m->db->pb_put_mask_packed(short(y), short(r.left), short(r.right - r.left),
                                                 row.data()),
-                      PixelStatus::done);
+                      RIP::PixelStatus::done);
         }
     }
     // Paints as a stroke does: each tile saved on its first touch.
     static void StrokeMask(FakeMask* m, Rect r, unsigned seed) {
-        for (int row = r.top / kTileSize; row <= (r.bottom - 1) / kTileSize; ++row)
-            for (int column = r.left / kMaskTileSpan; column <= (r.right - 1) / kMaskTileSpan;
+        for (int row = r.top / RIP::kTileSize; row <= (r.bottom - 1) / RIP::kTileSize; ++row)
+            for (int column = r.left / RIP::kMaskTileSpan; column <= (r.right - 1) / RIP::kMaskTileSpan;
                  ++column)
                 ASSERT_EQ(touch_tile(m->db.get(), short(column), short(row), true, nullptr), 0);
         PaintMask(m, r, seed);
@@ -236,8 +236,8 @@ TEST_F(UndoMasksTest, ResizedLayerExchangesItsMaskDatabaseWhole) {
     const auto values = Values(m, 300, 300);
     ASSERT_TRUE(save_floating_for_undo_inner(c, l, nullptr, true, 12));
     // The layer and its mask grew since the save.
-    picture_database::new_database(m->db, nullptr, 120, 480, 0, tile_data_pixels, false, 0, 0);
-    IPictureDatabase* grown = m->db.get();
+    picture_database::new_database(m->db, nullptr, 120, 480, 0, RIP::tile_data_pixels, false, 0, 0);
+    RIP::IPictureDatabase* grown = m->db.get();
     l->width = l->height = 480;
     done_with_undo();
     undo(false);
@@ -518,10 +518,10 @@ TEST_F(UndoMasksTest, ResizeExchangesMaskDatabasesAndLayerMaskRectangles) {
     record->mask_rect = Rect{0, 0, 50, 50};
     record->saved_bounds = Rect{0, 0, 60, 60};
     // The resize gave the mask a smaller database; the record keeps the old.
-    IPictureDatabase* old_db = m->db.get();
+    RIP::IPictureDatabase* old_db = m->db.get();
     record->pixels_db = m->db;
-    picture_database::new_database(m->db, nullptr, 13, 50, 0, tile_data_pixels, false, 0, 0);
-    IPictureDatabase* new_db = m->db.get();
+    picture_database::new_database(m->db, nullptr, 13, 50, 0, RIP::tile_data_pixels, false, 0, 0);
+    RIP::IPictureDatabase* new_db = m->db.get();
     std::swap(m->bounds, record->mask_rect);
     std::swap(m->cover, record->saved_bounds);
     insqueue(e->data_swaps.prev, &record->link);

@@ -4,6 +4,8 @@
 // entry of every record type frees, are tested with the layers model.)
 #include "undo_records_fixture.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace {
@@ -213,7 +215,7 @@ TEST_F(UndoRecordsTest, ResizedPluginPictureExchangesWholePlanesAndGeometry) {
     l->bounds = Rect{0, 0, 300, 480};
     l->h = l->v = 0;
     Paint(l, Rect{0, 0, 300, 480}, 5);
-    IPictureDatabase* grown = l->pixel_db.get();
+    RIP::IPictureDatabase* grown = l->pixel_db.get();
     const auto after = Rows(l);
     done_with_undo();
     for (int round = 0; round < 2; ++round) {

@@ -7,6 +7,8 @@
 #include "picture/selections_neighbour.h"
 #include "undo_fixture.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace {
@@ -149,8 +151,8 @@ TEST_F(UndoSaveTest, TouchThatCannotSaveTheTileReportsFailure) {
     canvas* c = Document(480, 480);
     Paint(c, Rect{0, 0, 480, 480}, 2);
     ASSERT_TRUE(init_undo(c, false, 1, nullptr));
-    std::vector<ITile*> held;
-    while (ITile* t = tile_store::grab_tile()) {
+    std::vector<RIP::ITile*> held;
+    while (RIP::ITile* t = tile_store::grab_tile()) {
         held.push_back(t);
         if (held.size() > 1000) break;
     }
@@ -159,7 +161,7 @@ TEST_F(UndoSaveTest, TouchThatCannotSaveTheTileReportsFailure) {
     // tells that the tile was not saved, so the caller leaves it unpainted.
     EXPECT_EQ(touch_tile(c->pixel_db.get(), 1, 1, true, nullptr), 1);
     EXPECT_EQ(undo_errors_in_operation, 1);
-    for (ITile* t : held) tile_store::ungrab_tile(t);
+    for (RIP::ITile* t : held) tile_store::ungrab_tile(t);
     EXPECT_EQ(touch_tile(c->pixel_db.get(), 1, 1, true, nullptr), 0);
     done_with_undo();
 }
@@ -185,14 +187,14 @@ TEST_F(UndoSaveTest, SaveThatRunsOutOfTilesLeavesNoEntryAndTheDocumentUnchanged)
     Paint(c, r, 3);
     const auto before = Rows(c);
     // Every tile of the pool held elsewhere: the copy has nowhere to go.
-    std::vector<ITile*> held;
-    while (ITile* t = tile_store::grab_tile()) {
+    std::vector<RIP::ITile*> held;
+    while (RIP::ITile* t = tile_store::grab_tile()) {
         held.push_back(t);
         if (held.size() > 1000) break;
     }
     alerts.styles.clear();
     EXPECT_FALSE(save_for_undo(c, &r, 72)); // code 72 copies at once
-    for (ITile* t : held) tile_store::ungrab_tile(t);
+    for (RIP::ITile* t : held) tile_store::ungrab_tile(t);
     EXPECT_EQ(Count(&c->undo_queue), 0);
     EXPECT_FALSE(alerts.styles.empty());
     EXPECT_EQ(Rows(c), before);

@@ -9,6 +9,8 @@
 #include "picture/selections_neighbour.h"
 #include "undo_fixture.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace {
@@ -143,7 +145,7 @@ TEST_F(UndoStacksTest, MemoryCallbackIsSafeUnderParallelTileDemand) {
     update_save_undo_redo_state();
     undo(false);
     EXPECT_EQ(Rows(c), before_stroke);
-    RipMemoryHost::set(nullptr);
+    RIP::RipMemoryHost::set(nullptr);
 }
 
 TEST_F(UndoStacksTest, GroupUndoesAndRedoesAsOneAndNestsUnderTheOutermostName) {

@@ -12,7 +12,10 @@
 #include <vector>
 
 #include "brush/engine/aa_pen.h"
+#include "brush/engine/be_stroke.h"
 #include "brush/engine/brush_state.h"
+#include "brush/engine/engine_context.h"
+#include "brush/engine/method_table.h"
 #include "brush/engine/store_procs.h"
 #include "plugins/builtin/brightness_contrast_layer.h"
 #include "plugins/builtin/edge_layer.h"
@@ -21,6 +24,7 @@
 #include "plugins/builtin/glass_layer.h"
 #include "plugins/builtin/glow_brush.h"
 #include "plugins/builtin/glow_kernels.h"
+#include "plugins/builtin/glow_print.h"
 #include "plugins/builtin/hue_brush.h"
 #include "plugins/builtin/hue_kernels.h"
 #include "plugins/builtin/kaleidoscope_layer.h"
@@ -33,7 +37,7 @@
 #include "plugins/builtin/relief_filters.h"
 #include "plugins/builtin/relief_kernels.h"
 #include "plugins/builtin/relief_store.h"
-#include "plugins/builtin/glow_print.h"
+#include "plugins/builtin/suite_calls.h"
 #include "plugins/builtin/transp_brush.h"
 #include "plugins/builtin/transp_kernels.h"
 #include "plugins/host/brush_suite_host.h"
@@ -43,10 +47,7 @@
 #include "plugins/host/orvella_plugin_metaball.h"
 #include "plugins/host/plugin_registry.h"
 #include "plugins/host/suite_table.h"
-#include "plugins/builtin/suite_calls.h"
-#include "brush/engine/method_table.h"
-#include "brush/engine/be_stroke.h"
-#include "brush/engine/engine_context.h"
+#include "support/current_brush.h"
 
 namespace builtin_plugins_test {
 

@@ -24,6 +24,8 @@
 #include "support/test_support.h"
 #include "utility/tile_memory.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace FileIO = Zantiq::Orvella::FileIO;
 
@@ -54,7 +56,7 @@ protected:
         layer->height = 6;
         layer->width = 8;
         layer->bounds = Rect{0, 0, 6, 8};
-        picture_database::new_database(layer->pixel_db, layer, 6, 8, 0xFF00FF00u, tile_data_pixels, true, 0, 0);
+        picture_database::new_database(layer->pixel_db, layer, 6, 8, 0xFF00FF00u, RIP::tile_data_pixels, true, 0, 0);
         append_cruiser(&c->children, layer);
     }
     void TearDown() override {

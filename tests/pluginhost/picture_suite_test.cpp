@@ -15,6 +15,8 @@
 #include "plugins/host/picture_suite.h"
 #include "plugins/host/plugin_registry.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace {
@@ -41,7 +43,7 @@ protected:
         p->height = static_cast<int16_t>(height);
         p->width = static_cast<int16_t>(width);
         p->bounds = Rect{int16_t(v), int16_t(h), int16_t(v + height), int16_t(h + width)};
-        picture_database::new_database(p->pixel_db, p, p->height, p->width, fill, tile_data_pixels, true, 0, 0);
+        picture_database::new_database(p->pixel_db, p, p->height, p->width, fill, RIP::tile_data_pixels, true, 0, 0);
         append_cruiser(&c->children, p);
         mPlugins.push_back(p);
         return p;

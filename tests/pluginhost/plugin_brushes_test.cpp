@@ -18,6 +18,7 @@
 #include "plugins/host/plugin_brushes.h"
 #include "plugins/host/plugin_registry.h"
 #include "plugins/host/suite_table.h"
+#include "support/current_brush.h"
 
 namespace Utility = Zantiq::Orvella::Utility;
 

@@ -26,6 +26,8 @@
 #include "script/stroke_driver.h"
 #include "utility/queues.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace FileIO = Zantiq::Orvella::FileIO;
 
@@ -237,7 +239,7 @@ TEST_F(PluginLayersTest, RegisteringTheHostAgainKeepsEachPartOnce) {
 TEST_F(PluginLayersTest, DuplicatingAPluginLayerGivesAnOwnCopyWithAWholeRenderPending) {
     register_plugin_host();
     cruiser_plugin* lens = Lens(10, 4, 6);
-    picture_database::new_database(lens->pixel_db, lens, 10, 10, 0xFF123456u, tile_data_pixels, true, 0, 0);
+    picture_database::new_database(lens->pixel_db, lens, 10, 10, 0xFF123456u, RIP::tile_data_pixels, true, 0, 0);
     lens->plugin_object = make_picture_scrap(10, 10, 0xFF654321u, false);
     lens->plugin_data = NewHandle(3);
     std::memcpy(*lens->plugin_data, "abc", 3);
@@ -269,7 +271,7 @@ TEST_F(PluginLayersTest, DuplicatingAPluginLayerGivesAnOwnCopyWithAWholeRenderPe
     read->kind = kCruiserPlugin;
     read->height = read->width = 4;
     read->bounds = Rect{0, 0, 4, 4};
-    picture_database::new_database(read->pixel_db, read, 4, 4, 0xFF000000u, tile_data_pixels, true, 0, 0);
+    picture_database::new_database(read->pixel_db, read, 4, 4, 0xFF000000u, RIP::tile_data_pixels, true, 0, 0);
     read->record = FileIO::make_plugin_record("missing", 0, Rect{}, {1, 2, 3}, false);
     append_cruiser(&canvas::GetCanvasMainBuffer()->children, read);
     auto* kept = dynamic_cast<FileIO::kept_plugin*>(Layers::duplicate_cruiser(nullptr, read, nullptr));
@@ -316,7 +318,7 @@ TEST_F(PluginLayersTest, OptionsResizeAndLocksReachTheLayersPlugin) {
 // A render the plug-in fails leaves the layer as it was before the call.
 TEST_F(PluginLayersTest, AFailedRenderKeepsTheLastGoodPixels) {
     cruiser_plugin* lens = Lens(8, 0, 0);
-    picture_database::new_database(lens->pixel_db, lens, 8, 8, 0xFF112233u, tile_data_pixels, true, 0, 0);
+    picture_database::new_database(lens->pixel_db, lens, 8, 8, 0xFF112233u, RIP::tile_data_pixels, true, 0, 0);
     Rect whole{0, 0, 8, 8};
     render_fails = true;
     pf_render(lens, &whole);

@@ -4,6 +4,8 @@
 
 #include "resample_fixture.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace Resample = Zantiq::Orvella::Resample;
 
 namespace {
@@ -80,7 +82,7 @@ TEST_F(SamplingTest, BicubicSamplesClampNearEdgesAndHitTapsExactly) {
 
 TEST_F(SamplingTest, DepthSamplesClampToTheDatabaseRange) {
     picture* p = Picture(6, 6);
-    ASSERT_TRUE(picture_database::new_database(p->depth_db, p, 6, 6, 0, tile_data_int32, true, 0, 65535));
+    ASSERT_TRUE(picture_database::new_database(p->depth_db, p, 6, 6, 0, RIP::tile_data_int32, true, 0, 65535));
     for (int y = 0; y < 6; ++y) {
         for (int x = 0; x < 6; ++x) save_pixel_layer(p, kPlaneDepth, short(x), short(y), x < 3 ? 65535u : 0u);
     }
@@ -95,7 +97,7 @@ TEST_F(SamplingTest, DepthSamplesClampToTheDatabaseRange) {
 
 TEST_F(SamplingTest, WetTapsAcrossAPatternEdgeReadClearWhereEmpty) {
     picture* p = Picture(6, 6);
-    ASSERT_TRUE(picture_database::new_database(p->wet_db, p, 6, 6, 0, tile_data_pixels, true, 0, 0));
+    ASSERT_TRUE(picture_database::new_database(p->wet_db, p, 6, 6, 0, RIP::tile_data_pixels, true, 0, 0));
     p->is_pattern = true;
     p->pattern_type = 1;
     Resample::Neighbourhood4x4 n;

@@ -3,6 +3,8 @@
 
 #include "resample_fixture.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace {
@@ -97,12 +99,12 @@ TEST_F(SamplingTest, PatternsInterpolateAcrossTheirSeams) {
 TEST_F(SamplingTest, OtherWordFormatsInterpolateByTheirKind) {
     picture* p = Picture(2, 2);
     // Signed integers: rounded; floats: not rounded.
-    ASSERT_TRUE(picture_database::new_database(p->pixel_db, p, 2, 2, 0, tile_data_int32, true, -1e9, 1e9));
+    ASSERT_TRUE(picture_database::new_database(p->pixel_db, p, 2, 2, 0, RIP::tile_data_int32, true, -1e9, 1e9));
     unsigned int ints[2] = {unsigned(-10), 5};
     ASSERT_TRUE(tile_store::put_row(p->pixel_db.get(), 0, 0, 2, ints));
     ASSERT_TRUE(tile_store::put_row(p->pixel_db.get(), 1, 0, 2, ints));
     EXPECT_EQ(int32_t(pb_get_tmap(p, kOne, kHalf)), -2); // 0.5 + (-2.5) truncated
-    ASSERT_TRUE(picture_database::new_database(p->pixel_db, p, 2, 2, 0, tile_data_wet_oil, true, 0, 0));
+    ASSERT_TRUE(picture_database::new_database(p->pixel_db, p, 2, 2, 0, RIP::tile_data_wet_oil, true, 0, 0));
     unsigned int dyes[2] = {0xC0000000u | 1023u << 20 | 0u << 10 | 100u, 0u << 20 | 1023u << 10 | 300u};
     ASSERT_TRUE(tile_store::put_row(p->pixel_db.get(), 0, 0, 2, dyes));
     ASSERT_TRUE(tile_store::put_row(p->pixel_db.get(), 1, 0, 2, dyes));

@@ -5,7 +5,7 @@
 
 #include "resample_fixture.h"
 
-namespace Utility = Zantiq::Orvella::Utility;
+namespace RIP = Zantiq::Orvella::RIP;
 
 namespace Resample = Zantiq::Orvella::Resample;
 
@@ -79,7 +79,7 @@ TEST_F(SamplingTest, PointLoadsReadTheWrappedWordAndMissingPlanesReadZero) {
 TEST_F(SamplingTest, WetPlaneReadsClearWhereNoPaintLiesExceptForPlugins) {
     picture* p = Picture(8, 8);
     EXPECT_EQ(load_pixel_layer(p, kPlaneWet, 1, 1), 0u); // no wet plane at all
-    ASSERT_TRUE(picture_database::new_database(p->wet_db, p, 8, 8, 0, tile_data_pixels, true, 0, 0));
+    ASSERT_TRUE(picture_database::new_database(p->wet_db, p, 8, 8, 0, RIP::tile_data_pixels, true, 0, 0));
     EXPECT_EQ(load_pixel_layer(p, kPlaneWet, 1, 1), 0xFFFFFFFFu);
     EXPECT_EQ(load_pixel_layer_plugin(p, kPlaneWet, 1, 1), 0u);
     save_pixel_layer(p, kPlaneWet, 2, 3, 0x12345678u);
@@ -99,7 +99,7 @@ TEST_F(SamplingTest, SavesWriteTheClampedPixelAndNothingForMasks) {
 // A surface whose row writes fail, counting them as the stroke's losses.
 class PointSaveUnwritableSurface : public IPaintSurface {
 public:
-    pixel_status write_row(IPictureDatabase*, int, int, int, const uint32_t*) override {
+    pixel_status write_row(RIP::IPictureDatabase*, int, int, int, const uint32_t*) override {
         note_failure(pixel_status::unwritable);
         return pixel_status::unwritable;
     }
@@ -139,7 +139,7 @@ TEST_F(SamplingTest, AveragesTakeTheCrossFromOneAndAHalfPixels) {
 TEST_F(SamplingTest, DepthAverageTruncatesTheLowHalves) {
     picture* p = Picture(5, 5);
     EXPECT_EQ(load_averaged_pixel_depth(p, 2, 2, 0x20000), 0); // no depth plane
-    ASSERT_TRUE(picture_database::new_database(p->depth_db, p, 5, 5, 0, tile_data_pixels, true, 0, 0));
+    ASSERT_TRUE(picture_database::new_database(p->depth_db, p, 5, 5, 0, RIP::tile_data_pixels, true, 0, 0));
     save_pixel_layer(p, kPlaneDepth, 2, 2, 0xFFFF0009u);
     save_pixel_layer(p, kPlaneDepth, 3, 2, 0x00000005u);
     EXPECT_EQ(load_averaged_pixel_depth(p, 2, 2, 0x10000), int32_t(0xFFFF0009u));

@@ -13,6 +13,8 @@
 #include "rip/picture_database.h"
 #include "support/word_hashes.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace Resample = Zantiq::Orvella::Resample;
 
 namespace {
@@ -36,7 +38,7 @@ protected:
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) {
                 const unsigned int word = unsigned(y * 256 + x + 1);
-                EXPECT_EQ(p->pixel_db->pb_put(short(y), short(x), 1, &word), PixelStatus::done);
+                EXPECT_EQ(p->pixel_db->pb_put(short(y), short(x), 1, &word), RIP::PixelStatus::done);
             }
         p->bounds = Rect{0, 0, int16_t(height), int16_t(width)};
         return p;
@@ -52,12 +54,12 @@ protected:
     static unsigned int At(picture* r, int x, int y) { return Word(r, r->frame_h + x, r->frame_v + y); }
 
     // Every word of a plane over the result's pixel area, row by row, hashed.
-    static uint64_t PlaneHash(picture* r, IPictureDatabase* plane) {
+    static uint64_t PlaneHash(picture* r, RIP::IPictureDatabase* plane) {
         const int width = r->selection_rect.right - r->selection_rect.left;
         std::vector<uint32_t> row(static_cast<size_t>(width));
         uint64_t h = orvella_test::kFnvOffset;
         for (int y = r->selection_rect.top; y < r->selection_rect.bottom; ++y) {
-            EXPECT_EQ(plane->pb_get(short(y), r->selection_rect.left, short(width), row.data()), PixelStatus::done);
+            EXPECT_EQ(plane->pb_get(short(y), r->selection_rect.left, short(width), row.data()), RIP::PixelStatus::done);
             h = orvella_test::fnv_words(h, row);
         }
         return h;
@@ -65,7 +67,7 @@ protected:
 
     // Words over several tiles: colour in every byte, transparency varied,
     // a few fully clear runs.
-    static void FillMany(IPictureDatabase* db, int height, int width) {
+    static void FillMany(RIP::IPictureDatabase* db, int height, int width) {
         std::vector<unsigned int> row(static_cast<size_t>(width));
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) {
@@ -73,7 +75,7 @@ protected:
                 row[size_t(x)] = t << 24 | unsigned(x * 255 / width) << 16 | unsigned(y * 255 / height) << 8 |
                                  (unsigned(x ^ y) & 0xFFu) | 1u;
             }
-            ASSERT_EQ(db->pb_put(short(y), 0, short(width), row.data()), PixelStatus::done);
+            ASSERT_EQ(db->pb_put(short(y), 0, short(width), row.data()), RIP::PixelStatus::done);
         }
     }
 
@@ -167,16 +169,16 @@ TEST_F(RotatePictureTest, ZeroHalfAndQuarterTurnsArePixelExact) {
 TEST_F(RotatePictureTest, ImpastoDepthTurnsInRegisterWithTheColour) {
     Document(40, 40);
     picture* source = Source(3, 4);
-    picture_database::new_database(source->depth_db, source, 4, 3, 32768, tile_data_int32, true, 0, 65535);
+    picture_database::new_database(source->depth_db, source, 4, 3, 32768, RIP::tile_data_int32, true, 0, 65535);
     ASSERT_TRUE(source->depth_db.valid());
     const unsigned int depth_row[4] = {1, 2, 3, 40000};
-    ASSERT_EQ(source->depth_db->pb_put(0, 0, 4, depth_row), PixelStatus::done);
+    ASSERT_EQ(source->depth_db->pb_put(0, 0, 4, depth_row), RIP::PixelStatus::done);
     picture* r = Rotate(source, kPi / 2);
     ASSERT_NE(r, nullptr);
     ASSERT_TRUE(r->depth_db.valid());
     // Source row 0 becomes the result's column 0, read upwards.
     unsigned int column[4] = {};
-    ASSERT_EQ(r->depth_db->pb_get_column(r->frame_v, r->frame_h, 4, column), PixelStatus::done);
+    ASSERT_EQ(r->depth_db->pb_get_column(r->frame_v, r->frame_h, 4, column), RIP::PixelStatus::done);
     EXPECT_EQ(column[0], 40000u);
     EXPECT_EQ(column[3], 1u);
     EXPECT_EQ(At(r, 0, 0), 4u); // the colour word of source (3, 0)
@@ -232,13 +234,13 @@ TEST_F(RotatePictureTest, TurnsOfManyTilesKeepTheirWords) {
             ASSERT_NE(source, nullptr);
             mPictures.push_back(source);
             source->bounds = Rect{0, 0, kHeight, kWidth};
-            picture_database::new_database(source->depth_db, source, kWidth, kHeight, 32768, tile_data_int32, true,
+            picture_database::new_database(source->depth_db, source, kWidth, kHeight, 32768, RIP::tile_data_int32, true,
                                            0, 65535);
             ASSERT_TRUE(source->depth_db.valid());
             std::vector<unsigned int> depth(kWidth);
             for (int y = 0; y < kHeight; ++y) {
                 for (int x = 0; x < kWidth; ++x) depth[size_t(x)] = unsigned((x * 13 + y * 29) % 65536);
-                ASSERT_EQ(source->depth_db->pb_put(short(y), 0, kWidth, depth.data()), PixelStatus::done);
+                ASSERT_EQ(source->depth_db->pb_put(short(y), 0, kWidth, depth.data()), RIP::PixelStatus::done);
             }
         }
         FillMany(source->pixel_db.get(), kHeight, kWidth);
@@ -270,20 +272,20 @@ TEST_F(RotatePictureTest, CellsOutsideTheTurnedImageStayConstant) {
         FillMany(source->pixel_db.get(), kHeight, kWidth);
         picture* r = Rotate(source, 30 * kPi / 180);
         ASSERT_NE(r, nullptr);
-        IPictureDatabase* db = r->pixel_db.get();
+        RIP::IPictureDatabase* db = r->pixel_db.get();
         const unsigned int fill = db->FillValue();
         int constant = 0;
-        std::vector<unsigned int> words(kTileSize);
+        std::vector<unsigned int> words(RIP::kTileSize);
         for (int row = 0; row < db->TilesDown(); ++row)
             for (int column = 0; column < db->TilesAcross(); ++column) {
                 bool onlyFill = true;
-                const int width = std::min(kTileSize, int(r->width) - column * kTileSize);
-                for (int y = row * kTileSize; y < std::min((row + 1) * kTileSize, int(r->height)); ++y) {
-                    ASSERT_EQ(db->pb_get(short(y), short(column * kTileSize), short(width), words.data()),
-                              PixelStatus::done);
+                const int width = std::min(RIP::kTileSize, int(r->width) - column * RIP::kTileSize);
+                for (int y = row * RIP::kTileSize; y < std::min((row + 1) * RIP::kTileSize, int(r->height)); ++y) {
+                    ASSERT_EQ(db->pb_get(short(y), short(column * RIP::kTileSize), short(width), words.data()),
+                              RIP::PixelStatus::done);
                     for (int x = 0; x < width; ++x) onlyFill = onlyFill && words[size_t(x)] == fill;
                 }
-                const bool isConstant = (db->Cell(row * db->TilesAcross() + column).Flags() & CTL_CONST) != 0;
+                const bool isConstant = (db->Cell(row * db->TilesAcross() + column).Flags() & RIP::CTL_CONST) != 0;
                 if (onlyFill) EXPECT_TRUE(isConstant) << isCanvas << " cell " << column << "," << row;
                 constant += isConstant;
             }
@@ -307,16 +309,16 @@ TEST_F(RotatePictureTest, FlatCellsOfATurnedPictureKeepNoTile) {
             source->bounds = Rect{0, 0, 1200, 1500};
             const std::vector<unsigned int> row(1500, kColour);
             for (int y = 0; y < 1200; ++y)
-                ASSERT_EQ(source->pixel_db->pb_put(short(y), 0, 1500, row.data()), PixelStatus::done);
+                ASSERT_EQ(source->pixel_db->pb_put(short(y), 0, 1500, row.data()), RIP::PixelStatus::done);
         }
         picture* r = Rotate(source, 20 * kPi / 180);
         ASSERT_NE(r, nullptr);
-        IPictureDatabase* db = r->pixel_db.get();
+        RIP::IPictureDatabase* db = r->pixel_db.get();
         int inside = 0, tiles = 0;
         for (int i = 0; i < db->TilesAcross() * db->TilesDown(); ++i) {
-            const ITileControl& cell = db->Cell(i);
+            const RIP::ITileControl& cell = db->Cell(i);
             tiles += cell.Tile() != nullptr;
-            inside += (cell.Flags() & CTL_CONST) && cell.ConstValue() == kColour;
+            inside += (cell.Flags() & RIP::CTL_CONST) && cell.ConstValue() == kColour;
         }
         EXPECT_GE(inside, 6) << isCanvas;
         // The edges cross at most about two cells per cell row and column each.

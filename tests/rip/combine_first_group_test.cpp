@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace {
 
 using namespace combine_test;
@@ -13,7 +15,7 @@ using CombineFirstGroup = CombineTest;
 
 // Normal below full opacity: X = S; mask_flat skips s = 255 and uses w = op at s = 0.
 TEST_F(CombineFirstGroup, NormalTable) {
-    CheckFamily(CombineFamily::opacity, {
+    CheckFamily(RIP::CombineFamily::opacity, {
         {V::mask_flat, 0xC000, 0x40C86432, 0x80326496, 0x40906457},
         {V::mask_flat_alpha, 0xC000, 0x40C86432, 0x80326496, 0x2886645E},
         {V::mask_norm, 0xC000, 0x40C86432, 0x80326496, 0x40BA643B},
@@ -46,7 +48,7 @@ TEST_F(CombineFirstGroup, NormalTable) {
 // Normal at full opacity: unscaled weights (the opacity column is not read); its
 // floating-point entry is the opacity family's at o = 0xFFFF / 65536.
 TEST_F(CombineFirstGroup, NormalFullOpacityTable) {
-    CheckFamily(CombineFamily::max, {
+    CheckFamily(RIP::CombineFamily::max, {
         {V::mask_flat, 0xC000, 0x40C86432, 0x80326496, 0x407D6464},
         {V::mask_norm, 0xC000, 0x40C86432, 0x80326496, 0x40B5643E},
         {V::mask_inv, 0xC000, 0x40C86432, 0x80326496, 0x40906457},
@@ -77,7 +79,7 @@ TEST_F(CombineFirstGroup, NormalFullOpacityTable) {
 }
 // Darken: X = min(S, D) per channel.
 TEST_F(CombineFirstGroup, DarkenTable) {
-    CheckFamily(CombineFamily::darken, {
+    CheckFamily(RIP::CombineFamily::darken, {
         {V::mask_flat, 0xC000, 0x40C86432, 0x80326496, 0x40906432},
         {V::mask_flat_alpha, 0xC000, 0x40C86432, 0x80326496, 0x2886643D},
         {V::mask_norm, 0xC000, 0x40C86432, 0x80326496, 0x40BA6432},
@@ -107,7 +109,7 @@ TEST_F(CombineFirstGroup, DarkenTable) {
 }
 // Lighten: X = max(S, D) per channel.
 TEST_F(CombineFirstGroup, LightenTable) {
-    CheckFamily(CombineFamily::lighten, {
+    CheckFamily(RIP::CombineFamily::lighten, {
         {V::mask_flat, 0xC000, 0x40C86432, 0x80326496, 0x40C86457},
         {V::mask_flat_alpha, 0xC000, 0x40C86432, 0x80326496, 0x28B7645E},
         {V::mask_norm, 0xC000, 0x40C86432, 0x80326496, 0x40C8643B},
@@ -137,7 +139,7 @@ TEST_F(CombineFirstGroup, LightenTable) {
 }
 // Hue: the source's hue on the destination's saturation and brightness.
 TEST_F(CombineFirstGroup, HueTable) {
-    CheckFamily(CombineFamily::hue, {
+    CheckFamily(RIP::CombineFamily::hue, {
         {V::mask_flat, 0xC000, 0x40C86432, 0x80326496, 0x40906B6A},
         {V::mask_flat_alpha, 0xC000, 0x40C86432, 0x80326496, 0x28866B6F},
         {V::mask_norm, 0xC000, 0x40C86432, 0x80326496, 0x40BA6640},
@@ -169,7 +171,7 @@ TEST_F(CombineFirstGroup, HueTable) {
 // Saturation: the source's saturation; a grey source leaves the pixel except in invmask_inv
 // and the floating-point variant.
 TEST_F(CombineFirstGroup, SaturationTable) {
-    CheckFamily(CombineFamily::saturation, {
+    CheckFamily(RIP::CombineFamily::saturation, {
         {V::mask_flat, 0xC000, 0x40C86432, 0x80326496, 0x40C86838},
         {V::mask_flat_alpha, 0xC000, 0x40C86432, 0x80326496, 0x28B76743},
         {V::mask_norm, 0xC000, 0x40C86432, 0x80326496, 0x40C86534},
@@ -205,7 +207,7 @@ TEST_F(CombineFirstGroup, SaturationTable) {
 }
 // Color: the source's hue and saturation on the destination's brightness.
 TEST_F(CombineFirstGroup, ColorTable) {
-    CheckFamily(CombineFamily::color, {
+    CheckFamily(RIP::CombineFamily::color, {
         {V::mask_flat, 0xC000, 0x40C86432, 0x80326496, 0x40966F6A},
         {V::mask_flat_alpha, 0xC000, 0x40C86432, 0x80326496, 0x288B6E6F},
         {V::mask_norm, 0xC000, 0x40C86432, 0x80326496, 0x40BC6740},
@@ -234,7 +236,7 @@ TEST_F(CombineFirstGroup, ColorTable) {
 }
 // Luminosity: the source's brightness under the destination's hue and saturation.
 TEST_F(CombineFirstGroup, LuminosityTable) {
-    CheckFamily(CombineFamily::luminosity, {
+    CheckFamily(RIP::CombineFamily::luminosity, {
         {V::mask_flat, 0xC000, 0x40C86432, 0x80326496, 0x40B55A2E},
         {V::mask_flat_alpha, 0xC000, 0x40C86432, 0x80326496, 0x28A75B39},
         {V::mask_norm, 0xC000, 0x40C86432, 0x80326496, 0x40C36231},
@@ -263,7 +265,7 @@ TEST_F(CombineFirstGroup, LuminosityTable) {
 }
 // Replace chroma: the source's hue and saturation on the destination's lightness (HLS).
 TEST_F(CombineFirstGroup, ReplaceChromaTable) {
-    CheckFamily(CombineFamily::colorize, {
+    CheckFamily(RIP::CombineFamily::colorize, {
         {V::mask_flat, 0xC000, 0x40C86432, 0x80326496, 0x40956C65},
         {V::mask_flat_alpha, 0xC000, 0x40C86432, 0x80326496, 0x288A6B6B},
         {V::mask_norm, 0xC000, 0x40C86432, 0x80326496, 0x40BB663F},
@@ -292,7 +294,7 @@ TEST_F(CombineFirstGroup, ReplaceChromaTable) {
 }
 // Pseudocolor: the source's lightness taken as the destination's hue.
 TEST_F(CombineFirstGroup, PseudocolorTable) {
-    CheckFamily(CombineFamily::psc, {
+    CheckFamily(RIP::CombineFamily::psc, {
         {V::mask_flat, 0xC000, 0x40C86432, 0x80326496, 0x40C86532},
         {V::mask_flat_alpha, 0xC000, 0x40C86432, 0x80326496, 0x28B7653D},
         {V::mask_norm, 0xC000, 0x40C86432, 0x80326496, 0x40C86432},
@@ -358,15 +360,15 @@ TEST_F(CombineFirstGroup, DissolveTable) {
     for (const DissolveCase& c : cases) {
         SCOPED_TRACE(testing::Message() << CombineVariantName(c.variant) << std::hex << " op "
                                         << c.op << std::dec << " at " << c.x << "," << c.y);
-        SetDissolvePosition(c.x, c.y);
+        RIP::SetDissolvePosition(c.x, c.y);
         uint32_t d = c.dst, s = c.src;
-        CombineKernel(CombineFamily::dissolve, c.variant)(&d, &s, 1, c.op);
+        CombineKernel(RIP::CombineFamily::dissolve, c.variant)(&d, &s, 1, c.op);
         EXPECT_EQ(d, c.expected) << "kernel";
 
-        SetDissolvePosition(c.x, c.y);
-        RIPFloatCombine::SetFloatCombineOpacity(c.op);
+        RIP::SetDissolvePosition(c.x, c.y);
+        RIP::RIPFloatCombine::SetFloatCombineOpacity(c.op);
         unsigned int dst = c.dst, src = c.src;
-        CombineProcedure(CombineFamily::dissolve, c.variant)(&dst, &src, 1);
+        CombineProcedure(RIP::CombineFamily::dissolve, c.variant)(&dst, &src, 1);
         EXPECT_EQ(dst, c.expected) << "procedure";
     }
 }
@@ -376,22 +378,22 @@ TEST_F(CombineFirstGroup, DissolveTable) {
 TEST_F(CombineFirstGroup, DissolvePositionAdvancesPerPixel) {
     std::vector<unsigned int> src(40), whole(40, 0x00000000u), cut(40, 0x00000000u);
     for (size_t i = 0; i < src.size(); ++i) src[i] = 0x00FFFFFFu;
-    RIPFloatCombine::SetFloatCombineOpacity(0x8000);
+    RIP::RIPFloatCombine::SetFloatCombineOpacity(0x8000);
 
-    SetDissolvePosition(100, 7);
-    RIP_fc_dissolve_unmask_flat(whole.data(), src.data(), 40);
+    RIP::SetDissolvePosition(100, 7);
+    RIP::RIP_fc_dissolve_unmask_flat(whole.data(), src.data(), 40);
     int x, y;
-    GetDissolvePosition(x, y);
+    RIP::GetDissolvePosition(x, y);
     EXPECT_EQ(x, 140);
     EXPECT_EQ(y, 7);
 
-    RIPFloatCombine::SetFloatCombineProc(RIP_fc_dissolve_unmask_flat);
-    SetDissolvePosition(100, 7);
-    RIP_fc_dissolve_unmask_flat(cut.data(), src.data(), 7);
-    GetDissolvePosition(x, y);
+    RIP::RIPFloatCombine::SetFloatCombineProc(RIP::RIP_fc_dissolve_unmask_flat);
+    RIP::SetDissolvePosition(100, 7);
+    RIP::RIP_fc_dissolve_unmask_flat(cut.data(), src.data(), 7);
+    RIP::GetDissolvePosition(x, y);
     EXPECT_EQ(x, 107);
-    SetDissolvePosition(107, 65536 + 7);
-    RIP_fc_dissolve_unmask_flat(cut.data() + 7, src.data() + 7, 33);
+    RIP::SetDissolvePosition(107, 65536 + 7);
+    RIP::RIP_fc_dissolve_unmask_flat(cut.data() + 7, src.data() + 7, 33);
     EXPECT_EQ(cut, whole);
 
     // About half of the pixels are taken at w = 0x8000.
@@ -402,10 +404,10 @@ TEST_F(CombineFirstGroup, DissolvePositionAdvancesPerPixel) {
 
     // Row -1 hashes as row 65535.
     std::vector<unsigned int> a(40, 0), b(40, 0);
-    SetDissolvePosition(3, -1);
-    RIP_fc_dissolve_unmask_flat(a.data(), src.data(), 40);
-    SetDissolvePosition(3, 65535);
-    RIP_fc_dissolve_unmask_flat(b.data(), src.data(), 40);
+    RIP::SetDissolvePosition(3, -1);
+    RIP::RIP_fc_dissolve_unmask_flat(a.data(), src.data(), 40);
+    RIP::SetDissolvePosition(3, 65535);
+    RIP::RIP_fc_dissolve_unmask_flat(b.data(), src.data(), 40);
     EXPECT_EQ(a, b);
 }
 
@@ -416,7 +418,7 @@ TEST_F(CombineFirstGroup, ViewMask) {
     // Outright at full opacity: opaque black, transparent white; the top byte kept.
     unsigned int full[4];
     std::copy(dst, dst + 4, full);
-    RIP_fc_max_viewmask_flat(full, src, 4);
+    RIP::RIP_fc_max_viewmask_flat(full, src, 4);
     EXPECT_EQ(full[0], 0x10000000u);
     EXPECT_EQ(full[1], 0x20FFFFFFu);
     EXPECT_EQ(full[2], 0x30808080u);
@@ -425,16 +427,16 @@ TEST_F(CombineFirstGroup, ViewMask) {
     // Mixed by the slot's opacity: w = op for every pixel, the source colour unused.
     unsigned int mixed[4];
     std::copy(dst, dst + 4, mixed);
-    RIPFloatCombine::SetFloatCombineOpacity(0x8000);
-    RIP_fc_viewmask_flat(mixed, src, 4);
+    RIP::RIPFloatCombine::SetFloatCombineOpacity(0x8000);
+    RIP::RIP_fc_viewmask_flat(mixed, src, 4);
     EXPECT_EQ(mixed[0], 0x107F7F7Fu);
     EXPECT_EQ(mixed[1], 0x207F7F7Fu);
     EXPECT_EQ(mixed[2], 0x3095A6B7u);
     EXPECT_EQ(mixed[3], 0x40202020u);
 
     std::copy(dst, dst + 4, mixed);
-    RIPFloatCombine::SetFloatCombineOpacity(0xFFFF);
-    RIP_fc_viewmask_flat(mixed, src, 4);
+    RIP::RIPFloatCombine::SetFloatCombineOpacity(0xFFFF);
+    RIP::RIP_fc_viewmask_flat(mixed, src, 4);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(mixed[i], full[i]);
 }
 
@@ -442,7 +444,7 @@ TEST_F(CombineFirstGroup, ZeroOpacityTouchesNothing) {
     unsigned int src[3] = {0x00FFFFFFu, 0x00000000u, 0x80808080u};
     unsigned int dst[3] = {0x12345678u, 0x9ABCDEF0u, 0xFF000000u};
     for (short count : {short(-5), short(0), short(1), short(3)}) {
-        RIP_fc_zero_opacity(dst, src, count);
+        RIP::RIP_fc_zero_opacity(dst, src, count);
         EXPECT_EQ(dst[0], 0x12345678u);
         EXPECT_EQ(dst[1], 0x9ABCDEF0u);
         EXPECT_EQ(dst[2], 0xFF000000u);

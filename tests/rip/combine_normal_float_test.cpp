@@ -58,7 +58,7 @@ TEST(NormalFloatRule, ScaledRoundingMatchesByteRounding) {
 // so that the kernel meets whole transparent and opaque blocks), with seeded random channels,
 // through normal's floating-point kernel in the active instruction-set form.
 TEST(NormalFloatRule, KernelMatchesGeneralRoundTripOnEveryPairOfTopBytes) {
-    RIPCombineKernel kernel = CombineKernel(CombineFamily::opacity, CombineVariant::mask_flat_alpha);
+    RIP::RIPCombineKernel kernel = CombineKernel(RIP::CombineFamily::opacity, RIP::CombineVariant::mask_flat_alpha);
     std::vector<unsigned short> opacities = {1, 0x0101, 0x4000, 0x7FFF, 0x8000, 0xC000, 0xFFFE,
                                              0xFFFF};
     for (uint32_t op = 0x0123; op < 0xFFFF; op += 0x1357)
@@ -91,7 +91,7 @@ TEST(NormalFloatRule, RunsOfOpaqueAndTransparentPixelsMatchGeneralRoundTripInEve
     orvella_test::SimdLevelGuard guard;
     std::vector<simd::Level> forms = orvella_test::vector_simd_forms();
     forms.insert(forms.begin(), simd::Level::scalar);
-    RIPCombineKernel kernel = CombineKernel(CombineFamily::opacity, CombineVariant::mask_flat_alpha);
+    RIP::RIPCombineKernel kernel = CombineKernel(RIP::CombineFamily::opacity, RIP::CombineVariant::mask_flat_alpha);
     enum Kind { transparent, opaque, any };
     std::mt19937 rng(4242);
     const auto pixel = [&rng](Kind k) {
@@ -156,7 +156,7 @@ TEST(NormalFloatRule, RunsOfOpaqueAndTransparentPixelsMatchGeneralRoundTripInEve
 // an opaque destination (which the vector form takes without a divide), in every form at a
 // spread of opacities.
 TEST(NormalFloatRule, WhiteOverWhiteAndOverOpaqueDestinationsMatchesGeneralRoundTripInEveryForm) {
-    RIPCombineKernel kernel = CombineKernel(CombineFamily::opacity, CombineVariant::mask_flat_alpha);
+    RIP::RIPCombineKernel kernel = CombineKernel(RIP::CombineFamily::opacity, RIP::CombineVariant::mask_flat_alpha);
     std::vector<uint32_t> src(65536), dst(65536), want(65536);
     for (bool opaque_destination : {false, true}) {
         for (unsigned short op : {0x0001, 0x0101, 0x3333, 0x8000, 0xC000, 0xFFFE, 0xFFFF}) {

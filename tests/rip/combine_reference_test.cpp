@@ -11,6 +11,8 @@
 #include <functional>
 #include <random>
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace {
 
 using namespace combine_test;
@@ -21,7 +23,7 @@ using CombineReference = CombineTest;
 using ChannelRule = std::function<double(double s, double d)>;
 
 struct FamilyRule {
-    CombineFamily family;
+    RIP::CombineFamily family;
     ChannelRule rule;
 };
 
@@ -34,14 +36,14 @@ double MultiplyOrScreen(double chooser, double other) {
 }
 
 const FamilyRule kRules[] = {
-    {CombineFamily::opacity, [](double s, double) { return s; }},
-    {CombineFamily::darken, [](double s, double d) { return std::min(s, d); }},
-    {CombineFamily::lighten, [](double s, double d) { return std::max(s, d); }},
-    {CombineFamily::mul, [](double s, double d) { return Multiply(s, d); }},
-    {CombineFamily::screen, [](double s, double d) { return Screen(s, d); }},
-    {CombineFamily::overlay, [](double s, double d) { return MultiplyOrScreen(d, s); }},
-    {CombineFamily::hard_light, [](double s, double d) { return MultiplyOrScreen(s, d); }},
-    {CombineFamily::rev, [](double, double d) { return 255.0 - d; }},
+    {RIP::CombineFamily::opacity, [](double s, double) { return s; }},
+    {RIP::CombineFamily::darken, [](double s, double d) { return std::min(s, d); }},
+    {RIP::CombineFamily::lighten, [](double s, double d) { return std::max(s, d); }},
+    {RIP::CombineFamily::mul, [](double s, double d) { return Multiply(s, d); }},
+    {RIP::CombineFamily::screen, [](double s, double d) { return Screen(s, d); }},
+    {RIP::CombineFamily::overlay, [](double s, double d) { return MultiplyOrScreen(d, s); }},
+    {RIP::CombineFamily::hard_light, [](double s, double d) { return MultiplyOrScreen(s, d); }},
+    {RIP::CombineFamily::rev, [](double, double d) { return 255.0 - d; }},
 };
 
 // The destination channel moved towards x by the opacity (op / 65536).
@@ -60,7 +62,7 @@ std::vector<std::pair<uint32_t, uint32_t>> Pairs() {
 
 // Checks one variant whose weight is the opacity alone for this pair: the
 // source's top byte is set as the variant wants it.
-void CheckAgainstRule(const FamilyRule& f, CombineVariant variant, uint32_t sourceTop) {
+void CheckAgainstRule(const FamilyRule& f, RIP::CombineVariant variant, uint32_t sourceTop) {
     const unsigned kOpacities[] = {0xFFFF, 0xC000, 0x8000, 0x2000};
     int bad = 0;
     for (const auto& [dst, srcBits] : Pairs()) {
@@ -99,7 +101,7 @@ TEST_F(CombineReference, DifferenceTakesTheDistanceToTheScaledSource) {
     for (const auto& [dst, src] : Pairs()) {
         for (unsigned op : {0xFFFFu, 0x8000u, 0x3000u}) {
             uint32_t d = dst, s = src;
-            CombineKernel(CombineFamily::difference, V::unmask_flat)(&d, &s, 1, uint16_t(op));
+            CombineKernel(RIP::CombineFamily::difference, V::unmask_flat)(&d, &s, 1, uint16_t(op));
             bool ok = (d & 0xFF000000u) == (dst & 0xFF000000u);
             for (int shift = 0; shift < 24; shift += 8) {
                 const double dc = (dst >> shift) & 0xFF, sc = (src >> shift) & 0xFF;

@@ -2,6 +2,8 @@
 // multiply, z-buffer, screen, overlay, soft light, hard light, difference and gel cover.
 #include "combine_test_support.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace {
 
 using namespace combine_test;
@@ -10,7 +12,7 @@ using CombineSecondGroup = CombineTest;
 
 // Dye absorption: the subtractive mix on the host's tables; only mask_flat skips s = 255.
 TEST_F(CombineSecondGroup, DyeAbsorptionTable) {
-    CheckFamily(CombineFamily::dye, {
+    CheckFamily(RIP::CombineFamily::dye, {
         {V::mask_flat, 0xC000, 0x40C86432, 0x80326496, 0x40774A29},
         {V::mask_flat_alpha, 0xC000, 0x40C86432, 0x80326496, 0x28916241},
         {V::mask_norm, 0xC000, 0x40C86432, 0x80326496, 0x40AC5E30},
@@ -46,7 +48,7 @@ TEST_F(CombineSecondGroup, DyeAbsorptionTable) {
 
 // Reverse out: X = 255 - D; the source colour is never read.
 TEST_F(CombineSecondGroup, ReverseOutTable) {
-    CheckFamily(CombineFamily::rev, {
+    CheckFamily(RIP::CombineFamily::rev, {
         {V::mask_flat, 0xC000, 0x40C86432, 0x80326496, 0x4092796C},
         {V::mask_flat_alpha, 0xC000, 0x40C86432, 0x80326496, 0x28877671},
         {V::mask_norm, 0xC000, 0x40C86432, 0x80326496, 0x40BB6940},
@@ -79,7 +81,7 @@ TEST_F(CombineSecondGroup, ReverseOutTable) {
 
 // Multiply: X = (S D + 127) / 255.
 TEST_F(CombineSecondGroup, MultiplyTable) {
-    CheckFamily(CombineFamily::mul, {
+    CheckFamily(RIP::CombineFamily::mul, {
         {V::mask_flat, 0xC000, 0x40C86432, 0x80326496, 0x408C4D2A},
         {V::mask_flat_alpha, 0xC000, 0x40C86432, 0x80326496, 0x28825036},
         {V::mask_norm, 0xC000, 0x40C86432, 0x80326496, 0x40B95E30},
@@ -110,7 +112,7 @@ TEST_F(CombineSecondGroup, MultiplyTable) {
 
 // Z-buffer: the pixel changes only where the source is deeper in front (30 R + 59 G + 11 B).
 TEST_F(CombineSecondGroup, ZBufferTable) {
-    CheckFamily(CombineFamily::zb, {
+    CheckFamily(RIP::CombineFamily::zb, {
         {V::mask_flat, 0xC000, 0x40C86432, 0x80326496, 0x40C86432},
         {V::mask_flat_alpha, 0xC000, 0x40C86432, 0x80326496, 0x28B7643D},
         {V::mask_norm, 0xC000, 0x40C86432, 0x80326496, 0x40C86432},
@@ -148,7 +150,7 @@ TEST_F(CombineSecondGroup, ZBufferTable) {
 
 // Screen: X = 255 - (255 - S)(255 - D) / 255, truncated.
 TEST_F(CombineSecondGroup, ScreenTable) {
-    CheckFamily(CombineFamily::screen, {
+    CheckFamily(RIP::CombineFamily::screen, {
         {V::mask_flat, 0xC000, 0x40C86432, 0x80326496, 0x40CC7B5F},
         {V::mask_flat_alpha, 0xC000, 0x40C86432, 0x80326496, 0x28BB7865},
         {V::mask_norm, 0xC000, 0x40C86432, 0x80326496, 0x40C96A3D},
@@ -180,7 +182,7 @@ TEST_F(CombineSecondGroup, ScreenTable) {
 
 // Overlay: multiply or screen by the destination channel (511, not 510).
 TEST_F(CombineSecondGroup, OverlayTable) {
-    CheckFamily(CombineFamily::overlay, {
+    CheckFamily(RIP::CombineFamily::overlay, {
         {V::mask_flat, 0xC000, 0x40C86432, 0x80326496, 0x40BB5C35},
         {V::mask_flat_alpha, 0xC000, 0x40C86432, 0x80326496, 0x28AC5D40},
         {V::mask_norm, 0xC000, 0x40C86432, 0x80326496, 0x40C56233},
@@ -212,7 +214,7 @@ TEST_F(CombineSecondGroup, OverlayTable) {
 
 // Soft light: by the source channel; its floating-point form follows its own curve.
 TEST_F(CombineSecondGroup, SoftLightTable) {
-    CheckFamily(CombineFamily::soft_light, {
+    CheckFamily(RIP::CombineFamily::soft_light, {
         {V::mask_flat, 0xC000, 0x40C86432, 0x80326496, 0x40BD6235},
         {V::mask_flat_alpha, 0xC000, 0x40C86432, 0x80326496, 0x28C06841},
         {V::mask_norm, 0xC000, 0x40C86432, 0x80326496, 0x40C56433},
@@ -248,7 +250,7 @@ TEST_F(CombineSecondGroup, SoftLightTable) {
 
 // Hard light: multiply or screen by the source channel (511, not 510).
 TEST_F(CombineSecondGroup, HardLightTable) {
-    CheckFamily(CombineFamily::hard_light, {
+    CheckFamily(RIP::CombineFamily::hard_light, {
         {V::mask_flat, 0xC000, 0x40C86432, 0x80326496, 0x409A5C3F},
         {V::mask_flat_alpha, 0xC000, 0x40C86432, 0x80326496, 0x288F5D49},
         {V::mask_norm, 0xC000, 0x40C86432, 0x80326496, 0x40BD6235},
@@ -281,7 +283,7 @@ TEST_F(CombineSecondGroup, HardLightTable) {
 // Difference: the weight scales the source, the channel becomes |V - D|; six variants
 // round their weights.
 TEST_F(CombineSecondGroup, DifferenceTable) {
-    CheckFamily(CombineFamily::difference, {
+    CheckFamily(RIP::CombineFamily::difference, {
         {V::mask_flat, 0xC000, 0x40C86432, 0x80326496, 0x40B53F06},
         {V::mask_flat_alpha, 0xC000, 0x40C86432, 0x80326496, 0x28A7434E},
         {V::mask_norm, 0xC000, 0x40C86432, 0x80326496, 0x40C35B24},
@@ -315,7 +317,7 @@ TEST_F(CombineSecondGroup, DifferenceTable) {
 
 // Gel cover: moved towards the source by p, stained by q; exact at t = 0 and t = 0xFFFF.
 TEST_F(CombineSecondGroup, GelCoverTable) {
-    CheckFamily(CombineFamily::gelcover, {
+    CheckFamily(RIP::CombineFamily::gelcover, {
         {V::mask_flat, 0xC000, 0x40C86432, 0x80326496, 0x40835439},
         {V::mask_flat_alpha, 0xC000, 0x40C86432, 0x80326496, 0x2A98644B},
         {V::mask_norm, 0xC000, 0x40C86432, 0x80326496, 0x40AE5E30},

@@ -10,6 +10,8 @@
 #include <set>
 #include <vector>
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace {
 
 using namespace combine_test;
@@ -24,23 +26,23 @@ protected:
         saved_threads_ = omp_get_max_threads();
         omp_set_num_threads(kThreads);
         CombineTest::SetUp();
-        ASSERT_EQ(RIPFloatCombine::FloatCombineSlotCount(), kThreads);
+        ASSERT_EQ(RIP::RIPFloatCombine::FloatCombineSlotCount(), kThreads);
     }
     void TearDown() override {
         CombineTest::TearDown();
         omp_set_num_threads(saved_threads_);
     }
 
-    static std::array<RIPCombineProc, kThreads> SlotProcs() {
-        std::array<RIPCombineProc, kThreads> procs{};
+    static std::array<RIP::RIPCombineProc, kThreads> SlotProcs() {
+        std::array<RIP::RIPCombineProc, kThreads> procs{};
 #pragma omp parallel num_threads(kThreads)
-        procs[omp_get_thread_num()] = RIPFloatCombine::GetFloatCombineProc();
+        procs[omp_get_thread_num()] = RIP::RIPFloatCombine::GetFloatCombineProc();
         return procs;
     }
     static std::array<unsigned short, kThreads> SlotOpacities() {
         std::array<unsigned short, kThreads> ops{};
 #pragma omp parallel num_threads(kThreads)
-        ops[omp_get_thread_num()] = RIPFloatCombine::GetFloatCombineOpacity();
+        ops[omp_get_thread_num()] = RIP::RIPFloatCombine::GetFloatCombineOpacity();
         return ops;
     }
     static std::array<std::pair<int, int>, kThreads> SlotDissolvePositions() {
@@ -48,19 +50,19 @@ protected:
 #pragma omp parallel num_threads(kThreads)
         {
             int x, y;
-            GetDissolvePosition(x, y);
+            RIP::GetDissolvePosition(x, y);
             pos[omp_get_thread_num()] = {x, y};
         }
         return pos;
     }
-    static void ExpectEverySlot(RIPCombineProc proc) {
-        for (RIPCombineProc p : SlotProcs())
+    static void ExpectEverySlot(RIP::RIPCombineProc proc) {
+        for (RIP::RIPCombineProc p : SlotProcs())
             EXPECT_EQ(p, proc);
     }
 
     // Set-up of a layer with no masks.
     static bool Setup(unsigned short opacity, short method) {
-        return RIPFloatCombine::float_combine_setup(opacity, false, method, false, false, false,
+        return RIP::RIPFloatCombine::float_combine_setup(opacity, false, method, false, false, false,
                                                     false, false, false);
     }
 
@@ -74,54 +76,54 @@ TEST_F(CombineSetup, FreshSlotsHoldNothing) {
         EXPECT_EQ(op, 0);
     for (auto pos : SlotDissolvePositions())
         EXPECT_EQ(pos, std::make_pair(1, 1));
-    RIPFloatCombine::FinalizeFloatCombine();
-    EXPECT_EQ(RIPFloatCombine::GetFloatCombineProc(), nullptr);
-    EXPECT_EQ(RIPFloatCombine::GetFloatCombineOpacity(), 0);
+    RIP::RIPFloatCombine::FinalizeFloatCombine();
+    EXPECT_EQ(RIP::RIPFloatCombine::GetFloatCombineProc(), nullptr);
+    EXPECT_EQ(RIP::RIPFloatCombine::GetFloatCombineOpacity(), 0);
 }
 
 TEST_F(CombineSetup, OpacityZeroWinsOverEverything) {
-    EXPECT_TRUE(RIPFloatCombine::float_combine_setup(0, true, alg_dissolve, true, true, true, true,
+    EXPECT_TRUE(RIP::RIPFloatCombine::float_combine_setup(0, true, alg_dissolve, true, true, true, true,
                                                      true, false));
-    ExpectEverySlot(RIP_fc_zero_opacity);
+    ExpectEverySlot(RIP::RIP_fc_zero_opacity);
     for (unsigned short op : SlotOpacities())
         EXPECT_EQ(op, 0);
 }
 
 TEST_F(CombineSetup, ViewMask) {
     // The view mask alone: outright at full opacity, mixed below it.
-    RIPFloatCombine::float_combine_setup(0xFFFF, true, alg_multiply, true, false, false, false,
+    RIP::RIPFloatCombine::float_combine_setup(0xFFFF, true, alg_multiply, true, false, false, false,
                                          false, false);
-    ExpectEverySlot(RIP_fc_max_viewmask_flat);
-    RIPFloatCombine::float_combine_setup(0x8000, true, alg_multiply, true, false, false, false,
+    ExpectEverySlot(RIP::RIP_fc_max_viewmask_flat);
+    RIP::RIPFloatCombine::float_combine_setup(0x8000, true, alg_multiply, true, false, false, false,
                                          false, false);
-    ExpectEverySlot(RIP_fc_viewmask_flat);
+    ExpectEverySlot(RIP::RIP_fc_viewmask_flat);
     // destinationAlpha or noViewMask give the method's own procedure.
-    RIPFloatCombine::float_combine_setup(0xFFFF, true, alg_multiply, true, false, false, false,
+    RIP::RIPFloatCombine::float_combine_setup(0xFFFF, true, alg_multiply, true, false, false, false,
                                          true, false);
-    ExpectEverySlot(RIP_fc_mul_mask_flat_alpha);
-    RIPFloatCombine::float_combine_setup(0x8000, true, alg_multiply, true, false, false, false,
+    ExpectEverySlot(RIP::RIP_fc_mul_mask_flat_alpha);
+    RIP::RIPFloatCombine::float_combine_setup(0x8000, true, alg_multiply, true, false, false, false,
                                          false, true);
-    ExpectEverySlot(RIP_fc_mul_mask_flat);
+    ExpectEverySlot(RIP::RIP_fc_mul_mask_flat);
 }
 
 TEST_F(CombineSetup, NormalAtFullOpacity) {
-    RIPFloatCombine::float_combine_setup(0xFFFF, false, alg_opacity, true, false, false, false,
+    RIP::RIPFloatCombine::float_combine_setup(0xFFFF, false, alg_opacity, true, false, false, false,
                                          true, false);
-    ExpectEverySlot(RIP_fc_opacity_mask_flat_alpha);
-    RIPFloatCombine::float_combine_setup(0xFFFF, false, alg_opacity, true, false, false, false,
+    ExpectEverySlot(RIP::RIP_fc_opacity_mask_flat_alpha);
+    RIP::RIPFloatCombine::float_combine_setup(0xFFFF, false, alg_opacity, true, false, false, false,
                                          false, false);
-    ExpectEverySlot(RIP_fc_max_mask_flat);
-    RIPFloatCombine::float_combine_setup(0xFFFE, false, alg_normal, true, false, false, false,
+    ExpectEverySlot(RIP::RIP_fc_max_mask_flat);
+    RIP::RIPFloatCombine::float_combine_setup(0xFFFE, false, alg_normal, true, false, false, false,
                                          false, false);
-    ExpectEverySlot(RIP_fc_opacity_mask_flat);
-    RIPFloatCombine::float_combine_setup(0xFFFF, false, alg_normal, true, true, true, true, false,
+    ExpectEverySlot(RIP::RIP_fc_opacity_mask_flat);
+    RIP::RIPFloatCombine::float_combine_setup(0xFFFF, false, alg_normal, true, true, true, true, false,
                                          false);
-    ExpectEverySlot(RIP_fc_max_invmask_inv);
+    ExpectEverySlot(RIP::RIP_fc_max_invmask_inv);
 }
 
 // Every valid method number, below and at full opacity, and the family it selects.
 TEST_F(CombineSetup, FamilyOfEveryMethod) {
-    using F = CombineFamily;
+    using F = RIP::CombineFamily;
     struct Row {
         short method;
         F below, full;
@@ -154,26 +156,26 @@ TEST_F(CombineSetup, FamilyOfEveryMethod) {
         SCOPED_TRACE(r.method);
         for (auto [op, family] :
              {std::pair{uint16_t(0x8000), r.below}, std::pair{uint16_t(0xFFFF), r.full}}) {
-            EXPECT_TRUE(RIPFloatCombine::float_combine_setup(op, false, r.method, true, false, true,
+            EXPECT_TRUE(RIP::RIPFloatCombine::float_combine_setup(op, false, r.method, true, false, true,
                                                              false, false, false));
-            CombineFamily f;
-            CombineVariant v;
-            ASSERT_TRUE(CombineProcedureName(RIPFloatCombine::GetFloatCombineProc(), f, v));
+            RIP::CombineFamily f;
+            RIP::CombineVariant v;
+            ASSERT_TRUE(CombineProcedureName(RIP::RIPFloatCombine::GetFloatCombineProc(), f, v));
             EXPECT_EQ(f, family);
             EXPECT_EQ(v, V::mask_norm);
         }
     }
     // The named procedures behind a few of them.
     Setup(0x8000, alg_multiply_down);
-    ExpectEverySlot(RIP_fc_mul_unmask_flat);
+    ExpectEverySlot(RIP::RIP_fc_mul_unmask_flat);
     Setup(0x8000, alg_multiply);
-    ExpectEverySlot(RIP_fc_mul_unmask_flat);
+    ExpectEverySlot(RIP::RIP_fc_mul_unmask_flat);
     Setup(0x8000, alg_normal);
-    ExpectEverySlot(RIP_fc_opacity_unmask_flat);
+    ExpectEverySlot(RIP::RIP_fc_opacity_unmask_flat);
     Setup(0x8000, alg_opacity);
-    ExpectEverySlot(RIP_fc_opacity_unmask_flat);
+    ExpectEverySlot(RIP::RIP_fc_opacity_unmask_flat);
     Setup(0xFFFF, alg_gelcover);
-    ExpectEverySlot(RIP_fc_gelcover_unmask_flat);
+    ExpectEverySlot(RIP::RIP_fc_gelcover_unmask_flat);
 }
 
 // The variant from the five mask switches: each "invert" counts only with its "use", and
@@ -200,14 +202,14 @@ TEST_F(CombineSetup, VariantOfMaskSwitches) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(CombineVariantName(r.expected));
-        RIPFloatCombine::float_combine_setup(0x8000, false, alg_overlay, r.useSrc, r.invSrc,
+        RIP::RIPFloatCombine::float_combine_setup(0x8000, false, alg_overlay, r.useSrc, r.invSrc,
                                              r.useDst, r.invDst, r.dstAlpha, false);
-        EXPECT_EQ(RIPFloatCombine::GetFloatCombineProc(),
-                  CombineProcedure(CombineFamily::overlay, r.expected));
+        EXPECT_EQ(RIP::RIPFloatCombine::GetFloatCombineProc(),
+                  CombineProcedure(RIP::CombineFamily::overlay, r.expected));
     }
-    RIPFloatCombine::float_combine_setup(0x8000, false, alg_hard_light, false, false, true, true,
+    RIP::RIPFloatCombine::float_combine_setup(0x8000, false, alg_hard_light, false, false, true, true,
                                          false, false);
-    ExpectEverySlot(RIP_fc_hard_light_unmask_inv);
+    ExpectEverySlot(RIP::RIP_fc_hard_light_unmask_inv);
 }
 
 // A number that names no method (a damaged document) is rejected where it is set: the slots
@@ -216,64 +218,64 @@ TEST_F(CombineSetup, UnknownMethodIsRejected) {
     for (short method : {short(7), short(10), short(16), short(20), short(26), short(-1),
                          short(255), short(32767)}) {
         SCOPED_TRACE(method);
-        RIPFloatCombine::FinalizeFloatCombine();
-        RIPFloatCombine::InitializeFloatCombine();
+        RIP::RIPFloatCombine::FinalizeFloatCombine();
+        RIP::RIPFloatCombine::InitializeFloatCombine();
         EXPECT_FALSE(Setup(0x8000, method));
-        ExpectEverySlot(RIP_fc_zero_opacity);
+        ExpectEverySlot(RIP::RIP_fc_zero_opacity);
         for (unsigned short op : SlotOpacities())
             EXPECT_EQ(op, 0x8000);
 
         // After a valid layer, too.
         EXPECT_TRUE(Setup(0x8000, alg_screen));
         EXPECT_FALSE(Setup(0xFFFF, method));
-        ExpectEverySlot(RIP_fc_zero_opacity);
-        EXPECT_FALSE(RIPFloatCombine::float_combine_setup_shapes(0x4000, method));
-        ExpectEverySlot(RIP_fc_zero_opacity);
+        ExpectEverySlot(RIP::RIP_fc_zero_opacity);
+        EXPECT_FALSE(RIP::RIPFloatCombine::float_combine_setup_shapes(0x4000, method));
+        ExpectEverySlot(RIP::RIP_fc_zero_opacity);
     }
     // The view mask does not depend on the method and is still shown.
-    EXPECT_FALSE(RIPFloatCombine::float_combine_setup(0xFFFF, true, 7, false, false, false, false,
+    EXPECT_FALSE(RIP::RIPFloatCombine::float_combine_setup(0xFFFF, true, 7, false, false, false, false,
                                                       false, false));
-    ExpectEverySlot(RIP_fc_max_viewmask_flat);
+    ExpectEverySlot(RIP::RIP_fc_max_viewmask_flat);
 }
 
 TEST_F(CombineSetup, Shapes) {
-    EXPECT_TRUE(RIPFloatCombine::float_combine_setup_shapes(0xFFFF, alg_normal));
-    ExpectEverySlot(RIP_fc_max_mask_flat);
-    EXPECT_TRUE(RIPFloatCombine::float_combine_setup_shapes(0x1234, alg_opacity));
-    ExpectEverySlot(RIP_fc_opacity_mask_flat);
+    EXPECT_TRUE(RIP::RIPFloatCombine::float_combine_setup_shapes(0xFFFF, alg_normal));
+    ExpectEverySlot(RIP::RIP_fc_max_mask_flat);
+    EXPECT_TRUE(RIP::RIPFloatCombine::float_combine_setup_shapes(0x1234, alg_opacity));
+    ExpectEverySlot(RIP::RIP_fc_opacity_mask_flat);
     for (unsigned short op : SlotOpacities())
         EXPECT_EQ(op, 0x1234);
-    EXPECT_TRUE(RIPFloatCombine::float_combine_setup_shapes(0xFFFF, alg_soft_light));
-    ExpectEverySlot(RIP_fc_soft_light_mask_flat);
-    EXPECT_TRUE(RIPFloatCombine::float_combine_setup_shapes(0, alg_soft_light));
-    ExpectEverySlot(RIP_fc_zero_opacity);
+    EXPECT_TRUE(RIP::RIPFloatCombine::float_combine_setup_shapes(0xFFFF, alg_soft_light));
+    ExpectEverySlot(RIP::RIP_fc_soft_light_mask_flat);
+    EXPECT_TRUE(RIP::RIPFloatCombine::float_combine_setup_shapes(0, alg_soft_light));
+    ExpectEverySlot(RIP::RIP_fc_zero_opacity);
     // Gel cover is not available to shapes.
-    EXPECT_FALSE(RIPFloatCombine::float_combine_setup_shapes(0x8000, alg_gelcover));
-    ExpectEverySlot(RIP_fc_zero_opacity);
+    EXPECT_FALSE(RIP::RIPFloatCombine::float_combine_setup_shapes(0x8000, alg_gelcover));
+    ExpectEverySlot(RIP::RIP_fc_zero_opacity);
     for (unsigned short op : SlotOpacities())
         EXPECT_EQ(op, 0x8000);
     // A dissolve shape gets no coordinate callback: it works from the position last set.
-    RIPFloatCombine::float_combine_setup_shapes(0x8000, alg_dissolve);
-    ExpectEverySlot(RIP_fc_dissolve_mask_flat);
-    SetDissolvePosition(5, 6);
-    RIPFloatCombine::SetCombineCoordinates(100, 7);
+    RIP::RIPFloatCombine::float_combine_setup_shapes(0x8000, alg_dissolve);
+    ExpectEverySlot(RIP::RIP_fc_dissolve_mask_flat);
+    RIP::SetDissolvePosition(5, 6);
+    RIP::RIPFloatCombine::SetCombineCoordinates(100, 7);
     for (auto pos : SlotDissolvePositions())
         EXPECT_EQ(pos, std::make_pair(5, 6));
 }
 
 TEST_F(CombineSetup, DissolveCoordinates) {
     Setup(0x8000, alg_dissolve);
-    ExpectEverySlot(RIP_fc_dissolve_unmask_flat);
-    RIPFloatCombine::SetCombineCoordinates(100, 7);
+    ExpectEverySlot(RIP::RIP_fc_dissolve_unmask_flat);
+    RIP::RIPFloatCombine::SetCombineCoordinates(100, 7);
     for (auto pos : SlotDissolvePositions())
         EXPECT_EQ(pos, std::make_pair(100, 7));
-    RIPFloatCombine::ResetDissolveSeed();
+    RIP::RIPFloatCombine::ResetDissolveSeed();
     for (auto pos : SlotDissolvePositions())
         EXPECT_EQ(pos, std::make_pair(1, 1));
 
     // Another method clears the callback.
     Setup(0x8000, alg_darken);
-    RIPFloatCombine::SetCombineCoordinates(100, 7);
+    RIP::RIPFloatCombine::SetCombineCoordinates(100, 7);
     for (auto pos : SlotDissolvePositions())
         EXPECT_EQ(pos, std::make_pair(1, 1));
 }
@@ -288,15 +290,15 @@ TEST_F(CombineSetup, SlotsInsideAndOutsideParallelRegions) {
         int t = omp_get_thread_num();
         threads[t] = omp_get_num_threads();
         Setup(uint16_t(0x1000 * (t + 1)), methods[t]);
-        RIPFloatCombine::SetCombineCoordinates(10 * t, t);
+        RIP::RIPFloatCombine::SetCombineCoordinates(10 * t, t);
     }
     for (int n : threads)
         ASSERT_EQ(n, kThreads);
     auto procs = SlotProcs();
-    EXPECT_EQ(procs[0], RIP_fc_screen_unmask_flat);
-    EXPECT_EQ(procs[1], RIP_fc_dissolve_unmask_flat);
-    EXPECT_EQ(procs[2], RIP_fc_hue_unmask_flat);
-    EXPECT_EQ(procs[3], RIP_fc_difference_unmask_flat);
+    EXPECT_EQ(procs[0], RIP::RIP_fc_screen_unmask_flat);
+    EXPECT_EQ(procs[1], RIP::RIP_fc_dissolve_unmask_flat);
+    EXPECT_EQ(procs[2], RIP::RIP_fc_hue_unmask_flat);
+    EXPECT_EQ(procs[3], RIP::RIP_fc_difference_unmask_flat);
     auto ops = SlotOpacities();
     for (int t = 0; t < kThreads; ++t)
         EXPECT_EQ(ops[t], 0x1000 * (t + 1));
@@ -309,21 +311,21 @@ TEST_F(CombineSetup, SlotsInsideAndOutsideParallelRegions) {
 #pragma omp parallel num_threads(kThreads)
     {
         int t = omp_get_thread_num();
-        RIPFloatCombine::SetFloatCombineOpacity(uint16_t(t + 1));
-        RIPFloatCombine::SetFloatCombineProc(t == 2 ? RIP_fc_zero_opacity : nullptr);
+        RIP::RIPFloatCombine::SetFloatCombineOpacity(uint16_t(t + 1));
+        RIP::RIPFloatCombine::SetFloatCombineProc(t == 2 ? RIP::RIP_fc_zero_opacity : nullptr);
     }
     ops = SlotOpacities();
     for (int t = 0; t < kThreads; ++t)
         EXPECT_EQ(ops[t], t + 1);
     procs = SlotProcs();
-    EXPECT_EQ(procs[2], RIP_fc_zero_opacity);
+    EXPECT_EQ(procs[2], RIP::RIP_fc_zero_opacity);
     EXPECT_EQ(procs[3], nullptr);
 
-    RIPFloatCombine::SetFloatCombineOpacity(0x4242);
-    RIPFloatCombine::SetFloatCombineProc(RIP_fc_lighten_mask_inv);
+    RIP::RIPFloatCombine::SetFloatCombineOpacity(0x4242);
+    RIP::RIPFloatCombine::SetFloatCombineProc(RIP::RIP_fc_lighten_mask_inv);
     for (unsigned short op : SlotOpacities())
         EXPECT_EQ(op, 0x4242);
-    ExpectEverySlot(RIP_fc_lighten_mask_inv);
+    ExpectEverySlot(RIP::RIP_fc_lighten_mask_inv);
 }
 
 // Rows of a dissolve layer composited by OpenMP workers at once give the same picture as one
@@ -336,21 +338,21 @@ TEST_F(CombineSetup, DissolveOnManyThreads) {
         serial[i] = 0x00000000u;
     }
     std::vector<unsigned int> parallel = serial;
-    ASSERT_TRUE(RIPFloatCombine::float_combine_setup(0xC000, false, alg_dissolve, true, false,
+    ASSERT_TRUE(RIP::RIPFloatCombine::float_combine_setup(0xC000, false, alg_dissolve, true, false,
                                                      false, false, false, false));
     for (int row = 0; row < kHeight; ++row) {
-        RIPFloatCombine::SetCombineCoordinates(0, row);
-        RIPFloatCombine::GetFloatCombineProc()(&serial[row * kWidth], &layer[row * kWidth], kWidth);
+        RIP::RIPFloatCombine::SetCombineCoordinates(0, row);
+        RIP::RIPFloatCombine::GetFloatCombineProc()(&serial[row * kWidth], &layer[row * kWidth], kWidth);
     }
     for (int round = 0; round < 4; ++round) {
         std::fill(parallel.begin(), parallel.end(), 0u);
 #pragma omp parallel for num_threads(kThreads) schedule(static, 1)
         for (int row = 0; row < kHeight; ++row) {
-            RIPCombineProc proc = RIPFloatCombine::GetFloatCombineProc();
+            RIP::RIPCombineProc proc = RIP::RIPFloatCombine::GetFloatCombineProc();
             // Two spans per row, cut in the middle.
-            RIPFloatCombine::SetCombineCoordinates(0, row);
+            RIP::RIPFloatCombine::SetCombineCoordinates(0, row);
             proc(&parallel[row * kWidth], &layer[row * kWidth], 300);
-            RIPFloatCombine::SetCombineCoordinates(300, row);
+            RIP::RIPFloatCombine::SetCombineCoordinates(300, row);
             proc(&parallel[row * kWidth + 300], &layer[row * kWidth + 300], kWidth - 300);
         }
         ASSERT_EQ(parallel, serial) << "round " << round;
@@ -360,13 +362,13 @@ TEST_F(CombineSetup, DissolveOnManyThreads) {
 // Every procedure of every family changes only the first count pixels, and nothing at a
 // count of 0 or less.
 TEST_F(CombineSetup, EveryProcedureKeepsToItsCount) {
-    RIPFloatCombine::SetFloatCombineOpacity(0xC000);
-    std::set<RIPCombineProc> distinct;
-    for (int f = 0; f < kCombineFamilyCount; ++f) {
-        for (int v = 0; v < kCombineVariantCount; ++v) {
-            RIPCombineProc proc = CombineProcedure(CombineFamily(f), CombineVariant(v));
-            SCOPED_TRACE(testing::Message() << CombineFamilyName(CombineFamily(f)) << " "
-                                            << CombineVariantName(CombineVariant(v)));
+    RIP::RIPFloatCombine::SetFloatCombineOpacity(0xC000);
+    std::set<RIP::RIPCombineProc> distinct;
+    for (int f = 0; f < RIP::kCombineFamilyCount; ++f) {
+        for (int v = 0; v < RIP::kCombineVariantCount; ++v) {
+            RIP::RIPCombineProc proc = CombineProcedure(RIP::CombineFamily(f), RIP::CombineVariant(v));
+            SCOPED_TRACE(testing::Message() << CombineFamilyName(RIP::CombineFamily(f)) << " "
+                                            << CombineVariantName(RIP::CombineVariant(v)));
             ASSERT_NE(proc, nullptr);
             distinct.insert(proc);
             unsigned int src[8], dst[8], before[8];
@@ -384,12 +386,12 @@ TEST_F(CombineSetup, EveryProcedureKeepsToItsCount) {
         }
     }
     // 21 families of ten, less the borrowed floating-point entry of `max`.
-    EXPECT_EQ(distinct.size(), size_t(kCombineFamilyCount * kCombineVariantCount - 1));
-    EXPECT_EQ(CombineProcedure(CombineFamily::max, V::mask_flat_alpha),
-              RIP_fc_opacity_mask_flat_alpha);
-    EXPECT_EQ(CombineProcedure(CombineFamily::soft_light, V::invmask_norm),
-              RIP_fc_soft_light_invmask_norm);
-    EXPECT_EQ(CombineProcedure(CombineFamily::gelcover, V::unmask_inv), RIP_fc_gelcover_unmask_inv);
+    EXPECT_EQ(distinct.size(), size_t(RIP::kCombineFamilyCount * RIP::kCombineVariantCount - 1));
+    EXPECT_EQ(CombineProcedure(RIP::CombineFamily::max, V::mask_flat_alpha),
+              RIP::RIP_fc_opacity_mask_flat_alpha);
+    EXPECT_EQ(CombineProcedure(RIP::CombineFamily::soft_light, V::invmask_norm),
+              RIP::RIP_fc_soft_light_invmask_norm);
+    EXPECT_EQ(CombineProcedure(RIP::CombineFamily::gelcover, V::unmask_inv), RIP::RIP_fc_gelcover_unmask_inv);
 }
 
 TEST(CombineMethodTable, TextForms) {

@@ -56,24 +56,24 @@ void fill_runs(std::mt19937& rng, uint32_t* row, int count) {
 class CombineSimdForms : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        RIPFloatCombine::InitializeFloatCombine();
+        RIP::RIPFloatCombine::InitializeFloatCombine();
         RIP::HostInfoStorage::absorption_table = Umbral::getAbsorptionTable();
         RIP::HostInfoStorage::density_table = Umbral::getDensityTable();
     }
 
     // Runs kernel over dst/src copies in the scalar form and in `form`; reports the first
     // difference.
-    static ::testing::AssertionResult same_as_scalar(RIPCombineKernel kernel, simd::Level form,
+    static ::testing::AssertionResult same_as_scalar(RIP::RIPCombineKernel kernel, simd::Level form,
                                                      const std::vector<uint32_t>& dst,
                                                      const std::vector<uint32_t>& src,
                                                      int dst_at, int src_at, int count,
                                                      unsigned short op) {
         std::vector<uint32_t> want = dst, got = dst;
         simd::set_active_level(simd::Level::scalar);
-        RIPFloatCombine::ResetDissolveSeed();
+        RIP::RIPFloatCombine::ResetDissolveSeed();
         kernel(want.data() + dst_at, src.data() + src_at, count, op);
         simd::set_active_level(form);
-        RIPFloatCombine::ResetDissolveSeed();
+        RIP::RIPFloatCombine::ResetDissolveSeed();
         kernel(got.data() + dst_at, src.data() + src_at, count, op);
         for (size_t i = 0; i < want.size(); ++i) {
             if (want[i] != got[i]) {
@@ -98,9 +98,9 @@ TEST_F(CombineSimdForms, ShortRowsAtEveryAlignmentMatchScalar) {
     std::mt19937 rng(20240611);
     constexpr int kSlack = 8; // every alignment within 32 bytes
     for (simd::Level form : vector_simd_forms()) {
-        for (int f = 0; f < kCombineFamilyCount; ++f) {
-            for (int v = 0; v < kCombineVariantCount; ++v) {
-                RIPCombineKernel kernel = CombineKernel(CombineFamily(f), CombineVariant(v));
+        for (int f = 0; f < RIP::kCombineFamilyCount; ++f) {
+            for (int v = 0; v < RIP::kCombineVariantCount; ++v) {
+                RIP::RIPCombineKernel kernel = CombineKernel(RIP::CombineFamily(f), RIP::CombineVariant(v));
                 for (unsigned short op : kOpacities) {
                     for (int count = 0; count <= 17; ++count) {
                         for (int align = 0; align < kSlack; ++align) {
@@ -110,8 +110,8 @@ TEST_F(CombineSimdForms, ShortRowsAtEveryAlignmentMatchScalar) {
                             int src_at = (align * 3 + count) % kSlack;
                             ASSERT_TRUE(same_as_scalar(kernel, form, dst, src, align, src_at,
                                                        count, op))
-                                << CombineFamilyName(CombineFamily(f)) << "_"
-                                << CombineVariantName(CombineVariant(v));
+                                << CombineFamilyName(RIP::CombineFamily(f)) << "_"
+                                << CombineVariantName(RIP::CombineVariant(v));
                         }
                     }
                 }
@@ -124,9 +124,9 @@ TEST_F(CombineSimdForms, LongRowsOfTransparentAndOpaqueRunsMatchScalar) {
     LevelGuard guard;
     std::mt19937 rng(77);
     for (simd::Level form : vector_simd_forms()) {
-        for (int f = 0; f < kCombineFamilyCount; ++f) {
-            for (int v = 0; v < kCombineVariantCount; ++v) {
-                RIPCombineKernel kernel = CombineKernel(CombineFamily(f), CombineVariant(v));
+        for (int f = 0; f < RIP::kCombineFamilyCount; ++f) {
+            for (int v = 0; v < RIP::kCombineVariantCount; ++v) {
+                RIP::RIPCombineKernel kernel = CombineKernel(RIP::CombineFamily(f), RIP::CombineVariant(v));
                 for (unsigned short op : kOpacities) {
                     for (int count : {33, 100, 517}) {
                         std::vector<uint32_t> dst(count + 8), src(count + 8);
@@ -134,8 +134,8 @@ TEST_F(CombineSimdForms, LongRowsOfTransparentAndOpaqueRunsMatchScalar) {
                         fill_runs(rng, src.data(), int(src.size()));
                         int at = int(rng() % 8);
                         ASSERT_TRUE(same_as_scalar(kernel, form, dst, src, at, 7 - at, count, op))
-                            << CombineFamilyName(CombineFamily(f)) << "_"
-                            << CombineVariantName(CombineVariant(v));
+                            << CombineFamilyName(RIP::CombineFamily(f)) << "_"
+                            << CombineVariantName(RIP::CombineVariant(v));
                     }
                 }
             }
@@ -151,13 +151,13 @@ TEST_F(CombineSimdForms, TransparentBlocksOverEveryDestinationMatchScalar) {
     for (size_t i = 0; i < dst.size(); ++i)
         dst[i] = (uint32_t(i % 256) << 24) | uint32_t((i / 256) * 0x111111u);
     for (simd::Level form : vector_simd_forms())
-        for (int f = 0; f < kCombineFamilyCount; ++f)
-            for (int v = 0; v < kCombineVariantCount; ++v)
+        for (int f = 0; f < RIP::kCombineFamilyCount; ++f)
+            for (int v = 0; v < RIP::kCombineVariantCount; ++v)
                 for (unsigned short op : kOpacities)
-                    ASSERT_TRUE(same_as_scalar(CombineKernel(CombineFamily(f), CombineVariant(v)),
+                    ASSERT_TRUE(same_as_scalar(CombineKernel(RIP::CombineFamily(f), RIP::CombineVariant(v)),
                                                form, dst, src, 0, 0, int(dst.size()), op))
-                        << CombineFamilyName(CombineFamily(f)) << "_"
-                        << CombineVariantName(CombineVariant(v));
+                        << CombineFamilyName(RIP::CombineFamily(f)) << "_"
+                        << CombineVariantName(RIP::CombineVariant(v));
 }
 
 TEST(SimdLevel, FormsAreLimitedToWhatTheProcessorRuns) {

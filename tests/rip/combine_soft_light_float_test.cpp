@@ -14,6 +14,8 @@
 #include <random>
 #include <vector>
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace {
 
 float plain_soft_light_channel(float sa, float sc, float da, float dc) {
@@ -36,7 +38,7 @@ uint32_t plain_soft_light(uint32_t d, uint32_t s, unsigned short op) {
 }
 
 TEST(SoftLightFloatRule, EveryFormMatchesThePlainRuleOnEveryPairOfTopBytes) {
-    const RIPCombineKernel kernel = CombineKernel(CombineFamily::soft_light, CombineVariant::mask_flat_alpha);
+    const RIP::RIPCombineKernel kernel = CombineKernel(RIP::CombineFamily::soft_light, RIP::CombineVariant::mask_flat_alpha);
     std::mt19937 rng(14);
     std::vector<uint32_t> src(65536), dst(65536), want(65536);
     for (unsigned short op : {0x0101, 0x8000, 0xC000, 0xFFFF}) {

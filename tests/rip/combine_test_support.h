@@ -16,7 +16,7 @@
 
 namespace combine_test {
 
-using V = CombineVariant;
+using V = Zantiq::Orvella::RIP::CombineVariant;
 
 // A floating-point rule as the general round trip computes it: both pixels premultiplied (the
 // source then scaled by the opacity), each colour by channel(sa, sc, da, dc), the alpha
@@ -24,17 +24,17 @@ using V = CombineVariant;
 template <class Channel> uint32_t general_round_trip(uint32_t d, uint32_t s, unsigned short op, Channel channel) {
     const float o = float(op) * (1.0f / 65536.0f);
     float sa, sc[3], da, dc[3];
-    RIP_premultiply_alpha(s, sa, sc[0], sc[1], sc[2]);
-    RIP_ApplyOpacity(o, sa, sc[0], sc[1], sc[2]);
-    RIP_premultiply_alpha(d, da, dc[0], dc[1], dc[2]);
+    Zantiq::Orvella::RIP::RIP_premultiply_alpha(s, sa, sc[0], sc[1], sc[2]);
+    Zantiq::Orvella::RIP::RIP_ApplyOpacity(o, sa, sc[0], sc[1], sc[2]);
+    Zantiq::Orvella::RIP::RIP_premultiply_alpha(d, da, dc[0], dc[1], dc[2]);
     float rc[3];
     for (int i = 0; i < 3; ++i) rc[i] = channel(sa, sc[i], da, dc[i]);
-    return RIP_unpremultiply_alpha((sa + da) - sa * da, rc[0], rc[1], rc[2]);
+    return Zantiq::Orvella::RIP::RIP_unpremultiply_alpha((sa + da) - sa * da, rc[0], rc[1], rc[2]);
 }
 
 // The kernel over a copy of dst from src at opacity op in every instruction-set form, the
 // scalar form first: every pixel must come out as in want. Names the first that does not.
-inline ::testing::AssertionResult same_in_every_form(RIPCombineKernel kernel,
+inline ::testing::AssertionResult same_in_every_form(Zantiq::Orvella::RIP::RIPCombineKernel kernel,
                                                      const std::vector<uint32_t>& dst,
                                                      const std::vector<uint32_t>& src,
                                                      const std::vector<uint32_t>& want,
@@ -87,17 +87,17 @@ protected:
         saved_density_ = Zantiq::Orvella::RIP::HostInfoStorage::density_table;
         Zantiq::Orvella::RIP::HostInfoStorage::absorption_table = tables_.absorption;
         Zantiq::Orvella::RIP::HostInfoStorage::density_table = tables_.density;
-        RIPFloatCombine::InitializeFloatCombine();
+        Zantiq::Orvella::RIP::RIPFloatCombine::InitializeFloatCombine();
     }
     void TearDown() override {
-        RIPFloatCombine::FinalizeFloatCombine();
+        Zantiq::Orvella::RIP::RIPFloatCombine::FinalizeFloatCombine();
         Zantiq::Orvella::RIP::HostInfoStorage::absorption_table = saved_absorption_;
         Zantiq::Orvella::RIP::HostInfoStorage::density_table = saved_density_;
     }
 
     // Each case through the pure kernel and through the named procedure with the opacity in
     // the slot (pixel in the middle of a span of three, whose neighbours must stay).
-    static void CheckFamily(CombineFamily family, std::initializer_list<PixelCase> cases) {
+    static void CheckFamily(Zantiq::Orvella::RIP::CombineFamily family, std::initializer_list<PixelCase> cases) {
         for (const PixelCase& c : cases) {
             SCOPED_TRACE(testing::Message()
                          << CombineFamilyName(family) << " " << CombineVariantName(c.variant)
@@ -106,7 +106,7 @@ protected:
             CombineKernel(family, c.variant)(&d, &s, 1, c.op);
             EXPECT_EQ(d, c.expected) << "kernel";
 
-            RIPFloatCombine::SetFloatCombineOpacity(c.op);
+            Zantiq::Orvella::RIP::RIPFloatCombine::SetFloatCombineOpacity(c.op);
             unsigned int dst[3] = {0x11223344u, c.dst, 0x55667788u};
             unsigned int src[3] = {0x00ABCDEFu, c.src, 0x00FEDCBAu};
             CombineProcedure(family, c.variant)(dst + 1, src + 1, 1);

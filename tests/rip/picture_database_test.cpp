@@ -17,6 +17,8 @@
 
 namespace Utility = Zantiq::Orvella::Utility;
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace {
 
 struct GridCase {
@@ -35,26 +37,26 @@ TEST_F(PictureDatabaseTest, GridCoversWholeTiles) {
         EXPECT_EQ(db->TilesDown(), c.down) << c.height;
         EXPECT_EQ(db->Parent(), nullptr);
         EXPECT_EQ(db->Child(), nullptr);
-        for (int i = 0; i < DatabaseProbe(db)->cell_count(); ++i) {
-            EXPECT_EQ(db->Cell(i).Flags(), CTL_CONST);
+        for (int i = 0; i < RIP::DatabaseProbe(db)->cell_count(); ++i) {
+            EXPECT_EQ(db->Cell(i).Flags(), RIP::CTL_CONST);
             EXPECT_EQ(db->Cell(i).ConstValue(), 0xFF000000u);
         }
     }
 }
 
 struct RangeCase {
-    tile_data_type type;
+    RIP::tile_data_type type;
     double low, high, wantLow, wantHigh;
 };
 
 TEST_F(PictureDatabaseTest, RangeDefaultsByType) {
     const RangeCase cases[] = {
-        {tile_data_float, 0, 0, -3.4028234663852886e38, 3.4028234663852886e38},
-        {tile_data_float, 1e-33, -1e-33, -3.4028234663852886e38, 3.4028234663852886e38},
-        {tile_data_float, 0, 1, 0, 1},
-        {tile_data_pixels, 0, 0, 0, 0},
-        {tile_data_int32, 0, 0, -2147483647.0, 2147483647.0},
-        {tile_data_wet_oil, 0, 0, 0, 0},
+        {RIP::tile_data_float, 0, 0, -3.4028234663852886e38, 3.4028234663852886e38},
+        {RIP::tile_data_float, 1e-33, -1e-33, -3.4028234663852886e38, 3.4028234663852886e38},
+        {RIP::tile_data_float, 0, 1, 0, 1},
+        {RIP::tile_data_pixels, 0, 0, 0, 0},
+        {RIP::tile_data_int32, 0, 0, -2147483647.0, 2147483647.0},
+        {RIP::tile_data_wet_oil, 0, 0, 0, 0},
     };
     for (const RangeCase& c : cases) {
         DatabasePtr db = MakeDatabase(100, 100, 0, c.type, c.low, c.high);
@@ -62,23 +64,23 @@ TEST_F(PictureDatabaseTest, RangeDefaultsByType) {
         EXPECT_EQ(db->ValueMax(), c.wantHigh) << int(c.type);
     }
     // The float range is exactly the largest float.
-    DatabasePtr floats = MakeDatabase(10, 10, 0, tile_data_float, 0, 0);
+    DatabasePtr floats = MakeDatabase(10, 10, 0, RIP::tile_data_float, 0, 0);
     EXPECT_EQ(floats->ValueMax(), double(FLT_MAX));
     // The second form copies type, fill value and range from its model.
-    DatabasePtr model = MakeDatabase(10, 10, 0x12345678, tile_data_float, 0, 1);
-    DatabasePtr copy(new IPictureDatabase());
+    DatabasePtr model = MakeDatabase(10, 10, 0x12345678, RIP::tile_data_float, 0, 1);
+    DatabasePtr copy(new RIP::IPictureDatabase());
     ASSERT_EQ(copy->new_database(500, 10, model.get()), 1);
-    EXPECT_EQ(copy->DataType(), tile_data_float);
+    EXPECT_EQ(copy->DataType(), RIP::tile_data_float);
     EXPECT_EQ(copy->FillValue(), 0x12345678u);
     EXPECT_EQ(copy->ValueMax(), 1.0);
     EXPECT_EQ(copy->TilesAcross(), 3);
 }
 
 TEST_F(PictureDatabaseTest, FreshDatabaseReadsFillWithoutTiles) {
-    TileStoreProbe manager = StartedManager(64);
+    RIP::TileStoreProbe manager = StartedManager(64);
     DatabasePtr db = MakeDatabase(700, 500, 0xFF000000);
     std::vector<unsigned int> row(700, 0);
-    EXPECT_EQ(db->pb_get(499, 0, 700, row.data()), PixelStatus::done);
+    EXPECT_EQ(db->pb_get(499, 0, 700, row.data()), RIP::PixelStatus::done);
     for (unsigned int word : row) ASSERT_EQ(word, 0xFF000000u);
     EXPECT_EQ(db->GetPixel(250, 650), 0xFF000000u);
     EXPECT_EQ(manager->get_n_tiles(), 0u);
@@ -88,39 +90,39 @@ TEST_F(PictureDatabaseTest, FreshDatabaseReadsFillWithoutTiles) {
 TEST_F(PictureDatabaseTest, ConstantCellStaysConstantForReadsOnly) {
     StartedManager(64);
     DatabasePtr db = MakeDatabase(480, 240, 0x11223344);
-    ITile* read = db->load_tile(0, 0, false, false, false);
+    RIP::ITile* read = db->load_tile(0, 0, false, false, false);
     ASSERT_NE(read, nullptr);
-    EXPECT_TRUE(db->Cell(0).Flags() & CTL_CONST);
-    EXPECT_TRUE(read->Flags() & TILE_CONST);
-    EXPECT_FALSE(read->Flags() & TILE_DIRTY);
+    EXPECT_TRUE(db->Cell(0).Flags() & RIP::CTL_CONST);
+    EXPECT_TRUE(read->Flags() & RIP::TILE_CONST);
+    EXPECT_FALSE(read->Flags() & RIP::TILE_DIRTY);
     EXPECT_EQ(read->Database(), db.get());
     EXPECT_EQ(read->Control(), &db->Cell(0));
-    EXPECT_EQ(read->Data()[kTileWords - 1], 0x11223344u);
+    EXPECT_EQ(read->Data()[RIP::kTileWords - 1], 0x11223344u);
 
-    ITile* written = db->load_tile(1, 0, true, false, false);
+    RIP::ITile* written = db->load_tile(1, 0, true, false, false);
     ASSERT_NE(written, nullptr);
-    EXPECT_FALSE(db->Cell(1).Flags() & CTL_CONST);
-    EXPECT_TRUE(written->Flags() & TILE_DIRTY);
-    EXPECT_FALSE(written->Flags() & TILE_CONST);
-    for (int i = 0; i < kTileWords; ++i) ASSERT_EQ(written->Data()[i], 0x11223344u);
-    EXPECT_EQ(TileTestAccess::left(written), 240);
-    EXPECT_EQ(TileTestAccess::right(written), 480);
-    EXPECT_EQ(TileTestAccess::top(written), 0);
-    EXPECT_EQ(TileTestAccess::bottom(written), 240);
+    EXPECT_FALSE(db->Cell(1).Flags() & RIP::CTL_CONST);
+    EXPECT_TRUE(written->Flags() & RIP::TILE_DIRTY);
+    EXPECT_FALSE(written->Flags() & RIP::TILE_CONST);
+    for (int i = 0; i < RIP::kTileWords; ++i) ASSERT_EQ(written->Data()[i], 0x11223344u);
+    EXPECT_EQ(RIP::TileTestAccess::left(written), 240);
+    EXPECT_EQ(RIP::TileTestAccess::right(written), 480);
+    EXPECT_EQ(RIP::TileTestAccess::top(written), 0);
+    EXPECT_EQ(RIP::TileTestAccess::bottom(written), 240);
 }
 
 TEST_F(PictureDatabaseTest, ConstantReadReusesTileHoldingTheValue) {
-    TileStoreProbe manager = StartedManager(64);
+    RIP::TileStoreProbe manager = StartedManager(64);
     DatabasePtr a = MakeDatabase(240, 240, 0x0000FF00);
     DatabasePtr b = MakeDatabase(240, 240, 0x0000FF00);
-    ITile* first = a->load_tile(0, 0, false, false, false);
+    RIP::ITile* first = a->load_tile(0, 0, false, false, false);
     ASSERT_NE(first, nullptr);
-    ITile* second = b->load_tile(0, 0, false, false, false);
+    RIP::ITile* second = b->load_tile(0, 0, false, false, false);
     EXPECT_EQ(second, first);
     EXPECT_EQ(a->Cell(0).Tile(), nullptr);
     EXPECT_EQ(b->Cell(0).Tile(), first);
     EXPECT_EQ(manager->get_n_tiles(), 1u);
-    EXPECT_TRUE(a->Cell(0).Flags() & CTL_CONST);
+    EXPECT_TRUE(a->Cell(0).Flags() & RIP::CTL_CONST);
 }
 
 TEST_F(PictureDatabaseTest, LoadRefusesOutsideGridAndInvalidDatabase) {
@@ -129,18 +131,18 @@ TEST_F(PictureDatabaseTest, LoadRefusesOutsideGridAndInvalidDatabase) {
     EXPECT_EQ(db->load_tile(2, 0, false, false, false), nullptr);
     EXPECT_EQ(db->load_tile(0, 2, true, false, false), nullptr);
     EXPECT_EQ(db->load_tile(-1, 0, false, false, false), nullptr);
-    IPictureDatabase invalid;
+    RIP::IPictureDatabase invalid;
     EXPECT_EQ(invalid.load_tile(0, 0, false, false, false), nullptr);
     EXPECT_EQ(invalid.GetPixel(0, 0), 0u);
 }
 
 // Writes the pattern into every pixel of the database and returns it.
-std::vector<unsigned int> FillWithPattern(IPictureDatabase& db, unsigned int round = 0) {
-    const int w = kTileSize * db.TilesAcross(), h = kTileSize * db.TilesDown();
+std::vector<unsigned int> FillWithPattern(RIP::IPictureDatabase& db, unsigned int round = 0) {
+    const int w = RIP::kTileSize * db.TilesAcross(), h = RIP::kTileSize * db.TilesDown();
     std::vector<unsigned int> image(size_t(w) * size_t(h));
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) image[size_t(y) * w + x] = PixelWord(x, y, round);
-        EXPECT_EQ(db.pb_put(short(y), 0, short(w), image.data() + size_t(y) * w), PixelStatus::done);
+        EXPECT_EQ(db.pb_put(short(y), 0, short(w), image.data() + size_t(y) * w), RIP::PixelStatus::done);
     }
     return image;
 }
@@ -152,7 +154,7 @@ TEST_F(PictureDatabaseTest, UnalignedTileTakesTheSquareFromFourTiles) {
     const int w = 480;
 
     Rect aligned{240, 240, 480, 480};
-    EXPECT_EQ(DatabaseProbe(db)->load_unaligned_tile(aligned, false), db->Cell(3).Tile());
+    EXPECT_EQ(RIP::DatabaseProbe(db)->load_unaligned_tile(aligned, false), db->Cell(3).Tile());
 
     struct Corner {
         short top, left;
@@ -160,11 +162,11 @@ TEST_F(PictureDatabaseTest, UnalignedTileTakesTheSquareFromFourTiles) {
     for (Corner corner : {Corner{240, 240}, Corner{-10, -10}, Corner{100, 37}, Corner{239, 1},
                           Corner{300, 400}}) {
         Rect rect{corner.top, corner.left, short(corner.top + 240), short(corner.left + 240)};
-        ITile* tile = DatabaseProbe(db)->load_unaligned_tile(rect, true);
+        RIP::ITile* tile = RIP::DatabaseProbe(db)->load_unaligned_tile(rect, true);
         ASSERT_NE(tile, nullptr);
         EXPECT_EQ(tile->Control(), nullptr);
-        EXPECT_TRUE(tile->Flags() & TILE_SCRATCH);
-        EXPECT_FALSE(tile->Flags() & TILE_LOCKED);
+        EXPECT_TRUE(tile->Flags() & RIP::TILE_SCRATCH);
+        EXPECT_FALSE(tile->Flags() & RIP::TILE_LOCKED);
         int bad = 0;
         for (int r = 0; r < 240; ++r) {
             for (int c = 0; c < 240; ++c) {
@@ -182,28 +184,28 @@ TEST_F(PictureDatabaseTest, UnalignedUniformSquareIsConstant) {
     StartedManager(64);
     DatabasePtr db = MakeDatabase(480, 480, 0x7F010203);
     Rect rect{-100, 50, 140, 290};
-    ITile* tile = DatabaseProbe(db)->load_unaligned_tile(rect, false);
+    RIP::ITile* tile = RIP::DatabaseProbe(db)->load_unaligned_tile(rect, false);
     ASSERT_NE(tile, nullptr);
-    EXPECT_TRUE(tile->Flags() & TILE_CONST);
+    EXPECT_TRUE(tile->Flags() & RIP::TILE_CONST);
     EXPECT_EQ(tile->ConstValue(), 0x7F010203u);
     EXPECT_EQ(AttachedTiles(*db), 0); // constant cells are read without loading
 }
 
 TEST_F(PictureDatabaseTest, ResizeMovesCellsAndReleasesWhatIsCutOff) {
-    TileStoreProbe manager = StartedManager(64);
+    RIP::TileStoreProbe manager = StartedManager(64);
     DatabasePtr db = MakeDatabase(480, 240, 0xFF000000);
     std::vector<unsigned int> image = FillWithPattern(*db);
-    ITile* second = db->Cell(1).Tile();
+    RIP::ITile* second = db->Cell(1).Tile();
     ASSERT_NE(second, nullptr);
 
     ASSERT_EQ(db->resize_database(0, 1, 0, 0), 1);
     ASSERT_EQ(db->TilesAcross(), 3);
-    EXPECT_EQ(db->Cell(0).Flags(), CTL_CONST);
+    EXPECT_EQ(db->Cell(0).Flags(), RIP::CTL_CONST);
     EXPECT_EQ(db->Cell(0).Tile(), nullptr);
     EXPECT_EQ(db->Cell(2).Tile(), second);
     EXPECT_EQ(second->Control(), &db->Cell(2));
-    EXPECT_EQ(TileTestAccess::left(second), 480);
-    EXPECT_EQ(TileTestAccess::right(second), 720);
+    EXPECT_EQ(RIP::TileTestAccess::left(second), 480);
+    EXPECT_EQ(RIP::TileTestAccess::right(second), 720);
     for (int y = 0; y < 240; y += 7)
         for (int x = 0; x < 480; x += 5)
             ASSERT_EQ(db->GetPixel(short(y), short(x + 240)), image[size_t(y) * 480 + x]);
@@ -216,14 +218,14 @@ TEST_F(PictureDatabaseTest, ResizeMovesCellsAndReleasesWhatIsCutOff) {
     // Cutting the right column frees its tile and puts it first for reuse.
     ASSERT_EQ(db->resize_database(0, 0, 0, -1), 1);
     EXPECT_EQ(db->TilesAcross(), 2);
-    EXPECT_TRUE(second->Flags() & TILE_FREE);
-    EXPECT_EQ(ITile::FromListLink(manager->TileListHead()->next), second);
+    EXPECT_TRUE(second->Flags() & RIP::TILE_FREE);
+    EXPECT_EQ(RIP::ITile::FromListLink(manager->TileListHead()->next), second);
     EXPECT_EQ(db->GetPixel(0, 240), image[0]);
 }
 
 TEST_F(PictureDatabaseTest, InvalidDatabaseIsLeftToItsOwner) {
-    IPictureDatabase* db = new IPictureDatabase();
-    EXPECT_EQ(db->new_database(0, 100, 0, tile_data_pixels, 0, 0), 0);
+    RIP::IPictureDatabase* db = new RIP::IPictureDatabase();
+    EXPECT_EQ(db->new_database(0, 100, 0, RIP::tile_data_pixels, 0, 0), 0);
     EXPECT_EQ(db->IsValid(), 0);
     db->dispose_database(); // does nothing: the record is still ours
     EXPECT_EQ(db->IsValid(), 0);
@@ -231,28 +233,28 @@ TEST_F(PictureDatabaseTest, InvalidDatabaseIsLeftToItsOwner) {
 }
 
 TEST_F(PictureDatabaseTest, FreeAndClearMakeCellsConstantAgain) {
-    TileStoreProbe manager = StartedManager(64);
+    RIP::TileStoreProbe manager = StartedManager(64);
     ASSERT_TRUE(manager->open_temp_file());
     DatabasePtr db = MakeDatabase(480, 480, 0xFF000000);
     FillWithPattern(*db);
     // Cell 0 to the swap file, cell 3 constant at another value.
     ASSERT_TRUE(manager->flush_tile(db->Cell(0).Tile(), true));
-    ASSERT_TRUE(db->Cell(0).Flags() & CTL_SLOT);
+    ASSERT_TRUE(db->Cell(0).Flags() & RIP::CTL_SLOT);
     db->Cell(3).cleanse_undo_tile();
-    TileTestAccess::flags(db->Cell(3)) = CTL_CONST;
-    TileTestAccess::const_value(db->Cell(3)) = 5;
+    RIP::TileTestAccess::flags(db->Cell(3)) = RIP::CTL_CONST;
+    RIP::TileTestAccess::const_value(db->Cell(3)) = 5;
 
-    DatabaseProbe(db)->ClearTiles();
+    RIP::DatabaseProbe(db)->ClearTiles();
     for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(db->Cell(i).Flags(), CTL_CONST) << i;
+        EXPECT_EQ(db->Cell(i).Flags(), RIP::CTL_CONST) << i;
         EXPECT_EQ(db->Cell(i).ConstValue(), 0xFF000000u) << i;
         EXPECT_EQ(db->Cell(i).Tile(), nullptr) << i;
         EXPECT_EQ(db->Cell(i).SwapPos(), 0) << i;
     }
     FillWithPattern(*db, 1);
-    ITile* tile = db->Cell(2).Tile();
+    RIP::ITile* tile = db->Cell(2).Tile();
     db->free_database();
-    EXPECT_TRUE(tile->Flags() & TILE_FREE);
+    EXPECT_TRUE(tile->Flags() & RIP::TILE_FREE);
     EXPECT_EQ(db->GetPixel(300, 300), 0xFF000000u);
     EXPECT_EQ(AttachedTiles(*db), 0);
     EXPECT_EQ(db->IsValid(), 1);
@@ -261,7 +263,7 @@ TEST_F(PictureDatabaseTest, FreeAndClearMakeCellsConstantAgain) {
 // Clearing a block of cells (clipped to the grid) makes exactly those
 // constant at the fill and gives their tiles back; the others keep their words.
 TEST_F(PictureDatabaseTest, ClearingABlockOfCellsLeavesTheRest) {
-    TileStoreProbe manager = StartedManager(64);
+    RIP::TileStoreProbe manager = StartedManager(64);
     struct Case {
         int firstRow, lastRow, firstColumn, lastColumn;
         bool cleared[3][3];
@@ -280,11 +282,11 @@ TEST_F(PictureDatabaseTest, ClearingABlockOfCellsLeavesTheRest) {
         int cleared = 0;
         for (int row = 0; row < 3; ++row)
             for (int column = 0; column < 3; ++column) {
-                const ITileControl& cell = db->Cell(row * 3 + column);
-                const short y = short(row * kTileSize + 17), x = short(column * kTileSize + 5);
+                const RIP::ITileControl& cell = db->Cell(row * 3 + column);
+                const short y = short(row * RIP::kTileSize + 17), x = short(column * RIP::kTileSize + 5);
                 if (c.cleared[row][column]) {
                     ++cleared;
-                    EXPECT_EQ(cell.Flags(), CTL_CONST) << row << "," << column;
+                    EXPECT_EQ(cell.Flags(), RIP::CTL_CONST) << row << "," << column;
                     EXPECT_EQ(cell.Tile(), nullptr) << row << "," << column;
                     EXPECT_EQ(db->GetPixel(y, x), 0xFF000000u) << row << "," << column;
                 } else {
@@ -300,25 +302,25 @@ TEST_F(PictureDatabaseTest, ClearingABlockOfCellsLeavesTheRest) {
 // tile goes back to the pool; a mixed, a pinned or an already constant cell,
 // and the cells of other rows and columns, stay as they were.
 TEST_F(PictureDatabaseTest, UniformCellsOfATileRowBecomeConstant) {
-    TileStoreProbe manager = StartedManager(64);
+    RIP::TileStoreProbe manager = StartedManager(64);
     DatabasePtr db = MakeDatabase(1200, 480, 0xFF000000);
     std::vector<unsigned int> row(1200);
     // Row of cells 0: flat 0x123, flat fill, mixed, flat 0x456 (pinned
     // below), untouched; row of cells 1: flat 0x789.
     for (int y = 0; y < 480; ++y) {
         for (int x = 0; x < 1200; ++x) {
-            const int cell = x / kTileSize;
+            const int cell = x / RIP::kTileSize;
             unsigned int v = 0x789;
-            if (y < kTileSize) {
+            if (y < RIP::kTileSize) {
                 const unsigned int firsts[] = {0x123, 0xFF000000u, unsigned(x * 7 + y), 0x456, 0xFF000000u};
                 v = firsts[cell];
             }
             row[size_t(x)] = v;
         }
-        const int count = y < kTileSize ? 4 * kTileSize : 1200;
-        ASSERT_EQ(db->pb_put(short(y), 0, short(count), row.data()), PixelStatus::done);
+        const int count = y < RIP::kTileSize ? 4 * RIP::kTileSize : 1200;
+        ASSERT_EQ(db->pb_put(short(y), 0, short(count), row.data()), RIP::PixelStatus::done);
     }
-    TilePin held = db->RunTile(3, 0, false);
+    RIP::TilePin held = db->RunTile(3, 0, false);
     ASSERT_TRUE(held);
     const int freeBefore = manager->free_tiles();
     EXPECT_EQ(db->KeepUniformCellsConstant(0, -3, 99), 2);
@@ -328,14 +330,14 @@ TEST_F(PictureDatabaseTest, UniformCellsOfATileRowBecomeConstant) {
         unsigned int word;
     };
     const Expect expects[] = {
-        {0, 0, true, 0x123},  {1, 0, true, 0xFF000000u}, {2, 0, false, 2 * kTileSize * 7 + 5},
+        {0, 0, true, 0x123},  {1, 0, true, 0xFF000000u}, {2, 0, false, 2 * RIP::kTileSize * 7 + 5},
         {3, 0, false, 0x456}, {4, 0, true, 0xFF000000u}, {0, 1, false, 0x789},
     };
     for (const Expect& e : expects) {
-        const ITileControl& cell = db->Cell(e.row * db->TilesAcross() + e.column);
-        EXPECT_EQ((cell.Flags() & CTL_CONST) != 0, e.constant) << e.column << "," << e.row;
+        const RIP::ITileControl& cell = db->Cell(e.row * db->TilesAcross() + e.column);
+        EXPECT_EQ((cell.Flags() & RIP::CTL_CONST) != 0, e.constant) << e.column << "," << e.row;
         EXPECT_EQ(cell.Tile() == nullptr, e.constant) << e.column << "," << e.row;
-        EXPECT_EQ(db->GetPixel(short(e.row * kTileSize + 5), short(e.column * kTileSize)), e.word)
+        EXPECT_EQ(db->GetPixel(short(e.row * RIP::kTileSize + 5), short(e.column * RIP::kTileSize)), e.word)
             << e.column << "," << e.row;
     }
     EXPECT_EQ(manager->free_tiles(), freeBefore + 2);
@@ -345,18 +347,18 @@ TEST_F(PictureDatabaseTest, UniformCellsOfATileRowBecomeConstant) {
 }
 
 TEST_F(PictureDatabaseTest, FlushWritesOnlyDatabasesAsLargeAsThePool) {
-    TileStoreProbe manager = StartedManager(64);
+    RIP::TileStoreProbe manager = StartedManager(64);
     ASSERT_TRUE(manager->open_temp_file());
     // Eight tiles in the pool.
-    std::vector<ITile*> grabbed;
+    std::vector<RIP::ITile*> grabbed;
     for (int i = 0; i < 8; ++i) grabbed.push_back(manager->grab_tile());
-    for (ITile* tile : grabbed) manager->ungrab_tile(tile);
+    for (RIP::ITile* tile : grabbed) manager->ungrab_tile(tile);
     ASSERT_EQ(manager->get_n_tiles(), 8u);
 
     DatabasePtr small = MakeDatabase(480, 480, 0);
     FillWithPattern(*small);
     small->flush_database();
-    for (int i = 0; i < 4; ++i) EXPECT_TRUE(small->Cell(i).Tile()->Flags() & TILE_DIRTY);
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(small->Cell(i).Tile()->Flags() & RIP::TILE_DIRTY);
 
     DatabasePtr large = MakeDatabase(960, 480, 0); // 8 cells, as many as the tiles
     small->free_database();
@@ -365,8 +367,8 @@ TEST_F(PictureDatabaseTest, FlushWritesOnlyDatabasesAsLargeAsThePool) {
     large->flush_database();
     std::set<long long> slots;
     for (int i = 0; i < 8; ++i) {
-        EXPECT_FALSE(large->Cell(i).Tile()->Flags() & TILE_DIRTY);
-        EXPECT_TRUE(large->Cell(i).Flags() & CTL_SLOT);
+        EXPECT_FALSE(large->Cell(i).Tile()->Flags() & RIP::TILE_DIRTY);
+        EXPECT_TRUE(large->Cell(i).Flags() & RIP::CTL_SLOT);
         slots.insert(large->Cell(i).SwapPos());
     }
     EXPECT_EQ(slots.size(), 8u);
@@ -374,16 +376,16 @@ TEST_F(PictureDatabaseTest, FlushWritesOnlyDatabasesAsLargeAsThePool) {
 }
 
 TEST_F(PictureDatabaseTest, ParallelLoadsOfOneStoredCellAttachOneTile) {
-    TileStoreProbe manager = StartedManager(64);
+    RIP::TileStoreProbe manager = StartedManager(64);
     DatabasePtr db = MakeDatabase(240, 240, 0);
     std::vector<unsigned int> image = FillWithPattern(*db);
     ASSERT_TRUE(manager->flush_tile(db->Cell(0).Tile(), true));
     ASSERT_EQ(db->Cell(0).Tile(), nullptr);
 
-    std::vector<ITile*> seen(32, nullptr);
+    std::vector<RIP::ITile*> seen(32, nullptr);
 #pragma omp parallel for num_threads(8)
     for (int i = 0; i < 32; ++i) seen[size_t(i)] = db->load_tile(0, 0, false, false, false);
-    for (ITile* tile : seen) EXPECT_EQ(tile, db->Cell(0).Tile());
+    for (RIP::ITile* tile : seen) EXPECT_EQ(tile, db->Cell(0).Tile());
     EXPECT_EQ(Mismatches(*db, image), 0);
 }
 
@@ -391,26 +393,25 @@ TEST_F(PictureDatabaseTest, ParallelLoadsOfOneStoredCellAttachOneTile) {
 // read and the ones that waited for it, answers null; the cell keeps no tile
 // and no tile of the pool stays pinned.
 TEST_F(PictureDatabaseTest, ParallelLoadsOfAnUnreadableCellAllFail) {
-    TileStoreProbe manager = StartedManager(64);
+    RIP::TileStoreProbe manager = StartedManager(64);
     DatabasePtr db = MakeDatabase(480, 240, 0);
     FillWithPattern(*db);
     ASSERT_TRUE(manager->flush_tile(db->Cell(0).Tile(), true));
-    TileServerController::getInstance()->disconnect();
+    RIP::TileServerController::getInstance()->disconnect();
 
-    std::vector<ITile*> seen(32, reinterpret_cast<ITile*>(1));
+    std::vector<RIP::ITile*> seen(32, reinterpret_cast<RIP::ITile*>(1));
 #pragma omp parallel for num_threads(8)
     for (int i = 0; i < 32; ++i) seen[size_t(i)] = db->load_tile(0, 0, false, false, false);
-    for (ITile* tile : seen) EXPECT_EQ(tile, nullptr);
+    for (RIP::ITile* tile : seen) EXPECT_EQ(tile, nullptr);
     EXPECT_EQ(db->Cell(0).Tile(), nullptr);
     int pinned = 0;
-    for (Utility::queue* link = manager->TileListHead()->next; link != manager->TileListHead();
-         link = link->next)
-        pinned += ITile::FromListLink(link)->Pins() != 0;
+    for (Utility::queue* link = manager->TileListHead()->next; link != manager->TileListHead(); link = link->next)
+        pinned += RIP::ITile::FromListLink(link)->Pins() != 0;
     EXPECT_EQ(pinned, 0);
     // The other cell, still in memory, is read as before.
     std::vector<unsigned int> row(240);
-    EXPECT_EQ(db->pb_get(5, 240, 240, row.data()), PixelStatus::done);
-    EXPECT_EQ(db->pb_get(5, 0, 240, row.data()), PixelStatus::failed);
+    EXPECT_EQ(db->pb_get(5, 240, 240, row.data()), RIP::PixelStatus::done);
+    EXPECT_EQ(db->pb_get(5, 0, 240, row.data()), RIP::PixelStatus::failed);
 }
 
 // Many threads, more than there are processors, read four-by-four blocks of a
@@ -452,10 +453,10 @@ TEST_F(PictureDatabaseTest, CrowdedBlockReadsSeeThePixelsAndEndInTime) {
                 const Rect area{int16_t(y), int16_t(x), int16_t(y + 4), int16_t(x + 4)};
                 if (writer) {
                     for (int k = 0; k < 16; ++k) block[k] = image[size_t(y + k / 4) * 960 + size_t(x + k % 4)];
-                    if (db->pb_put_rect(area, block) != PixelStatus::done) ++failed;
+                    if (db->pb_put_rect(area, block) != RIP::PixelStatus::done) ++failed;
                     continue;
                 }
-                if (db->pb_get_rect(area, block) != PixelStatus::done) ++failed;
+                if (db->pb_get_rect(area, block) != RIP::PixelStatus::done) ++failed;
                 for (int k = 0; k < 16; ++k) wrong += block[k] != image[size_t(y + k / 4) * 960 + size_t(x + k % 4)];
             }
         };
@@ -468,12 +469,12 @@ TEST_F(PictureDatabaseTest, CrowdedBlockReadsSeeThePixelsAndEndInTime) {
 }
 
 TEST_F(PictureDatabaseTest, ComparisonOrdersSlotsFromLastToFirst) {
-    ITileControl a, b;
-    TileTestAccess::swap_pos(a) = 230400 * 3;
-    TileTestAccess::swap_pos(b) = 230400;
-    EXPECT_TRUE(TileStoreProbe::comp_tile_da(&a, &b));
-    EXPECT_FALSE(TileStoreProbe::comp_tile_da(&b, &a));
-    EXPECT_FALSE(TileStoreProbe::comp_tile_da(&a, &a));
+    RIP::ITileControl a, b;
+    RIP::TileTestAccess::swap_pos(a) = 230400 * 3;
+    RIP::TileTestAccess::swap_pos(b) = 230400;
+    EXPECT_TRUE(RIP::TileStoreProbe::comp_tile_da(&a, &b));
+    EXPECT_FALSE(RIP::TileStoreProbe::comp_tile_da(&b, &a));
+    EXPECT_FALSE(RIP::TileStoreProbe::comp_tile_da(&a, &a));
 }
 
 } // namespace

@@ -14,6 +14,8 @@
 #include "tile_store_probe.h"
 #include "tile_test_access.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace {
 
 constexpr unsigned int kEmptyRun = 0xFF000000;
@@ -34,7 +36,7 @@ protected:
     unsigned int& At(int x, int y) { return image[size_t(y) * kW + x]; }
 
     static constexpr int kW = 720, kH = 480;
-    TileStoreProbe manager = nullptr;
+    RIP::TileStoreProbe manager = nullptr;
     DatabasePtr db;
     std::vector<unsigned int> image;
 };
@@ -60,9 +62,9 @@ TEST_F(PixelRunTest, RowRunsAreExactAtEveryEdge) {
     for (const RunCase& c : kRowRuns) {
         std::vector<unsigned int> words(size_t(c.count));
         for (int i = 0; i < c.count; ++i) At(c.column + i, c.row) = words[size_t(i)] = PixelWord(c.column + i, c.row, round);
-        EXPECT_EQ(db->pb_put(c.row, c.column, c.count, words.data()), PixelStatus::done);
+        EXPECT_EQ(db->pb_put(c.row, c.column, c.count, words.data()), RIP::PixelStatus::done);
         std::vector<unsigned int> back(size_t(c.count) + 2, 0xABABABAB);
-        EXPECT_EQ(db->pb_get(c.row, c.column, c.count, back.data() + 1), PixelStatus::done);
+        EXPECT_EQ(db->pb_get(c.row, c.column, c.count, back.data() + 1), RIP::PixelStatus::done);
         EXPECT_EQ(back.front(), 0xABABABABu) << c.what;
         EXPECT_EQ(back.back(), 0xABABABABu) << c.what;
         EXPECT_TRUE(std::equal(words.begin(), words.end(), back.begin() + 1)) << c.what;
@@ -81,9 +83,9 @@ TEST_F(PixelRunTest, ColumnRunsAreExactAtEveryEdge) {
     for (const RunCase& c : runs) {
         std::vector<unsigned int> words(size_t(c.count));
         for (int i = 0; i < c.count; ++i) At(c.column, c.row + i) = words[size_t(i)] = PixelWord(c.column, c.row + i, round);
-        EXPECT_EQ(db->pb_put_column(c.row, c.column, c.count, words.data()), PixelStatus::done);
+        EXPECT_EQ(db->pb_put_column(c.row, c.column, c.count, words.data()), RIP::PixelStatus::done);
         std::vector<unsigned int> back(size_t(c.count), 0);
-        EXPECT_EQ(db->pb_get_column(c.row, c.column, c.count, back.data()), PixelStatus::done);
+        EXPECT_EQ(db->pb_get_column(c.row, c.column, c.count, back.data()), RIP::PixelStatus::done);
         EXPECT_EQ(back, words) << c.what;
         EXPECT_EQ(Mismatches(*db, image), 0) << c.what;
         ++round;
@@ -93,9 +95,9 @@ TEST_F(PixelRunTest, ColumnRunsAreExactAtEveryEdge) {
 TEST_F(PixelRunTest, RunAcrossAnEdgeSplitsBetweenTiles) {
     std::vector<unsigned int> words(10);
     for (int i = 0; i < 10; ++i) words[size_t(i)] = 100u + unsigned(i);
-    EXPECT_EQ(db->pb_put(7, 235, 10, words.data()), PixelStatus::done);
-    ITile* left = db->Cell(0).Tile();
-    ITile* right = db->Cell(1).Tile();
+    EXPECT_EQ(db->pb_put(7, 235, 10, words.data()), RIP::PixelStatus::done);
+    RIP::ITile* left = db->Cell(0).Tile();
+    RIP::ITile* right = db->Cell(1).Tile();
     ASSERT_NE(left, nullptr);
     ASSERT_NE(right, nullptr);
     for (int i = 0; i < 5; ++i) {
@@ -115,10 +117,10 @@ TEST_F(PixelRunTest, PutOutsideTheGridWritesNothing) {
     };
     for (const RunCase& c : rejected) {
         // Refused as a whole, and the caller is told.
-        EXPECT_EQ(db->pb_put(c.row, c.column, c.count, words.data()), PixelStatus::failed) << c.what;
+        EXPECT_EQ(db->pb_put(c.row, c.column, c.count, words.data()), RIP::PixelStatus::failed) << c.what;
         EXPECT_EQ(AttachedTiles(*db), 0) << c.what;
     }
-    EXPECT_EQ(db->pb_put(0, 0, 10, nullptr), PixelStatus::failed);
+    EXPECT_EQ(db->pb_put(0, 0, 10, nullptr), RIP::PixelStatus::failed);
     EXPECT_EQ(Mismatches(*db, image), 0);
 }
 
@@ -128,27 +130,27 @@ TEST_F(PixelRunTest, AlphaAndColourWritesKeepTheOtherPart) {
         base[size_t(i)] = PixelWord(i, 0);
         src[size_t(i)] = PixelWord(i, 1);
     }
-    EXPECT_EQ(db->pb_put(3, 100, 300, base.data()), PixelStatus::done);
-    EXPECT_EQ(db->pb_put_alpha(3, 100, 300, src.data()), PixelStatus::done);
-    EXPECT_EQ(db->pb_put(4, 100, 300, base.data()), PixelStatus::done);
-    EXPECT_EQ(db->pb_put_nomask(4, 100, 300, src.data()), PixelStatus::done);
+    EXPECT_EQ(db->pb_put(3, 100, 300, base.data()), RIP::PixelStatus::done);
+    EXPECT_EQ(db->pb_put_alpha(3, 100, 300, src.data()), RIP::PixelStatus::done);
+    EXPECT_EQ(db->pb_put(4, 100, 300, base.data()), RIP::PixelStatus::done);
+    EXPECT_EQ(db->pb_put_nomask(4, 100, 300, src.data()), RIP::PixelStatus::done);
     std::vector<unsigned int> alpha(300), colour(300);
-    EXPECT_EQ(db->pb_get(3, 100, 300, alpha.data()), PixelStatus::done);
-    EXPECT_EQ(db->pb_get(4, 100, 300, colour.data()), PixelStatus::done);
+    EXPECT_EQ(db->pb_get(3, 100, 300, alpha.data()), RIP::PixelStatus::done);
+    EXPECT_EQ(db->pb_get(4, 100, 300, colour.data()), RIP::PixelStatus::done);
     for (int i = 0; i < 300; ++i) {
         ASSERT_EQ(alpha[size_t(i)], (src[size_t(i)] & 0xFF000000u) | (base[size_t(i)] & 0x00FFFFFFu));
         ASSERT_EQ(colour[size_t(i)], (base[size_t(i)] & 0xFF000000u) | (src[size_t(i)] & 0x00FFFFFFu));
     }
     // On a constant cell the kept part is the constant's.
     unsigned int one = 0x00ABCDEF;
-    EXPECT_EQ(db->pb_put_alpha(300, 300, 1, &one), PixelStatus::done);
+    EXPECT_EQ(db->pb_put_alpha(300, 300, 1, &one), RIP::PixelStatus::done);
     EXPECT_EQ(db->GetPixel(300, 300), 0x00000000u);
 }
 
 TEST_F(PixelRunTest, ExtendedReadsGiveFillOutsideTheGrid) {
     for (int y = 0; y < kH; ++y) {
         for (int x = 0; x < kW; ++x) At(x, y) = PixelWord(x, y);
-        EXPECT_EQ(db->pb_put(short(y), 0, kW, &At(0, y)), PixelStatus::done);
+        EXPECT_EQ(db->pb_put(short(y), 0, kW, &At(0, y)), RIP::PixelStatus::done);
     }
     auto expected = [&](int x, int y) {
         return (x < 0 || y < 0 || x >= kW || y >= kH) ? kEmptyRun : At(x, y);
@@ -160,9 +162,9 @@ TEST_F(PixelRunTest, ExtendedReadsGiveFillOutsideTheGrid) {
                           {30, -5, 730}, {30, 800, 5},  {30, -20, 10}, {479, 0, 720}};
     for (const Case& c : cases) {
         std::vector<unsigned int> row(size_t(c.count)), column(size_t(c.count));
-        EXPECT_EQ(db->pb_get_extended(c.row, c.column, c.count, row.data()), PixelStatus::done);
+        EXPECT_EQ(db->pb_get_extended(c.row, c.column, c.count, row.data()), RIP::PixelStatus::done);
         // The column form, with rows and columns exchanged.
-        EXPECT_EQ(db->pb_get_column_extended(c.column, c.row, c.count, column.data()), PixelStatus::done);
+        EXPECT_EQ(db->pb_get_column_extended(c.column, c.row, c.count, column.data()), RIP::PixelStatus::done);
         for (int i = 0; i < c.count; ++i) {
             ASSERT_EQ(row[size_t(i)], expected(c.column + i, c.row)) << c.row << "," << c.column << " " << i;
             ASSERT_EQ(column[size_t(i)], expected(c.row, c.column + i)) << c.row << "," << c.column << " " << i;
@@ -174,13 +176,13 @@ TEST_F(PixelRunTest, RectanglesCopyOnlyTheirPartInsideTheGrid) {
     std::vector<unsigned int> src(size_t(300) * 200);
     for (size_t i = 0; i < src.size(); ++i) src[i] = PatternWord(3, int(i));
     Rect rect{-50, 600, 150, 900}; // 200 rows, 300 columns, partly outside
-    EXPECT_EQ(db->pb_put_rect(rect, src.data()), PixelStatus::done);
+    EXPECT_EQ(db->pb_put_rect(rect, src.data()), RIP::PixelStatus::done);
     for (int y = 0; y < 150; ++y)
         for (int x = 600; x < 720; ++x) At(x, y) = src[size_t(y + 50) * 300 + size_t(x - 600)];
     EXPECT_EQ(Mismatches(*db, image), 0);
 
     std::vector<unsigned int> back(src.size(), 0x5A5A5A5A);
-    EXPECT_EQ(db->pb_get_rect(rect, back.data()), PixelStatus::done);
+    EXPECT_EQ(db->pb_get_rect(rect, back.data()), RIP::PixelStatus::done);
     for (int r = 0; r < 200; ++r) {
         for (int c = 0; c < 300; ++c) {
             int y = r - 50, x = c + 600;
@@ -190,7 +192,7 @@ TEST_F(PixelRunTest, RectanglesCopyOnlyTheirPartInsideTheGrid) {
     }
     // A rectangle wholly outside does nothing.
     Rect outside{0, 800, 10, 900};
-    EXPECT_EQ(db->pb_get_rect(outside, back.data()), PixelStatus::done);
+    EXPECT_EQ(db->pb_get_rect(outside, back.data()), RIP::PixelStatus::done);
     EXPECT_EQ(back[0], 0x5A5A5A5Au);
 }
 
@@ -200,11 +202,11 @@ TEST_F(PixelRunTest, RectanglesCopyOnlyTheirPartInsideTheGrid) {
 TEST_F(PixelRunTest, ProducedRectanglesSetEachWordInsideTheGridOnce) {
     for (int y = 0; y < kH; ++y)
         for (int x = 0; x < kW; ++x) At(x, y) = PixelWord(x, y, 5);
-    for (int y = 0; y < kH; ++y) ASSERT_EQ(db->pb_put(short(y), 0, short(kW), &image[size_t(y) * kW]), PixelStatus::done);
+    for (int y = 0; y < kH; ++y) ASSERT_EQ(db->pb_put(short(y), 0, short(kW), &image[size_t(y) * kW]), RIP::PixelStatus::done);
     const Rect rects[] = {
         {-50, 600, 150, 900},                                 // past the top and the right
         {10, 17, 470, 703},                                   // inside, over six tiles in part
-        {0, 0, int16_t(kTileSize), int16_t(2 * kTileSize)},   // two tiles whole
+        {0, 0, int16_t(RIP::kTileSize), int16_t(2 * RIP::kTileSize)},   // two tiles whole
     };
     for (const Rect& rect : rects) {
         SCOPED_TRACE(testing::Message() << rect.top << "," << rect.left << " to " << rect.bottom << "," << rect.right);
@@ -225,7 +227,7 @@ TEST_F(PixelRunTest, ProducedRectanglesSetEachWordInsideTheGridOnce) {
                           }
                       },
                       &context),
-                  PixelStatus::done);
+                  RIP::PixelStatus::done);
         for (int r = 0; r < rect.bottom - rect.top; ++r)
             for (int c = 0; c < width; ++c) {
                 const int y = rect.top + r, x = rect.left + c;
@@ -242,19 +244,19 @@ TEST_F(PixelRunTest, ProducedRectanglesSetEachWordInsideTheGridOnce) {
 // but has no slot to read them from, so every write that needs them fails,
 // and only writes that replace the whole cell land.
 TEST_F(PixelRunTest, RectanglesReplaceWholeTilesWithoutReadingThem) {
-    ITileControl& cell = db->Cell(0);
-    TileTestAccess::flags(cell) = 0;
-    TileTestAccess::swap_pos(cell) = 0;
-    std::vector<unsigned int> src(size_t(kTileSize) * 300);
+    RIP::ITileControl& cell = db->Cell(0);
+    RIP::TileTestAccess::flags(cell) = 0;
+    RIP::TileTestAccess::swap_pos(cell) = 0;
+    std::vector<unsigned int> src(size_t(RIP::kTileSize) * 300);
     for (size_t i = 0; i < src.size(); ++i) src[i] = PatternWord(4, int(i));
     // Part of the cell: its other pixels would have to be read.
-    EXPECT_EQ(db->pb_put_rect(Rect{0, 0, 100, 300}, src.data()), PixelStatus::failed);
+    EXPECT_EQ(db->pb_put_rect(Rect{0, 0, 100, 300}, src.data()), RIP::PixelStatus::failed);
     // All of it (and part of the next cell, which is constant and filled).
-    EXPECT_EQ(db->pb_put_rect(Rect{0, 0, int16_t(kTileSize), 300}, src.data()), PixelStatus::done);
-    for (int y = 0; y < kTileSize; ++y)
+    EXPECT_EQ(db->pb_put_rect(Rect{0, 0, int16_t(RIP::kTileSize), 300}, src.data()), RIP::PixelStatus::done);
+    for (int y = 0; y < RIP::kTileSize; ++y)
         for (int x = 0; x < 300; ++x) At(x, y) = src[size_t(y) * 300 + size_t(x)];
     EXPECT_EQ(Mismatches(*db, image), 0);
-    EXPECT_FALSE(cell.Flags() & CTL_CONST);
+    EXPECT_FALSE(cell.Flags() & RIP::CTL_CONST);
 }
 
 // ---------------------------------------------------------------- packed masks
@@ -263,13 +265,13 @@ TEST_F(PixelRunTest, MaskReadSetsOneByteOfEachWord) {
     // A mask value of 0x40 read through channel 3 with invert gives 0xBF.
     DatabasePtr mask = MakeDatabase(short((2000 + 3) / 4), 300, 0xFFFFFFFF);
     unsigned int in = 0x40000000;
-    EXPECT_EQ(mask->pb_put_mask(5, 1000, 1, &in, 3, false), PixelStatus::done);
+    EXPECT_EQ(mask->pb_put_mask(5, 1000, 1, &in, 3, false), RIP::PixelStatus::done);
     unsigned int out = 0x00123456;
-    EXPECT_EQ(mask->pb_get_mask(5, 1000, 1, &out, 3, true), PixelStatus::done);
+    EXPECT_EQ(mask->pb_get_mask(5, 1000, 1, &out, 3, true), RIP::PixelStatus::done);
     EXPECT_EQ(out, 0xBF123456u);
     // A constant cell gives its lowest byte.
     out = 0x11223344;
-    EXPECT_EQ(mask->pb_get_mask(5, 0, 1, &out, 0, false), PixelStatus::done);
+    EXPECT_EQ(mask->pb_get_mask(5, 0, 1, &out, 0, false), RIP::PixelStatus::done);
     EXPECT_EQ(out, 0x112233FFu);
 }
 
@@ -283,11 +285,11 @@ TEST_F(PixelRunTest, MaskRunsRoundTripAcrossTileEdges) {
         words[size_t(i)] = PatternWord(9, i);
         bytes[size_t(i)] = (unsigned char)words[size_t(i)];
     }
-    EXPECT_EQ(mask->pb_put_mask(239, 900, count, words.data(), 0, false), PixelStatus::done);
+    EXPECT_EQ(mask->pb_put_mask(239, 900, count, words.data(), 0, false), RIP::PixelStatus::done);
     std::vector<unsigned char> packed(count);
-    EXPECT_EQ(mask->pb_get_mask_packed(239, 900, count, packed.data(), false), PixelStatus::done);
+    EXPECT_EQ(mask->pb_get_mask_packed(239, 900, count, packed.data(), false), RIP::PixelStatus::done);
     EXPECT_EQ(packed, bytes);
-    EXPECT_EQ(mask->pb_get_mask_packed(239, 900, count, packed.data(), true), PixelStatus::done);
+    EXPECT_EQ(mask->pb_get_mask_packed(239, 900, count, packed.data(), true), RIP::PixelStatus::done);
     for (int i = 0; i < count; ++i) ASSERT_EQ(packed[size_t(i)], (unsigned char)~bytes[size_t(i)]);
     // Mask byte (x, y) lies at byte (y mod 240) * 960 + x mod 960 of its tile.
     const unsigned char* tile1 = reinterpret_cast<unsigned char*>(mask->Cell(1).Tile()->Data());
@@ -297,29 +299,29 @@ TEST_F(PixelRunTest, MaskRunsRoundTripAcrossTileEdges) {
     // Written inverted through channel 3, read back inverted: the same values.
     std::vector<unsigned int> shifted(count), back(count, 0);
     for (int i = 0; i < count; ++i) shifted[size_t(i)] = unsigned(bytes[size_t(i)]) << 24;
-    EXPECT_EQ(mask->pb_put_mask(240, 900, count, shifted.data(), 3, true), PixelStatus::done);
-    EXPECT_EQ(mask->pb_get_mask(240, 900, count, back.data(), 3, true), PixelStatus::done);
+    EXPECT_EQ(mask->pb_put_mask(240, 900, count, shifted.data(), 3, true), RIP::PixelStatus::done);
+    EXPECT_EQ(mask->pb_get_mask(240, 900, count, back.data(), 3, true), RIP::PixelStatus::done);
     EXPECT_EQ(back, shifted);
 
     // Packed writes and the column forms.
-    EXPECT_EQ(mask->pb_put_mask_packed(10, 950, 20, bytes.data()), PixelStatus::done);
+    EXPECT_EQ(mask->pb_put_mask_packed(10, 950, 20, bytes.data()), RIP::PixelStatus::done);
     std::vector<unsigned char> some(20);
-    EXPECT_EQ(mask->pb_get_mask_packed(10, 950, 20, some.data(), false), PixelStatus::done);
+    EXPECT_EQ(mask->pb_get_mask_packed(10, 950, 20, some.data(), false), RIP::PixelStatus::done);
     EXPECT_TRUE(std::equal(some.begin(), some.end(), bytes.begin()));
     std::vector<unsigned int> column(300, 0);
-    EXPECT_EQ(mask->pb_put_mask_column(0, 1919, 300, words.data(), 1), PixelStatus::done);
-    EXPECT_EQ(mask->pb_get_mask_column(0, 1919, 300, column.data(), 2), PixelStatus::done);
+    EXPECT_EQ(mask->pb_put_mask_column(0, 1919, 300, words.data(), 1), RIP::PixelStatus::done);
+    EXPECT_EQ(mask->pb_get_mask_column(0, 1919, 300, column.data(), 2), RIP::PixelStatus::done);
     for (int i = 0; i < 300; ++i) ASSERT_EQ((column[size_t(i)] >> 16) & 0xFF, (words[size_t(i)] >> 8) & 0xFF);
 }
 
 TEST_F(PixelRunTest, PackedMaskReadChecksItsBounds) {
     DatabasePtr mask = MakeDatabase(240, 240, 0xFFFFFFFF); // 960 mask columns
     std::vector<unsigned char> out(10, 7);
-    EXPECT_EQ(mask->pb_get_mask_packed(0, 955, 10, out.data(), false), PixelStatus::failed);
+    EXPECT_EQ(mask->pb_get_mask_packed(0, 955, 10, out.data(), false), RIP::PixelStatus::failed);
     EXPECT_EQ(out[0], 7);
-    EXPECT_EQ(mask->pb_get_mask_packed(240, 0, 10, out.data(), false), PixelStatus::failed);
+    EXPECT_EQ(mask->pb_get_mask_packed(240, 0, 10, out.data(), false), RIP::PixelStatus::failed);
     EXPECT_EQ(out[0], 7);
-    EXPECT_EQ(mask->pb_get_mask_packed(0, 950, 10, out.data(), false), PixelStatus::done);
+    EXPECT_EQ(mask->pb_get_mask_packed(0, 950, 10, out.data(), false), RIP::PixelStatus::done);
     EXPECT_EQ(out[0], 0xFF);
 }
 
@@ -332,10 +334,10 @@ TEST_F(PixelRunTest, MaskPixelOfAConstantCellTakesTheByteOfItsColumn) {
 
 TEST_F(PixelRunTest, InvertMaskDatabaseInvertsTheTopLeftBlock) {
     DatabasePtr mask = MakeDatabase(500, 300, 0x00000000); // 1920 by 480 mask values
-    EXPECT_EQ(mask->invert_mask_database(250, 1000), PixelStatus::done);
+    EXPECT_EQ(mask->invert_mask_database(250, 1000), RIP::PixelStatus::done);
     std::vector<unsigned char> row(1920);
     for (int y : {0, 239, 240, 249, 250}) {
-        EXPECT_EQ(mask->pb_get_mask_packed(short(y), 0, 1920, row.data(), false), PixelStatus::done);
+        EXPECT_EQ(mask->pb_get_mask_packed(short(y), 0, 1920, row.data(), false), RIP::PixelStatus::done);
         for (int x = 0; x < 1920; ++x) {
             unsigned char want = (y < 250 && x < 1000) ? 0xFF : 0x00;
             ASSERT_EQ(row[size_t(x)], want) << y << "," << x;
@@ -343,7 +345,7 @@ TEST_F(PixelRunTest, InvertMaskDatabaseInvertsTheTopLeftBlock) {
     }
     // Width 0 changes nothing.
     DatabasePtr other = MakeDatabase(240, 240, 0x01010101);
-    EXPECT_EQ(other->invert_mask_database(10, 0), PixelStatus::done);
+    EXPECT_EQ(other->invert_mask_database(10, 0), RIP::PixelStatus::done);
     EXPECT_EQ(other->GetMaskPixel(0, 0), 0x01000000u);
 }
 
@@ -351,8 +353,8 @@ TEST_F(PixelRunTest, InvertMaskDatabaseInvertsTheTopLeftBlock) {
 
 TEST_F(PixelRunTest, ScanlineBelowTheGridIsOneFilledSpan) {
     std::vector<unsigned int> buffer(50, 0);
-    ScanLineIter iter;
-    EXPECT_EQ(db->pb_get_scanline(480, 0, 50, buffer.data(), iter), PixelStatus::done);
+    RIP::ScanLineIter iter;
+    EXPECT_EQ(db->pb_get_scanline(480, 0, 50, buffer.data(), iter), RIP::PixelStatus::done);
     ASSERT_EQ(iter.span_count, 1);
     EXPECT_EQ(iter.span_begin[0], buffer.data());
     EXPECT_EQ(iter.span_end[0], buffer.data() + 50);
@@ -364,18 +366,18 @@ TEST_F(PixelRunTest, ScanlineBelowTheGridIsOneFilledSpan) {
 
 TEST_F(PixelRunTest, ScanlinePointsIntoPinnedTiles) {
     std::vector<unsigned int> buffer(500, 0);
-    ScanLineIter iter;
-    EXPECT_EQ(db->pb_get_scanline(30, 100, 500, buffer.data(), iter), PixelStatus::done);
+    RIP::ScanLineIter iter;
+    EXPECT_EQ(db->pb_get_scanline(30, 100, 500, buffer.data(), iter), RIP::PixelStatus::done);
     ASSERT_EQ(iter.span_count, 3);
     const long lengths[] = {140, 240, 120};
     for (int s = 0; s < 3; ++s) {
         EXPECT_EQ(iter.span_end[s] - iter.span_begin[s], lengths[s]);
-        ITile* tile = iter.pinned_tiles[s];
+        RIP::ITile* tile = iter.pinned_tiles[s];
         ASSERT_NE(tile, nullptr);
-        EXPECT_TRUE(tile->Flags() & TILE_LOCKED);
+        EXPECT_TRUE(tile->Flags() & RIP::TILE_LOCKED);
         EXPECT_EQ(tile, db->Cell(s).Tile());
         // Constant cells were made real for writing through the spans.
-        EXPECT_FALSE(db->Cell(s).Flags() & CTL_CONST);
+        EXPECT_FALSE(db->Cell(s).Flags() & RIP::CTL_CONST);
     }
     EXPECT_EQ(iter.pinned_tiles[3], nullptr);
     EXPECT_EQ(iter.span_begin[0], db->Cell(0).Tile()->Data() + 30 * 240 + 100);
@@ -400,19 +402,19 @@ TEST_F(PixelRunTest, ScanlinePointsIntoPinnedTiles) {
     EXPECT_EQ(iter[5], dummy);
 
     // Using the iterator again unpins the tiles it held.
-    ITile* first = iter.pinned_tiles[0];
-    EXPECT_EQ(db->pb_get_scanline(479, 0, 10, buffer.data(), iter), PixelStatus::done);
-    EXPECT_FALSE(first->Flags() & TILE_LOCKED);
+    RIP::ITile* first = iter.pinned_tiles[0];
+    EXPECT_EQ(db->pb_get_scanline(479, 0, 10, buffer.data(), iter), RIP::PixelStatus::done);
+    EXPECT_FALSE(first->Flags() & RIP::TILE_LOCKED);
     iter.ReleaseTiles();
-    EXPECT_FALSE(db->Cell(3).Tile()->Flags() & TILE_LOCKED);
+    EXPECT_FALSE(db->Cell(3).Tile()->Flags() & RIP::TILE_LOCKED);
 }
 
 TEST_F(PixelRunTest, ScanlineFillsWhatLiesOutsideTheGrid) {
     for (int x = 0; x < 240; ++x) At(x, 0) = PixelWord(x, 0);
-    EXPECT_EQ(db->pb_put(0, 0, 240, &At(0, 0)), PixelStatus::done);
+    EXPECT_EQ(db->pb_put(0, 0, 240, &At(0, 0)), RIP::PixelStatus::done);
     std::vector<unsigned int> buffer(740, 0);
-    ScanLineIter iter;
-    EXPECT_EQ(db->pb_get_scanline(0, -10, 740, buffer.data(), iter), PixelStatus::done);
+    RIP::ScanLineIter iter;
+    EXPECT_EQ(db->pb_get_scanline(0, -10, 740, buffer.data(), iter), RIP::PixelStatus::done);
     // Leading fill, three tiles, trailing fill.
     ASSERT_EQ(iter.span_count, 5);
     EXPECT_EQ(iter.span_begin[0], buffer.data());
@@ -430,7 +432,7 @@ TEST_F(PixelRunTest, ScanlineFillsWhatLiesOutsideTheGrid) {
     }
 
     // All of it left of the grid: one span of fill.
-    EXPECT_EQ(db->pb_get_scanline(0, -100, 50, buffer.data(), iter), PixelStatus::done);
+    EXPECT_EQ(db->pb_get_scanline(0, -100, 50, buffer.data(), iter), RIP::PixelStatus::done);
     EXPECT_EQ(iter.span_count, 1);
     EXPECT_EQ(iter.span_end[0] - iter.span_begin[0], 50);
 }
@@ -438,41 +440,41 @@ TEST_F(PixelRunTest, ScanlineFillsWhatLiesOutsideTheGrid) {
 TEST_F(PixelRunTest, ScanlineIteratorGrowsOntoTheHeapForLongRuns) {
     DatabasePtr wide = MakeDatabase(6000, 240, kEmptyRun);
     std::vector<unsigned int> buffer(6000);
-    ScanLineIter iter;
+    RIP::ScanLineIter iter;
     iter.Init(4);
     EXPECT_FALSE(iter.on_heap);
-    EXPECT_EQ(wide->pb_get_scanline(0, 0, 6000, buffer.data(), iter), PixelStatus::done);
+    EXPECT_EQ(wide->pb_get_scanline(0, 0, 6000, buffer.data(), iter), RIP::PixelStatus::done);
     EXPECT_TRUE(iter.on_heap);
     EXPECT_GE(iter.capacity, 27u);
     EXPECT_EQ(iter.span_count, 25);
-    EXPECT_EQ(wide->pb_get_scanline(0, 0, 4000, buffer.data(), iter), PixelStatus::done); // keeps its arrays
+    EXPECT_EQ(wide->pb_get_scanline(0, 0, 4000, buffer.data(), iter), RIP::PixelStatus::done); // keeps its arrays
     EXPECT_EQ(iter.span_count, 17);
 }
 
 // ---------------------------------------------------------------- swapping and threads
 
 TEST_F(PictureDatabaseTest, SwapFileHoldsADatabaseLargerThanTheBudget) {
-    TileStoreProbe manager = StartedManager(8);
+    RIP::TileStoreProbe manager = StartedManager(8);
     DatabasePtr db = MakeDatabase(2400, 1200, kEmptyRun); // 50 cells
     const int w = 2400, h = 1200;
     std::vector<unsigned int> image(size_t(w) * h);
     for (int y = 0; y < h; ++y) {
         unsigned int* row = image.data() + size_t(y) * w;
         for (int x = 0; x < w; ++x) row[x] = PixelWord(x, y);
-        EXPECT_EQ(db->pb_put(short(y), 0, short(w), row), PixelStatus::done);
+        EXPECT_EQ(db->pb_put(short(y), 0, short(w), row), RIP::PixelStatus::done);
     }
     EXPECT_LE(manager->get_n_tiles(), 8u);
     EXPECT_LE(AttachedTiles(*db), 8);
     EXPECT_GE(manager->SlotCount(), 43);
     struct stat info {};
     ASSERT_EQ(stat(manager->SwapFilePath().c_str(), &info), 0);
-    EXPECT_GE(info.st_size, 42LL * kTileBytes);
+    EXPECT_GE(info.st_size, 42LL * RIP::kTileBytes);
 
     // Read back by columns, so that every tile goes out and comes back again.
     long bad = 0;
     std::vector<unsigned int> column(h);
     for (int x = 0; x < w; x += 7) {
-        EXPECT_EQ(db->pb_get_column(0, short(x), short(h), column.data()), PixelStatus::done);
+        EXPECT_EQ(db->pb_get_column(0, short(x), short(h), column.data()), RIP::PixelStatus::done);
         const unsigned int* read = column.data();
         const unsigned int* want = image.data() + x;
         for (int y = 0; y < h; ++y) bad += read[y] != want[size_t(y) * w];
@@ -491,7 +493,7 @@ TEST_F(PictureDatabaseTest, ParallelWritersFillEveryPixel) {
     StartedManager(256);
     const int w = 1440, h = 1200; // 6 by 5 cells
     DatabasePtr db = MakeDatabase(w, h, kEmptyRun);
-    const int cells = DatabaseProbe(db)->cell_count();
+    const int cells = RIP::DatabaseProbe(db)->cell_count();
     // Each worker writes whole cells, row by row, with runs of its own.
 #pragma omp parallel for num_threads(4) schedule(dynamic)
     for (int cell = 0; cell < cells; ++cell) {
@@ -499,7 +501,7 @@ TEST_F(PictureDatabaseTest, ParallelWritersFillEveryPixel) {
         std::vector<unsigned int> run(240);
         for (int y = top; y < top + 240; ++y) {
             for (int x = 0; x < 240; ++x) run[size_t(x)] = PixelWord(left + x, y, 5);
-            EXPECT_EQ(db->pb_put(short(y), short(left), 240, run.data()), PixelStatus::done);
+            EXPECT_EQ(db->pb_put(short(y), short(left), 240, run.data()), RIP::PixelStatus::done);
         }
     }
     // And rectangles straddling cells, written by rows from parallel workers.
@@ -508,7 +510,7 @@ TEST_F(PictureDatabaseTest, ParallelWritersFillEveryPixel) {
         std::vector<unsigned int> run(1000);
         for (int x = 0; x < 1000; ++x) run[size_t(x)] = PixelWord(200 + x, y, 6);
         Rect rect{short(y), 200, short(y + 1), 1200};
-        EXPECT_EQ(db->pb_put_rect(rect, run.data()), PixelStatus::done);
+        EXPECT_EQ(db->pb_put_rect(rect, run.data()), RIP::PixelStatus::done);
     }
     std::vector<unsigned int> image(size_t(w) * h);
     for (int y = 0; y < h; ++y)
@@ -521,24 +523,24 @@ TEST_F(PictureDatabaseTest, ParallelWritersFillEveryPixel) {
 #pragma omp parallel for num_threads(4) reduction(+ : bad)
     for (int y = 0; y < h; ++y) {
         std::vector<unsigned int> row(w);
-        EXPECT_EQ(db->pb_get(short(y), 0, short(w), row.data()), PixelStatus::done);
+        EXPECT_EQ(db->pb_get(short(y), 0, short(w), row.data()), RIP::PixelStatus::done);
         for (int x = 0; x < w; ++x) bad += row[size_t(x)] != image[size_t(y) * w + x];
     }
     EXPECT_EQ(bad, 0);
 }
 
 TEST_F(PictureDatabaseTest, ParallelWritersSwapThroughASmallBudget) {
-    TileStoreProbe manager = StartedManager(16);
+    RIP::TileStoreProbe manager = StartedManager(16);
     const int w = 1440, h = 1200; // 30 cells, almost twice the budget
     DatabasePtr db = MakeDatabase(w, h, kEmptyRun);
-    const int cells = DatabaseProbe(db)->cell_count();
+    const int cells = RIP::DatabaseProbe(db)->cell_count();
 #pragma omp parallel for num_threads(4) schedule(dynamic)
     for (int cell = 0; cell < cells; ++cell) {
         const int left = (cell % 6) * 240, top = (cell / 6) * 240;
         std::vector<unsigned int> run(240);
         for (int y = top; y < top + 240; ++y) {
             for (int x = 0; x < 240; ++x) run[size_t(x)] = PixelWord(left + x, y, 7);
-            EXPECT_EQ(db->pb_put(short(y), short(left), 240, run.data()), PixelStatus::done);
+            EXPECT_EQ(db->pb_put(short(y), short(left), 240, run.data()), RIP::PixelStatus::done);
         }
     }
     EXPECT_LE(manager->get_n_tiles(), 16u);
@@ -550,7 +552,7 @@ TEST_F(PictureDatabaseTest, ParallelWritersSwapThroughASmallBudget) {
         const int left = (cell % 6) * 240, top = (cell / 6) * 240;
         std::vector<unsigned int> run(240);
         for (int y = top; y < top + 240; ++y) {
-            EXPECT_EQ(db->pb_get(short(y), short(left), 240, run.data()), PixelStatus::done);
+            EXPECT_EQ(db->pb_get(short(y), short(left), 240, run.data()), RIP::PixelStatus::done);
             for (int x = 0; x < 240; ++x) bad += run[size_t(x)] != PixelWord(left + x, y, 7);
         }
     }
@@ -562,7 +564,7 @@ TEST_F(PictureDatabaseTest, ParallelWritersSwapThroughASmallBudget) {
 // tile another writer holds. Every row is written once, by one writer, in runs
 // across cell edges; a run either lands or reports that it failed.
 TEST_F(PictureDatabaseTest, TinyBudgetParallelWritersLoseNoPixel) {
-    TileStoreProbe manager = StartedManager(2);
+    RIP::TileStoreProbe manager = StartedManager(2);
     const int w = 1440, h = 720; // 18 cells
     DatabasePtr db = MakeDatabase(w, h, kEmptyRun);
     std::vector<unsigned char> failed(static_cast<size_t>(h), 0);
@@ -574,7 +576,7 @@ TEST_F(PictureDatabaseTest, TinyBudgetParallelWritersLoseNoPixel) {
         bool ok = true;
         for (int x = 0; x < w; x += 300) {
             const int n = std::min(300, w - x);
-            ok = db->pb_put(short(y), short(x), short(n), run.data() + x) == PixelStatus::done && ok;
+            ok = db->pb_put(short(y), short(x), short(n), run.data() + x) == RIP::PixelStatus::done && ok;
         }
         failed[size_t(y)] = ok ? 0 : 1;
     }
@@ -585,7 +587,7 @@ TEST_F(PictureDatabaseTest, TinyBudgetParallelWritersLoseNoPixel) {
     for (int y = 0; y < h; ++y) {
         failures += failed[size_t(y)];
         if (failed[size_t(y)]) continue;
-        EXPECT_EQ(db->pb_get(short(y), 0, short(w), row.data()), PixelStatus::done);
+        EXPECT_EQ(db->pb_get(short(y), 0, short(w), row.data()), RIP::PixelStatus::done);
         for (int x = 0; x < w; ++x) bad += row[size_t(x)] != PixelWord(x, y, 9);
     }
     EXPECT_EQ(bad, 0);
@@ -600,12 +602,12 @@ TEST_F(PictureDatabaseTest, RunsThatCannotGetATileReportIt) {
     StartedManager(2);
     const int w = 960, h = 240; // 4 cells in one row
     DatabasePtr db = MakeDatabase(w, h, kEmptyRun);
-    TileServerController::getInstance()->disconnect(); // no dirty tile can go out
+    RIP::TileServerController::getInstance()->disconnect(); // no dirty tile can go out
     std::vector<unsigned int> run(static_cast<size_t>(w));
     int done = 0, failed = 0;
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) run[size_t(x)] = PixelWord(x, y, 3);
-        const bool ok = db->pb_put(short(y), 0, short(w), run.data()) == PixelStatus::done;
+        const bool ok = db->pb_put(short(y), 0, short(w), run.data()) == RIP::PixelStatus::done;
         (ok ? done : failed) += 1;
     }
     // Two cells fit in the pool; the other two cannot be had.
@@ -614,33 +616,33 @@ TEST_F(PictureDatabaseTest, RunsThatCannotGetATileReportIt) {
     // What did land is readable; what did not is reported again on reading.
     std::vector<unsigned int> part(240);
     for (int y = 0; y < h; y += 60) {
-        EXPECT_EQ(db->pb_get(short(y), 0, 240, part.data()), PixelStatus::done);
+        EXPECT_EQ(db->pb_get(short(y), 0, 240, part.data()), RIP::PixelStatus::done);
         for (int x = 0; x < 240; ++x) EXPECT_EQ(part[size_t(x)], PixelWord(x, y, 3)) << x << "," << y;
     }
     std::vector<unsigned int> block(size_t(10) * 960, 0x01010101);
-    EXPECT_EQ(db->pb_put_rect(Rect{0, 0, 10, 960}, block.data()), PixelStatus::failed);
-    EXPECT_EQ(db->invert_mask_database(10, 960 * 4), PixelStatus::failed);
+    EXPECT_EQ(db->pb_put_rect(Rect{0, 0, 10, 960}, block.data()), RIP::PixelStatus::failed);
+    EXPECT_EQ(db->invert_mask_database(10, 960 * 4), RIP::PixelStatus::failed);
 }
 
 // A cell whose saved pixels cannot be read back is reported, not read as
 // whatever the tile held before.
 TEST_F(PictureDatabaseTest, ReadsOfCellsThatCannotBeLoadedReportIt) {
-    TileStoreProbe manager = StartedManager(2);
+    RIP::TileStoreProbe manager = StartedManager(2);
     const int w = 960, h = 240; // 4 cells, twice the budget
     DatabasePtr db = MakeDatabase(w, h, kEmptyRun);
     std::vector<unsigned int> run(static_cast<size_t>(w));
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) run[size_t(x)] = PixelWord(x, y, 4);
-        ASSERT_EQ(db->pb_put(short(y), 0, short(w), run.data()), PixelStatus::done);
+        ASSERT_EQ(db->pb_put(short(y), 0, short(w), run.data()), RIP::PixelStatus::done);
     }
     // The first cells went to the swap file; the last two are in the pool.
     ASSERT_EQ(db->Cell(0).Tile(), nullptr);
-    TileServerController::getInstance()->disconnect();
+    RIP::TileServerController::getInstance()->disconnect();
     std::vector<unsigned int> part(240, 0x5A5A5A5A);
-    EXPECT_EQ(db->pb_get(7, 0, 240, part.data()), PixelStatus::failed);
+    EXPECT_EQ(db->pb_get(7, 0, 240, part.data()), RIP::PixelStatus::failed);
     EXPECT_EQ(part[0], 0x5A5A5A5Au); // left alone
-    EXPECT_EQ(db->pb_get_column(0, 5, 240, part.data()), PixelStatus::failed);
-    EXPECT_EQ(db->pb_get_rect(Rect{0, 0, 1, 240}, part.data()), PixelStatus::failed);
+    EXPECT_EQ(db->pb_get_column(0, 5, 240, part.data()), RIP::PixelStatus::failed);
+    EXPECT_EQ(db->pb_get_rect(Rect{0, 0, 1, 240}, part.data()), RIP::PixelStatus::failed);
     EXPECT_TRUE(manager->GetDiskError());
 }
 

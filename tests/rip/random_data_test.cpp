@@ -128,7 +128,7 @@ TEST(RandomData, SingletonIsMadeOnceUntilFinalized) {
     EXPECT_EQ(RIP::RRandomData::m_instance, first);
     RIP::RRandomData::finalize();
     EXPECT_EQ(RIP::RRandomData::m_instance, nullptr);
-    IRandomData* again = RIP::RRandomData::instance();
+    RIP::IRandomData* again = RIP::RRandomData::instance();
     EXPECT_NE(again, nullptr);
     RIP::RRandomData::finalize();
 }

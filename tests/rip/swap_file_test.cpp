@@ -22,13 +22,15 @@
 
 namespace Utility = Zantiq::Orvella::Utility;
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace {
 
 class SwapFileTest : public TileStoreTest {
 protected:
     // A non-constant, dirty tile attached to the control.
-    static ITile* DirtyTileFor(TileStoreProbe manager, ITileControl& control, int cell) {
-        ITile* tile = manager->get_free_tile(gft_any, 0);
+    static RIP::ITile* DirtyTileFor(RIP::TileStoreProbe manager, RIP::ITileControl& control, int cell) {
+        RIP::ITile* tile = manager->get_free_tile(RIP::gft_any, 0);
         if (tile == nullptr) return nullptr;
         control.AttachTile(tile);
         FillPattern(tile, cell);
@@ -44,7 +46,7 @@ void RecordReport(short code) { gReported.push_back(code); }
 TEST_F(SwapFileTest, CreatedPrivatelyInTheCacheFolderAndRemovedAtShutdown) {
     // A file of the old fixed name is neither reused nor deleted.
     std::ofstream(mCache + "/Temp") << "someone else's";
-    TileStoreProbe manager = StartedManager(8);
+    RIP::TileStoreProbe manager = StartedManager(8);
     const std::string path = manager->SwapFilePath();
     ASSERT_FALSE(path.empty());
     EXPECT_EQ(std::filesystem::path(path).parent_path(), std::filesystem::path(mCache));
@@ -56,20 +58,20 @@ TEST_F(SwapFileTest, CreatedPrivatelyInTheCacheFolderAndRemovedAtShutdown) {
     EXPECT_EQ(st.st_mode & 07777, 0600u);
     EXPECT_TRUE(manager->SwapFileIsOurs());
 
-    ITileManager::finalize();
+    RIP::ITileManager::finalize();
     EXPECT_FALSE(std::filesystem::exists(path));
     EXPECT_EQ(CacheFiles(), std::vector<std::string>{"Temp"});
 }
 
 TEST_F(SwapFileTest, TwoManagersNeverShareAFile) {
-    TileStoreProbe manager = StartedManager(8);
+    RIP::TileStoreProbe manager = StartedManager(8);
     const std::string first = manager->SwapFilePath();
-    ITileManager::finalize();
+    RIP::ITileManager::finalize();
     // Leave a file at the first name, as a crashed run would.
     std::ofstream(first) << "left over";
     manager = StartedManager(8);
     EXPECT_NE(manager->SwapFilePath(), first);
-    ITileManager::finalize();
+    RIP::ITileManager::finalize();
     std::ifstream in(first);
     std::string text;
     std::getline(in, text);
@@ -106,24 +108,24 @@ TEST_F(SwapFileTest, FilesOfEndedProcessesAreRemovedWhenTheFileIsMade) {
         else
             std::ofstream(path) << "";
     }
-    ITileManager* manager = StartedManager(8);
-    ASSERT_FALSE(TileStoreProbe(manager)->SwapFilePath().empty());
+    RIP::ITileManager* manager = StartedManager(8);
+    ASSERT_FALSE(RIP::TileStoreProbe(manager)->SwapFilePath().empty());
     EXPECT_FALSE(std::filesystem::exists(mCache + "/" + stale));
     for (const Kept& k : kept) EXPECT_TRUE(std::filesystem::symlink_status(mCache + "/" + k.name).type() !=
                                            std::filesystem::file_type::not_found) << k.why;
-    ITileManager::finalize();
+    RIP::ITileManager::finalize();
 }
 
 TEST_F(SwapFileTest, NamedByTheHostAndReportedThroughThePathCallback) {
     HFSUniStr255 name;
-    GetUnicodeString(reinterpret_cast<const unsigned char*>("Orvella/Swap"), name);
+    RIP::GetUnicodeString(reinterpret_cast<const unsigned char*>("Orvella/Swap"), name);
     EXPECT_EQ(name.length, 12);
     static std::string given;
     StoreHosts().path = [](FSRef& ref, char* buffer) {
         given = reinterpret_cast<const char*>(ref.hidden);
         std::strcpy(buffer, "/given/path");
     };
-    TileStoreProbe manager = ITileManager::instance();
+    RIP::TileStoreProbe manager = RIP::ITileManager::instance();
     manager->SetTempFileName(name);
     manager->SetPhysicalMemoryUsage(75);
     EXPECT_STREQ(manager->getSwapFilePath(), "/given/path");
@@ -147,7 +149,7 @@ TEST_F(SwapFileTest, NameWithASpaceNamesTheFileAndItsStaleFiles) {
     for (const std::string& k : kept) std::ofstream(mCache + "/" + k) << "";
 
     HFSUniStr255 name;
-    GetUnicodeString(reinterpret_cast<const unsigned char*>("Orvella Swap"), name);
+    RIP::GetUnicodeString(reinterpret_cast<const unsigned char*>("Orvella Swap"), name);
     ASSERT_EQ(name.length, 12);
     static std::string given;
     given.clear();
@@ -155,7 +157,7 @@ TEST_F(SwapFileTest, NameWithASpaceNamesTheFileAndItsStaleFiles) {
         given = reinterpret_cast<const char*>(ref.hidden);
         std::strcpy(buffer, "/given");
     };
-    TileStoreProbe manager = ITileManager::instance();
+    RIP::TileStoreProbe manager = RIP::ITileManager::instance();
     manager->SetTempFileName(name);
     manager->SetPhysicalMemoryUsage(75);
     const std::string path = manager->SwapFilePath();
@@ -171,7 +173,7 @@ TEST_F(SwapFileTest, NameWithASpaceNamesTheFileAndItsStaleFiles) {
 
     EXPECT_FALSE(std::filesystem::exists(mCache + "/" + stale));
     for (const std::string& k : kept) EXPECT_TRUE(std::filesystem::exists(mCache + "/" + k)) << k;
-    ITileManager::finalize();
+    RIP::ITileManager::finalize();
     EXPECT_FALSE(std::filesystem::exists(path));
 }
 
@@ -183,28 +185,28 @@ TEST_F(SwapFileTest, UnicodeNameOfALongTextStopsAt255Units) {
         std::vector<unsigned char> text(length + 1, 'v'); // exactly the text and its zero byte
         text[length] = 0;
         auto name = std::make_unique<HFSUniStr255>();
-        GetUnicodeString(text.data(), *name);
+        RIP::GetUnicodeString(text.data(), *name);
         const size_t kept = std::min<size_t>(length, 255);
         ASSERT_EQ(name->length, kept);
         for (size_t i = 0; i < kept; ++i) ASSERT_EQ(name->unicode[i], u'v') << i;
     }
     HFSUniStr255 none;
     none.length = 7;
-    GetUnicodeString(nullptr, none);
+    RIP::GetUnicodeString(nullptr, none);
     EXPECT_EQ(none.length, 0);
 
     // A record claiming more than 255 units gives the manager 255 of them.
     auto full = std::make_unique<HFSUniStr255>();
     full->length = 300;
     std::fill(std::begin(full->unicode), std::end(full->unicode), u'w');
-    TileStoreProbe manager = ITileManager::instance();
+    RIP::TileStoreProbe manager = RIP::ITileManager::instance();
     manager->SetTempFileName(*full);
     EXPECT_EQ(manager->SwapFileName(), std::u16string(255, u'w'));
 }
 
 TEST_F(SwapFileTest, SwapFileReplacedBySomethingElseIsLeftAlone) {
-    TileStoreProbe manager = StartedManager(8);
-    ITileControl control;
+    RIP::TileStoreProbe manager = StartedManager(8);
+    RIP::ITileControl control;
     ASSERT_NE(DirtyTileFor(manager, control, 1), nullptr);
     ASSERT_TRUE(manager->flush_tile(control.Tile(), true));
     ASSERT_TRUE(manager->GetTempFileOpen());
@@ -213,17 +215,17 @@ TEST_F(SwapFileTest, SwapFileReplacedBySomethingElseIsLeftAlone) {
     std::ofstream(path) << "not ours";
     EXPECT_FALSE(manager->SwapFileIsOurs());
     EXPECT_FALSE(manager->close_temp_file()); // nothing of ours to delete
-    ITileManager::finalize();
+    RIP::ITileManager::finalize();
     EXPECT_TRUE(std::filesystem::exists(path));
 }
 
 TEST_F(SwapFileTest, SlotsAndGrowth) {
-    TileStoreProbe manager = StartedManager(8);
+    RIP::TileStoreProbe manager = StartedManager(8);
     EXPECT_EQ(manager->SlotSize(), 0);
-    std::vector<ITileControl> controls(253);
+    std::vector<RIP::ITileControl> controls(253);
     ASSERT_TRUE(manager->allocate_tile_in_temp_file(&controls[0]));
     EXPECT_EQ(controls[0].SwapPos(), 230400);
-    EXPECT_EQ(controls[0].Flags(), CTL_SLOT);
+    EXPECT_EQ(controls[0].Flags(), RIP::CTL_SLOT);
     EXPECT_EQ(manager->SlotCount(), 252);
     EXPECT_EQ(manager->SlotSize(), 230400);
     for (int i = 1; i < 251; ++i) ASSERT_TRUE(manager->allocate_tile_in_temp_file(&controls[size_t(i)]));
@@ -240,13 +242,13 @@ TEST_F(SwapFileTest, SlotsAndGrowth) {
     ASSERT_TRUE(manager->allocate_tile_in_temp_file(&controls[252]));
     EXPECT_EQ(controls[252].SwapPos(), 10LL * 230400);
     manager->free_tile_in_temp_file(nullptr);
-    ITileControl none;
+    RIP::ITileControl none;
     manager->free_tile_in_temp_file(&none);
     EXPECT_EQ(none.Flags(), 0u);
 }
 
 TEST_F(SwapFileTest, SlotMapGrowth) {
-    TileStoreProbe manager = StartedManager(8);
+    RIP::TileStoreProbe manager = StartedManager(8);
     ASSERT_TRUE(manager->open_temp_file());
     EXPECT_EQ(manager->SlotCount(), 1);
     EXPECT_EQ(manager->SlotMapCapacity(), 2000);
@@ -258,7 +260,7 @@ TEST_F(SwapFileTest, SlotMapGrowth) {
     // The map grows before the file does: with the server gone the growth is
     // refused, yet the map already holds half again the new need. (Growing the
     // file itself would reserve 2.3 GB of disk.)
-    TileServerController::getInstance()->disconnect();
+    RIP::TileServerController::getInstance()->disconnect();
     EXPECT_FALSE(manager->expand_temp_file(9999));
     EXPECT_EQ(manager->SlotMapCapacity(), 15000);
     EXPECT_EQ(manager->SlotCount(), 2009);
@@ -267,80 +269,80 @@ TEST_F(SwapFileTest, SlotMapGrowth) {
 // The file is made as long as its slots every time it grows, and keeps its
 // length when a growth is refused.
 TEST_F(SwapFileTest, FileLengthFollowsTheSlotCount) {
-    TileStoreProbe manager = StartedManager(8);
-    ASSERT_NE(pClient, nullptr);
-    ITileControl first;
+    RIP::TileStoreProbe manager = StartedManager(8);
+    ASSERT_NE(RIP::pClient, nullptr);
+    RIP::ITileControl first;
     ASSERT_TRUE(manager->allocate_tile_in_temp_file(&first)); // opens and grows to 252 slots
-    EXPECT_EQ(pClient->fileSize, 252ull * 230400);
-    std::vector<ITileControl> more(251);
-    for (ITileControl& control : more) ASSERT_TRUE(manager->allocate_tile_in_temp_file(&control));
+    EXPECT_EQ(RIP::pClient->fileSize, 252ull * 230400);
+    std::vector<RIP::ITileControl> more(251);
+    for (RIP::ITileControl& control : more) ASSERT_TRUE(manager->allocate_tile_in_temp_file(&control));
     EXPECT_EQ(manager->SlotCount(), 503);
-    EXPECT_EQ(pClient->fileSize, 503ull * 230400);
+    EXPECT_EQ(RIP::pClient->fileSize, 503ull * 230400);
     ASSERT_TRUE(manager->expand_temp_file(2008));
-    EXPECT_EQ(pClient->fileSize, 2009ull * 230400);
+    EXPECT_EQ(RIP::pClient->fileSize, 2009ull * 230400);
     EXPECT_TRUE(manager->expand_temp_file(600)); // long enough already
-    EXPECT_EQ(pClient->fileSize, 2009ull * 230400);
+    EXPECT_EQ(RIP::pClient->fileSize, 2009ull * 230400);
 
     // The server refuses: the slot count and the length stay.
-    TileServerController::getInstance()->disconnect();
+    RIP::TileServerController::getInstance()->disconnect();
     EXPECT_FALSE(manager->expand_temp_file(3000));
     EXPECT_EQ(manager->SlotCount(), 2009);
 }
 
 TEST_F(SwapFileTest, ConstantTilesAreRecordedNotWritten) {
-    TileStoreProbe manager = StartedManager(8);
-    ITileControl control;
-    ITile* tile = DirtyTileFor(manager, control, 3);
+    RIP::TileStoreProbe manager = StartedManager(8);
+    RIP::ITileControl control;
+    RIP::ITile* tile = DirtyTileFor(manager, control, 3);
     ASSERT_TRUE(manager->write_tile(tile, &control));
     ASSERT_EQ(control.SwapPos(), 230400);
-    EXPECT_EQ(tile->Flags() & TILE_DIRTY, 0u);
+    EXPECT_EQ(tile->Flags() & RIP::TILE_DIRTY, 0u);
 
     // Now every word is equal: the slot is released and the cell is constant.
-    Utility::longfilllong(tile->Data(), kTileWords, 0x7F102030);
+    Utility::longfilllong(tile->Data(), RIP::kTileWords, 0x7F102030);
     control.DirtyTile(tile);
     ASSERT_TRUE(manager->write_tile(tile, &control));
-    EXPECT_EQ(control.Flags(), CTL_CONST);
+    EXPECT_EQ(control.Flags(), RIP::CTL_CONST);
     EXPECT_EQ(control.ConstValue(), 0x7F102030u);
     EXPECT_EQ(control.SwapPos(), 0);
-    EXPECT_EQ(tile->Flags(), TILE_CONST);
+    EXPECT_EQ(tile->Flags(), RIP::TILE_CONST);
     EXPECT_EQ(tile->ConstValue(), 0x7F102030u);
     ASSERT_EQ(manager->ConstTiles().size(), 1u);
     EXPECT_EQ(manager->ConstTiles()[0], tile);
 
     // A tile that differs only in word 28,801 passes the samples yet is not constant.
-    ITileControl other;
-    ITile* second = DirtyTileFor(manager, other, 4);
-    Utility::longfilllong(second->Data(), kTileWords, 0x7F102030);
+    RIP::ITileControl other;
+    RIP::ITile* second = DirtyTileFor(manager, other, 4);
+    Utility::longfilllong(second->Data(), RIP::kTileWords, 0x7F102030);
     second->Data()[28801] = 0x7F102031;
     ASSERT_TRUE(manager->write_tile(second, &other));
-    EXPECT_EQ(other.Flags(), CTL_SLOT);
+    EXPECT_EQ(other.Flags(), RIP::CTL_SLOT);
     EXPECT_EQ(other.SwapPos(), 230400); // the released slot again
 }
 
 TEST_F(SwapFileTest, SavedBoundsAreMeasuredThroughTheDatabaseHook) {
     static int measured = 0;
-    StoreHosts().bounds = [](ITile* tile) {
+    StoreHosts().bounds = [](RIP::ITile* tile) {
         ++measured;
-        TileTestAccess::bounds(tile->Control())[1] = 0x01020304;
+        RIP::TileTestAccess::bounds(tile->Control())[1] = 0x01020304;
     };
-    TileStoreProbe manager = StartedManager(8);
-    ITileControl control;
-    ITile* tile = DirtyTileFor(manager, control, 5);
+    RIP::TileStoreProbe manager = StartedManager(8);
+    RIP::ITileControl control;
+    RIP::ITile* tile = DirtyTileFor(manager, control, 5);
     ASSERT_TRUE(manager->write_tile(tile, &control));
     EXPECT_EQ(measured, 1);
     EXPECT_EQ(control.Bounds(1), 0x01020304u);
 }
 
 TEST_F(SwapFileTest, ReadBackAndReadFailures) {
-    TileStoreProbe manager = StartedManager(8);
-    ITileControl control;
-    ITile* tile = DirtyTileFor(manager, control, 6);
+    RIP::TileStoreProbe manager = StartedManager(8);
+    RIP::ITileControl control;
+    RIP::ITile* tile = DirtyTileFor(manager, control, 6);
     ASSERT_TRUE(manager->flush_tile(tile, true));
     EXPECT_EQ(control.Tile(), nullptr);
-    EXPECT_EQ(tile->Flags(), TILE_FREE);
+    EXPECT_EQ(tile->Flags(), RIP::TILE_FREE);
 
-    ITile* back = manager->get_free_tile(gft_any, 0);
-    std::memset(back->Data(), 0, kTileBytes);
+    RIP::ITile* back = manager->get_free_tile(RIP::gft_any, 0);
+    std::memset(back->Data(), 0, RIP::kTileBytes);
     EXPECT_FALSE(manager->read_tile(back, 0));
     EXPECT_FALSE(manager->GetDiskError());
     ASSERT_TRUE(manager->read_tile(back, control.SwapPos()));
@@ -353,7 +355,7 @@ TEST_F(SwapFileTest, ReadBackAndReadFailures) {
 
     // Without a connection the buffer's old words are never taken for a
     // position to read from.
-    TileServerController::getInstance()->disconnect();
+    RIP::TileServerController::getInstance()->disconnect();
     const uint64_t position = uint64_t(control.SwapPos());
     std::memcpy(back->Data(), &position, sizeof position);
     EXPECT_FALSE(manager->read_tile(back, control.SwapPos()));
@@ -361,7 +363,7 @@ TEST_F(SwapFileTest, ReadBackAndReadFailures) {
 }
 
 TEST_F(SwapFileTest, ClosingAndIdleWritingOnAClosedFile) {
-    TileStoreProbe manager = StartedManager(8);
+    RIP::TileStoreProbe manager = StartedManager(8);
     EXPECT_FALSE(manager->GetTempFileOpen());
     EXPECT_FALSE(manager->write_dirty_buffer());
     EXPECT_TRUE(manager->close_temp_file());
@@ -375,40 +377,40 @@ TEST_F(SwapFileTest, ClosingAndIdleWritingOnAClosedFile) {
 }
 
 TEST_F(SwapFileTest, IdleWriterTakesTheOldestDirtyTile) {
-    TileStoreProbe manager = StartedManager(8);
+    RIP::TileStoreProbe manager = StartedManager(8);
     ASSERT_TRUE(manager->open_temp_file());
-    std::vector<ITileControl> controls(3);
-    std::vector<ITile*> tiles;
+    std::vector<RIP::ITileControl> controls(3);
+    std::vector<RIP::ITile*> tiles;
     for (int i = 0; i < 3; ++i) tiles.push_back(DirtyTileFor(manager, controls[size_t(i)], i));
-    TileTestAccess::lru_stamp(tiles[0]) = 300;
-    TileTestAccess::lru_stamp(tiles[1]) = 100;
-    TileTestAccess::lru_stamp(tiles[2]) = ~uint64_t(0); // never taken
+    RIP::TileTestAccess::lru_stamp(tiles[0]) = 300;
+    RIP::TileTestAccess::lru_stamp(tiles[1]) = 100;
+    RIP::TileTestAccess::lru_stamp(tiles[2]) = ~uint64_t(0); // never taken
     EXPECT_TRUE(manager->write_dirty_buffer());
-    EXPECT_EQ(tiles[1]->Flags() & TILE_DIRTY, 0u);
-    EXPECT_EQ(manager->TileListHead()->prev, &TileTestAccess::list_link(tiles[1]));
+    EXPECT_EQ(tiles[1]->Flags() & RIP::TILE_DIRTY, 0u);
+    EXPECT_EQ(manager->TileListHead()->prev, &RIP::TileTestAccess::list_link(tiles[1]));
     EXPECT_TRUE(manager->write_dirty_buffer());
-    EXPECT_EQ(tiles[0]->Flags() & TILE_DIRTY, 0u);
+    EXPECT_EQ(tiles[0]->Flags() & RIP::TILE_DIRTY, 0u);
     EXPECT_FALSE(manager->write_dirty_buffer());
-    EXPECT_NE(tiles[2]->Flags() & TILE_DIRTY, 0u);
-    TileTestAccess::lru_stamp(tiles[2]) = 1;
+    EXPECT_NE(tiles[2]->Flags() & RIP::TILE_DIRTY, 0u);
+    RIP::TileTestAccess::lru_stamp(tiles[2]) = 1;
 }
 
 using orvella_test::ScopedFileSizeLimit;
 
 TEST_F(SwapFileTest, FailedWriteKeepsTheTileAndIsReported) {
-    TileStoreProbe manager = StartedManager(2);
+    RIP::TileStoreProbe manager = StartedManager(2);
     ASSERT_TRUE(manager->expand_temp_file(251)); // space reserved before the limit
     TestGrid grid(4, 0xFF000000);
     for (int cell = 0; cell < 2; ++cell) {
-        ITile* tile = grid.Load(cell, true);
+        RIP::ITile* tile = grid.Load(cell, true);
         ASSERT_NE(tile, nullptr);
         FillPattern(tile, cell);
         TestGrid::Release(tile);
     }
     {
         // Room for slot 1 only: the second eviction cannot be written.
-        ScopedFileSizeLimit limit(2 * kTileBytes);
-        ITile* third = grid.Load(2, true); // evicts cell 0 into slot 1
+        ScopedFileSizeLimit limit(2 * RIP::kTileBytes);
+        RIP::ITile* third = grid.Load(2, true); // evicts cell 0 into slot 1
         ASSERT_NE(third, nullptr);
         FillPattern(third, 2);
         TestGrid::Release(third);
@@ -418,7 +420,7 @@ TEST_F(SwapFileTest, FailedWriteKeepsTheTileAndIsReported) {
         EXPECT_EQ(grid.Load(3, true), nullptr); // cell 1's write fails
         EXPECT_TRUE(manager->GetDiskError());
         ASSERT_NE(grid[1].Tile(), nullptr);
-        EXPECT_NE(grid[1].Tile()->Flags() & TILE_DIRTY, 0u);
+        EXPECT_NE(grid[1].Tile()->Flags() & RIP::TILE_DIRTY, 0u);
         EXPECT_EQ(PatternMismatches(grid[1].Tile(), 1), 0);
         // The failing tile moved behind, so clean tiles can still be
         // reclaimed: cell 2's tile is dirty too, and it fails the same way.
@@ -430,7 +432,7 @@ TEST_F(SwapFileTest, FailedWriteKeepsTheTileAndIsReported) {
     manager->SetDiskError(false);
     for (int round = 0; round < 2; ++round) {
         for (int cell = 0; cell < 3; ++cell) {
-            ITile* tile = grid.Load(cell, false);
+            RIP::ITile* tile = grid.Load(cell, false);
             ASSERT_NE(tile, nullptr) << cell;
             EXPECT_EQ(PatternMismatches(tile, cell), 0) << cell;
             TestGrid::Release(tile);
@@ -440,12 +442,12 @@ TEST_F(SwapFileTest, FailedWriteKeepsTheTileAndIsReported) {
 }
 
 TEST_F(SwapFileTest, StickyDiskErrorFailsLaterSaves) {
-    TileStoreProbe manager = StartedManager(8);
-    ITileControl control;
-    ITile* tile = DirtyTileFor(manager, control, 8);
+    RIP::TileStoreProbe manager = StartedManager(8);
+    RIP::ITileControl control;
+    RIP::ITile* tile = DirtyTileFor(manager, control, 8);
     manager->SetDiskError(true);
     EXPECT_FALSE(manager->write_tile(tile, &control));
-    EXPECT_EQ(tile->Flags() & TILE_DIRTY, 0u); // written all the same
+    EXPECT_EQ(tile->Flags() & RIP::TILE_DIRTY, 0u); // written all the same
     control.DirtyTile(tile);
     EXPECT_FALSE(manager->flush_tile(tile, true));
     EXPECT_EQ(control.Tile(), tile);
@@ -456,38 +458,38 @@ TEST_F(SwapFileTest, StickyDiskErrorFailsLaterSaves) {
 }
 
 TEST_F(SwapFileTest, OverflowKeepsTheContentAndAsksTheHostForMemory) {
-    TileStoreProbe manager = StartedManager(8);
-    std::vector<ITileControl> controls(251);
-    for (ITileControl& control : controls) ASSERT_TRUE(manager->allocate_tile_in_temp_file(&control));
+    RIP::TileStoreProbe manager = StartedManager(8);
+    std::vector<RIP::ITileControl> controls(251);
+    for (RIP::ITileControl& control : controls) ASSERT_TRUE(manager->allocate_tile_in_temp_file(&control));
     // The file can no longer grow.
-    TileServerController::getInstance()->disconnect();
-    static ITileControl* toRelease;
+    RIP::TileServerController::getInstance()->disconnect();
+    static RIP::ITileControl* toRelease;
     static int asked;
     toRelease = &controls[40];
     asked = 0;
     StoreHosts().freeMemory = [] {
         ++asked;
         if (toRelease == nullptr) return false;
-        TileStoreProbe(ITileManager::instance())->free_tile_in_temp_file(toRelease);
+        RIP::TileStoreProbe(RIP::ITileManager::instance())->free_tile_in_temp_file(toRelease);
         toRelease = nullptr;
         return true;
     };
-    ITileControl extra;
+    RIP::ITileControl extra;
     ASSERT_TRUE(manager->allocate_tile_in_temp_file(&extra));
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(extra.SwapPos(), 41LL * 230400);
 
-    ITileControl cell;
-    ITile* tile = DirtyTileFor(manager, cell, 9);
+    RIP::ITileControl cell;
+    RIP::ITile* tile = DirtyTileFor(manager, cell, 9);
     EXPECT_FALSE(manager->write_tile(tile, &cell));
     EXPECT_EQ(asked, 2);
     EXPECT_TRUE(manager->GetTempFileOverflow());
-    EXPECT_NE(tile->Flags() & TILE_DIRTY, 0u);
-    EXPECT_EQ(cell.Flags() & (CTL_CONST | CTL_LOST), 0u);
+    EXPECT_NE(tile->Flags() & RIP::TILE_DIRTY, 0u);
+    EXPECT_EQ(cell.Flags() & (RIP::CTL_CONST | RIP::CTL_LOST), 0u);
     EXPECT_EQ(PatternMismatches(tile, 9), 0);
     manager->SetTempFileOverflow(false);
     EXPECT_FALSE(manager->GetTempFileOverflow());
-    TileTestAccess::flags(tile) &= ~TILE_DIRTY;
+    RIP::TileTestAccess::flags(tile) &= ~RIP::TILE_DIRTY;
 }
 
 TEST_F(SwapFileTest, CreationFailureIsReportedOnce) {
@@ -498,75 +500,75 @@ TEST_F(SwapFileTest, CreationFailureIsReportedOnce) {
     gReported.clear();
     StoreHosts().report = RecordReport;
 
-    TileStoreProbe manager = StartedManager(1);
+    RIP::TileStoreProbe manager = StartedManager(1);
     EXPECT_TRUE(manager->SwapFilePath().empty());
-    ITileControl control;
-    ITile* tile = DirtyTileFor(manager, control, 2);
+    RIP::ITileControl control;
+    RIP::ITile* tile = DirtyTileFor(manager, control, 2);
     EXPECT_FALSE(manager->write_tile(tile, &control));
     EXPECT_TRUE(manager->GetTempFileOverflow());
-    EXPECT_TRUE(showSwapFileError);
-    EXPECT_EQ(manager->get_free_tile(gft_any, 0), nullptr); // the dirty tile cannot go
+    EXPECT_TRUE(RIP::showSwapFileError);
+    EXPECT_EQ(manager->get_free_tile(RIP::gft_any, 0), nullptr); // the dirty tile cannot go
     EXPECT_EQ(gReported, std::vector<short>{603});
-    ITileControl::checkTempFileError(); // nothing pending any more
+    RIP::ITileControl::checkTempFileError(); // nothing pending any more
     EXPECT_EQ(gReported.size(), 1u);
     EXPECT_EQ(PatternMismatches(tile, 2), 0);
-    TileTestAccess::flags(tile) &= ~TILE_DIRTY;
+    RIP::TileTestAccess::flags(tile) &= ~RIP::TILE_DIRTY;
 }
 
 TEST_F(SwapFileTest, AliasingForUndo) {
-    TileStoreProbe manager = StartedManager(8);
-    ITileControl current, undo;
+    RIP::TileStoreProbe manager = StartedManager(8);
+    RIP::ITileControl current, undo;
     // Without an open swap file nothing changes.
-    TileTestAccess::flags(current) = CTL_CONST;
-    EXPECT_FALSE(ITileControl::alias_tile_for_undo(&current, &undo));
-    EXPECT_EQ(current.Flags(), CTL_CONST);
+    RIP::TileTestAccess::flags(current) = RIP::CTL_CONST;
+    EXPECT_FALSE(RIP::ITileControl::alias_tile_for_undo(&current, &undo));
+    EXPECT_EQ(current.Flags(), RIP::CTL_CONST);
 
-    ITile* tile = DirtyTileFor(manager, current, 11);
+    RIP::ITile* tile = DirtyTileFor(manager, current, 11);
     ASSERT_TRUE(manager->write_tile(tile, &current)); // opens the file: slot 1
     FillPattern(tile, 12);
     current.DirtyTile(tile);
-    ITileControl holder;
+    RIP::ITileControl holder;
     ASSERT_TRUE(manager->allocate_tile_in_temp_file(&holder)); // slot 2 for undo
-    TileTestAccess::flags(undo) = holder.Flags();
-    TileTestAccess::swap_pos(undo) = holder.SwapPos();
-    TileTestAccess::flags(holder) = 0;
-    TileTestAccess::swap_pos(holder) = 0;
+    RIP::TileTestAccess::flags(undo) = holder.Flags();
+    RIP::TileTestAccess::swap_pos(undo) = holder.SwapPos();
+    RIP::TileTestAccess::flags(holder) = 0;
+    RIP::TileTestAccess::swap_pos(holder) = 0;
 
-    ASSERT_TRUE(ITileControl::alias_tile_for_undo(&current, &undo));
+    ASSERT_TRUE(RIP::ITileControl::alias_tile_for_undo(&current, &undo));
     // current's dirty tile was written first; undo owns that slot now.
-    EXPECT_EQ(tile->Flags() & TILE_DIRTY, 0u);
+    EXPECT_EQ(tile->Flags() & RIP::TILE_DIRTY, 0u);
     EXPECT_EQ(current.Tile(), tile);
     EXPECT_EQ(undo.SwapPos(), 230400);
     EXPECT_EQ(current.SwapPos(), 2LL * 230400);
-    EXPECT_EQ(current.Flags(), CTL_SLOT | CTL_ALIASED);
-    EXPECT_EQ(undo.Flags(), CTL_SLOT);
-    ITile* check = manager->get_free_tile(gft_any, 0);
+    EXPECT_EQ(current.Flags(), RIP::CTL_SLOT | RIP::CTL_ALIASED);
+    EXPECT_EQ(undo.Flags(), RIP::CTL_SLOT);
+    RIP::ITile* check = manager->get_free_tile(RIP::gft_any, 0);
     ASSERT_TRUE(manager->read_tile(check, undo.SwapPos()));
     EXPECT_EQ(PatternMismatches(check, 12), 0);
     manager->ungrab_tile(check);
 
-    ASSERT_TRUE(ITileControl::unalias_tile_for_undo(&current, &undo));
+    ASSERT_TRUE(RIP::ITileControl::unalias_tile_for_undo(&current, &undo));
     EXPECT_EQ(current.SwapPos(), 230400);
     EXPECT_EQ(undo.SwapPos(), 2LL * 230400);
-    EXPECT_EQ(current.Flags(), CTL_SLOT);
-    EXPECT_FALSE(ITileControl::unalias_tile_for_undo(&current, &undo));
+    EXPECT_EQ(current.Flags(), RIP::CTL_SLOT);
+    EXPECT_FALSE(RIP::ITileControl::unalias_tile_for_undo(&current, &undo));
 
     // A lost control is never aliased.
-    TileTestAccess::flags(undo) |= CTL_LOST;
-    EXPECT_FALSE(ITileControl::alias_tile_for_undo(&current, &undo));
-    EXPECT_EQ(current.Flags(), CTL_SLOT);
-    TileTestAccess::flags(undo) &= ~CTL_LOST;
+    RIP::TileTestAccess::flags(undo) |= RIP::CTL_LOST;
+    EXPECT_FALSE(RIP::ITileControl::alias_tile_for_undo(&current, &undo));
+    EXPECT_EQ(current.Flags(), RIP::CTL_SLOT);
+    RIP::TileTestAccess::flags(undo) &= ~RIP::CTL_LOST;
 
     // Throwing the undo cell away frees its slot; its tile goes to the front.
-    ITile* undoTile = manager->get_free_tile(gft_any, 0);
+    RIP::ITile* undoTile = manager->get_free_tile(RIP::gft_any, 0);
     undo.AttachTile(undoTile);
-    TileTestAccess::flags(undoTile) = TILE_DIRTY;
+    RIP::TileTestAccess::flags(undoTile) = RIP::TILE_DIRTY;
     undo.cleanse_undo_tile();
     EXPECT_EQ(undo.Tile(), nullptr);
     EXPECT_EQ(undo.Flags(), 0u);
     EXPECT_EQ(undo.SwapPos(), 0);
-    EXPECT_EQ(undoTile->Flags(), TILE_FREE);
-    EXPECT_EQ(manager->TileListHead()->next, &TileTestAccess::list_link(undoTile));
+    EXPECT_EQ(undoTile->Flags(), RIP::TILE_FREE);
+    EXPECT_EQ(manager->TileListHead()->next, &RIP::TileTestAccess::list_link(undoTile));
     EXPECT_FALSE(manager->SlotInUse(2));
 }
 
@@ -574,11 +576,11 @@ TEST_F(SwapFileTest, AliasingForUndo) {
 // own slot: the live cell is not aliased to it, nothing is exchanged, and the
 // tile stays dirty for a later write. A lost live cell is never aliased either.
 TEST_F(SwapFileTest, UndoCopyWhoseSwapWriteFailedIsNeverAliased) {
-    TileStoreProbe manager = StartedManager(8);
-    ITileControl current, undo;
-    ITile* tile = DirtyTileFor(manager, current, 21);
+    RIP::TileStoreProbe manager = StartedManager(8);
+    RIP::ITileControl current, undo;
+    RIP::ITile* tile = DirtyTileFor(manager, current, 21);
     ASSERT_TRUE(manager->write_tile(tile, &current)); // slot 1
-    ITile* undoTile = DirtyTileFor(manager, undo, 22);
+    RIP::ITile* undoTile = DirtyTileFor(manager, undo, 22);
     ASSERT_TRUE(manager->write_tile(undoTile, &undo)); // slot 2
     FillPattern(undoTile, 23);
     undo.DirtyTile(undoTile);
@@ -586,48 +588,48 @@ TEST_F(SwapFileTest, UndoCopyWhoseSwapWriteFailedIsNeverAliased) {
 
     {
         // Room for slot 1 only: the undo tile's write to slot 2 fails.
-        ScopedFileSizeLimit limit(2 * kTileBytes);
-        EXPECT_FALSE(ITileControl::alias_tile_for_undo(&current, &undo));
+        ScopedFileSizeLimit limit(2 * RIP::kTileBytes);
+        EXPECT_FALSE(RIP::ITileControl::alias_tile_for_undo(&current, &undo));
     }
     EXPECT_TRUE(manager->GetDiskError());
     EXPECT_EQ(current.SwapPos(), currentSlot);
     EXPECT_EQ(undo.SwapPos(), undoSlot);
-    EXPECT_EQ(current.Flags() & CTL_ALIASED, 0u);
+    EXPECT_EQ(current.Flags() & RIP::CTL_ALIASED, 0u);
     EXPECT_EQ(undo.Tile(), undoTile);
-    EXPECT_NE(undoTile->Flags() & TILE_DIRTY, 0u);
+    EXPECT_NE(undoTile->Flags() & RIP::TILE_DIRTY, 0u);
     EXPECT_EQ(PatternMismatches(undoTile, 23), 0);
     manager->SetDiskError(false);
 
-    TileTestAccess::flags(current) |= CTL_LOST;
-    EXPECT_FALSE(ITileControl::alias_tile_for_undo(&current, &undo));
+    RIP::TileTestAccess::flags(current) |= RIP::CTL_LOST;
+    EXPECT_FALSE(RIP::ITileControl::alias_tile_for_undo(&current, &undo));
     EXPECT_EQ(undo.Tile(), undoTile) << "nothing is written or released for a lost cell";
-    EXPECT_NE(undoTile->Flags() & TILE_DIRTY, 0u);
+    EXPECT_NE(undoTile->Flags() & RIP::TILE_DIRTY, 0u);
     EXPECT_EQ(current.SwapPos(), currentSlot);
     EXPECT_EQ(undo.SwapPos(), undoSlot);
-    EXPECT_EQ(current.Flags() & CTL_ALIASED, 0u);
-    TileTestAccess::flags(current) &= ~CTL_LOST;
+    EXPECT_EQ(current.Flags() & RIP::CTL_ALIASED, 0u);
+    RIP::TileTestAccess::flags(current) &= ~RIP::CTL_LOST;
 
     // Written, the same pair is aliased.
-    ASSERT_TRUE(ITileControl::alias_tile_for_undo(&current, &undo));
+    ASSERT_TRUE(RIP::ITileControl::alias_tile_for_undo(&current, &undo));
     EXPECT_EQ(current.SwapPos(), undoSlot);
     EXPECT_EQ(undo.SwapPos(), currentSlot);
-    ITile* check = manager->get_free_tile(gft_any, 0);
+    RIP::ITile* check = manager->get_free_tile(RIP::gft_any, 0);
     ASSERT_TRUE(manager->read_tile(check, current.SwapPos()));
     EXPECT_EQ(PatternMismatches(check, 23), 0);
     manager->ungrab_tile(check);
-    TileTestAccess::flags(tile) &= ~TILE_DIRTY;
+    RIP::TileTestAccess::flags(tile) &= ~RIP::TILE_DIRTY;
 }
 
 TEST_F(SwapFileTest, PictureLargerThanTheBudgetRoundTrips) {
-    TileStoreProbe manager = StartedManager(8);
+    RIP::TileStoreProbe manager = StartedManager(8);
     constexpr int kCells = 48; // six times the budget
     TestGrid grid(kCells, 0xFF000000);
     for (int cell = 0; cell < kCells; ++cell) {
-        ITile* tile = grid.Load(cell, true);
+        RIP::ITile* tile = grid.Load(cell, true);
         ASSERT_NE(tile, nullptr);
         // Every third cell stays one colour and never reaches the file.
         if (cell % 3 == 0)
-            Utility::longfilllong(tile->Data(), kTileWords, int(0x00102030 + cell));
+            Utility::longfilllong(tile->Data(), RIP::kTileWords, int(0x00102030 + cell));
         else
             FillPattern(tile, cell);
         TestGrid::Release(tile);
@@ -636,11 +638,11 @@ TEST_F(SwapFileTest, PictureLargerThanTheBudgetRoundTrips) {
     EXPECT_GT(manager->SlotCount(), 1);
     for (int pass = 0; pass < 2; ++pass) {
         for (int cell = kCells - 1; cell >= 0; --cell) {
-            ITile* tile = grid.Load(cell, false);
+            RIP::ITile* tile = grid.Load(cell, false);
             ASSERT_NE(tile, nullptr);
             if (cell % 3 == 0) {
                 int bad = 0;
-                for (int i = 0; i < kTileWords; ++i)
+                for (int i = 0; i < RIP::kTileWords; ++i)
                     bad += tile->Data()[i] != 0x00102030u + unsigned(cell);
                 EXPECT_EQ(bad, 0) << cell;
             } else {
@@ -651,8 +653,8 @@ TEST_F(SwapFileTest, PictureLargerThanTheBudgetRoundTrips) {
     }
     int stored = 0, constant = 0;
     for (int cell = 0; cell < kCells; ++cell) {
-        stored += (grid[cell].Flags() & CTL_SLOT) != 0;
-        constant += (grid[cell].Flags() & CTL_CONST) != 0;
+        stored += (grid[cell].Flags() & RIP::CTL_SLOT) != 0;
+        constant += (grid[cell].Flags() & RIP::CTL_CONST) != 0;
     }
     EXPECT_GE(stored, 2 * kCells / 3 - 8);
     EXPECT_GE(constant, kCells / 3 - 8);
@@ -661,7 +663,7 @@ TEST_F(SwapFileTest, PictureLargerThanTheBudgetRoundTrips) {
 }
 
 TEST_F(SwapFileTest, ParallelWorkersWriteAndReadEveryPixel) {
-    TileStoreProbe manager = StartedManager(12);
+    RIP::TileStoreProbe manager = StartedManager(12);
     constexpr int kCells = 96;
     TestGrid grid(kCells, 0xFF000000);
     for (unsigned round = 0; round < 2; ++round) {
@@ -669,7 +671,7 @@ TEST_F(SwapFileTest, ParallelWorkersWriteAndReadEveryPixel) {
 #pragma omp parallel for num_threads(4) schedule(dynamic) reduction(+ : failures)
         for (int cell = 0; cell < kCells; ++cell) {
             if (round == 1 && cell % 2) continue; // the second round rewrites half
-            ITile* tile = grid.Load(cell, true);
+            RIP::ITile* tile = grid.Load(cell, true);
             if (tile == nullptr) {
                 ++failures;
                 continue;
@@ -684,7 +686,7 @@ TEST_F(SwapFileTest, ParallelWorkersWriteAndReadEveryPixel) {
     int failures = 0;
 #pragma omp parallel for num_threads(4) schedule(dynamic) reduction(+ : mismatches, failures)
     for (int cell = 0; cell < kCells; ++cell) {
-        ITile* tile = grid.Load(cell, false);
+        RIP::ITile* tile = grid.Load(cell, false);
         if (tile == nullptr) {
             ++failures;
             continue;
@@ -705,11 +707,11 @@ namespace {
 class TilePoolThreadsTest : public TileStoreTest {};
 
 TEST_F(TilePoolThreadsTest, ParallelScratchTilesKeepThePoolConsistent) {
-    TileStoreProbe manager = StartedManager(8);
+    RIP::TileStoreProbe manager = StartedManager(8);
     // Cells evicted by the scratch requests go through the swap file.
     TestGrid grid(16, 0xFF000000);
     for (int cell = 0; cell < grid.size(); ++cell) {
-        ITile* tile = grid.Load(cell, true);
+        RIP::ITile* tile = grid.Load(cell, true);
         ASSERT_NE(tile, nullptr);
         FillPattern(tile, cell);
         TestGrid::Release(tile);
@@ -718,7 +720,7 @@ TEST_F(TilePoolThreadsTest, ParallelScratchTilesKeepThePoolConsistent) {
     long long mismatches = 0;
 #pragma omp parallel for num_threads(4) schedule(dynamic) reduction(+ : failures, mismatches)
     for (int job = 0; job < 400; ++job) {
-        ITile* tile = manager->grab_tile();
+        RIP::ITile* tile = manager->grab_tile();
         if (tile == nullptr) {
             ++failures;
             continue;
@@ -734,7 +736,7 @@ TEST_F(TilePoolThreadsTest, ParallelScratchTilesKeepThePoolConsistent) {
     EXPECT_EQ(countqueue(manager->TileListHead()), int(manager->get_n_tiles()));
     EXPECT_EQ(manager->locked_tiles(), 0);
     for (int cell = 0; cell < grid.size(); ++cell) {
-        ITile* tile = grid.Load(cell, false);
+        RIP::ITile* tile = grid.Load(cell, false);
         ASSERT_NE(tile, nullptr);
         EXPECT_EQ(PatternMismatches(tile, cell), 0) << cell;
         TestGrid::Release(tile);

@@ -16,6 +16,8 @@
 #include "picture_database_support.h"
 #include "tile_store_fixture.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace {
 
 size_t PageBytes() { return size_t(sysconf(_SC_PAGESIZE)); }
@@ -52,21 +54,21 @@ private:
 // Every word of a slot holds a value of its own.
 void Mark(char* slot, uint32_t value) {
     auto* words = reinterpret_cast<uint32_t*>(slot);
-    for (int i = 0; i < kTileWords; ++i) words[i] = value + uint32_t(i);
+    for (int i = 0; i < RIP::kTileWords; ++i) words[i] = value + uint32_t(i);
 }
 bool Marked(const char* slot, uint32_t value) {
     const auto* words = reinterpret_cast<const uint32_t*>(slot);
-    for (int i = 0; i < kTileWords; ++i)
+    for (int i = 0; i < RIP::kTileWords; ++i)
         if (words[i] != value + uint32_t(i)) return false;
     return true;
 }
 
 TEST(TileArena, SlotsArePageAlignedTilesPackedInAlignedRegions) {
-    TileArena arena;
-    EXPECT_GE(arena.SlotBytes(), size_t(kTileBytes));
+    RIP::TileArena arena;
+    EXPECT_GE(arena.SlotBytes(), size_t(RIP::kTileBytes));
     EXPECT_EQ(arena.SlotBytes() % PageBytes(), 0u);
-    EXPECT_LT(arena.SlotBytes() - size_t(kTileBytes), PageBytes());
-    ASSERT_EQ(arena.SlotsPerRegion(), TileArena::kRegionBytes / arena.SlotBytes());
+    EXPECT_LT(arena.SlotBytes() - size_t(RIP::kTileBytes), PageBytes());
+    ASSERT_EQ(arena.SlotsPerRegion(), RIP::TileArena::kRegionBytes / arena.SlotBytes());
     // A region's slots one after another from its 2 MiB-aligned start, present
     // and writable whole; one more slot opens a second region.
     std::vector<char*> slots;
@@ -74,11 +76,11 @@ TEST(TileArena, SlotsArePageAlignedTilesPackedInAlignedRegions) {
     ASSERT_EQ(arena.RegionCount(), 2u);
     EXPECT_EQ(arena.SlotsInUse(), slots.size());
     const uintptr_t base = reinterpret_cast<uintptr_t>(slots[0]);
-    EXPECT_EQ(base % TileArena::kChunkBytes, 0u);
+    EXPECT_EQ(base % RIP::TileArena::kChunkBytes, 0u);
     for (size_t i = 0; i < arena.SlotsPerRegion(); ++i) {
         ASSERT_EQ(reinterpret_cast<uintptr_t>(slots[i]), base + i * arena.SlotBytes()) << i;
     }
-    EXPECT_EQ(reinterpret_cast<uintptr_t>(slots.back()) % TileArena::kChunkBytes, 0u);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(slots.back()) % RIP::TileArena::kChunkBytes, 0u);
     for (size_t i = 0; i < slots.size(); ++i) Mark(slots[i], uint32_t(i) << 20);
     for (size_t i = 0; i < slots.size(); ++i) EXPECT_TRUE(Marked(slots[i], uint32_t(i) << 20)) << i;
     // The lowest free slot is taken first, in the lowest region with room.
@@ -95,25 +97,25 @@ TEST(TileArena, SlotsArePageAlignedTilesPackedInAlignedRegions) {
     // A region goes once its last slot is given back.
     arena.Give(slots.back());
     EXPECT_EQ(arena.RegionCount(), 1u);
-    EXPECT_EQ(ResidentPages(slots.back(), kTileBytes), -1);
+    EXPECT_EQ(ResidentPages(slots.back(), RIP::kTileBytes), -1);
     for (size_t i = 0; i + 1 < slots.size(); ++i) arena.Give(slots[i]);
     EXPECT_EQ(arena.RegionCount(), 0u);
     EXPECT_EQ(arena.SlotsInUse(), 0u);
-    EXPECT_EQ(ResidentPages(slots[0], kTileBytes), -1);
+    EXPECT_EQ(ResidentPages(slots[0], RIP::kTileBytes), -1);
 }
 
 // A slot given back releases its pages (a chunk no slot uses goes whole) and
 // never those of a slot still in use, whichever chunks they share.
 TEST(TileArena, GivingBackReleasesOnlyTheFreedSlotsMemory) {
     const NoHugePages counted;
-    TileArena arena;
+    RIP::TileArena arena;
     // Enough slots to cover the first three chunks and part of the fourth.
-    const size_t count = 3 * TileArena::kChunkBytes / arena.SlotBytes() + 2;
+    const size_t count = 3 * RIP::TileArena::kChunkBytes / arena.SlotBytes() + 2;
     struct Case {
         const char* name;
         std::vector<size_t> given;  // in this order
     };
-    const size_t straddling = TileArena::kChunkBytes / arena.SlotBytes(); // spans chunks 0 and 1
+    const size_t straddling = RIP::TileArena::kChunkBytes / arena.SlotBytes(); // spans chunks 0 and 1
     const Case cases[] = {
         {"first slot, its chunk still in use", {0}},
         {"a slot across two chunks, both still in use", {straddling}},
@@ -126,7 +128,7 @@ TEST(TileArena, GivingBackReleasesOnlyTheFreedSlotsMemory) {
         if (given.empty())
             for (size_t i = 0; i < count; ++i) {
                 const size_t start = i * arena.SlotBytes(), end = start + arena.SlotBytes();
-                if (end > TileArena::kChunkBytes && start < 2 * TileArena::kChunkBytes) given.push_back(i);
+                if (end > RIP::TileArena::kChunkBytes && start < 2 * RIP::TileArena::kChunkBytes) given.push_back(i);
             }
         std::vector<char*> slots;
         for (size_t i = 0; i < count; ++i) {
@@ -153,12 +155,12 @@ TEST(TileArena, GivingBackReleasesOnlyTheFreedSlotsMemory) {
 class TileArenaPoolTest : public TileStoreTest {};
 
 TEST_F(TileArenaPoolTest, ShrinkingThePoolGivesTheMemoryBack) {
-    TileStoreProbe manager = StartedManager(40);
-    std::vector<ITile*> grabbed;
+    RIP::TileStoreProbe manager = StartedManager(40);
+    std::vector<RIP::ITile*> grabbed;
     for (int i = 0; i < 30; ++i) grabbed.push_back(manager->grab_tile());
-    for (ITile* tile : grabbed) ASSERT_NE(tile, nullptr);
+    for (RIP::ITile* tile : grabbed) ASSERT_NE(tile, nullptr);
     EXPECT_EQ(manager->TileMemory().SlotsInUse(), 30u);
-    for (ITile* tile : grabbed) manager->ungrab_tile(tile);
+    for (RIP::ITile* tile : grabbed) manager->ungrab_tile(tile);
     // All but one tile go.
     manager->memory_prep(manager->GetTotalMemForApp());
     EXPECT_EQ(manager->get_n_tiles(), 1u);
@@ -171,7 +173,7 @@ TEST_F(TileArenaPoolTest, ShrinkingThePoolGivesTheMemoryBack) {
 // after the first, no slot is handed out again and no memory is faulted in
 // anew, while a picture larger than any before takes only the tiles it lacks.
 TEST_F(TileArenaPoolTest, SteadyRunOfPicturesReusesThePoolsTiles) {
-    TileStoreProbe manager = StartedManager(64);
+    RIP::TileStoreProbe manager = StartedManager(64);
     struct Round {
         short width, height;
         uint64_t newSlots;  // handed out by the arena in this round
@@ -183,7 +185,7 @@ TEST_F(TileArenaPoolTest, SteadyRunOfPicturesReusesThePoolsTiles) {
         {960, 480, 2},   // larger: two more
         {960, 480, 0},
     };
-    TileArena& arena = manager->TileMemory();
+    RIP::TileArena& arena = manager->TileMemory();
     for (const Round& round : rounds) {
         SCOPED_TRACE(testing::Message() << round.width << " x " << round.height);
         const uint64_t before = arena.SlotsHandedOut();
@@ -192,9 +194,9 @@ TEST_F(TileArenaPoolTest, SteadyRunOfPicturesReusesThePoolsTiles) {
         std::vector<unsigned int> row(size_t(round.width));
         for (int y = 0; y < round.height; ++y) {
             for (int x = 0; x < round.width; ++x) row[size_t(x)] = PixelWord(x, y);
-            ASSERT_EQ(db->pb_put(short(y), 0, round.width, row.data()), PixelStatus::done);
+            ASSERT_EQ(db->pb_put(short(y), 0, round.width, row.data()), RIP::PixelStatus::done);
         }
-        EXPECT_EQ(AttachedTiles(*db), (round.width / kTileSize) * (round.height / kTileSize));
+        EXPECT_EQ(AttachedTiles(*db), (round.width / RIP::kTileSize) * (round.height / RIP::kTileSize));
         EXPECT_EQ(arena.SlotsHandedOut() - before, round.newSlots);
         EXPECT_EQ(db->GetPixel(round.height - 1, round.width - 1), PixelWord(round.width - 1, round.height - 1));
     }

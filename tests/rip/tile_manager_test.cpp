@@ -21,19 +21,18 @@ namespace {
 class TileManagerTest : public TileStoreTest {
 protected:
     // A tile of the pool attached, clean and stamped, to the control.
-    static ITile* Attach(TileStoreProbe manager, ITileControl& control) {
-        ITile* tile = manager->get_free_tile(gft_any, 0);
+    static RIP::ITile* Attach(RIP::TileStoreProbe manager, RIP::ITileControl& control) {
+        RIP::ITile* tile = manager->get_free_tile(RIP::gft_any, 0);
         if (tile == nullptr) return nullptr;
         control.AttachTile(tile);
         tile->UpdateLRUTime();
         return tile;
     }
 
-    static std::vector<ITile*> ListOrder(TileStoreProbe manager) {
-        std::vector<ITile*> order;
-        for (Utility::queue* link = manager->TileListHead()->next; link != manager->TileListHead();
-             link = link->next)
-            order.push_back(ITile::FromListLink(link));
+    static std::vector<RIP::ITile*> ListOrder(RIP::TileStoreProbe manager) {
+        std::vector<RIP::ITile*> order;
+        for (Utility::queue* link = manager->TileListHead()->next; link != manager->TileListHead(); link = link->next)
+            order.push_back(RIP::ITile::FromListLink(link));
         return order;
     }
 };
@@ -51,19 +50,19 @@ TEST(TileBudget, FiguresOfTheBudget) {
         {0, 75, 72},         {100000, 0, 72},     {100000, -5, 72},
     };
     for (const BudgetCase& c : cases)
-        EXPECT_EQ(ComputeMaxTiles(c.megabytes, c.percent), c.tiles) << c.megabytes << " MB at " << c.percent;
+        EXPECT_EQ(RIP::ComputeMaxTiles(c.megabytes, c.percent), c.tiles) << c.megabytes << " MB at " << c.percent;
 }
 
 TEST_F(TileManagerTest, BudgetIsComputedOnceFromPhysicalMemory) {
-    TileStoreProbe manager = ITileManager::instance();
+    RIP::TileStoreProbe manager = RIP::ITileManager::instance();
     EXPECT_EQ(manager->GetMaxTiles(), 8u);
     EXPECT_EQ(manager->GetTotalMemForApp(), 8u * 230504u);
     EXPECT_EQ(manager->GetDesiredFreeMem(), 5000000u);
     EXPECT_EQ(RIP::HostInfoStorage::gSystemReservedMemory, 0);
-    ASSERT_GT(PhysicalMemoryMegabytes(), 0);
+    ASSERT_GT(RIP::PhysicalMemoryMegabytes(), 0);
 
     manager->SetPhysicalMemoryUsage(60);
-    unsigned budget = ComputeMaxTiles(PhysicalMemoryMegabytes(), 60);
+    unsigned budget = RIP::ComputeMaxTiles(RIP::PhysicalMemoryMegabytes(), 60);
     EXPECT_EQ(manager->GetMaxTiles(), budget);
     EXPECT_EQ(RIP::HostInfoStorage::gSystemReservedMemory, 524288000);
     EXPECT_TRUE(manager->HasSlotMap());
@@ -76,97 +75,97 @@ TEST_F(TileManagerTest, BudgetIsComputedOnceFromPhysicalMemory) {
 }
 
 TEST_F(TileManagerTest, LaterPercentageTrimsAPoolAboveTheBudget) {
-    TileStoreProbe manager = StartedManager(10);
-    std::vector<ITileControl> controls(10);
-    for (ITileControl& control : controls) ASSERT_NE(Attach(manager, control), nullptr);
+    RIP::TileStoreProbe manager = StartedManager(10);
+    std::vector<RIP::ITileControl> controls(10);
+    for (RIP::ITileControl& control : controls) ASSERT_NE(Attach(manager, control), nullptr);
     manager->SetMaxTiles(4);
     manager->SetPhysicalMemoryUsage(50);
     EXPECT_EQ(manager->get_n_tiles(), 4u);
     int detached = 0;
-    for (ITileControl& control : controls) detached += control.Tile() == nullptr;
+    for (RIP::ITileControl& control : controls) detached += control.Tile() == nullptr;
     EXPECT_EQ(detached, 6);
 }
 
 TEST_F(TileManagerTest, FirstRequestsOnAnEmptyPool) {
-    TileStoreProbe manager = ITileManager::instance();
-    EXPECT_EQ(manager->get_free_tile(gft_reuse, 0), nullptr);
-    EXPECT_EQ(manager->get_free_tile(gft_const, 0), nullptr);
-    ITile* tile = manager->get_free_tile(gft_any, 0);
+    RIP::TileStoreProbe manager = RIP::ITileManager::instance();
+    EXPECT_EQ(manager->get_free_tile(RIP::gft_reuse, 0), nullptr);
+    EXPECT_EQ(manager->get_free_tile(RIP::gft_const, 0), nullptr);
+    RIP::ITile* tile = manager->get_free_tile(RIP::gft_any, 0);
     ASSERT_NE(tile, nullptr);
     EXPECT_EQ(manager->get_n_tiles(), 1u);
-    EXPECT_EQ(tile->Flags(), TILE_FREE);
+    EXPECT_EQ(tile->Flags(), RIP::TILE_FREE);
     // A fresh free tile is reused before the pool grows.
-    EXPECT_EQ(manager->get_free_tile(gft_any_too, 0), tile);
+    EXPECT_EQ(manager->get_free_tile(RIP::gft_any_too, 0), tile);
     EXPECT_EQ(manager->get_n_tiles(), 1u);
 }
 
 TEST_F(TileManagerTest, PoolGrowsToTheBudgetThenEvictsTheOldest) {
-    TileStoreProbe manager = ITileManager::instance(); // budget 8
-    std::vector<ITileControl> controls(9);
-    std::vector<ITile*> tiles;
+    RIP::TileStoreProbe manager = RIP::ITileManager::instance(); // budget 8
+    std::vector<RIP::ITileControl> controls(9);
+    std::vector<RIP::ITile*> tiles;
     for (int i = 0; i < 8; ++i) tiles.push_back(Attach(manager, controls[size_t(i)]));
     EXPECT_EQ(manager->get_n_tiles(), 8u);
     // Tile 0 is used again, so tile 1 is now the least recently used.
     tiles[0]->UpdateLRUTime();
-    ITile* evicted = Attach(manager, controls[8]);
+    RIP::ITile* evicted = Attach(manager, controls[8]);
     EXPECT_EQ(evicted, tiles[1]);
     EXPECT_EQ(controls[1].Tile(), nullptr);
     EXPECT_EQ(manager->get_n_tiles(), 8u);
 }
 
 TEST_F(TileManagerTest, LockedAndKeptTilesAreNeverEvicted) {
-    TileStoreProbe manager = ITileManager::instance();
-    std::vector<ITileControl> controls(8);
+    RIP::TileStoreProbe manager = RIP::ITileManager::instance();
+    std::vector<RIP::ITileControl> controls(8);
     for (int i = 0; i < 8; ++i) {
-        ITile* tile = Attach(manager, controls[size_t(i)]);
-        TileTestAccess::flags(tile) |= (i % 2) ? TILE_LOCKED : TILE_KEEP;
+        RIP::ITile* tile = Attach(manager, controls[size_t(i)]);
+        RIP::TileTestAccess::flags(tile) |= (i % 2) ? RIP::TILE_LOCKED : RIP::TILE_KEEP;
     }
-    EXPECT_EQ(manager->get_free_tile(gft_any, 0), nullptr);
+    EXPECT_EQ(manager->get_free_tile(RIP::gft_any, 0), nullptr);
     EXPECT_EQ(manager->grab_tile(), nullptr);
-    EXPECT_EQ(manager->get_free_tile(gft_reuse, 0), nullptr);
-    for (ITileControl& control : controls) EXPECT_NE(control.Tile(), nullptr);
-    for (ITileControl& control : controls) TileTestAccess::flags(control.Tile()) = 0;
+    EXPECT_EQ(manager->get_free_tile(RIP::gft_reuse, 0), nullptr);
+    for (RIP::ITileControl& control : controls) EXPECT_NE(control.Tile(), nullptr);
+    for (RIP::ITileControl& control : controls) RIP::TileTestAccess::flags(control.Tile()) = 0;
 }
 
 TEST_F(TileManagerTest, ConstantTileRequest) {
-    TileStoreProbe manager = ITileManager::instance();
-    ITileControl owner;
-    ITile* tile = Attach(manager, owner);
-    Utility::longfilllong(tile->Data(), kTileWords, int(0xFF000000));
-    TileTestAccess::flags(tile) = TILE_CONST;
-    TileTestAccess::const_value(tile) = 0xFF000000;
+    RIP::TileStoreProbe manager = RIP::ITileManager::instance();
+    RIP::ITileControl owner;
+    RIP::ITile* tile = Attach(manager, owner);
+    Utility::longfilllong(tile->Data(), RIP::kTileWords, int(0xFF000000));
+    RIP::TileTestAccess::flags(tile) = RIP::TILE_CONST;
+    RIP::TileTestAccess::const_value(tile) = 0xFF000000;
     manager->UpdateConstiness(tile);
-    TileTestAccess::flags(owner) = CTL_CONST;
-    TileTestAccess::const_value(owner) = 0xFF000000;
+    RIP::TileTestAccess::flags(owner) = RIP::CTL_CONST;
+    RIP::TileTestAccess::const_value(owner) = 0xFF000000;
 
     // No constant tile holds the value: null, even with budget to spare.
-    EXPECT_EQ(manager->get_free_tile(gft_const, 0x12345678), nullptr);
-    TileTestAccess::flags(tile) |= TILE_LOCKED;
-    EXPECT_EQ(manager->get_free_tile(gft_const, 0xFF000000), nullptr);
-    TileTestAccess::flags(tile) &= ~TILE_LOCKED;
+    EXPECT_EQ(manager->get_free_tile(RIP::gft_const, 0x12345678), nullptr);
+    RIP::TileTestAccess::flags(tile) |= RIP::TILE_LOCKED;
+    EXPECT_EQ(manager->get_free_tile(RIP::gft_const, 0xFF000000), nullptr);
+    RIP::TileTestAccess::flags(tile) &= ~RIP::TILE_LOCKED;
 
-    ITile* found = manager->get_free_tile(gft_const, 0xFF000000);
+    RIP::ITile* found = manager->get_free_tile(RIP::gft_const, 0xFF000000);
     ASSERT_EQ(found, tile);
     EXPECT_EQ(owner.Tile(), nullptr);
-    EXPECT_EQ(found->Flags(), TILE_FREE);
+    EXPECT_EQ(found->Flags(), RIP::TILE_FREE);
     EXPECT_TRUE(manager->ConstTiles().empty());
     EXPECT_EQ(found->Data()[0], 0xFF000000u);
-    EXPECT_EQ(found->Data()[kTileWords - 1], 0xFF000000u);
+    EXPECT_EQ(found->Data()[RIP::kTileWords - 1], 0xFF000000u);
     EXPECT_EQ(manager->get_n_tiles(), 1u);
 }
 
 TEST_F(TileManagerTest, GrabbedTileIsLockedAndHandedBackFirst) {
-    TileStoreProbe manager = ITileManager::instance();
-    std::vector<ITileControl> controls(3);
-    for (ITileControl& control : controls) Attach(manager, control);
-    ITile* grabbed = manager->grab_tile();
+    RIP::TileStoreProbe manager = RIP::ITileManager::instance();
+    std::vector<RIP::ITileControl> controls(3);
+    for (RIP::ITileControl& control : controls) Attach(manager, control);
+    RIP::ITile* grabbed = manager->grab_tile();
     ASSERT_NE(grabbed, nullptr);
-    EXPECT_EQ(grabbed->Flags() & (TILE_GRABBED | TILE_LOCKED), TILE_GRABBED | TILE_LOCKED);
+    EXPECT_EQ(grabbed->Flags() & (RIP::TILE_GRABBED | RIP::TILE_LOCKED), RIP::TILE_GRABBED | RIP::TILE_LOCKED);
     EXPECT_EQ(manager->locked_tiles(), 1);
     manager->ungrab_tile(grabbed);
     manager->ungrab_tile(nullptr);
-    EXPECT_EQ(grabbed->Flags(), TILE_FREE);
-    EXPECT_EQ(manager->get_free_tile(gft_any, 0), grabbed);
+    EXPECT_EQ(grabbed->Flags(), RIP::TILE_FREE);
+    EXPECT_EQ(manager->get_free_tile(RIP::gft_any, 0), grabbed);
 }
 
 TEST_F(TileManagerTest, ScratchOfEveryThreadIsHeldBesideTheBudget) {
@@ -177,15 +176,15 @@ TEST_F(TileManagerTest, ScratchOfEveryThreadIsHeldBesideTheBudget) {
         ThreadCount() { omp_set_num_threads(3); }
         ~ThreadCount() { omp_set_num_threads(before); }
     } threeThreads;
-    TileStoreProbe manager = ITileManager::instance();
-    const int allowance = 3 * kScratchTilesPerThread;
-    std::vector<ITile*> scratch;
+    RIP::TileStoreProbe manager = RIP::ITileManager::instance();
+    const int allowance = 3 * RIP::kScratchTilesPerThread;
+    std::vector<RIP::ITile*> scratch;
     for (int i = 0; i < allowance; ++i) {
         scratch.push_back(manager->grab_tile());
         ASSERT_NE(scratch.back(), nullptr) << i;
     }
     // The pictures still have the whole budget, and no more.
-    std::vector<ITileControl> controls(9);
+    std::vector<RIP::ITileControl> controls(9);
     for (int i = 0; i < 8; ++i) ASSERT_NE(Attach(manager, controls[size_t(i)]), nullptr);
     EXPECT_EQ(manager->get_n_tiles(), unsigned(allowance + 8));
     for (int i = 0; i < 8; ++i) EXPECT_NE(controls[size_t(i)].Tile(), nullptr);
@@ -199,53 +198,53 @@ TEST_F(TileManagerTest, ScratchOfEveryThreadIsHeldBesideTheBudget) {
     EXPECT_EQ(manager->get_n_tiles(), unsigned(allowance + 8));
     EXPECT_EQ(controls[1].Tile(), nullptr);
     // Handed back, the pool is within the budget again.
-    for (ITile* tile : scratch) manager->ungrab_tile(tile);
+    for (RIP::ITile* tile : scratch) manager->ungrab_tile(tile);
     EXPECT_EQ(manager->get_n_tiles(), 8u);
     EXPECT_EQ(manager->locked_tiles(), 0);
 }
 
 // A holder of one grabbed tile that notes, in a shared log, when it gives the
 // tile back and whether the manager still existed then.
-class LoggingTileHolder final : public IGrabbedTileHolder {
+class LoggingTileHolder final : public RIP::IGrabbedTileHolder {
 public:
     LoggingTileHolder(int name, std::vector<int>& log) : mName(name), mLog(log) {}
-    void hold(ITile* tile) { mTile = tile; }
+    void hold(RIP::ITile* tile) { mTile = tile; }
     void give_back_grabbed_tiles() override {
-        mLog.push_back(ITileManager::existing() != nullptr ? mName : -mName);
-        if (mTile) ITileManager::existing()->ungrab_tile(mTile);
+        mLog.push_back(RIP::ITileManager::existing() != nullptr ? mName : -mName);
+        if (mTile) RIP::ITileManager::existing()->ungrab_tile(mTile);
         mTile = nullptr;
     }
 
 private:
     int mName;
     std::vector<int>& mLog;
-    ITile* mTile = nullptr;
+    RIP::ITile* mTile = nullptr;
 };
 
 TEST_F(TileManagerTest, HoldersGiveBackGrabbedTilesInTheirOrderBeforeThePoolGoes) {
     std::vector<int> log;
     LoggingTileHolder first(1, log), second(2, log), ended(3, log);
-    GrabbedTileRegistration firstRegistration(first);
+    RIP::GrabbedTileRegistration firstRegistration(first);
     {
-        GrabbedTileRegistration endedRegistration(ended);
+        RIP::GrabbedTileRegistration endedRegistration(ended);
     }
-    GrabbedTileRegistration secondRegistration(second);
-    TileStoreProbe manager = ITileManager::instance();
+    RIP::GrabbedTileRegistration secondRegistration(second);
+    RIP::TileStoreProbe manager = RIP::ITileManager::instance();
     first.hold(manager->grab_tile());
     second.hold(manager->grab_tile());
     ASSERT_EQ(manager->locked_tiles(), 2);
 
-    ITileManager::finalize();
+    RIP::ITileManager::finalize();
     EXPECT_EQ(log, (std::vector<int>{1, 2}));
     // Finishing without a manager asks nobody.
-    ITileManager::finalize();
+    RIP::ITileManager::finalize();
     EXPECT_EQ(log, (std::vector<int>{1, 2}));
 }
 
 TEST_F(TileManagerTest, FreeMemKeepsTheLastTile) {
-    TileStoreProbe manager = ITileManager::instance();
-    std::vector<ITileControl> controls(4);
-    for (ITileControl& control : controls) Attach(manager, control);
+    RIP::TileStoreProbe manager = RIP::ITileManager::instance();
+    std::vector<RIP::ITileControl> controls(4);
+    for (RIP::ITileControl& control : controls) Attach(manager, control);
     EXPECT_EQ(manager->free_mem(-1), 0);
     EXPECT_EQ(manager->get_n_tiles(), 4u);
     EXPECT_EQ(manager->free_mem(0), 0);
@@ -255,15 +254,15 @@ TEST_F(TileManagerTest, FreeMemKeepsTheLastTile) {
     EXPECT_EQ(manager->get_n_tiles(), 1u);
     EXPECT_EQ(manager->free_mem(1), 0);
     int attached = 0;
-    for (ITileControl& control : controls) attached += control.Tile() != nullptr;
+    for (RIP::ITileControl& control : controls) attached += control.Tile() != nullptr;
     EXPECT_EQ(attached, 1);
 }
 
 TEST_F(TileManagerTest, MemoryPrep) {
-    TileStoreProbe manager = ITileManager::instance();
+    RIP::TileStoreProbe manager = RIP::ITileManager::instance();
     EXPECT_TRUE(manager->memory_prep(1ull << 40)); // no tiles at all
-    std::vector<ITileControl> controls(8);
-    for (ITileControl& control : controls) Attach(manager, control);
+    std::vector<RIP::ITileControl> controls(8);
+    for (RIP::ITileControl& control : controls) Attach(manager, control);
     EXPECT_TRUE(manager->memory_prep(0));
     EXPECT_TRUE(manager->memory_prep(2 * 230504));
     EXPECT_EQ(manager->get_n_tiles(), 6u);
@@ -275,19 +274,19 @@ TEST_F(TileManagerTest, MemoryPrep) {
 }
 
 TEST_F(TileManagerTest, RegisteredAsTheUtilityLibraryTileManager) {
-    TileStoreProbe manager = ITileManager::instance();
+    RIP::TileStoreProbe manager = RIP::ITileManager::instance();
     EXPECT_EQ(RegisteredTileManager(), static_cast<Zantiq::Orvella::Utility::IMemoryPreparer*>(manager));
-    std::vector<ITileControl> controls(8);
-    for (ITileControl& control : controls) Attach(manager, control);
+    std::vector<RIP::ITileControl> controls(8);
+    for (RIP::ITileControl& control : controls) Attach(manager, control);
     EXPECT_TRUE(Zantiq::Orvella::Utility::TileMemoryPrep(3 * 230504));
     EXPECT_EQ(manager->get_n_tiles(), 5u);
-    ITileManager::finalize();
+    RIP::ITileManager::finalize();
     EXPECT_EQ(RegisteredTileManager(), nullptr);
-    for (ITileControl& control : controls) TileTestAccess::tile(control) = nullptr;
+    for (RIP::ITileControl& control : controls) RIP::TileTestAccess::tile(control) = nullptr;
 }
 
 TEST_F(TileManagerTest, ReservePagesLimits) {
-    TileStoreProbe manager = ITileManager::instance();
+    RIP::TileStoreProbe manager = RIP::ITileManager::instance();
     manager->SetMaxTiles(300);
     manager->virtual_reserve_pages(1);
     EXPECT_EQ(manager->get_n_tiles(), 0u);
@@ -299,32 +298,32 @@ TEST_F(TileManagerTest, ReservePagesLimits) {
 }
 
 TEST_F(TileManagerTest, ReservedTilesAreFreeUnlockedAtTheFront) {
-    TileStoreProbe manager = ITileManager::instance();
+    RIP::TileStoreProbe manager = RIP::ITileManager::instance();
     manager->SetMaxTiles(10);
-    std::vector<ITileControl> controls(10);
-    for (ITileControl& control : controls) Attach(manager, control);
+    std::vector<RIP::ITileControl> controls(10);
+    for (RIP::ITileControl& control : controls) Attach(manager, control);
     // 10 tiles and a request of 5 would leave fewer than 8: cut to 2.
     manager->virtual_reserve_pages(5);
     EXPECT_EQ(manager->memory_free_tiles(), 2);
-    std::vector<ITile*> order = ListOrder(manager);
+    std::vector<RIP::ITile*> order = ListOrder(manager);
     ASSERT_EQ(order.size(), 10u);
     for (int i = 0; i < 2; ++i) {
-        EXPECT_EQ(order[size_t(i)]->Flags(), TILE_FREE);
+        EXPECT_EQ(order[size_t(i)]->Flags(), RIP::TILE_FREE);
         EXPECT_EQ(order[size_t(i)]->LRUStamp(), 0u);
     }
     // The next requests take them without evicting anything else.
-    ITile* a = manager->get_free_tile(gft_any, 0);
+    RIP::ITile* a = manager->get_free_tile(RIP::gft_any, 0);
     EXPECT_TRUE(a == order[0] || a == order[1]);
     EXPECT_EQ(manager->memory_free_tiles(), 2);
 }
 
 TEST_F(TileManagerTest, DrainPutsRecentlyStampedTilesAtTheTail) {
-    TileStoreProbe manager = ITileManager::instance();
+    RIP::TileStoreProbe manager = RIP::ITileManager::instance();
     manager->SetMaxTiles(20);
-    std::vector<ITileControl> controls(6);
-    std::vector<ITile*> tiles;
-    for (ITileControl& control : controls) tiles.push_back(Attach(manager, control));
-    manager->get_free_tile(gft_any, 0); // drains the stamps of attaching
+    std::vector<RIP::ITileControl> controls(6);
+    std::vector<RIP::ITile*> tiles;
+    for (RIP::ITileControl& control : controls) tiles.push_back(Attach(manager, control));
+    manager->get_free_tile(RIP::gft_any, 0); // drains the stamps of attaching
     // Stamp four tiles in a chosen order with chosen times.
     struct Stamp {
         int tile;
@@ -332,13 +331,13 @@ TEST_F(TileManagerTest, DrainPutsRecentlyStampedTilesAtTheTail) {
     };
     const Stamp stamps[] = {{2, 500}, {3, 0}, {4, 900}, {5, 700}};
     for (const Stamp& s : stamps) {
-        TileTestAccess::lru_stamp(tiles[size_t(s.tile)]) = s.stamp;
+        RIP::TileTestAccess::lru_stamp(tiles[size_t(s.tile)]) = s.stamp;
         tiles[size_t(s.tile)]->UpdateLRUTimeList();
     }
     // This request drains them, then adds a new tile at the very tail.
-    ITile* added = manager->get_free_tile(gft_any, 0);
+    RIP::ITile* added = manager->get_free_tile(RIP::gft_any, 0);
     ASSERT_NE(added, nullptr);
-    std::vector<ITile*> order = ListOrder(manager);
+    std::vector<RIP::ITile*> order = ListOrder(manager);
     ASSERT_EQ(order.size(), 8u);
     EXPECT_EQ(order[7], added);
     // Unstamped first, then from the latest stamp to the earliest.
@@ -350,20 +349,20 @@ TEST_F(TileManagerTest, DrainPutsRecentlyStampedTilesAtTheTail) {
 }
 
 TEST_F(TileManagerTest, CountsOfTheMemoryDialog) {
-    TileStoreProbe manager = ITileManager::instance();
-    std::vector<ITileControl> controls(4);
-    std::vector<ITile*> tiles;
-    for (ITileControl& control : controls) tiles.push_back(Attach(manager, control));
-    TileTestAccess::flags(tiles[0]) |= TILE_LOCKED;
-    ITile* grabbed = manager->grab_tile(); // the fifth tile
+    RIP::TileStoreProbe manager = RIP::ITileManager::instance();
+    std::vector<RIP::ITileControl> controls(4);
+    std::vector<RIP::ITile*> tiles;
+    for (RIP::ITileControl& control : controls) tiles.push_back(Attach(manager, control));
+    RIP::TileTestAccess::flags(tiles[0]) |= RIP::TILE_LOCKED;
+    RIP::ITile* grabbed = manager->grab_tile(); // the fifth tile
     ASSERT_NE(grabbed, nullptr);
     tiles[3]->init_tile();
-    TileTestAccess::tile(controls[3]) = nullptr;
-    RIPInfo info{int32_t(manager->get_n_tiles()), manager->locked_tiles(), manager->free_tiles()};
+    RIP::TileTestAccess::tile(controls[3]) = nullptr;
+    RIP::RIPInfo info{int32_t(manager->get_n_tiles()), manager->locked_tiles(), manager->free_tiles()};
     EXPECT_EQ(info.n_tiles, 5);
     EXPECT_EQ(info.locked_tiles, 2);
     EXPECT_EQ(info.free_tiles, 1);
-    TileTestAccess::flags(tiles[0]) &= ~TILE_LOCKED;
+    RIP::TileTestAccess::flags(tiles[0]) &= ~RIP::TILE_LOCKED;
 }
 
 struct SortItem {
@@ -387,7 +386,7 @@ TEST(TileQueueSort, StableMergeSortOfACircularQueue) {
             items[size_t(i)].order = i;
             insqueue(head.prev, &items[size_t(i)].link);
         }
-        queue_mergesort(&head, CompareItems, &head);
+        RIP::queue_mergesort(&head, CompareItems, &head);
         ASSERT_EQ(countqueue(&head), n);
         const SortItem* previous = nullptr;
         for (Utility::queue* e = head.next; e != &head; e = e->next) {
@@ -402,7 +401,7 @@ TEST(TileQueueSort, StableMergeSortOfACircularQueue) {
             previous = item;
         }
     }
-    EXPECT_EQ(getNumElements("anything"), 2);
+    EXPECT_EQ(RIP::getNumElements("anything"), 2);
 }
 
 } // namespace

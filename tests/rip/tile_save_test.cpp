@@ -13,6 +13,8 @@
 #include "rip/tile_server.h"
 #include "tile_store_probe.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -30,7 +32,7 @@ public:
     GatedWrites(Action action, int chosen) : mAction(action), mChosen(chosen) {
         mEntered = mEnteredPromise.get_future().share();
         mRelease = mReleasePromise.get_future().share();
-        TileServerController::getInstance()->SetWriteGate([this](unsigned long long) {
+        RIP::TileServerController::getInstance()->SetWriteGate([this](unsigned long long) {
             const int n = mWrites.fetch_add(1);
             if (n != mChosen && mChosen >= 0) return true;
             if (mAction == Action::fail) return false;
@@ -41,7 +43,7 @@ public:
     }
     ~GatedWrites() {
         Open();
-        TileServerController::getInstance()->SetWriteGate(nullptr);
+        RIP::TileServerController::getInstance()->SetWriteGate(nullptr);
     }
     GatedWrites(const GatedWrites&) = delete;
     GatedWrites& operator=(const GatedWrites&) = delete;
@@ -72,7 +74,7 @@ protected:
     void SetUp() override {
         PictureDatabaseTest::SetUp();
         manager = StartedManager(kBudget);
-        db = MakeDatabase(short(8 * kTileSize), short(kTileSize), kFill);
+        db = MakeDatabase(short(8 * RIP::kTileSize), short(RIP::kTileSize), kFill);
         for (int cell = 0; cell < 4; ++cell) ASSERT_TRUE(WriteCell(cell));
         ASSERT_EQ(manager->get_n_tiles(), kBudget);
     }
@@ -83,7 +85,7 @@ protected:
     }
 
     bool WriteCell(int cell) {
-        TilePin pin = db->RunTile(cell, 0, true);
+        RIP::TilePin pin = db->RunTile(cell, 0, true);
         if (!pin) return false;
         FillPattern(pin.get(), cell);
         return true;
@@ -92,15 +94,15 @@ protected:
     // Words of the cell that differ from its pattern, or from the fill for
     // cells never written; -1 when the cell cannot be loaded.
     int CellMismatches(int cell) {
-        TilePin pin = db->RunTile(cell, 0, false);
+        RIP::TilePin pin = db->RunTile(cell, 0, false);
         if (!pin) return -1;
         if (cell <= 4) return PatternMismatches(pin.get(), cell);
         int bad = 0;
-        for (int i = 0; i < kTileWords; ++i) bad += pin->Data()[i] != kFill;
+        for (int i = 0; i < RIP::kTileWords; ++i) bad += pin->Data()[i] != kFill;
         return bad;
     }
 
-    TileStoreProbe manager = nullptr;
+    RIP::TileStoreProbe manager = nullptr;
     DatabasePtr db;
 };
 
@@ -164,7 +166,7 @@ TEST_F(TileSaveTest, IdleWriterLeavesLoadsFree) {
     EXPECT_TRUE(loads.get());
     // The oldest tile was written and stays with its cell, clean.
     ASSERT_NE(db->Cell(0).Tile(), nullptr);
-    EXPECT_FALSE(db->Cell(0).Tile()->Flags() & TILE_DIRTY);
+    EXPECT_FALSE(db->Cell(0).Tile()->Flags() & RIP::TILE_DIRTY);
     EXPECT_EQ(CellMismatches(0), 0);
 }
 
@@ -177,7 +179,7 @@ TEST_F(TileSaveTest, FailedEvictionWriteKeepsTheTile) {
         EXPECT_FALSE(WriteCell(4));
         EXPECT_TRUE(manager->GetDiskError());
         ASSERT_NE(db->Cell(0).Tile(), nullptr);
-        EXPECT_TRUE(db->Cell(0).Tile()->Flags() & TILE_DIRTY);
+        EXPECT_TRUE(db->Cell(0).Tile()->Flags() & RIP::TILE_DIRTY);
         EXPECT_FALSE(db->Cell(0).Writing());
         EXPECT_EQ(PatternMismatches(db->Cell(0).Tile(), 0), 0);
     }
@@ -194,7 +196,7 @@ TEST_F(TileSaveTest, FailedFlushAndIdleWritesAreReported) {
     auto dirtyCells = [&] {
         int n = 0;
         for (int cell = 0; cell < 4; ++cell)
-            n += db->Cell(cell).Tile() && (db->Cell(cell).Tile()->Flags() & TILE_DIRTY);
+            n += db->Cell(cell).Tile() && (db->Cell(cell).Tile()->Flags() & RIP::TILE_DIRTY);
         return n;
     };
     {

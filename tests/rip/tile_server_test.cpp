@@ -9,15 +9,17 @@
 #include "tile_store_fixture.h"
 #include "tile_store_probe.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace {
 
 class TileServerTest : public TileStoreTest {};
 
 TEST_F(TileServerTest, WithoutAClientEveryRequestFails) {
-    TileServerController::finalize(); // nothing to finalize: does nothing
-    TileServerController* controller = TileServerController::getInstance();
-    EXPECT_EQ(TileServerController::getInstance(), controller);
-    std::vector<unsigned int> buffer(kTileWords, 0x01020304);
+    RIP::TileServerController::finalize(); // nothing to finalize: does nothing
+    RIP::TileServerController* controller = RIP::TileServerController::getInstance();
+    EXPECT_EQ(RIP::TileServerController::getInstance(), controller);
+    std::vector<unsigned int> buffer(RIP::kTileWords, 0x01020304);
     EXPECT_FALSE(controller->sendTile(buffer.data(), 230400));
     EXPECT_FALSE(controller->getTile(buffer.data(), 230400));
     EXPECT_EQ(buffer[0], 0x01020304u); // untouched
@@ -27,12 +29,12 @@ TEST_F(TileServerTest, WithoutAClientEveryRequestFails) {
 }
 
 TEST_F(TileServerTest, OneClientTransfersTiles) {
-    ITileManager::instance()->SetPhysicalMemoryUsage(75); // connects
-    ASSERT_NE(pClient, nullptr);
-    TileDiskClient* client = pClient;
-    TileServerController* controller = TileServerController::getInstance();
+    RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75); // connects
+    ASSERT_NE(RIP::pClient, nullptr);
+    RIP::TileDiskClient* client = RIP::pClient;
+    RIP::TileServerController* controller = RIP::TileServerController::getInstance();
     EXPECT_TRUE(controller->establishConnection({})); // one client: the second call keeps it
-    EXPECT_EQ(pClient, client);
+    EXPECT_EQ(RIP::pClient, client);
     EXPECT_GE(client->forkRefNum, 0);
     EXPECT_EQ(client->fileSize, 0u);
 
@@ -41,14 +43,14 @@ TEST_F(TileServerTest, OneClientTransfersTiles) {
     EXPECT_TRUE(controller->resizeFile(3 * 230400)); // the same size: nothing to reserve
     EXPECT_EQ(client->fileSize, 3u * 230400);
 
-    std::vector<unsigned int> out(kTileWords), in(kTileWords, 0);
-    for (int i = 0; i < kTileWords; ++i) out[size_t(i)] = PatternWord(1, i);
+    std::vector<unsigned int> out(RIP::kTileWords), in(RIP::kTileWords, 0);
+    for (int i = 0; i < RIP::kTileWords; ++i) out[size_t(i)] = PatternWord(1, i);
     ASSERT_TRUE(controller->sendTile(out.data(), 2 * 230400));
     ASSERT_TRUE(controller->getTile(in.data(), 2 * 230400));
     EXPECT_EQ(in, out);
 
     // A read past the end leaves the failure mark.
-    in.assign(size_t(kTileWords), 0x55555555);
+    in.assign(size_t(RIP::kTileWords), 0x55555555);
     EXPECT_FALSE(controller->getTile(in.data(), 10 * 230400));
     uint64_t mark;
     std::memcpy(&mark, in.data(), sizeof mark);
@@ -57,13 +59,13 @@ TEST_F(TileServerTest, OneClientTransfersTiles) {
 }
 
 TEST_F(TileServerTest, FinalizeClosesAndDeletesTheFile) {
-    TileStoreProbe manager = ITileManager::instance();
+    RIP::TileStoreProbe manager = RIP::ITileManager::instance();
     manager->SetPhysicalMemoryUsage(75);
     const std::string path = manager->SwapFilePath();
     ASSERT_TRUE(std::filesystem::exists(path));
-    TileServerController::finalize();
-    EXPECT_EQ(pClient, nullptr);
-    EXPECT_EQ(TileServerController::pInstance, nullptr);
+    RIP::TileServerController::finalize();
+    EXPECT_EQ(RIP::pClient, nullptr);
+    EXPECT_EQ(RIP::TileServerController::pInstance, nullptr);
     EXPECT_FALSE(std::filesystem::exists(path));
 }
 

@@ -27,11 +27,11 @@ using orvella_test::ScopedEnv;
 
 // The program's answers to the store as a test sets them; an empty one gives
 // the default answer (nothing freed, shown, written or measured).
-struct TestStoreHosts : IRipMemoryHost, IRipShellHost, ITileBoundsMeasure {
+struct TestStoreHosts : Zantiq::Orvella::RIP::IRipMemoryHost, Zantiq::Orvella::RIP::IRipShellHost, Zantiq::Orvella::RIP::ITileBoundsMeasure {
     std::function<bool()> freeMemory;
     std::function<void(short)> report;
     std::function<void(FSRef&, char*)> path;
-    std::function<void(ITile*)> bounds;
+    std::function<void(Zantiq::Orvella::RIP::ITile*)> bounds;
 
     bool FreeMemoryRequest() override { return freeMemory && freeMemory(); }
     void ReportRipError(short code) override {
@@ -40,7 +40,7 @@ struct TestStoreHosts : IRipMemoryHost, IRipShellHost, ITileBoundsMeasure {
     void GivenFSRefReturnUnicodeChar(FSRef& file, char* buffer) override {
         if (path) path(file, buffer);
     }
-    void MeasureSavedTile(ITile* tile) override {
+    void MeasureSavedTile(Zantiq::Orvella::RIP::ITile* tile) override {
         if (bounds) bounds(tile);
     }
 };
@@ -75,22 +75,22 @@ protected:
     }
 
     static void ResetStore() {
-        ITileManager::finalize();
+        Zantiq::Orvella::RIP::ITileManager::finalize();
         StoreHosts().freeMemory = nullptr;
         StoreHosts().report = nullptr;
         StoreHosts().path = nullptr;
         StoreHosts().bounds = nullptr;
-        RipMemoryHost::set(&StoreHosts());
-        RipShellHost::set(&StoreHosts());
-        TileBoundsMeasure::set(&StoreHosts());
+        Zantiq::Orvella::RIP::RipMemoryHost::set(&StoreHosts());
+        Zantiq::Orvella::RIP::RipShellHost::set(&StoreHosts());
+        Zantiq::Orvella::RIP::TileBoundsMeasure::set(&StoreHosts());
         Zantiq::Orvella::RIP::HostInfoStorage::gSystemReservedMemory = 0;
-        showSwapFileError = false;
+        Zantiq::Orvella::RIP::showSwapFileError = false;
     }
 
     // The manager with its budget computed and the swap file connected, then
     // its budget set to the given number of tiles.
-    static TileStoreProbe StartedManager(unsigned maxTiles) {
-        TileStoreProbe manager = ITileManager::instance();
+    static Zantiq::Orvella::RIP::TileStoreProbe StartedManager(unsigned maxTiles) {
+        Zantiq::Orvella::RIP::TileStoreProbe manager = Zantiq::Orvella::RIP::ITileManager::instance();
         manager->SetPhysicalMemoryUsage(75);
         manager->SetMaxTiles(maxTiles);
         return manager;
@@ -117,61 +117,60 @@ protected:
 class TestGrid {
 public:
     TestGrid(int cells, unsigned int fill) : mControls(size_t(cells)) {
-        for (ITileControl& control : mControls) {
+        for (Zantiq::Orvella::RIP::ITileControl& control : mControls) {
             control.SetConstant(fill);
         }
     }
 
     ~TestGrid() {
-        for (ITileControl& control : mControls) {
-            if (ITileManager::existing()) control.cleanse_undo_tile();
-            TileTestAccess::tile(control) = nullptr;
+        for (Zantiq::Orvella::RIP::ITileControl& control : mControls) {
+            if (Zantiq::Orvella::RIP::ITileManager::existing()) control.cleanse_undo_tile();
+            Zantiq::Orvella::RIP::TileTestAccess::tile(control) = nullptr;
         }
     }
 
-    ITileControl& operator[](int i) { return mControls[size_t(i)]; }
+    Zantiq::Orvella::RIP::ITileControl& operator[](int i) { return mControls[size_t(i)]; }
     int size() const { return int(mControls.size()); }
 
-    ITile* Load(int i, bool forWrite) {
-        ITileControl& control = mControls[size_t(i)];
-        TileStoreProbe manager = ITileManager::instance();
-        ITile* tile = nullptr;
+    Zantiq::Orvella::RIP::ITile* Load(int i, bool forWrite) {
+        Zantiq::Orvella::RIP::ITileControl& control = mControls[size_t(i)];
+        Zantiq::Orvella::RIP::TileStoreProbe manager = Zantiq::Orvella::RIP::ITileManager::instance();
+        Zantiq::Orvella::RIP::ITile* tile = nullptr;
 #pragma omp critical(testTileLoad)
         {
             tile = control.RGetTile(false);
             if (tile) {
                 tile->UpdateLRUTime();
-            } else if ((tile = manager->get_free_tile(gft_any, 0)) != nullptr) {
+            } else if ((tile = manager->get_free_tile(Zantiq::Orvella::RIP::gft_any, 0)) != nullptr) {
                 control.AttachTile(tile);
                 control.DisposeCache();
-                TileTestAccess::const_value(tile) = control.ConstValue();
-                TileTestAccess::top(tile) = TileTestAccess::left(tile) = 0;
-                TileTestAccess::bottom(tile) = TileTestAccess::right(tile) = kTileSize;
+                Zantiq::Orvella::RIP::TileTestAccess::const_value(tile) = control.ConstValue();
+                Zantiq::Orvella::RIP::TileTestAccess::top(tile) = Zantiq::Orvella::RIP::TileTestAccess::left(tile) = 0;
+                Zantiq::Orvella::RIP::TileTestAccess::bottom(tile) = Zantiq::Orvella::RIP::TileTestAccess::right(tile) = Zantiq::Orvella::RIP::kTileSize;
                 tile->UpdateLRUTime();
-                if (control.Flags() & CTL_CONST) {
-                    Zantiq::Orvella::Utility::longfilllong(tile->Data(), kTileWords,
-                                                           int(control.ConstValue()));
+                if (control.Flags() & Zantiq::Orvella::RIP::CTL_CONST) {
+                    Zantiq::Orvella::Utility::longfilllong(tile->Data(), Zantiq::Orvella::RIP::kTileWords, int(control.ConstValue()));
                 } else if (!manager->read_tile(tile, control.SwapPos())) {
                     tile->init_tile();
-                    TileTestAccess::tile(control) = nullptr;
+                    Zantiq::Orvella::RIP::TileTestAccess::tile(control) = nullptr;
                     tile = nullptr;
                 }
             }
             if (tile) {
                 if (forWrite) control.DirtyTile(tile);
-                TileTestAccess::flags(tile) |= TILE_LOCKED;
+                Zantiq::Orvella::RIP::TileTestAccess::flags(tile) |= Zantiq::Orvella::RIP::TILE_LOCKED;
             }
         }
         return tile;
     }
 
-    static void Release(ITile* tile) {
+    static void Release(Zantiq::Orvella::RIP::ITile* tile) {
 #pragma omp critical(testTileLoad)
-        TileTestAccess::flags(tile) &= ~TILE_LOCKED;
+        Zantiq::Orvella::RIP::TileTestAccess::flags(tile) &= ~Zantiq::Orvella::RIP::TILE_LOCKED;
     }
 
 private:
-    std::vector<ITileControl> mControls;
+    std::vector<Zantiq::Orvella::RIP::ITileControl> mControls;
 };
 
 // The word that the tests write at position i of cell `cell`.
@@ -183,13 +182,13 @@ inline unsigned int PatternWord(int cell, int i, unsigned int round = 0) {
     return x;
 }
 
-inline void FillPattern(ITile* tile, int cell, unsigned int round = 0) {
-    for (int i = 0; i < kTileWords; ++i) tile->Data()[i] = PatternWord(cell, i, round);
+inline void FillPattern(Zantiq::Orvella::RIP::ITile* tile, int cell, unsigned int round = 0) {
+    for (int i = 0; i < Zantiq::Orvella::RIP::kTileWords; ++i) tile->Data()[i] = PatternWord(cell, i, round);
 }
 
 // Number of words of the tile that differ from the pattern.
-inline int PatternMismatches(const ITile* tile, int cell, unsigned int round = 0) {
+inline int PatternMismatches(const Zantiq::Orvella::RIP::ITile* tile, int cell, unsigned int round = 0) {
     int bad = 0;
-    for (int i = 0; i < kTileWords; ++i) bad += tile->Data()[i] != PatternWord(cell, i, round);
+    for (int i = 0; i < Zantiq::Orvella::RIP::kTileWords; ++i) bad += tile->Data()[i] != PatternWord(cell, i, round);
     return bad;
 }

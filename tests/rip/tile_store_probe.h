@@ -11,6 +11,8 @@
 #include "rip/picture_database.h"
 #include "rip/tile_manager.h"
 
+namespace Zantiq::Orvella::RIP {
+
 #define ORVELLA_STORE_PROBE(target, name)                                             \
     template <class... A> decltype(auto) name(A&&... args) const {                    \
         return target->name(std::forward<A>(args)...);                                \
@@ -112,3 +114,5 @@ struct DatabaseProbe {
 };
 
 #undef ORVELLA_STORE_PROBE
+
+} // namespace Zantiq::Orvella::RIP

@@ -6,6 +6,8 @@
 
 #include "rip/tile.h"
 
+namespace Zantiq::Orvella::RIP {
+
 struct TileTestAccess {
 #define ORVELLA_TILE_FIELD(Class, name)                               \
     static auto& name(Class& object) { return object.name; }          \
@@ -31,3 +33,5 @@ struct TileTestAccess {
 
 #undef ORVELLA_TILE_FIELD
 };
+
+} // namespace Zantiq::Orvella::RIP

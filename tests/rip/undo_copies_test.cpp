@@ -7,28 +7,30 @@
 #include "tile_test_access.h"
 #include "tile_store_probe.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace {
 
 constexpr unsigned int kEmptyPixel = 0xFF000000;
 
-std::vector<unsigned int> Paint(IPictureDatabase& db, int x0, int y0, int x1, int y1,
+std::vector<unsigned int> Paint(RIP::IPictureDatabase& db, int x0, int y0, int x1, int y1,
                                 std::vector<unsigned int> image, unsigned int round) {
-    const int w = kTileSize * db.TilesAcross();
+    const int w = RIP::kTileSize * db.TilesAcross();
     for (int y = y0; y < y1; ++y) {
         unsigned int* row = image.data() + size_t(y) * w;
         for (int x = x0; x < x1; ++x) row[x] = PixelWord(x, y, round);
-        EXPECT_EQ(db.pb_put(short(y), short(x0), short(x1 - x0), row + x0), PixelStatus::done);
+        EXPECT_EQ(db.pb_put(short(y), short(x0), short(x1 - x0), row + x0), RIP::PixelStatus::done);
     }
     return image;
 }
 
 // The whole database as the undo copy remembers it before the change.
-std::vector<unsigned int> ReadBefore(IPictureDatabase& undo, IPictureDatabase& live) {
-    const int w = kTileSize * live.TilesAcross(), h = kTileSize * live.TilesDown();
+std::vector<unsigned int> ReadBefore(RIP::IPictureDatabase& undo, RIP::IPictureDatabase& live) {
+    const int w = RIP::kTileSize * live.TilesAcross(), h = RIP::kTileSize * live.TilesDown();
     std::vector<unsigned int> image(size_t(w) * h);
     for (int y = 0; y < h; ++y)
         EXPECT_EQ(undo.pb_get_combined(&live, short(y), 0, short(w), image.data() + size_t(y) * w),
-                  PixelStatus::done);
+                  RIP::PixelStatus::done);
     return image;
 }
 
@@ -49,13 +51,13 @@ TEST_F(PictureDatabaseTest, UndoAndRedoRestoreEveryPixel) {
     for (const UndoCase& c : cases) {
         SCOPED_TRACE(c.what);
         ResetStore();
-        TileStoreProbe manager = StartedManager(c.budget);
+        RIP::TileStoreProbe manager = StartedManager(c.budget);
         ASSERT_TRUE(manager->open_temp_file());
         const int w = 1200, h = 960; // 5 by 4 cells
         DatabasePtr live = MakeDatabase(w, h, kEmptyPixel);
         std::vector<unsigned int> before =
             Paint(*live, 0, 0, w, h, std::vector<unsigned int>(size_t(w) * h), 0);
-        DatabasePtr undo(new IPictureDatabase());
+        DatabasePtr undo(new RIP::IPictureDatabase());
         ASSERT_EQ(undo->new_database(short(w), short(h), live.get()), 1);
 
         // Save tile rows 1 to 2, columns 1 to 3, then change pixels inside them.
@@ -96,36 +98,36 @@ TEST_F(PictureDatabaseTest, UndoAndRedoRestoreEveryPixel) {
 }
 
 TEST_F(PictureDatabaseTest, AliasedCellSharesTheSlotUntilItsFirstWrite) {
-    TileStoreProbe manager = StartedManager(64);
+    RIP::TileStoreProbe manager = StartedManager(64);
     ASSERT_TRUE(manager->open_temp_file());
     DatabasePtr live = MakeDatabase(240, 240, kEmptyPixel);
-    std::vector<unsigned int> before = Paint(*live, 0, 0, 240, 240, std::vector<unsigned int>(kTileWords), 0);
-    DatabasePtr undo(new IPictureDatabase());
+    std::vector<unsigned int> before = Paint(*live, 0, 0, 240, 240, std::vector<unsigned int>(RIP::kTileWords), 0);
+    DatabasePtr undo(new RIP::IPictureDatabase());
     undo->new_database(240, 240, live.get());
 
     ASSERT_TRUE(live->alias_db(true, undo.get(), 0, 0, 0, 0));
-    ITileControl& cell = live->Cell(0);
-    ITileControl& saved = undo->Cell(0);
-    EXPECT_TRUE(cell.Flags() & CTL_ALIASED);
-    EXPECT_TRUE(saved.Flags() & CTL_SAVED);
-    EXPECT_TRUE(saved.Flags() & CTL_SLOT);
-    EXPECT_FALSE(cell.Flags() & CTL_SLOT);
+    RIP::ITileControl& cell = live->Cell(0);
+    RIP::ITileControl& saved = undo->Cell(0);
+    EXPECT_TRUE(cell.Flags() & RIP::CTL_ALIASED);
+    EXPECT_TRUE(saved.Flags() & RIP::CTL_SAVED);
+    EXPECT_TRUE(saved.Flags() & RIP::CTL_SLOT);
+    EXPECT_FALSE(cell.Flags() & RIP::CTL_SLOT);
     EXPECT_EQ(Mismatches(*live, before), 0);
 
     // Evicted and reloaded while aliased, the cell reads the undo copy's slot.
     ASSERT_TRUE(manager->flush_tile(cell.Tile(), true));
     ASSERT_EQ(cell.Tile(), nullptr);
     EXPECT_EQ(Mismatches(*live, before), 0);
-    EXPECT_TRUE(cell.Flags() & CTL_ALIASED);
+    EXPECT_TRUE(cell.Flags() & RIP::CTL_ALIASED);
 
     // The first write ends the aliasing; the undo copy keeps the old pixels.
     std::vector<unsigned int> after = Paint(*live, 10, 10, 20, 20, before, 1);
-    EXPECT_FALSE(cell.Flags() & CTL_ALIASED);
+    EXPECT_FALSE(cell.Flags() & RIP::CTL_ALIASED);
     EXPECT_EQ(Mismatches(*undo, before), 0);
     EXPECT_EQ(Mismatches(*live, after), 0);
     // Its next save takes a slot of its own.
     ASSERT_TRUE(manager->flush_tile(cell.Tile(), true));
-    EXPECT_TRUE(cell.Flags() & CTL_SLOT);
+    EXPECT_TRUE(cell.Flags() & RIP::CTL_SLOT);
     EXPECT_NE(cell.SwapPos(), saved.SwapPos());
     EXPECT_EQ(Mismatches(*live, after), 0);
     EXPECT_EQ(Mismatches(*undo, before), 0);
@@ -134,22 +136,22 @@ TEST_F(PictureDatabaseTest, AliasedCellSharesTheSlotUntilItsFirstWrite) {
 TEST_F(PictureDatabaseTest, AliasingNeedsTheSwapFile) {
     StartedManager(64); // no tile has been written out yet: the file is not open
     DatabasePtr live = MakeDatabase(240, 240, kEmptyPixel);
-    DatabasePtr undo(new IPictureDatabase());
+    DatabasePtr undo(new RIP::IPictureDatabase());
     undo->new_database(240, 240, live.get());
     EXPECT_FALSE(live->alias_db(true, undo.get(), 0, 0, 0, 0));
-    EXPECT_FALSE(undo->Cell(0).Flags() & CTL_SAVED);
-    EXPECT_FALSE(live->Cell(0).Flags() & CTL_ALIASED);
+    EXPECT_FALSE(undo->Cell(0).Flags() & RIP::CTL_SAVED);
+    EXPECT_FALSE(live->Cell(0).Flags() & RIP::CTL_ALIASED);
     // Copying saves outside the grid fail at that cell.
     EXPECT_FALSE(live->alias_db(false, undo.get(), 0, 0, 0, 1));
-    EXPECT_TRUE(undo->Cell(0).Flags() & CTL_SAVED);
+    EXPECT_TRUE(undo->Cell(0).Flags() & RIP::CTL_SAVED);
 }
 
 TEST_F(PictureDatabaseTest, CleanupGivesSlotsBackToTheLiveDatabase) {
-    TileStoreProbe manager = StartedManager(64);
+    RIP::TileStoreProbe manager = StartedManager(64);
     ASSERT_TRUE(manager->open_temp_file());
     DatabasePtr live = MakeDatabase(480, 240, kEmptyPixel);
-    std::vector<unsigned int> before = Paint(*live, 0, 0, 480, 240, std::vector<unsigned int>(2 * kTileWords), 0);
-    DatabasePtr undo(new IPictureDatabase());
+    std::vector<unsigned int> before = Paint(*live, 0, 0, 480, 240, std::vector<unsigned int>(2 * RIP::kTileWords), 0);
+    DatabasePtr undo(new RIP::IPictureDatabase());
     undo->new_database(480, 240, live.get());
     ASSERT_TRUE(live->alias_db(true, undo.get(), 0, 0, 0, 1));
     const long long slot = undo->Cell(1).SwapPos();
@@ -157,17 +159,17 @@ TEST_F(PictureDatabaseTest, CleanupGivesSlotsBackToTheLiveDatabase) {
 
     EXPECT_EQ(undo->cleanup_aliased_pdb(), 0);
     EXPECT_EQ(live->Parent(), nullptr);
-    EXPECT_FALSE(live->Cell(1).Flags() & CTL_ALIASED);
+    EXPECT_FALSE(live->Cell(1).Flags() & RIP::CTL_ALIASED);
     EXPECT_EQ(live->Cell(1).SwapPos(), slot);
-    EXPECT_TRUE(live->Cell(1).Flags() & CTL_SLOT);
-    EXPECT_FALSE(undo->Cell(1).Flags() & CTL_SAVED);
-    EXPECT_TRUE(undo->Cell(0).Flags() & CTL_SAVED);
+    EXPECT_TRUE(live->Cell(1).Flags() & RIP::CTL_SLOT);
+    EXPECT_FALSE(undo->Cell(1).Flags() & RIP::CTL_SAVED);
+    EXPECT_TRUE(undo->Cell(0).Flags() & RIP::CTL_SAVED);
     undo.reset();
     // The live cell reads its pixels from the slot it got back.
     ASSERT_TRUE(manager->flush_tile(live->Cell(1).Tile(), true));
     EXPECT_EQ(Mismatches(*live, after), 0);
     // A second cleanup finds nothing to do.
-    DatabasePtr copy(new IPictureDatabase());
+    DatabasePtr copy(new RIP::IPictureDatabase());
     copy->new_database(480, 240, live.get());
     ASSERT_TRUE(live->alias_db(false, copy.get(), 0, 0, 0, 1));
     EXPECT_EQ(copy->cleanup_aliased_pdb(), 0);
@@ -177,8 +179,8 @@ TEST_F(PictureDatabaseTest, CleanupGivesSlotsBackToTheLiveDatabase) {
 TEST_F(PictureDatabaseTest, TouchTileCopiesOnlyBeforeTheFirstChange) {
     StartedManager(64);
     DatabasePtr live = MakeDatabase(480, 480, kEmptyPixel);
-    std::vector<unsigned int> before = Paint(*live, 0, 0, 480, 480, std::vector<unsigned int>(4 * kTileWords), 0);
-    DatabasePtr undo(new IPictureDatabase());
+    std::vector<unsigned int> before = Paint(*live, 0, 0, 480, 480, std::vector<unsigned int>(4 * RIP::kTileWords), 0);
+    DatabasePtr undo(new RIP::IPictureDatabase());
     undo->new_database(480, 480, live.get());
     live->TouchTile(undo.get(), 1, 1);
     std::vector<unsigned int> after = Paint(*live, 240, 240, 480, 480, before, 1);
@@ -188,7 +190,7 @@ TEST_F(PictureDatabaseTest, TouchTileCopiesOnlyBeforeTheFirstChange) {
     live->TouchTile(undo.get(), 2, 0); // outside the grid: nothing
     live->TouchTile(nullptr, 0, 0);
     int saved = 0;
-    for (int i = 0; i < 4; ++i) saved += (undo->Cell(i).Flags() & CTL_SAVED) != 0;
+    for (int i = 0; i < 4; ++i) saved += (undo->Cell(i).Flags() & RIP::CTL_SAVED) != 0;
     EXPECT_EQ(saved, 1);
 }
 
@@ -202,19 +204,19 @@ TEST_F(PictureDatabaseTest, TouchTileSavesOnceAndMarksTheTileWrittenEveryTime) {
         StartedManager(64);
         DatabasePtr live = MakeDatabase(480, 480, kEmptyPixel);
         const std::vector<unsigned int> before =
-            Paint(*live, 0, 0, 480, 480, std::vector<unsigned int>(4 * kTileWords), 0);
-        DatabasePtr undo(new IPictureDatabase());
+            Paint(*live, 0, 0, 480, 480, std::vector<unsigned int>(4 * RIP::kTileWords), 0);
+        DatabasePtr undo(new RIP::IPictureDatabase());
         undo->new_database(480, 480, live.get());
-        ITile* tile = live->load_tile(1, 1, false, false, false);
+        RIP::ITile* tile = live->load_tile(1, 1, false, false, false);
         ASSERT_NE(tile, nullptr);
         if (held) tile->Lock();
         std::vector<unsigned int> after = before;
         for (unsigned round = 1; round <= 3; ++round) {
-            TileTestAccess::flags(tile) &= ~TILE_DIRTY;
+            RIP::TileTestAccess::flags(tile) &= ~RIP::TILE_DIRTY;
             live->TouchTile(undo.get(), 1, 1);
             EXPECT_EQ(live->Cell(3).RGetTile(true), tile) << "round " << round;
-            EXPECT_NE(TileTestAccess::flags(tile) & TILE_DIRTY, 0u) << "round " << round;
-            EXPECT_NE(undo->Cell(3).Flags() & CTL_SAVED, 0u) << "round " << round;
+            EXPECT_NE(RIP::TileTestAccess::flags(tile) & RIP::TILE_DIRTY, 0u) << "round " << round;
+            EXPECT_NE(undo->Cell(3).Flags() & RIP::CTL_SAVED, 0u) << "round " << round;
             after = Paint(*live, 240, 240, 480, 480, after, round);
         }
         EXPECT_EQ(ReadBefore(*undo, *live), before);
@@ -246,13 +248,13 @@ TEST_F(PictureDatabaseTest, ConstantCellsAreSavedAsTheirConstant) {
         // (a constant tile attached, the cell still constant).
         DatabasePtr live = MakeDatabase(720, 240, kWhite);
         live->Cell(1).SetConstant(kBlue);
-        ASSERT_NE(DatabaseProbe(live)->load_tile_read_only(2, 0), nullptr);
-        ASSERT_TRUE(live->Cell(2).Flags() & CTL_CONST);
+        ASSERT_NE(RIP::DatabaseProbe(live)->load_tile_read_only(2, 0), nullptr);
+        ASSERT_TRUE(live->Cell(2).Flags() & RIP::CTL_CONST);
         const std::vector<unsigned int> before = ReadAll(*live);
-        DatabasePtr undo(new IPictureDatabase());
+        DatabasePtr undo(new RIP::IPictureDatabase());
         ASSERT_EQ(undo->new_database(720, 240, live.get()), 1);
         if (c.undo_holds_tiles) {
-            for (short column = 0; column < 3; ++column) ASSERT_NE(DatabaseProbe(undo)->load_tile_read_only(column, 0), nullptr);
+            for (short column = 0; column < 3; ++column) ASSERT_NE(RIP::DatabaseProbe(undo)->load_tile_read_only(column, 0), nullptr);
         }
 
         if (c.mode == SaveMode::kTouch) {
@@ -263,11 +265,11 @@ TEST_F(PictureDatabaseTest, ConstantCellsAreSavedAsTheirConstant) {
         const unsigned int values[3] = {kWhite, kBlue, kWhite};
         for (int i = 0; i < 3; ++i) {
             SCOPED_TRACE(i);
-            const ITileControl& saved = undo->Cell(i);
-            EXPECT_TRUE(saved.Flags() & CTL_SAVED);
+            const RIP::ITileControl& saved = undo->Cell(i);
+            EXPECT_TRUE(saved.Flags() & RIP::CTL_SAVED);
             if (!c.undo_holds_tiles) {
                 EXPECT_EQ(saved.Tile(), nullptr);
-                EXPECT_TRUE(saved.Flags() & CTL_CONST);
+                EXPECT_TRUE(saved.Flags() & RIP::CTL_CONST);
                 EXPECT_EQ(saved.ConstValue(), values[i]);
             }
         }
@@ -281,7 +283,7 @@ TEST_F(PictureDatabaseTest, ConstantCellsAreSavedAsTheirConstant) {
         live->SwapTileArrays(undo.get(), false, rect);
         EXPECT_EQ(Mismatches(*live, before), 0);
         if (!c.undo_holds_tiles) {
-            for (int i = 0; i < 3; ++i) EXPECT_TRUE(live->Cell(i).Flags() & CTL_CONST) << i;
+            for (int i = 0; i < 3; ++i) EXPECT_TRUE(live->Cell(i).Flags() & RIP::CTL_CONST) << i;
         }
         live->SwapTileArrays(undo.get(), false, rect);
         EXPECT_EQ(Mismatches(*live, after), 0);
@@ -293,13 +295,13 @@ TEST_F(PictureDatabaseTest, ConstantCellsAreSavedAsTheirConstant) {
 TEST_F(PictureDatabaseTest, CombinedReadTakesSavedTilesFromTheUndoCopy) {
     StartedManager(64);
     DatabasePtr live = MakeDatabase(720, 240, kEmptyPixel);
-    std::vector<unsigned int> before = Paint(*live, 0, 0, 720, 240, std::vector<unsigned int>(3 * kTileWords), 0);
-    DatabasePtr undo(new IPictureDatabase());
+    std::vector<unsigned int> before = Paint(*live, 0, 0, 720, 240, std::vector<unsigned int>(3 * RIP::kTileWords), 0);
+    DatabasePtr undo(new RIP::IPictureDatabase());
     undo->new_database(720, 240, live.get());
     live->TouchTile(undo.get(), 1, 0);
     std::vector<unsigned int> after = Paint(*live, 0, 100, 720, 101, before, 1);
     std::vector<unsigned int> row(600);
-    EXPECT_EQ(undo->pb_get_combined(live.get(), 100, 60, 600, row.data()), PixelStatus::done);
+    EXPECT_EQ(undo->pb_get_combined(live.get(), 100, 60, 600, row.data()), RIP::PixelStatus::done);
     for (int i = 0; i < 600; ++i) {
         const int x = 60 + i;
         const auto& source = (x >= 240 && x < 480) ? before : after;
@@ -310,9 +312,9 @@ TEST_F(PictureDatabaseTest, CombinedReadTakesSavedTilesFromTheUndoCopy) {
 TEST_F(PictureDatabaseTest, UndoneRectCoversTheSavedCells) {
     StartedManager(64);
     DatabasePtr live = MakeDatabase(720, 720, kEmptyPixel);
-    DatabasePtr undo(new IPictureDatabase());
+    DatabasePtr undo(new RIP::IPictureDatabase());
     undo->new_database(720, 720, live.get());
-    Rect none = DatabaseProbe(undo)->GetUndoneRect();
+    Rect none = RIP::DatabaseProbe(undo)->GetUndoneRect();
     EXPECT_EQ(none.top, 32767);
     EXPECT_EQ(none.left, 32767);
     EXPECT_EQ(none.bottom, -32767);
@@ -320,7 +322,7 @@ TEST_F(PictureDatabaseTest, UndoneRectCoversTheSavedCells) {
 
     ASSERT_TRUE(live->alias_db(false, undo.get(), 1, 0, 1, 0));
     live->TouchTile(undo.get(), 2, 2);
-    Rect some = DatabaseProbe(undo)->GetUndoneRect();
+    Rect some = RIP::DatabaseProbe(undo)->GetUndoneRect();
     EXPECT_EQ(some.top, 240);
     EXPECT_EQ(some.left, 0);
     EXPECT_EQ(some.bottom, 720);
@@ -339,19 +341,19 @@ TEST_F(PictureDatabaseTest, SwappingIdentitiesRepointsTiles) {
     StartedManager(64);
     DatabasePtr a = MakeDatabase(480, 240, kEmptyPixel);
     DatabasePtr b = MakeDatabase(240, 480, 0x01010101);
-    Paint(*a, 0, 0, 240, 240, std::vector<unsigned int>(2 * kTileWords), 0);
-    ITile* tile = a->Cell(0).Tile();
-    TileTestAccess::bounds(a->Cell(0))[1] = 0x01020304;
-    DatabaseProbe(a)->swap_tile_identities(0, 0, b.get(), 0, 1);
+    Paint(*a, 0, 0, 240, 240, std::vector<unsigned int>(2 * RIP::kTileWords), 0);
+    RIP::ITile* tile = a->Cell(0).Tile();
+    RIP::TileTestAccess::bounds(a->Cell(0))[1] = 0x01020304;
+    RIP::DatabaseProbe(a)->swap_tile_identities(0, 0, b.get(), 0, 1);
     EXPECT_EQ(b->Cell(1).Tile(), tile);
     EXPECT_EQ(tile->Control(), &b->Cell(1));
     EXPECT_EQ(tile->Database(), b.get());
-    EXPECT_EQ(TileTestAccess::top(tile), 240);
-    EXPECT_EQ(TileTestAccess::left(tile), 0);
+    EXPECT_EQ(RIP::TileTestAccess::top(tile), 240);
+    EXPECT_EQ(RIP::TileTestAccess::left(tile), 0);
     EXPECT_EQ(b->Cell(1).Bounds(1), 0x01020304u);
-    EXPECT_TRUE(a->Cell(0).Flags() & CTL_CONST);
+    EXPECT_TRUE(a->Cell(0).Flags() & RIP::CTL_CONST);
     EXPECT_EQ(a->Cell(0).ConstValue(), 0x01010101u);
-    EXPECT_FALSE(b->Cell(1).Flags() & CTL_CONST);
+    EXPECT_FALSE(b->Cell(1).Flags() & RIP::CTL_CONST);
     EXPECT_EQ(b->GetPixel(240, 0), PixelWord(0, 0, 0));
     EXPECT_EQ(a->GetPixel(0, 0), 0x01010101u);
 }

@@ -40,10 +40,13 @@
 #include "script/stroke_selection.h"
 #include "script/stroke_target.h"
 #include "script/temporal_buddy.h"
+#include "support/current_brush.h"
 #include "support/engine_reset.h"
 #include "support/golden_image.h"
 
 namespace Utility = Zantiq::Orvella::Utility;
+
+namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
@@ -70,8 +73,8 @@ class StrokeDriver : public ScriptText {
 protected:
     void SetUp() override {
         ScriptText::SetUp();
-        ITileManager::finalize();
-        ITileManager::instance()->SetPhysicalMemoryUsage(75);
+        RIP::ITileManager::finalize();
+        RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
         saved_pbsr = Utility::pBSR;
         g_clock = DriverClock{};
         orvella_test::SetStrokeDisplay({[](canvas*, const Rect& r) { g_clock.redraws.push_back(r); },
@@ -82,7 +85,7 @@ protected:
         fill_stroke_host(context);
         context.main_rsrcid = rsrc;
         BEInit(ActiveBrushOwner::get(), context);
-        ASSERT_TRUE(BrushEngine_brush_init(*RIP_instance(), ActiveBrushOwner::get()));
+        ASSERT_TRUE(BrushEngine_brush_init(*RIP::RIP_instance(), ActiveBrushOwner::get()));
         Zantiq::Orvella::Script::StrokePlayback::set(&player);
         Zantiq::Orvella::Script::PlaybackHostSlot::set(&host);
     }
@@ -104,7 +107,7 @@ protected:
         Utility::pBSR = saved_pbsr;
         orvella_test::SetStrokeDisplay({});
         CloseResFile(rsrc);
-        ITileManager::finalize();
+        RIP::ITileManager::finalize();
         ScriptText::TearDown();
     }
 
@@ -362,7 +365,7 @@ TEST_F(StrokeDriver, AStrokeThatLosesDabsSaysSoAndItsUndoRestoresThePicture) {
     const std::vector<uint32_t> before = Pixels();
     const uint32_t lossy_before = script_state().driver.state.strokes_with_losses;
 
-    TileStoreProbe tiles = ITileManager::instance();
+    RIP::TileStoreProbe tiles = RIP::ITileManager::instance();
     const unsigned budget = tiles->GetMaxTiles();
     tiles->SetMaxTiles(unsigned(tiles->BudgetedTiles())); // the budget full
     tiles->SetDiskError(true);

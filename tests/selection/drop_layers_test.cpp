@@ -8,6 +8,8 @@
 
 namespace Utility = Zantiq::Orvella::Utility;
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 using namespace Zantiq::Orvella::Selection;
@@ -194,9 +196,9 @@ public:
     }
     cruiser* masked = nullptr;
     std::vector<uint8_t> mask = [] {
-        std::vector<uint8_t> bytes(size_t(kTileSize) * 4 * kTileSize, 255);
-        for (size_t row = 0; row < size_t(kTileSize); ++row)
-            std::fill_n(bytes.begin() + std::ptrdiff_t(row * 4 * kTileSize), 12, uint8_t(0));
+        std::vector<uint8_t> bytes(size_t(RIP::kTileSize) * 4 * RIP::kTileSize, 255);
+        for (size_t row = 0; row < size_t(RIP::kTileSize); ++row)
+            std::fill_n(bytes.begin() + std::ptrdiff_t(row * 4 * RIP::kTileSize), 12, uint8_t(0));
         return bytes;
     }();
 };

@@ -6,6 +6,8 @@
 
 namespace Utility = Zantiq::Orvella::Utility;
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 using namespace Zantiq::Orvella::Selection;
@@ -94,7 +96,7 @@ TEST_F(MergeFloater, MergesIntoItsLayerWithUndo) {
 // A surface whose row writes fail, as a full tile store's do.
 class MergeFloaterUnwritableRows : public IPaintSurface {
 public:
-    pixel_status write_row(IPictureDatabase*, int, int, int, const uint32_t*) override {
+    pixel_status write_row(RIP::IPictureDatabase*, int, int, int, const uint32_t*) override {
         note_failure(pixel_status::unwritable);
         return pixel_status::unwritable;
     }

@@ -27,6 +27,8 @@
 
 #include <functional>
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace paint_bucket_test {
@@ -301,12 +303,12 @@ public:
     ChannelWithValues(canvas* c, uint8_t initial, int kind = 2, layer* owner = nullptr)
         : mKind(kind), mOwner(owner), mWidth(owner ? owner->width : c->width),
           mHeight(owner ? owner->height : c->height) {
-        picture_database::new_database(store, c, short((mWidth + 3) / 4), short(mHeight), 0u, tile_data_pixels,
+        picture_database::new_database(store, c, short((mWidth + 3) / 4), short(mHeight), 0u, RIP::tile_data_pixels,
                                        false, 0.0, 0.0);
         EXPECT_TRUE(store.valid());
         std::vector<uint32_t> row(size_t(mWidth), initial);
         for (int y = 0; y < mHeight; ++y)
-            EXPECT_EQ(store->pb_put_mask(short(y), 0, short(mWidth), row.data(), 0, false), PixelStatus::done);
+            EXPECT_EQ(store->pb_put_mask(short(y), 0, short(mWidth), row.data(), 0, false), RIP::PixelStatus::done);
     }
     ~ChannelWithValues() override {
         if (store.valid()) store.dispose();
@@ -319,7 +321,7 @@ public:
         std::vector<uint8_t> out;
         std::vector<uint32_t> row(static_cast<size_t>(mWidth));
         for (int y = 0; y < mHeight; ++y) {
-            EXPECT_EQ(store->pb_get_mask(short(y), 0, short(mWidth), row.data(), 0, false), PixelStatus::done);
+            EXPECT_EQ(store->pb_get_mask(short(y), 0, short(mWidth), row.data(), 0, false), RIP::PixelStatus::done);
             for (uint32_t v : row) out.push_back(uint8_t(v & 0xFFu));
         }
         return out;
@@ -327,7 +329,7 @@ public:
     uint8_t at(int x, int y) { return values()[size_t(y * mWidth + x)]; }
     void set(int x, int y, uint8_t v) {
         const uint32_t word = v;
-        EXPECT_EQ(store->pb_put_mask(short(y), short(x), 1, &word, 0, false), PixelStatus::done);
+        EXPECT_EQ(store->pb_put_mask(short(y), short(x), 1, &word, 0, false), RIP::PixelStatus::done);
     }
     int width() const { return mWidth; }
     int height() const { return mHeight; }

@@ -11,6 +11,8 @@
 
 namespace Utility = Zantiq::Orvella::Utility;
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace rect_fills_test {
@@ -231,14 +233,14 @@ TEST_F(RectFills, ThroughTheSelectionOnALayerEveryPixelByTheRule) {
 // canvas: every pixel on the canvas by the layer blend of its selection byte,
 // every other as it was.
 TEST_F(RectFills, ThroughTheSelectionOnLayersAtTileAndOtherOffsets) {
-    constexpr int kCanvasWidth = 3 * kTileSize, kCanvasHeight = 2 * kTileSize;
+    constexpr int kCanvasWidth = 3 * RIP::kTileSize, kCanvasHeight = 2 * RIP::kTileSize;
     constexpr int kLayerWidth = 400, kLayerHeight = 300;
     const auto written = [](int x, int y) -> uint32_t {
-        if (y >= kTileSize && x < kTileSize) return 0u;
+        if (y >= RIP::kTileSize && x < RIP::kTileSize) return 0u;
         const int k = (x / 29 + y / 3) % 4;
         return k == 0 ? 255u : k == 1 ? 0u : uint32_t((x * 13 + y * 5) & 0xFF);
     };
-    const auto isWritten = [](int x, int y) { return y < kTileSize ? x >= kTileSize && x < 2 * kTileSize : x < kTileSize; };
+    const auto isWritten = [](int x, int y) { return y < RIP::kTileSize ? x >= RIP::kTileSize && x < 2 * RIP::kTileSize : x < RIP::kTileSize; };
     const auto original = [](int x, int y) -> uint32_t {
         const uint32_t tops[] = {0xFFu, 0u, uint32_t((x * 3 + y) & 0xFF)};
         return tops[(x / 7 + y) % 3] << 24 | uint32_t(x * 2654435761u + y) >> 8;
@@ -252,14 +254,14 @@ TEST_F(RectFills, ThroughTheSelectionOnLayersAtTileAndOtherOffsets) {
         ASSERT_NE(c, nullptr);
         const auto selection = [&](int x, int y) { return isWritten(x, y) ? written(x, y) : fillByte; };
         for (int y = 0; y < kCanvasHeight; ++y)
-            for (int x = 0; x < kCanvasWidth; x += kTileSize)
+            for (int x = 0; x < kCanvasWidth; x += RIP::kTileSize)
                 if (isWritten(x, y)) {
-                    for (int i = 0; i < kTileSize; ++i) row[size_t(i)] = 0x00808080u | written(x + i, y) << 24;
-                    ASSERT_TRUE(tile_store::put_row(c->pixel_db.get(), y, x, kTileSize, row.data()));
+                    for (int i = 0; i < RIP::kTileSize; ++i) row[size_t(i)] = 0x00808080u | written(x + i, y) << 24;
+                    ASSERT_TRUE(tile_store::put_row(c->pixel_db.get(), y, x, RIP::kTileSize, row.data()));
                 }
         const struct {
             int h, v;
-        } places[] = {{0, 0}, {kTileSize, kTileSize}, {-kTileSize, 0}, {2 * kTileSize, -kTileSize}, {17, 9}};
+        } places[] = {{0, 0}, {RIP::kTileSize, RIP::kTileSize}, {-RIP::kTileSize, 0}, {2 * RIP::kTileSize, -RIP::kTileSize}, {17, 9}};
         for (const auto& place : places)
             for (bool outside : {false, true}) {
                 layer* l = make_picture_scrap(kLayerHeight, kLayerWidth, 0xFF000000u, false);

@@ -11,6 +11,8 @@
 #include "support/alert_recorder.h"
 #include "support/test_support.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 using namespace Zantiq::Orvella::Selection;
@@ -272,8 +274,8 @@ namespace {
 // plane, or of every plane when none is named.
 class RefusedRowSurface : public IPaintSurface {
 public:
-    explicit RefusedRowSurface(int row, IPictureDatabase* plane = nullptr) : mRow(row), mPlane(plane) {}
-    pixel_status write_row(IPictureDatabase* plane, int row, int column, int count, const uint32_t* src) override {
+    explicit RefusedRowSurface(int row, RIP::IPictureDatabase* plane = nullptr) : mRow(row), mPlane(plane) {}
+    pixel_status write_row(RIP::IPictureDatabase* plane, int row, int column, int count, const uint32_t* src) override {
         if (row != mRow || (mPlane != nullptr && plane != mPlane))
             return IPaintSurface::write_row(plane, row, column, count, src);
         note_failure(pixel_status::unwritable);
@@ -282,7 +284,7 @@ public:
 
 private:
     int mRow;
-    IPictureDatabase* mPlane;
+    RIP::IPictureDatabase* mPlane;
 };
 
 } // namespace
@@ -338,7 +340,7 @@ TEST_F(SelectionCommands, AnExchangeThatCannotWriteKeepsSelectionAndEntry) {
         const State done = StateOf(c);
         undo_stack_entry* entry = newest_undo_entry(c);
         ASSERT_NE(entry, nullptr);
-        IPictureDatabase* plane = refuse_copy ? entry->saved_layer_mask_db.get() : c->pixel_db.get();
+        RIP::IPictureDatabase* plane = refuse_copy ? entry->saved_layer_mask_db.get() : c->pixel_db.get();
         RefusedRowSurface refusing(12, plane);
         const auto step = [&](void (*how)()) {
             alerts.shown.clear();

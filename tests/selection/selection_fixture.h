@@ -51,7 +51,7 @@ protected:
     void SetUp() override {
         mStore.start();
         mRoot = mStore.root();
-        if (IRIP::FloatCombineSlotCount() == 0) IRIP::InitializeFloatCombine();
+        if (Zantiq::Orvella::RIP::IRIP::FloatCombineSlotCount() == 0) Zantiq::Orvella::RIP::IRIP::InitializeFloatCombine();
         ASSERT_TRUE(Zantiq::Orvella::Layers::composite_init());
         reset_session_channels();
         ASSERT_TRUE(initialize_scripts());

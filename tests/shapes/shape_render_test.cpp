@@ -17,6 +17,8 @@
 #include "shapes/shape_paths.h"
 #include "support/tile_store_scratch.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace Layers = Zantiq::Orvella::Layers;
 
 namespace Shapes = Zantiq::Orvella::Shapes;
@@ -69,10 +71,10 @@ class ShapeRender : public ::testing::Test {
 protected:
     void SetUp() override {
         mStore.start();
-        RIPFloatCombine::InitializeFloatCombine();
+        RIP::RIPFloatCombine::InitializeFloatCombine();
     }
     void TearDown() override {
-        RIPFloatCombine::FinalizeFloatCombine();
+        RIP::RIPFloatCombine::FinalizeFloatCombine();
         mStore.end();
     }
     orvella_test::TileStoreScratch mStore;
@@ -315,7 +317,7 @@ TEST_F(ShapeRender, LayersOfAShapeAreClippedToTheDocumentAndTheLargestLayer) {
 // Layers whose tiles would take more than the memory the program may use are
 // refused before any tile is filled, whole or as one part of a shape.
 TEST_F(ShapeRender, LayersPastTheMemoryBudgetAreRefusedBeforeAnyTileIsFilled) {
-    TileStoreProbe(ITileManager::instance())->SetMaxTiles(16);
+    RIP::TileStoreProbe(RIP::ITileManager::instance())->SetMaxTiles(16);
     canvas* document = make_picture(2000, 2000, TKvoStringUTF8("doc"), 0x00FFFFFFu, false, false);
     ASSERT_NE(document, nullptr);
     canvas* before = canvas::GetCanvasMainBuffer();

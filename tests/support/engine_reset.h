@@ -5,6 +5,7 @@
 
 #include "brush/engine/active_brush.h"
 #include "brush/engine/engine_context.h"
+#include "support/current_brush.h"
 
 namespace orvella_test {
 

@@ -19,17 +19,17 @@ namespace orvella_test {
 class TileStoreScratch {
 public:
     void start() {
-        ITileManager::finalize();
+        Zantiq::Orvella::RIP::ITileManager::finalize();
         mFolder.emplace();
         std::filesystem::create_directory(root() + "/cache");
         std::filesystem::create_directory(root() + "/data");
         mCache = std::make_unique<ScopedEnv>("XDG_CACHE_HOME", root() + "/cache");
         mData = std::make_unique<ScopedEnv>("XDG_DATA_HOME", root() + "/data");
-        ITileManager::instance()->SetPhysicalMemoryUsage(75);
+        Zantiq::Orvella::RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
     }
     void end() {
         Zantiq::Orvella::Picture::display_scratch::release_all();
-        ITileManager::finalize();
+        Zantiq::Orvella::RIP::ITileManager::finalize();
         mData.reset();
         mCache.reset();
         mFolder.reset();

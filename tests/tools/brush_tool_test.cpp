@@ -12,6 +12,7 @@
 #include "document/ghost_fixture.h"
 #include "tools/multi_stroke_buddy.h"
 
+#include "support/current_brush.h"
 #include <cmath>
 
 namespace Utility = Zantiq::Orvella::Utility;

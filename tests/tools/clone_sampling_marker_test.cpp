@@ -12,6 +12,7 @@
 #include "picture/clone_sources.h"
 #include "tools/cloner_tool.h"
 
+#include "support/current_brush.h"
 #include <algorithm>
 #include <string>
 #include <vector>

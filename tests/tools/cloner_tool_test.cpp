@@ -11,6 +11,7 @@
 
 #include "brush/engine/brush_host.h"
 #include "brush/engine/clone_mapping.h"
+#include "support/current_brush.h"
 #include "tools/cloner_tool.h"
 
 namespace tools_test {

@@ -9,6 +9,7 @@
 #include "brush/engine/engine_host.h"
 #include "brushparams/brush_parameters.h"
 #include "document/edit_area.h"
+#include "support/current_brush.h"
 #include "tools/context_menus.h"
 
 namespace tools_test {

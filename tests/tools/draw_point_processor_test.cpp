@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "brush/engine/engine_context.h"
+#include "support/current_brush.h"
 #include "tools/draw_point_processor.h"
 
 namespace Utility = Zantiq::Orvella::Utility;

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/current_brush.h"
 #include "tools/eraser_tool.h"
 #include "tools/substituted_brush_tool.h"
 

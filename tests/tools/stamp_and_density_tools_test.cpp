@@ -5,6 +5,7 @@
 // hard or soft brush at once, and leaving it brings the main brush back.
 #include "tools_fixture.h"
 
+#include "support/current_brush.h"
 #include "tools/density_tools.h"
 #include "tools/rubber_stamp_tool.h"
 

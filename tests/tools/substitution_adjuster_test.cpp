@@ -3,6 +3,7 @@
 // the adjuster base's choice of layer transform, its modifier handling and
 // its overlay invalidation.
 #include "brush/engine/pen_set.h"
+#include "support/current_brush.h"
 #include "tools_fixture.h"
 
 namespace Utility = Zantiq::Orvella::Utility;

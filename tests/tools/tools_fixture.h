@@ -21,23 +21,24 @@
 #include "picture/tile_store.h"
 #include "picture/undo.h"
 #include "resources/alerts.h"
-#include "support/alert_recorder.h"
 #include "resources/flippers.h"
 #include "resources/resource_manager.h"
 #include "rip/orvella_rip.h"
-#include "support/engine_reset.h"
-#include "utility/color_mix.h"
+#include "script/playback.h"
 #include "script/stroke_driver.h"
 #include "script/stroke_target.h"
+#include "script/vocabulary.h"
+#include "support/alert_recorder.h"
+#include "support/current_brush.h"
+#include "support/engine_reset.h"
+#include "support/session_text.h"
 #include "tools/brush_substitution.h"
 #include "tools/brush_tool.h"
 #include "tools/draw_point_processor.h"
 #include "tools/dropper_tool.h"
 #include "tools/tool_numbers.h"
 #include "tools/tool_selector.h"
-#include "script/playback.h"
-#include "script/vocabulary.h"
-#include "support/session_text.h"
+#include "utility/color_mix.h"
 
 namespace tools_test {
 
@@ -106,7 +107,7 @@ protected:
         fill_stroke_host(context);
         context.main_rsrcid = rsrc;
         BEInit(ActiveBrushOwner::get(), context);
-        ASSERT_TRUE(BrushEngine_brush_init(*RIP_instance(), ActiveBrushOwner::get()));
+        ASSERT_TRUE(BrushEngine_brush_init(*Zantiq::Orvella::RIP::RIP_instance(), ActiveBrushOwner::get()));
         orvella_test::SetStrokeDisplay({[](canvas*, const Rect&) {}, [] { return uint32_t(1000); }, nullptr});
         g_driver.clear();
         DrawPointProcessor::SetSink(DrawPointSink{[](Zantiq::Orvella::Utility::BrushSavePnt* p) {

@@ -16,6 +16,8 @@
 #include "transform/distortion_engine.h"
 #include "utility/simd_level.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace distortion_engine_test {
@@ -534,7 +536,7 @@ TEST_F(EngineTest, TheScreenPreviewIsTheSameAtAnyThreadCountToo) {
 // Planes of depth for the layers of the output-order check.
 struct DepthPlanes : IMediaState {
     void create_impasto_db(picture* p) override {
-        (void)picture_database::new_database(p->depth_db, p, p->width, p->height, kDepthFlat, tile_data_int32, true,
+        (void)picture_database::new_database(p->depth_db, p, p->width, p->height, kDepthFlat, RIP::tile_data_int32, true,
                                              0, 65535);
     }
 };
@@ -805,7 +807,7 @@ TEST_F(EngineTest, AnAxisAlignedCommitInASmallTilePoolGivesTheSameWords) {
     };
     const Frame frames[] = {{6, 2, 6 + W / 2.0, 2 + H / 2.0}, {1.5, -10.75, 1.5 + 1.7 * W, -10.75 + 1.7 * H}};
     const Rect r{0, 0, int16_t(H), int16_t(W)};
-    TileStoreProbe pool(ITileManager::instance());
+    RIP::TileStoreProbe pool(RIP::ITileManager::instance());
     const unsigned budget = pool.GetMaxTiles();
     for (const Frame& frame : frames) {
         std::vector<uint32_t> words[2];
@@ -838,13 +840,13 @@ TEST_F(EngineTest, AnAxisAlignedCommitWithAlmostEveryTileHeldGivesTheSameWords) 
     DrawThroughFrame(r, c, l, 3, frame, expected, 1);
     ASSERT_FALSE(HasFatalFailure());
 
-    TileStoreProbe pool(ITileManager::instance());
+    RIP::TileStoreProbe pool(RIP::ITileManager::instance());
     const unsigned budget = pool.GetMaxTiles();
     // Every tile the pool has now held, and room for a few more only.
     // (enough of them that the pool looks large enough for every thread to
     // hold its rows' tiles).
     layer* filler = Destination(240 * 10, 240 * 20);
-    std::vector<TilePin> held;
+    std::vector<RIP::TilePin> held;
     for (int ty = 0; ty < 10; ++ty)
         for (int tx = 0; tx < 20; ++tx) held.push_back(filler->pixel_db->RunTile(tx, ty, true));
     pool.SetMaxTiles(unsigned(pool.get_n_tiles()) + 4);

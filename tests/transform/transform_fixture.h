@@ -25,7 +25,7 @@ struct ScarceRows : Zantiq::Orvella::Transform::RowMemory {
 };
 
 // Every pixel of a plane, row by row.
-inline std::vector<uint32_t> PlaneWords(IPictureDatabase* db, int height, int width) {
+inline std::vector<uint32_t> PlaneWords(Zantiq::Orvella::RIP::IPictureDatabase* db, int height, int width) {
     std::vector<uint32_t> all(size_t(height) * size_t(width));
     for (int y = 0; y < height; ++y)
         EXPECT_TRUE(Zantiq::Orvella::Picture::tile_store::get_row(db, y, 0, width, all.data() + size_t(y) * size_t(width)));
@@ -49,7 +49,7 @@ protected:
         return l;
     }
 
-    static std::vector<uint32_t> Plane(IPictureDatabase* db, int height, int width) {
+    static std::vector<uint32_t> Plane(Zantiq::Orvella::RIP::IPictureDatabase* db, int height, int width) {
         return PlaneWords(db, height, width);
     }
     static std::vector<uint32_t> Plane(picture* p) { return Plane(p->pixel_db.get(), p->height, p->width); }

@@ -21,6 +21,8 @@
 #include "transform/transform_session.h"
 #include "transform_fixture.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace Selection = Zantiq::Orvella::Selection;
 
@@ -283,7 +285,7 @@ TEST_F(SessionTest, TheCanvasWithASelectionMovesItsSelectedPixelsAndTheSelection
 // Layers given a depth plane as the impasto code gives one.
 struct DepthPlanes : IMediaState {
     void create_impasto_db(picture* p) override {
-        (void)picture_database::new_database(p->depth_db, p, p->width, p->height, kDepthFlat, tile_data_int32, true,
+        (void)picture_database::new_database(p->depth_db, p, p->width, p->height, kDepthFlat, RIP::tile_data_int32, true,
                                              0, 65535);
     }
 };
@@ -396,7 +398,7 @@ TEST_F(SessionTest, ATurnedLayerKeepsTheTilesItsFrameDoesNotReachConstant) {
     s.SetFrame(corners, Node{500, 500, false});
     ASSERT_TRUE(s.Apply());
     layer* turned = FirstLayer(c);
-    IPictureDatabase* db = turned->pixel_db.get();
+    RIP::IPictureDatabase* db = turned->pixel_db.get();
     const int last = tile_store::tiles_across(db) - 1, bottom = tile_store::tiles_down(db) - 1;
     ASSERT_GE(last, 2);
     ASSERT_GE(bottom, 2);

@@ -11,6 +11,8 @@
 #include "picture/paint_surface.h"
 #include "picture/undo.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace {
@@ -20,15 +22,15 @@ using ClassicDepositTest = ClassicTest;
 // A store that cannot write one row of one plane, as a full one cannot.
 class RefusedRowSurface : public IPaintSurface {
 public:
-    RefusedRowSurface(IPictureDatabase* plane, int row) : mPlane(plane), mRow(row) {}
-    pixel_status write_row(IPictureDatabase* plane, int row, int column, int count, const uint32_t* src) override {
+    RefusedRowSurface(RIP::IPictureDatabase* plane, int row) : mPlane(plane), mRow(row) {}
+    pixel_status write_row(RIP::IPictureDatabase* plane, int row, int column, int count, const uint32_t* src) override {
         if (plane != mPlane || row != mRow) return IPaintSurface::write_row(plane, row, column, count, src);
         note_failure(pixel_status::unwritable);
         return pixel_status::unwritable;
     }
 
 private:
-    IPictureDatabase* mPlane;
+    RIP::IPictureDatabase* mPlane;
     int mRow;
 };
 
@@ -196,7 +198,7 @@ TEST_F(ClassicDepositTest, TheStepSavesItsTilesForUndo) {
     WetPixel(l, 300, 300, 2.0f, Dye(100, 0, 0));
     ASSERT_TRUE(l->deposit_step());
     const lattice_saved saved = lattice_saved_of(lattice_undo_entry(l));
-    for (IPictureDatabase* db : {saved.water, saved.sus_dye, saved.paper_dye}) {
+    for (RIP::IPictureDatabase* db : {saved.water, saved.sus_dye, saved.paper_dye}) {
         if (db == nullptr) continue;
         EXPECT_TRUE(tile_store::cell_saved(db, 1, 1));
         EXPECT_FALSE(tile_store::cell_saved(db, 0, 0)) << "only the tiles under the wet rectangle";
@@ -229,7 +231,7 @@ TEST_F(ClassicDepositTest, ThreadCountDoesNotChangeThePlanes) {
             l->suspension_loop(&changed, false);
         }
         std::vector<uint32_t> planes = Plane(l->water(), 480, 480);
-        for (IPictureDatabase* db : {l->sus_dye(), l->paper_dye()}) {
+        for (RIP::IPictureDatabase* db : {l->sus_dye(), l->paper_dye()}) {
             const std::vector<uint32_t> p = Plane(db, 480, 480);
             planes.insert(planes.end(), p.begin(), p.end());
         }

@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace {
@@ -134,7 +136,7 @@ struct wet_pixel {
     int x, y;
     float water;
 };
-std::vector<wet_pixel> WetPixels(water_color_layer* l, IPictureDatabase* db) {
+std::vector<wet_pixel> WetPixels(water_color_layer* l, RIP::IPictureDatabase* db) {
     std::vector<wet_pixel> out;
     for (int y = 0; y < l->height; ++y) {
         std::vector<uint32_t> row(size_t(l->width));

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 
+#include "support/current_brush.h"
 #include "support/test_support.h"
 #include "wet/classic_watercolor.h"
 #include "wet/lattice_grain.h"
@@ -51,7 +52,7 @@ protected:
         return b;
     }
 
-    static void PutWord(IPictureDatabase* db, int x, int y, uint32_t w) {
+    static void PutWord(Zantiq::Orvella::RIP::IPictureDatabase* db, int x, int y, uint32_t w) {
         ASSERT_TRUE(Zantiq::Orvella::Picture::tile_store::put_row(db, y, x, 1, &w));
     }
     static void PutWater(water_color_layer* l, int x, int y, float w) {
@@ -59,7 +60,7 @@ protected:
         std::memcpy(&bits, &w, 4);
         PutWord(l->water(), x, y, bits);
     }
-    static uint32_t Word(IPictureDatabase* db, int x, int y) {
+    static uint32_t Word(Zantiq::Orvella::RIP::IPictureDatabase* db, int x, int y) {
         uint32_t w = 0;
         EXPECT_TRUE(Zantiq::Orvella::Picture::tile_store::get_row(db, y, x, 1, &w));
         return w;

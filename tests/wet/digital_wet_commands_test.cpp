@@ -7,6 +7,7 @@
 #include "brush/media/digital_wet.h"
 #include "picture/media_neighbour.h"
 #include "picture/undo.h"
+#include "support/current_brush.h"
 #include "support/test_support.h"
 #include "wet/digital_wet_commands.h"
 

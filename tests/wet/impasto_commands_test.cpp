@@ -20,6 +20,8 @@
 #include "wet/wet_services.h"
 #include "wet_fixture.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace Wet = Zantiq::Orvella::Wet;
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
@@ -74,7 +76,7 @@ TEST_F(ImpastoCommandsTest, DepthPlaneAndLightingAreMadeOnce) {
     ASSERT_NE(e, nullptr);
     ASSERT_TRUE(c->depth_db.valid());
     for (uint32_t v : Depth(c)) ASSERT_EQ(v, Wet::kImpastoFlat);
-    IPictureDatabase* db = c->depth_db.get();
+    RIP::IPictureDatabase* db = c->depth_db.get();
     e->amount = 77;
     ASSERT_TRUE(Wet::create_impasto(c));
     EXPECT_EQ(Wet::impasto_lighting_of(c), e);

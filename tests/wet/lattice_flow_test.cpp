@@ -9,8 +9,11 @@
 #include <bit>
 
 #include "brush/engine/grain_source.h"
+#include "support/current_brush.h"
 #include "wet/lattice_settings.h"
 #include "wet_fixture.h"
+
+namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
@@ -30,7 +33,7 @@ int Coloured(const std::vector<uint32_t>& plane) {
 TEST_F(LatticeFlowTest, DatabasesFollowTheLayerSize) {
     LBM_Watercolor* e = LBM_Watercolor::instance();
     EXPECT_TRUE(e->IsReady(480, 240, false));
-    IPictureDatabase* first = e->m_Water->plane(0);
+    RIP::IPictureDatabase* first = e->m_Water->plane(0);
     EXPECT_TRUE(e->IsReady(480, 240, false));
     EXPECT_EQ(e->m_Water->plane(0), first) << "made once for a size";
     EXPECT_TRUE(e->IsReady(720, 480, false));
@@ -189,7 +192,7 @@ TEST_F(OffsetLayerFlowTest, TheGrainUnderEachCellIsTheDocumentsWhateverIsDrawn) 
         Wet(l, Rect{100, 100, 120, 120}, 1.0f, kYellow);
         Rect changed{0, 0, 0, 0};
         ASSERT_TRUE(l->suspension_loop(&changed, true));
-        for (IPictureDatabase* db : {e->m_PaperGrain.get(), e->m_FlowGrain.get()})
+        for (RIP::IPictureDatabase* db : {e->m_PaperGrain.get(), e->m_FlowGrain.get()})
             for (auto [x, y] : {std::pair{0, 0}, std::pair{50, 50}, std::pair{70, 30}, std::pair{479, 300}}) {
                 uint32_t got = 0;
                 ASSERT_TRUE(tile_store::get_row(db, y, x, 1, &got));

@@ -12,8 +12,11 @@
 #include <ostream>
 
 #include "picture/undo_entry.h"
-#include "wet_fixture.h"
+#include "support/current_brush.h"
 #include "support/word_hashes.h"
+#include "wet_fixture.h"
+
+namespace RIP = Zantiq::Orvella::RIP;
 
 namespace Utility = Zantiq::Orvella::Utility;
 
@@ -70,8 +73,8 @@ protected:
     // an amount in `water` and a colour word 0xAARRGGBB in `sus_dye`.
     static void Oil(water_color_layer* l, Rect r, float amount, uint32_t colour) {
         const lattice_saved saved = lattice_saved_of(lattice_undo_entry(l));
-        for (int row = r.top / kTileSize; row <= (r.bottom - 1) / kTileSize; ++row)
-            for (int col = r.left / kTileSize; col <= (r.right - 1) / kTileSize; ++col)
+        for (int row = r.top / RIP::kTileSize; row <= (r.bottom - 1) / RIP::kTileSize; ++row)
+            for (int col = r.left / RIP::kTileSize; col <= (r.right - 1) / RIP::kTileSize; ++col)
                 for (auto [db, copy] : {std::pair{l->water(), saved.water}, std::pair{l->sus_dye(), saved.sus_dye}})
                     if (copy) ASSERT_EQ(touch_tile(db, short(col), short(row), true, copy), 0);
         std::vector<uint32_t> water(size_t(r.right - r.left), std::bit_cast<uint32_t>(amount));
@@ -103,7 +106,7 @@ protected:
         return ticks;
     }
 
-    static uint32_t Word(IPictureDatabase* db, int y, int x) {
+    static uint32_t Word(RIP::IPictureDatabase* db, int y, int x) {
         uint32_t w = 0;
         EXPECT_TRUE(tile_store::get_row(db, y, x, 1, &w));
         return w;
@@ -454,11 +457,11 @@ protected:
         EXPECT_NE(l, nullptr);
         if (l == nullptr) return 0;
         // The brush marks the tiles it paints as touched.
-        const int across = (k.width + kTileSize - 1) / kTileSize;
+        const int across = (k.width + RIP::kTileSize - 1) / RIP::kTileSize;
         for (const OilDrop& d : k.drops) {
             Oil(l, d.area, d.amount, d.colour);
-            for (int row = d.area.top / kTileSize; row <= (d.area.bottom - 1) / kTileSize; ++row)
-                for (int col = d.area.left / kTileSize; col <= (d.area.right - 1) / kTileSize; ++col)
+            for (int row = d.area.top / RIP::kTileSize; row <= (d.area.bottom - 1) / RIP::kTileSize; ++row)
+                for (int col = d.area.left / RIP::kTileSize; col <= (d.area.right - 1) / RIP::kTileSize; ++col)
                     e->m_WetData.m_TouchedTileFlags[size_t(row * across + col)] = 1;
         }
         std::vector<uint32_t> answers;
@@ -474,8 +477,8 @@ protected:
             for (int i = 0; i < 3; ++i) h = OilHashWords(h, Plane(w->plane(i), k.height, k.width));
         for (LBM_Oil* o : {e->m_Oil, e->m_OilNext, e->m_OilColor})
             for (int i = 0; i < 2; ++i) h = OilHashWords(h, Plane(o->plane(i), k.height, k.width));
-        for (IPictureDatabase* db : {l->water(), l->sus_dye()}) h = OilHashWords(h, Plane(db, k.height, k.width));
-        const int tiles = ((k.height + kTileSize - 1) / kTileSize) * ((k.width + kTileSize - 1) / kTileSize);
+        for (RIP::IPictureDatabase* db : {l->water(), l->sus_dye()}) h = OilHashWords(h, Plane(db, k.height, k.width));
+        const int tiles = ((k.height + RIP::kTileSize - 1) / RIP::kTileSize) * ((k.width + RIP::kTileSize - 1) / RIP::kTileSize);
         for (const std::vector<uint8_t>* flags :
              {&e->m_WetData.m_WetTileFlags, &e->m_WetData.m_TouchedTileFlags, &e->m_WetData.m_FlowedTileFlags})
             h = OilHashWords(h, std::vector<uint32_t>(flags->begin(), flags->begin() + tiles));

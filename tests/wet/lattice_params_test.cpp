@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "support/current_brush.h"
 #include "wet_fixture.h"
 
 namespace {

@@ -9,8 +9,11 @@
 #include <ostream>
 #include <string>
 
-#include "wet_fixture.h"
+#include "support/current_brush.h"
 #include "support/word_hashes.h"
+#include "wet_fixture.h"
+
+namespace RIP = Zantiq::Orvella::RIP;
 
 namespace {
 
@@ -108,10 +111,10 @@ uint64_t LatticePassRepeatTest::RunCase(const PassCase& k, water_color_layer* l)
     for (int i = 0; i < 3; ++i) h = HashWords(h, Plane(e->m_Water->plane(i), k.height, k.width));
     for (int i = 0; i < 2; ++i) h = HashWords(h, Plane(e->m_Pigment->plane(i), k.height, k.width));
     for (int i = 0; i < 2; ++i) h = HashWords(h, Plane(e->m_PigmentDeposit->plane(i), k.height, k.width));
-    for (IPictureDatabase* db : {l->water(), l->sus_dye(), l->paper_dye(), l->image()})
+    for (RIP::IPictureDatabase* db : {l->water(), l->sus_dye(), l->paper_dye(), l->image()})
         h = HashWords(h, Plane(db, k.height, k.width));
     // Which tiles the passes went over and found wet.
-    const int tiles = ((k.height + kTileSize - 1) / kTileSize) * ((k.width + kTileSize - 1) / kTileSize);
+    const int tiles = ((k.height + RIP::kTileSize - 1) / RIP::kTileSize) * ((k.width + RIP::kTileSize - 1) / RIP::kTileSize);
     for (const std::vector<uint8_t>* flags :
          {&e->m_WetData.m_WetTileFlags, &e->m_WetData.m_TouchedTileFlags, &e->m_WetData.m_FlowedTileFlags})
         h = HashWords(h, std::vector<uint32_t>(flags->begin(), flags->begin() + tiles));
@@ -206,7 +209,7 @@ const ManyTilesCase kManyTiles[] = {
 class LatticeManyTilesTest : public LatticePassRepeatTest {};
 
 TEST_F(LatticeManyTilesTest, SixThreadsGiveTheBytesOfOneOverManyBatches) {
-    constexpr int kHeight = 2 * kTileSize, kTilesAcross = 50, kWidth = kTilesAcross * kTileSize;
+    constexpr int kHeight = 2 * RIP::kTileSize, kTilesAcross = 50, kWidth = kTilesAcross * RIP::kTileSize;
     const int before = omp_get_max_threads();
     for (const ManyTilesCase& m : kManyTiles) {
         const PassCase k = {m.name, kHeight, kWidth, {{Rect{0, 0, 0, 0}, 0.0f, 0}, {Rect{0, 0, 0, 0}, 0.0f, 0}},
@@ -222,7 +225,7 @@ TEST_F(LatticeManyTilesTest, SixThreadsGiveTheBytesOfOneOverManyBatches) {
                 Wet(l, Rect{232, 0, 248, int16_t(kWidth)}, 1.5f, 300u << 20 | 600u << 10 | 200u);
             } else {
                 for (int column = 0; column < kTilesAcross; column += m.every) {
-                    const int left = column * kTileSize + 90 + column % 7 * 5;
+                    const int left = column * RIP::kTileSize + 90 + column % 7 * 5;
                     Wet(l, Rect{int16_t(220 + column % 5 * 4), int16_t(left), 260, int16_t(left + 60)},
                         0.5f + float(column % 4), 800u << 20 | 100u << 10 | 500u);
                 }

@@ -3,6 +3,7 @@
 // wet flags follow the brush's method.
 #include <fstream>
 
+#include "support/current_brush.h"
 #include "support/test_support.h"
 #include "wet/lattice_settings.h"
 #include "wet_fixture.h"

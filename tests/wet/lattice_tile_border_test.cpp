@@ -6,9 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "support/current_brush.h"
 #include "support/test_support.h"
 #include "wet/lattice_grain.h"
 #include "wet_fixture.h"
+
+namespace RIP = Zantiq::Orvella::RIP;
 
 namespace {
 
@@ -47,7 +50,7 @@ protected:
     static BorderPlanes TakeBorderPlanes(const water_color_layer* l) {
         const LBM_Watercolor* e = LBM_Watercolor::instance();
         BorderPlanes s;
-        IPictureDatabase* dbs[8] = {l->image(),
+        RIP::IPictureDatabase* dbs[8] = {l->image(),
                                     l->paper_dye(),
                                     e->m_Water->plane(0),
                                     e->m_Water->plane(1),

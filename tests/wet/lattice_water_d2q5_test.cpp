@@ -12,8 +12,11 @@
 #include <cstdio>
 #include <ostream>
 
-#include "wet_fixture.h"
+#include "support/current_brush.h"
 #include "support/word_hashes.h"
+#include "wet_fixture.h"
+
+namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
@@ -21,7 +24,7 @@ namespace {
 
 class LatticeD2Q5Test : public WetTest {
 public:
-    static std::vector<uint32_t> PlaneOf(IPictureDatabase* db, int height, int width) {
+    static std::vector<uint32_t> PlaneOf(RIP::IPictureDatabase* db, int height, int width) {
         return Plane(db, height, width);
     }
 
@@ -80,10 +83,10 @@ protected:
         return l;
     }
 
-    static void Put(IPictureDatabase* db, int x, int y, uint32_t word) {
+    static void Put(RIP::IPictureDatabase* db, int x, int y, uint32_t word) {
         ASSERT_TRUE(tile_store::put_row(db, y, x, 1, &word));
     }
-    static uint32_t Get(IPictureDatabase* db, int x, int y) {
+    static uint32_t Get(RIP::IPictureDatabase* db, int x, int y) {
         uint32_t word = 0;
         EXPECT_TRUE(tile_store::get_row(db, y, x, 1, &word));
         return word;
@@ -290,13 +293,13 @@ uint64_t HashFiveVelocityWords(uint64_t h, const std::vector<uint32_t>& words) {
 // Every plane the pass writes, hashed.
 uint64_t HashFiveVelocityPass(water_color_layer* l, int height, int width) {
     LBM_Watercolor* e = LBM_Watercolor::instance();
-    const std::vector<IPictureDatabase*> planes = {
+    const std::vector<RIP::IPictureDatabase*> planes = {
         e->m_Water->plane(0),          e->m_Water->plane(1),          e->m_Pigment->plane(0),
         e->m_Pigment->plane(1),        e->m_PigmentDeposit->plane(0), e->m_PigmentDeposit->plane(1),
         l->water(),                    l->sus_dye(),                  l->paper_dye(),
         l->image()};
     uint64_t h = 0xCBF29CE484222325ull;
-    for (IPictureDatabase* db : planes) h = HashFiveVelocityWords(h, LatticeD2Q5Test::PlaneOf(db, height, width));
+    for (RIP::IPictureDatabase* db : planes) h = HashFiveVelocityWords(h, LatticeD2Q5Test::PlaneOf(db, height, width));
     const Rect w = l->wet_rect;
     return HashFiveVelocityWords(
         h, {uint32_t(w.top), uint32_t(w.left), uint32_t(w.bottom), uint32_t(w.right), uint32_t(l->dry)});
@@ -370,7 +373,7 @@ TEST_F(LatticeD2Q5Test, ADropAtATileCornerFlowsAsInsideATile) {
         }
         LBM_Watercolor* e = LBM_Watercolor::instance();
         std::vector<uint32_t> window;
-        for (IPictureDatabase* db : {e->m_Water->plane(0), e->m_Water->plane(1), e->m_Pigment->plane(0),
+        for (RIP::IPictureDatabase* db : {e->m_Water->plane(0), e->m_Water->plane(1), e->m_Pigment->plane(0),
                                      e->m_Pigment->plane(1), e->m_PigmentDeposit->plane(0), l->water()})
             for (int y = at - kMargin; y < at + kSide + kMargin; ++y)
                 for (int x = at - kMargin; x < at + kSide + kMargin; ++x) window.push_back(Get(db, x, y));

@@ -16,10 +16,11 @@
 #include "fileio/riff_document.h"
 #include "layers/layers_model.h"
 #include "rip/orvella_rip.h"
+#include "support/current_brush.h"
 #include "utility/tile_memory.h"
 #include "wet/liquid_ink_layer.h"
 
-namespace Utility = Zantiq::Orvella::Utility;
+namespace RIP = Zantiq::Orvella::RIP;
 
 namespace FileIO = Zantiq::Orvella::FileIO;
 
@@ -37,7 +38,7 @@ class LiquidInkLayerTest : public WetTest {
 protected:
     void SetUp() override {
         WetTest::SetUp();
-        if (IRIP::FloatCombineSlotCount() == 0) IRIP::InitializeFloatCombine();
+        if (RIP::IRIP::FloatCombineSlotCount() == 0) RIP::IRIP::InitializeFloatCombine();
         ASSERT_TRUE(Layers::composite_init());
         Layers::installed_model()->composite_start();
     }
@@ -98,7 +99,7 @@ TEST_F(LiquidInkLayerTest, NewLayerHasItsPlanesAndDrawsNoInk) {
     EXPECT_EQ(l->lighting.specular_4096, 0);
     EXPECT_EQ(l->lighting.lit, 0);
     ASSERT_TRUE(l->image() && l->ink_height() && l->ink_colour());
-    EXPECT_EQ(l->ink_height()->DataType(), tile_data_float);
+    EXPECT_EQ(l->ink_height()->DataType(), RIP::tile_data_float);
     uint32_t h = 0;
     ASSERT_TRUE(tile_store::get_row(l->ink_height(), 7, 9, 1, &h));
     EXPECT_EQ(std::bit_cast<float>(h), -0.5f);
@@ -353,7 +354,7 @@ TEST_F(LiquidInkLayerTest, DocumentsSaveAndReopenTheInkExactly) {
     EXPECT_EQ(ink->lighting.lit, 1);
     EXPECT_EQ(ink->bounds.left, l->bounds.left);
     EXPECT_EQ(ink->bounds.bottom, l->bounds.bottom);
-    EXPECT_EQ(ink->ink_height()->DataType(), tile_data_float);
+    EXPECT_EQ(ink->ink_height()->DataType(), RIP::tile_data_float);
     for (int y = 0; y < 100; ++y) {
         uint32_t a[260], b[260];
         for (auto [from, to] : {std::pair{l->image(), ink->image()}, {l->ink_height(), ink->ink_height()},

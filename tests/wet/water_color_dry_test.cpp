@@ -12,6 +12,7 @@
 
 #include "layers/layers_model.h"
 #include "picture/undo.h"
+#include "support/current_brush.h"
 #include "support/test_support.h"
 #include "wet/lattice_grain.h"
 

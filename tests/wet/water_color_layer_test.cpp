@@ -9,8 +9,11 @@
 #include "layers/layers_model.h"
 #include "picture/paint_surface.h"
 #include "script/stroke_driver.h"
+#include "support/current_brush.h"
 #include "support/test_support.h"
 #include "wet/water_color_commands.h"
+
+namespace RIP = Zantiq::Orvella::RIP;
 
 namespace Layers = Zantiq::Orvella::Layers;
 
@@ -135,15 +138,15 @@ TEST_F(WaterColorLayerTest, RowsPastTheEdgesAreClipped) {
 // A store that cannot write one row of one plane, as a full one cannot.
 class WetRefusedRowSurface : public IPaintSurface {
 public:
-    WetRefusedRowSurface(IPictureDatabase* plane, int row) : mPlane(plane), mRow(row) {}
-    pixel_status write_row(IPictureDatabase* plane, int row, int column, int count, const uint32_t* src) override {
+    WetRefusedRowSurface(RIP::IPictureDatabase* plane, int row) : mPlane(plane), mRow(row) {}
+    pixel_status write_row(RIP::IPictureDatabase* plane, int row, int column, int count, const uint32_t* src) override {
         if (plane != mPlane || row != mRow) return IPaintSurface::write_row(plane, row, column, count, src);
         note_failure(pixel_status::unwritable);
         return pixel_status::unwritable;
     }
 
 private:
-    IPictureDatabase* mPlane;
+    RIP::IPictureDatabase* mPlane;
     int mRow;
 };
 

@@ -19,6 +19,7 @@
 #include "picture/tile_store.h"
 #include "picture/undo.h"
 #include "support/alert_recorder.h"
+#include "support/current_brush.h"
 #include "support/tile_store_scratch.h"
 #include "wet/lattice_engine.h"
 #include "wet/lattice_tiles.h"
@@ -136,8 +137,8 @@ protected:
         std::fill(water.begin(), water.end(), bits);
         // The brush saves the tiles it paints into the layer's step first.
         const lattice_saved saved = lattice_saved_of(lattice_undo_entry(l));
-        for (int row = r.top / kTileSize; row <= (r.bottom - 1) / kTileSize; ++row)
-            for (int col = r.left / kTileSize; col <= (r.right - 1) / kTileSize; ++col)
+        for (int row = r.top / Zantiq::Orvella::RIP::kTileSize; row <= (r.bottom - 1) / Zantiq::Orvella::RIP::kTileSize; ++row)
+            for (int col = r.left / Zantiq::Orvella::RIP::kTileSize; col <= (r.right - 1) / Zantiq::Orvella::RIP::kTileSize; ++col)
                 for (auto [db, copy] : {std::pair{l->water(), saved.water}, std::pair{l->sus_dye(), saved.sus_dye},
                                         std::pair{l->image(), saved.image}})
                     if (copy) ASSERT_EQ(touch_tile(db, short(col), short(row), true, copy), 0);
@@ -152,7 +153,7 @@ protected:
                                    std::max(l->wet_rect.bottom, r.bottom), std::max(l->wet_rect.right, r.right)};
     }
 
-    static std::vector<uint32_t> Plane(IPictureDatabase* db, int height, int width) {
+    static std::vector<uint32_t> Plane(Zantiq::Orvella::RIP::IPictureDatabase* db, int height, int width) {
         std::vector<uint32_t> words(size_t(height) * size_t(width));
         for (int y = 0; y < height; ++y)
             EXPECT_TRUE(Zantiq::Orvella::Picture::tile_store::get_row(db, y, 0, width, words.data() + size_t(y) * size_t(width)));

@@ -45,6 +45,3 @@ public:
     stroke_context& start_stroke();
 };
 using ActiveBrushOwner = Registered<IActiveBrushOwner>;
-
-// The brush the registered owner holds.
-inline ActiveBrush& active_brush() { return ActiveBrushOwner::get().brush(); }

@@ -42,7 +42,9 @@ double PointSmoother::GetSmoothPointParam(double value) {
     return sum / kSamples;
 }
 
-bool GetDoingStrokePreview() { return g_engine_stroke().preview; }
+bool GetDoingStrokePreview() {
+    return ActiveBrushOwner::get().engine().stroke.preview;
+}
 
 void mirror_point(double& x, double& y, double dx, double dy, double angle, const double* centre) {
     // The axis runs along (-sin a, cos a): angle 0 is the vertical line, and

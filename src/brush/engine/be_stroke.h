@@ -138,7 +138,6 @@ struct stroke_context {
 private:
     ActiveBrush* owners_brush_;
 };
-stroke_context& g_engine_stroke();
 
 // The current dab's 16.16 matrix.
 using dab_matrix = int32_t[4];

@@ -25,9 +25,9 @@
 #include "platform/classic/memory.h"
 #include "utility/memory_blocks.h"
 
-namespace Utility = Zantiq::Orvella::Utility;
+namespace RIP = Zantiq::Orvella::RIP;
 
-IRIP* rip = nullptr;
+RIP::IRIP* rip = nullptr;
 
 namespace {
 
@@ -89,7 +89,7 @@ uint16_t scaled(double factor, int value) {
 
 } // namespace
 
-bool BrushEngine_brush_init(IRIP& store, IActiveBrushOwner& owner) {
+bool BrushEngine_brush_init(RIP::IRIP& store, IActiveBrushOwner& owner) {
     rip = &store;
     brush_engine& e = owner.engine();
     if (!install_speckle_fpu(e)) return false;

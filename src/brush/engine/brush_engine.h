@@ -8,14 +8,16 @@
 #include "brush/engine/engine_context.h"
 #include "platform/classic/mac_types.h"
 
+namespace Zantiq::Orvella::RIP {
 class IRIP;
+} // namespace Zantiq::Orvella::RIP
 struct brush_engine;
 
 // Number of well slots of the pixel wells.
 constexpr int kWellSlots = 24;
 
 // The raster store the engine was started with.
-extern IRIP* rip;
+extern Zantiq::Orvella::RIP::IRIP* rip;
 
 // The engine's scratch buffers: engine-wide blocks, null until the first
 // allocate_brush_buffers, and per-thread buffers, one entry per OpenMP
@@ -41,7 +43,7 @@ brush_buffers& g_brush_buffers();
 // every collected medium must start (brush/engine/brush_media.h), and the
 // media tools' registry must be made. The registry is not released at
 // shut-down, which releases the colour ramp of `brush`.
-bool BrushEngine_brush_init(IRIP& store, IActiveBrushOwner& owner);
+bool BrushEngine_brush_init(Zantiq::Orvella::RIP::IRIP& store, IActiveBrushOwner& owner);
 void BrushEngine_brush_terminate(ActiveBrush& brush);
 
 // Bytes the engine-wide buffers take at the current dimensions (the

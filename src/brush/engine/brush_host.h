@@ -9,7 +9,9 @@
 #include "platform/classic/mac_types.h"
 #include "platform/core/registered.h"
 
+namespace Zantiq::Orvella::RIP {
 class IPictureDatabase;
+} // namespace Zantiq::Orvella::RIP
 class canvas;
 class picture;
 
@@ -19,7 +21,7 @@ class picture;
 struct drawing_mask {
     bool present = false;
     int kind = 0;
-    IPictureDatabase* database = nullptr;
+    Zantiq::Orvella::RIP::IPictureDatabase* database = nullptr;
 };
 
 // The clone source of the running stroke: the picture read and the offset

@@ -18,7 +18,7 @@
 #include "picture/picture.h"
 #include "picture/paint_surface.h"
 
-namespace Utility = Zantiq::Orvella::Utility;
+namespace RIP = Zantiq::Orvella::RIP;
 
 const noise_table& engine_noise() {
     // Filled from the program-wide stream; the padding stays zero.
@@ -52,7 +52,7 @@ float wrap_turn(float a) {
 // The registry's generator, or the engine's own before the registry exists.
 Utility::CRandom& tool_random() {
     if (glbCBrush && *glbCBrush && (*glbCBrush)->random) return *(*glbCBrush)->random;
-    return engine().own_random;
+    return ActiveBrushOwner::get().engine().own_random;
 }
 
 float next_unit_random() {
@@ -93,7 +93,7 @@ uint32_t IBrushToolHost::tmap_alpha(picture* source, int32_t h, int32_t v) {
     // Inside the picture the fractions count; on its edge the edge pixel repeats.
     const int32_t fx = (h >> 16) == x ? (h & 0xFFFF) : 0, fy = (v >> 16) == y ? (v & 0xFFFF) : 0;
     unsigned top[2] = {0, 0}, bottom[2] = {0, 0};
-    IPictureDatabase* db = source->pixel_db.get();
+    RIP::IPictureDatabase* db = source->pixel_db.get();
     if (!PaintSurface::get().read_row(db, y, x, 1, &top[0]) || !PaintSurface::get().read_row(db, y, x1, 1, &top[1]) ||
         !PaintSurface::get().read_row(db, y1, x, 1, &bottom[0]) ||
         !PaintSurface::get().read_row(db, y1, x1, 1, &bottom[1]))

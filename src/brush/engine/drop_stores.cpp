@@ -30,7 +30,7 @@
 #include "utility/fixed.h"
 #include "utility/random.h"
 
-namespace Utility = Zantiq::Orvella::Utility;
+namespace RIP = Zantiq::Orvella::RIP;
 
 // ---- the headless picture row services
 
@@ -58,7 +58,7 @@ IBrushHost& IStrokeMotionHost::brush() { return mBrush ? *mBrush : BrushHost::ge
 namespace {
 namespace drop_stores_impl {
 
-IPictureDatabase* layer_plane(picture* p, int layer) {
+RIP::IPictureDatabase* layer_plane(picture* p, int layer) {
     if (p == nullptr) return nullptr;
     if (layer == kRowColour) return p->pixel_db.get();
     if (layer == kRowDepth) return p->depth_db.get();
@@ -67,14 +67,14 @@ IPictureDatabase* layer_plane(picture* p, int layer) {
 
 struct touch_walk {
     bool save = false;
-    IPictureDatabase* saved = nullptr;
+    RIP::IPictureDatabase* saved = nullptr;
     int slot = 0;
     int visited = 0;
     int failed = 0;
 };
 void touch_rect_tile(contextinfo* ctx, tileinfo* info) {
     touch_walk& w = *static_cast<touch_walk*>(ctx->walk_data);
-    IPictureDatabase* db = info->database[w.slot];
+    RIP::IPictureDatabase* db = info->database[w.slot];
     ++w.visited;
     if (db == nullptr || info->words[w.slot] == nullptr ||
         !PaintSurface::get().save_cell(db, info->col, info->row, w.save, w.saved))
@@ -117,7 +117,7 @@ bool IStrokeMotionHost::touch_rect(const brush_def_record& brush, const Rect& r,
 bool IStrokeMotionHost::get_picture_row(picture* p, int layer, int v, int h, int count, uint32_t* dst) {
     if (count <= 0) return true;
     if (layer == kRowBeneath) return brush().canvas_row_beneath(p, v, h, count, dst);
-    IPictureDatabase* db = drop_stores_impl::layer_plane(p, layer);
+    RIP::IPictureDatabase* db = drop_stores_impl::layer_plane(p, layer);
     if (db == nullptr) return false;
     // Outside the picture: the plane's fill value.
     IPaintSurface& rows = surface();
@@ -129,7 +129,7 @@ bool IStrokeMotionHost::get_picture_row(picture* p, int layer, int v, int h, int
 
 bool IStrokeMotionHost::put_picture_row(picture* p, int layer, int v, int h, int count,
                                         const uint32_t* src) {
-    IPictureDatabase* db = drop_stores_impl::layer_plane(p, layer);
+    RIP::IPictureDatabase* db = drop_stores_impl::layer_plane(p, layer);
     if (db == nullptr) return false;
     if (v < 0 || v >= p->height) return true;
     const int c0 = std::max(0, h), c1 = std::min<int>(p->width, h + count);

@@ -171,8 +171,6 @@ struct EngineContext {
     bool* multicore_enabled = &g_host_standins.multicore_enabled;
 };
 
-// The context the engine was handed (the engine keeps it).
-EngineContext& engine_context();
 // Hands the engine of `owner` the program's context (copied) and starts the
 // owner's brush as `start` (the mixing tables it has loaded are kept when
 // `start` has none); the colour-mixing routines' pBSR then points at that

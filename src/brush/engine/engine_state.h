@@ -135,6 +135,3 @@ struct brush_engine {
     // as long as the engine.
     Zantiq::Orvella::Utility::OwnedParts services;
 };
-
-// The registered owner's engine (reached per dab: one load and one call).
-inline brush_engine& engine() { return ActiveBrushOwner::get().engine(); }

@@ -23,7 +23,7 @@
 #include "picture/undo_entry.h"
 #include "utility/color_mix.h"
 
-namespace Utility = Zantiq::Orvella::Utility;
+namespace RIP = Zantiq::Orvella::RIP;
 
 namespace {
 namespace hose_place {
@@ -56,7 +56,7 @@ StampFlags FlagsFromBrush(const ActiveBrush& brush) {
 // The channel or layer mask the stroke paints into, when one is current,
 // and where the target's pixels fall among its values.
 struct MaskPlace {
-    IPictureDatabase* db = nullptr;
+    RIP::IPictureDatabase* db = nullptr;
     int dh = 0, dv = 0;        // a target pixel's column and row in the mask, less its own
     int width = 0, height = 0; // the values the mask holds across and down
 
@@ -117,7 +117,7 @@ void MixMaskRow(const brush_state_record& bsr, uint32_t* mask, const uint32_t* i
 }
 
 // One row of item pixels mixed into row `v` of the mask from column `h`.
-void StampMaskRow(const brush_state_record& bsr, IPictureDatabase* db, int v, int h, int count,
+void StampMaskRow(const brush_state_record& bsr, RIP::IPictureDatabase* db, int v, int h, int count,
                   const uint32_t* item, uint32_t* row, bool tint, bool use_opacity) {
     IPaintSurface& surface = PaintSurface::get();
     if (!surface.read_mask_row(db, v, h, count, row)) return;
@@ -221,15 +221,15 @@ void MixRow(const MixRules& m, uint32_t* dst, const uint32_t* src, const uint32_
 // target's colour plane, or the mask `mask` when it is painted; false when
 // one could not be had or saved, and then nothing of the stamp may be
 // painted.
-bool SaveForUndo(picture* target, IPictureDatabase* mask, const Rect& r) {
-    IPictureDatabase* db = mask != nullptr ? mask : target->pixel_db.get();
+bool SaveForUndo(picture* target, RIP::IPictureDatabase* mask, const Rect& r) {
+    RIP::IPictureDatabase* db = mask != nullptr ? mask : target->pixel_db.get();
     if (db == nullptr) return false;
     if (r.bottom <= r.top || r.right <= r.left) return true;
     const int cellWidth = mask != nullptr ? kMaskCellWidth : kPaintCellSize;
     canvas* c = main_drawing_buffer;
     const bool save = BrushHost::get().main_drawing_undo() && !(c != nullptr && c->undo_suspended);
     undo_stack_entry* entry = c ? c->get_latest_active_undo() : nullptr;
-    IPictureDatabase* saved = entry ? entry->undo_db.get() : nullptr;
+    RIP::IPictureDatabase* saved = entry ? entry->undo_db.get() : nullptr;
     IPaintSurface& surface = PaintSurface::get();
     for (int row = r.top / kPaintCellSize; row <= (r.bottom - 1) / kPaintCellSize; ++row)
         for (int col = r.left / cellWidth; col <= (r.right - 1) / cellWidth; ++col)

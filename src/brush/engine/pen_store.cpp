@@ -14,6 +14,8 @@
 #include "picture/undo.h"
 #include "picture/undo_entry.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 void allocate_store_contexts() {
     dispose_store_contexts();
     g_max_num_threads() = omp_get_max_threads();
@@ -157,7 +159,7 @@ bool choose_databases(contextinfo* ctx, bool write_state, tileinfo& info, walk_s
 
     // The tile range, by division truncating toward zero: a rectangle
     // ending just left of (or above) the grid still reaches column (row) 0.
-    IPictureDatabase* main = info.database[0];
+    RIP::IPictureDatabase* main = info.database[0];
     const int ncols = PaintSurface::get().cells_across(main);
     const int nrows = PaintSurface::get().cells_down(main);
     const Rect& r = *ctx->pen_rect;
@@ -178,7 +180,7 @@ void place(tileinfo& info, int col, int row) {
     info.top = int16_t(row * info.height);
 }
 
-IPictureDatabase* saved_plane(undo_stack_entry* entry, int8_t plane) {
+RIP::IPictureDatabase* saved_plane(undo_stack_entry* entry, int8_t plane) {
     switch (plane) {
     case kPlanePixel: return entry->undo_db.get();
     case kPlaneWater: return entry->plane2_db.get();
@@ -237,7 +239,7 @@ int preload_tiles_touching_rect(contextinfo* ctx, undo_stack_entry* entry) {
     // Each database is saved into its own plane of the entry. A companion
     // plane the entry holds no database for is not saved at all: the
     // default would put its tiles into the colour plane's saved database.
-    IPictureDatabase* saved[4] = {};
+    RIP::IPictureDatabase* saved[4] = {};
     bool can_save[4] = {true, true, true, true};
     for (int i = 0; i < 4; ++i) {
         if (entry == nullptr || setup.user_mask) continue;
@@ -249,7 +251,7 @@ int preload_tiles_touching_rect(contextinfo* ctx, undo_stack_entry* entry) {
     for (int row = setup.first_row; row <= setup.last_row; ++row) {
         for (int col = setup.first_col; col <= setup.last_col; ++col) {
             for (int i = 0; i < 4; ++i) {
-                IPictureDatabase* db = info.database[i];
+                RIP::IPictureDatabase* db = info.database[i];
                 if (db == nullptr) continue;
                 uint32_t* words = nullptr;
                 if (!surface.hold_cell(db, col, row, words)) {
@@ -274,7 +276,7 @@ void unlock_tiles_touching_rect(contextinfo* ctx) {
     if (!choose_databases(ctx, false, info, setup)) return;
     for (int row = setup.first_row; row <= setup.last_row; ++row)
         for (int col = setup.first_col; col <= setup.last_col; ++col)
-            for (IPictureDatabase* db : info.database)
+            for (RIP::IPictureDatabase* db : info.database)
                 if (db) PaintSurface::get().release_cell(db, col, row);
 }
 
@@ -329,7 +331,7 @@ bool for_all_preloaded_tiles_touching_rect_opencl(contextinfo* ctx, buffer_kerne
     r.bottom = std::min<short>(r.bottom, short(p->height));
     const int w = r.right - r.left, h = r.bottom - r.top;
     if (w <= 0 || h <= 0) return false;
-    IPictureDatabase* db = p->pixel_db.get();
+    RIP::IPictureDatabase* db = p->pixel_db.get();
     IPaintSurface& surface = PaintSurface::get();
     std::vector<uint32_t> pixels(size_t(w) * size_t(h));
     std::vector<uint8_t> grain;

@@ -12,7 +12,9 @@
 #include "brush/engine/active_brush.h"
 #include "platform/classic/mac_types.h"
 
+namespace Zantiq::Orvella::RIP {
 class IPictureDatabase;
+} // namespace Zantiq::Orvella::RIP
 class picture;
 class undo_stack_entry;
 struct brush_state_record;
@@ -52,7 +54,7 @@ struct contextinfo {
 // for them (row-major, `width` words a row for 32-bit planes). Unused slots
 // and cells that cannot be had are null.
 struct tileinfo {
-    IPictureDatabase* database[4] = {};
+    Zantiq::Orvella::RIP::IPictureDatabase* database[4] = {};
     uint32_t* words[4] = {};
     int16_t type = 0;
     int16_t left = 0, top = 0;      // picture coordinates of the tile's corner

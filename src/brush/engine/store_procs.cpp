@@ -30,7 +30,7 @@
 #include "utility/parallel_rows.h"
 #include "utility/random.h"
 
-namespace Utility = Zantiq::Orvella::Utility;
+namespace RIP = Zantiq::Orvella::RIP;
 
 namespace parallel_rows = Zantiq::Orvella::Utility::parallel_rows;
 
@@ -375,7 +375,7 @@ bool fill_clone_buffer(const stroke_context& stroke, const Rect& dab, picture* t
 
 // Saves the cell of `db` for undo before its first change. False when the
 // cell could not be had or saved (the surface counts it).
-bool SavedBeforePainting(IPictureDatabase* db, const tileinfo* info, bool save, IPictureDatabase* saved) {
+bool SavedBeforePainting(RIP::IPictureDatabase* db, const tileinfo* info, bool save, RIP::IPictureDatabase* saved) {
     return bool(PaintSurface::get().save_cell(db, info->col, info->row, save, saved));
 }
 
@@ -412,7 +412,7 @@ void paint_saved_cell(contextinfo* ctx, tileinfo* info, bool saved, tile_proc fa
 
 // The saved database of the newest entry that takes tiles of `db`, a plane
 // of `p`: the colour plane's for colour, else that of the same plane.
-IPictureDatabase* saved_plane_for(undo_stack_entry* entry, picture* p, IPictureDatabase* db) {
+RIP::IPictureDatabase* saved_plane_for(undo_stack_entry* entry, picture* p, RIP::IPictureDatabase* db) {
     if (entry == nullptr || p == nullptr) return nullptr;
     if (db == p->pixel_db.get()) return entry->undo_db.get();
     if (db == p->water_db.get()) return entry->plane2_db.get();
@@ -425,10 +425,10 @@ IPictureDatabase* saved_plane_for(undo_stack_entry* entry, picture* p, IPictureD
 // Saves the tile of `db` at the walk position before its first change: 0
 // done, else not saved (a save needed into an entry that has no database
 // for the plane is refused rather than put into the colour plane's).
-int touch_plane(picture* p, IPictureDatabase* db, const tileinfo* info, bool save,
+int touch_plane(picture* p, RIP::IPictureDatabase* db, const tileinfo* info, bool save,
                 undo_stack_entry* entry) {
     if (db == nullptr) return 1;
-    IPictureDatabase* saved = saved_plane_for(entry, p, db);
+    RIP::IPictureDatabase* saved = saved_plane_for(entry, p, db);
     // Only the colour plane has a default saved database.
     if (save && saved == nullptr && db != p->pixel_db.get()) {
         PaintSurface::get().note_failure(pixel_status::unsaved);
@@ -686,7 +686,7 @@ constinit const tile_proc grain_tile = store_family_tile<regular_family_tile, tr
 
 void pen_store_tile_proc(contextinfo* ctx, tileinfo* info) {
     const undo_target u = current_undo_target();
-    IPictureDatabase* db = info->database[0];
+    RIP::IPictureDatabase* db = info->database[0];
     // Saved before the first change, or not painted at all.
     const bool saved_first = SavedBeforePainting(db, info, u.save, u.entry ? u.entry->undo_db.get() : nullptr);
     paint_saved_cell(ctx, info, saved_first, regular_tile, true);
@@ -815,7 +815,7 @@ void pen_depth_store_tile_proc(contextinfo* ctx, tileinfo* info) {
     // Depth tiles are saved into the entry's depth plane; without one they
     // cannot be saved (the colour plane's saved database, which touch_tile
     // falls back to, is no place for depth), so the tile is left unpainted.
-    IPictureDatabase* saved = u.entry ? u.entry->plane3_db.get() : nullptr;
+    RIP::IPictureDatabase* saved = u.entry ? u.entry->plane3_db.get() : nullptr;
     IPaintSurface& surface = PaintSurface::get();
     if (u.save && saved == nullptr) {
         surface.note_failure(pixel_status::unsaved);

@@ -21,6 +21,8 @@
 #include "picture/undo_entry.h"
 #include "utility/fixed.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace simd = Zantiq::Orvella::Utility::simd;
 
 namespace {
@@ -466,7 +468,7 @@ void CAntiAliasedLine::tile_proc(contextinfo* ctx, tileinfo* info, bool preloade
         undo_stack_entry* entry = target_canvas ? target_canvas->get_latest_active_undo() : nullptr;
         for (int s : slots) {
             if (s < 0 || info->database[s] == nullptr) continue;
-            IPictureDatabase* saved = nullptr;
+            RIP::IPictureDatabase* saved = nullptr;
             if (entry && lc->line_mode == 4) saved = entry->plane3_db.get();
             if (entry && lc->line_mode == 1) saved = s == 1 ? entry->plane2_db.get() : s == 2 ? entry->plane4_db.get() : nullptr;
             // A companion plane with nowhere to be saved is not drawn: its

@@ -17,6 +17,8 @@
 #include "picture/undo.h"
 #include "picture/undo_entry.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 spray_settings spray_def;
 
 int spray_fixed_cap(double v) {
@@ -69,7 +71,7 @@ undo_plan current_undo_plan() {
 // (null: the entry's colour plane). A plane other than colour with no
 // database of its own in the entry cannot be saved: the tile is refused
 // rather than saved into the colour plane's database.
-bool touch_for_paint(IPictureDatabase* db, const tileinfo* info, bool save, IPictureDatabase* saved,
+bool touch_for_paint(RIP::IPictureDatabase* db, const tileinfo* info, bool save, RIP::IPictureDatabase* saved,
                      bool colour_plane) {
     if (db == nullptr) return false;
     IPaintSurface& surface = PaintSurface::get();
@@ -87,7 +89,7 @@ bool open_spray_tile(SprayTileKind kind, bool depth_pass, picture* target, canva
     out = spray_tile{};
     if (target == nullptr || info == nullptr) return false;
     const undo_plan undo = current_undo_plan();
-    IPictureDatabase* db0 = info->database[0];
+    RIP::IPictureDatabase* db0 = info->database[0];
     bool mask8 = false;
     switch (kind) {
     case kSprayMask: {
@@ -108,7 +110,7 @@ bool open_spray_tile(SprayTileKind kind, bool depth_pass, picture* target, canva
     }
     case kSprayDepth: {
         if (info->words[0] == nullptr || info->words[2] == nullptr) return false;
-        IPictureDatabase* saved = undo.entry ? undo.entry->plane3_db.get() : nullptr;
+        RIP::IPictureDatabase* saved = undo.entry ? undo.entry->plane3_db.get() : nullptr;
         if (!touch_for_paint(info->database[2], info, undo.save, saved, false)) return false;
         out.pixels = info->words[0];
         out.depth = info->words[2];
@@ -118,13 +120,13 @@ bool open_spray_tile(SprayTileKind kind, bool depth_pass, picture* target, canva
         // The colour tile and the layer's two buffers at the same place: the
         // pigment is the wet plane and the water the water plane, as the wet
         // dabs deposit them and the layer renders them.
-        IPictureDatabase* pig = target->wet_db.get();
-        IPictureDatabase* wet = target->water_db.get();
+        RIP::IPictureDatabase* pig = target->wet_db.get();
+        RIP::IPictureDatabase* wet = target->water_db.get();
         if (info->words[0] == nullptr || !target->water_db.valid() || !target->wet_db.valid())
             return false;
-        IPictureDatabase* saved_colour = undo.entry ? undo.entry->undo_db.get() : nullptr;
-        IPictureDatabase* saved_pig = undo.entry ? undo.entry->plane4_db.get() : nullptr;
-        IPictureDatabase* saved_wet = undo.entry ? undo.entry->plane2_db.get() : nullptr;
+        RIP::IPictureDatabase* saved_colour = undo.entry ? undo.entry->undo_db.get() : nullptr;
+        RIP::IPictureDatabase* saved_pig = undo.entry ? undo.entry->plane4_db.get() : nullptr;
+        RIP::IPictureDatabase* saved_wet = undo.entry ? undo.entry->plane2_db.get() : nullptr;
         if (!touch_for_paint(db0, info, undo.save, saved_colour, true) ||
             !touch_for_paint(pig, info, undo.save, saved_pig, false) ||
             !touch_for_paint(wet, info, undo.save, saved_wet, false))
@@ -147,7 +149,7 @@ bool open_spray_tile(SprayTileKind kind, bool depth_pass, picture* target, canva
     }
     default: {
         if (info->words[0] == nullptr) return false;
-        IPictureDatabase* saved = undo.entry ? undo.entry->undo_db.get() : nullptr;
+        RIP::IPictureDatabase* saved = undo.entry ? undo.entry->undo_db.get() : nullptr;
         if (!touch_for_paint(db0, info, undo.save, saved, true)) return false;
         out.pixels = info->words[0];
         break;
@@ -176,7 +178,7 @@ bool open_spray_tile(SprayTileKind kind, bool depth_pass, picture* target, canva
 
 void close_spray_tile(tileinfo* info, spray_tile& t, bool painted) {
     IPaintSurface& surface = PaintSurface::get();
-    for (IPictureDatabase*& held : t.held) {
+    for (RIP::IPictureDatabase*& held : t.held) {
         if (held == nullptr) continue;
         if (painted) surface.cell_written(held, info->col, info->row);
         surface.release_cell(held, info->col, info->row);

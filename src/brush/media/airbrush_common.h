@@ -71,7 +71,7 @@ struct spray_tile {
     int sel_x = 0, sel_y = 0;
     // The pigment layer's buffer planes whose cells are held while the tile
     // is painted.
-    IPictureDatabase* held[2] = {nullptr, nullptr};
+    Zantiq::Orvella::RIP::IPictureDatabase* held[2] = {nullptr, nullptr};
     // The brush state of the stroke painting the tile: its selection mode
     // and pigment absorption table.
     const brush_state_record* state = nullptr;

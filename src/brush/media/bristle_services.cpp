@@ -12,6 +12,8 @@
 #include "picture/picture.h"
 #include "picture/paint_surface.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace {
 
 // The tile store is read from the painting threads while the calling thread
@@ -86,7 +88,7 @@ bool reference_line_to(void* handle, float x0, float y0, float w0, uint32_t c0, 
             deposit(px, py + 1, wt * f, c);
         }
     }
-    IPictureDatabase* db = depth ? line->target->depth_db.get() : line->target->pixel_db.get();
+    RIP::IPictureDatabase* db = depth ? line->target->depth_db.get() : line->target->pixel_db.get();
     const float* weights = weight.data();
     const uint32_t* colors = color.data();
     // The weight of window pixel k in 16.16.

@@ -17,6 +17,8 @@
 #include "picture/undo.h"
 #include "picture/undo_entry.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 using namespace Zantiq::Orvella::Brush::oil_math;
 
 namespace {
@@ -236,7 +238,7 @@ void CDigitalOilTool::TouchTilesForUndo(int left, int right, int top, int bottom
     canvas* c = main_drawing_buffer;
     undo_stack_entry* entry = c ? c->get_latest_active_undo() : nullptr;
     const bool save = BrushHost::get().main_drawing_undo() && !(c != nullptr && c->undo_suspended) && entry;
-    auto touch = [&](IPictureDatabase* db, IPictureDatabase* saved) {
+    auto touch = [&](RIP::IPictureDatabase* db, RIP::IPictureDatabase* saved) {
         if (db == nullptr) return;
         const int last_col = PaintSurface::get().cells_across(db) - 1, last_row = PaintSurface::get().cells_down(db) - 1;
         const int r0 = std::max(0, top / 240), r1 = std::min(last_row, bottom / 240);
@@ -292,8 +294,8 @@ void CDigitalOilTool::TraverseQuad(const CColorMixTabletPoint* P, int top, int b
                                    float ymid1, float ymid2, bool threads) {
     const int cols = right - left;
     const bool depth_on = oil_bdef.draw_depth && target->depth_db.valid();
-    IPictureDatabase* pixels = target->pixel_db.get();
-    IPictureDatabase* depths = depth_on ? target->depth_db.get() : nullptr;
+    RIP::IPictureDatabase* pixels = target->pixel_db.get();
+    RIP::IPictureDatabase* depths = depth_on ? target->depth_db.get() : nullptr;
     // Edges: back (P1->P2), front (P3->P4), side A (P1->P3), side B (P2->P4).
     struct edge {
         CColorMixTabletPoint a, b;

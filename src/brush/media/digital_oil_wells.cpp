@@ -16,6 +16,8 @@
 #include "picture/picture.h"
 #include "picture/paint_surface.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 using namespace Zantiq::Orvella::Brush::oil_math;
 
 void CDigitalOilTool::LoadBrush(const CColorMixTabletPoint* point) {
@@ -161,8 +163,8 @@ void CDigitalOilTool::SampleCanvasPaint(const CColorMixTabletPoint& p, const CCo
     const float S = 1000.0f * L + 40150.0f;
     const bool layer = brush_state().transparent_target != 0;
     const bool underlying = layer && brush_state().pick_up_underlying;
-    IPictureDatabase* pixels = target->pixel_db.get();
-    IPictureDatabase* depths = depth ? target->depth_db.get() : nullptr;
+    RIP::IPictureDatabase* pixels = target->pixel_db.get();
+    RIP::IPictureDatabase* depths = depth ? target->depth_db.get() : nullptr;
     const float A = float((int64_t(m_wetLevel) * 255) >> 11);
 
     int from = 0;

@@ -15,6 +15,8 @@
 #include "picture/paint_surface.h"
 #include "picture/picture.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 int global_wet_fringe = 65536;
 int16_t diff_factor = 6;
 
@@ -117,7 +119,7 @@ int grid_rows(const picture_database& db) { return PaintSurface::get().cells_dow
 
 bool make_plane(picture_database& db, picture* owner, int width, int height) {
     db.release();
-    picture_database::new_database(db, owner, short(width), short(height), 0, tile_data_pixels,
+    picture_database::new_database(db, owner, short(width), short(height), 0, RIP::tile_data_pixels,
                                    true, 0.0, 4294967295.0);
     return db.valid();
 }
@@ -151,7 +153,7 @@ void bake(picture* p, picture_database& plane, float fringe) {
 // Hands the words of one cell to `visit`, held meanwhile and marked written;
 // false when the cell cannot be had (the surface counts it).
 template <class Visit>
-bool visit_cell(IPictureDatabase* db, int column, int row, Visit visit) {
+bool visit_cell(RIP::IPictureDatabase* db, int column, int row, Visit visit) {
     IPaintSurface& surface = PaintSurface::get();
     uint32_t* words = nullptr;
     bool was_held = false;

@@ -26,7 +26,7 @@
 #include "utility/random.h"
 #include "utility/small_routines.h"
 
-namespace Utility = Zantiq::Orvella::Utility;
+namespace RIP = Zantiq::Orvella::RIP;
 
 liquid_ink_settings liquid_ink_settings_of(const BrushDefinition& b) {
     liquid_ink_settings s;
@@ -88,7 +88,7 @@ void li_update(uint32_t& word, Fn fn) {
 // counts its own failure.
 class li_band_tiles {
 public:
-    li_band_tiles(IPictureDatabase* db, int first_col, int last_col)
+    li_band_tiles(RIP::IPictureDatabase* db, int first_col, int last_col)
         : db_(db), first_col_(first_col), parallel_(omp_in_parallel() != 0),
           count_(size_t(std::max(0, last_col - first_col + 1))) {
         // Most metaballs span one or two tiles: those need no allocation.
@@ -138,7 +138,7 @@ private:
         }
     }
 
-    IPictureDatabase* db_;
+    RIP::IPictureDatabase* db_;
     int first_col_;
     bool parallel_;
     int band_ = -1;
@@ -214,7 +214,7 @@ liquid_ink_fields::liquid_ink_fields(picture* l) : layer(l) {
     color_db = PaintSurface::get().new_plane(layer->width, layer->height, kNoInkColor, false);
 }
 
-liquid_ink_fields::liquid_ink_fields(picture* l, IPictureDatabase* height, IPictureDatabase* color)
+liquid_ink_fields::liquid_ink_fields(picture* l, RIP::IPictureDatabase* height, RIP::IPictureDatabase* color)
     : layer(l), height_db(height), color_db(color), owns_planes_(false) {}
 
 liquid_ink_fields::~liquid_ink_fields() {
@@ -246,7 +246,7 @@ void liquid_ink_fields::Synchronize(metaball* m) const {
 // tiles that can't be had are skipped. The selection row is read once per
 // row when the stroke's selection mode uses it.
 template <class Run>
-void liquid_ink_fields::each_run(metaball* m, bool centres, IPictureDatabase* db, Run run) {
+void liquid_ink_fields::each_run(metaball* m, bool centres, RIP::IPictureDatabase* db, Run run) {
     const bool selection = m->span_mode != 1 && target_canvas != nullptr;
     li_scratch& scratch = li_thread_scratch();
     const Rect b = m->bounds;
@@ -414,7 +414,7 @@ void liquid_ink_fields::AddColorMetaball(metaball* m, unsigned color, float stre
 
 // Reads the clipped bounds of a field into `block`, row after row; pixels
 // of tiles that can't be had read as `missing`.
-static void li_read_block(IPictureDatabase* db, const Rect& b, uint32_t* block, uint32_t missing) {
+static void li_read_block(RIP::IPictureDatabase* db, const Rect& b, uint32_t* block, uint32_t missing) {
     const int cols = b.right - b.left;
     li_band_tiles tiles(db, b.left / kPaintCellSize, (b.right - 1) / kPaintCellSize);
     for (int y = b.top; y < b.bottom; ++y)
@@ -438,7 +438,7 @@ static void li_read_block(IPictureDatabase* db, const Rect& b, uint32_t* block, 
 // block larger than the usual buffer is softened whole in a larger one:
 // shrinking the metaball would change the stroke's look unseen.
 template <class Layer, class Sample>
-static const Sample* li_softened_block(IPictureDatabase* db, const Rect& b, uint32_t missing, float radius) {
+static const Sample* li_softened_block(RIP::IPictureDatabase* db, const Rect& b, uint32_t missing, float radius) {
     static_assert(sizeof(Sample) == sizeof(float) && sizeof(float) == sizeof(uint32_t));
     const int rows = b.bottom - b.top, cols = b.right - b.left;
     const size_t n = size_t(rows) * size_t(cols);
@@ -503,9 +503,9 @@ void liquid_ink_fields::PretouchTiles(const Rect& r) {
     const bool copy = BrushHost::get().main_drawing_undo() && !(target_canvas && target_canvas->undo_suspended);
     const liquid_ink_undo_planes saved = LiquidInkLayers::get().latest_undo(target_canvas);
     struct pass {
-        IPictureDatabase* db;
+        RIP::IPictureDatabase* db;
         bool save;
-        IPictureDatabase* into;
+        RIP::IPictureDatabase* into;
     } passes[] = {{height_db, copy && saved.height != nullptr, saved.height},
                   {color_db, copy && saved.color != nullptr, saved.color},
                   {layer->pixel_db.get(), copy, nullptr}};

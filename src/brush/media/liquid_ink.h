@@ -21,7 +21,9 @@
 #include "platform/classic/mac_types.h"
 #include "platform/core/registered.h"
 
+namespace Zantiq::Orvella::RIP {
 class IPictureDatabase;
+} // namespace Zantiq::Orvella::RIP
 class BrushDefinition;
 struct ActiveBrush;
 class canvas;
@@ -110,7 +112,7 @@ public:
     explicit liquid_ink_fields(picture* layer);
     // Works on fields the layer owns (not disposed of here); the owner may
     // point height_db and color_db elsewhere before each use.
-    liquid_ink_fields(picture* layer, IPictureDatabase* height, IPictureDatabase* color);
+    liquid_ink_fields(picture* layer, Zantiq::Orvella::RIP::IPictureDatabase* height, Zantiq::Orvella::RIP::IPictureDatabase* color);
     ~liquid_ink_fields();
     liquid_ink_fields(const liquid_ink_fields&) = delete;
     liquid_ink_fields& operator=(const liquid_ink_fields&) = delete;
@@ -184,15 +186,15 @@ public:
 
     picture* layer = nullptr;
     canvas* target_canvas = nullptr; // whose selection and undo apply; set by the owner
-    IPictureDatabase* height_db = nullptr;
-    IPictureDatabase* color_db = nullptr;
+    Zantiq::Orvella::RIP::IPictureDatabase* height_db = nullptr;
+    Zantiq::Orvella::RIP::IPictureDatabase* color_db = nullptr;
 
 private:
     bool owns_planes_ = true;
     // Walks the clipped bounds in row runs that lie within one tile of `db`:
     // run(words, x, y, count, first column, selection row).
     template <class Run>
-    void each_run(metaball* m, bool centres, IPictureDatabase* db, Run run);
+    void each_run(metaball* m, bool centres, Zantiq::Orvella::RIP::IPictureDatabase* db, Run run);
     // The area a metaball of the type changes: its bounds, grown for types
     // that lay colour.
     Rect reach(const metaball& m, int type) const;
@@ -204,8 +206,8 @@ private:
 // the wet-media area registers its own over its liquid-ink layers. The
 // headless default has no ink layers and saves no ink for undo.
 struct liquid_ink_undo_planes {
-    IPictureDatabase* height = nullptr;
-    IPictureDatabase* color = nullptr;
+    Zantiq::Orvella::RIP::IPictureDatabase* height = nullptr;
+    Zantiq::Orvella::RIP::IPictureDatabase* color = nullptr;
 };
 class ILiquidInkLayers {
 public:

@@ -16,6 +16,8 @@
 #include "picture/undo_entry.h"
 #include "utility/fixed.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace {
 
 constexpr int kWarpTile = 240;
@@ -212,8 +214,8 @@ void CBilinearWarpRenderer::RasterizeTriangleTileProc(contextinfo* ctx, tileinfo
     const bool save = BrushHost::get().main_drawing_undo() &&
                       !(main_drawing_buffer != nullptr && main_drawing_buffer->undo_suspended);
     uint32_t* words = nullptr;
-    IPictureDatabase* db = nullptr;
-    IPictureDatabase* saved = nullptr;
+    RIP::IPictureDatabase* db = nullptr;
+    RIP::IPictureDatabase* saved = nullptr;
     // Mask drawing walks either a channel's 8-bit tiles (960 values a row)
     // or, for the picture's own mask, the top bytes of its 32-bit pixels.
     const bool mask8 = record->mode == 2 && info->width != int16_t(kWarpTile);

@@ -23,6 +23,8 @@
 #include "resources/alerts.h"
 #include "selection/flood_fill.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace Zantiq::Orvella::Effects {
@@ -121,7 +123,7 @@ bool CustomTileEffect::acceptsArguments(const IEffectArguments* args) {
 bool CustomTileEffect::execute(IEffectArguments* args, Rect* rect, bool, bool maskBySelection, bool) {
     auto* a = CustomTileEffectArguments::of(args);
     if (rect == nullptr || !acceptsArguments(a)) return false;
-    IPictureDatabase* db = a->targetDatabase();
+    RIP::IPictureDatabase* db = a->targetDatabase();
     // Tiles are colours: a channel being edited takes none.
     if (db == nullptr || a->isMask || a->width <= 0 || a->height <= 0) return false;
 

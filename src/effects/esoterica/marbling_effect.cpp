@@ -16,6 +16,8 @@
 #include "picture/tile_store.h"
 #include "platform/core/lasting_standin.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace Zantiq::Orvella::Effects {
@@ -146,7 +148,7 @@ bool EsotericaApplyMarblingEffect::record(IEffectArguments* args) {
 }
 
 bool apply_marbling(EsotericaApplyMarblingArguments& a, const Rect& rect, bool maskBySelection) {
-    IPictureDatabase* db = a.targetDatabase();
+    RIP::IPictureDatabase* db = a.targetDatabase();
     const int width = a.width, height = a.height;
     if (db == nullptr || width <= 0 || height <= 0) return false;
     if (a.step_index < 0 || size_t(a.step_index) >= a.steps.size()) return false;

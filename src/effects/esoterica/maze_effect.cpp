@@ -22,6 +22,8 @@
 #include "script/token_descriptor.h"
 #include "script/vocabulary.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace Zantiq::Orvella::Effects {
@@ -105,7 +107,7 @@ public:
 
 // Paints the t by t square of maze position (row, column) red in the
 // target's own pixels, each keeping its mask byte.
-bool PaintMazePathSquare(IPictureDatabase* db, const Rect& rect, int t, int row, int column,
+bool PaintMazePathSquare(RIP::IPictureDatabase* db, const Rect& rect, int t, int row, int column,
                          std::vector<uint32_t>& run) {
     const int top = rect.top + row * t, left = rect.left + column * t;
     run.resize(size_t(t));
@@ -132,7 +134,7 @@ bool MazeEffect::acceptsArguments(const IEffectArguments* args) {
 bool MazeEffect::execute(IEffectArguments* args, Rect* rect, bool plainArea, bool, bool) {
     auto* a = MazeArguments::of(args);
     if (rect == nullptr || !acceptsArguments(a) || a->isMask) return false;
-    IPictureDatabase* db = a->targetDatabase();
+    RIP::IPictureDatabase* db = a->targetDatabase();
     if (db == nullptr) return false;
     const MazeSettings& s = a->maze;
     const int t = s.thickness;

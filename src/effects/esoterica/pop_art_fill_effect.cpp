@@ -26,6 +26,8 @@
 #include "resources/string_lists.h"
 #include "utility/color_mix.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace Zantiq::Orvella::Effects {
@@ -202,7 +204,7 @@ EsotericaPopArtFillEffect::FillResult EsotericaPopArtFillEffect::fillPopArt(Esot
     if (restore) copy.resize(count);
 
     PopArtProgress progress;
-    IPictureDatabase* db = a.database;
+    RIP::IPictureDatabase* db = a.database;
     for (int row = rect.top; row < rect.bottom; ++row) {
         if (!tile_store::get_row(db, row, rect.left, width, original.data())) return FillResult::stopped;
         const uint32_t* lum = original.data();

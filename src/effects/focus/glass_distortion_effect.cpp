@@ -23,6 +23,8 @@
 #include "picture/tile_store.h"
 #include "platform/core/main_thread.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace Zantiq::Orvella::Effects {
@@ -69,7 +71,7 @@ struct GlassPlane {
     std::vector<uint32_t> words;
     Im::SamplePlane plane;
 
-    bool load(IPictureDatabase* db, int width, int height, bool channel, Im::PlaneEdges edges,
+    bool load(RIP::IPictureDatabase* db, int width, int height, bool channel, Im::PlaneEdges edges,
               int shift) {
         if (db == nullptr || width <= 0 || height <= 0) return false;
         words.assign(size_t(width) * size_t(height), 0);
@@ -89,7 +91,7 @@ struct GlassPlane {
 // they are held in memory already (`held`, rows `width` apart).
 class GlassMapRows {
 public:
-    GlassMapRows(const GlassDistortionArgs& a, IPictureDatabase* pixels, const uint32_t* held)
+    GlassMapRows(const GlassDistortionArgs& a, RIP::IPictureDatabase* pixels, const uint32_t* held)
         : mArgs(a), mPixels(pixels), mHeld(held), mWraps(a.patternMode) {}
 
     // n values of row `row` from column `left`; a row above the top is the
@@ -151,7 +153,7 @@ private:
     }
 
     const GlassDistortionArgs& mArgs;
-    IPictureDatabase* mPixels;
+    RIP::IPictureDatabase* mPixels;
     const uint32_t* mHeld;
     bool mWraps;
     std::vector<uint8_t> mGrain;
@@ -266,7 +268,7 @@ bool GlassDistortionEffect::execute(IEffectArguments* args, Rect* rect, bool, bo
                                     bool) {
     auto* a = GlassDistortionArgs::of(args);
     if (rect == nullptr || !acceptsArguments(a)) return false;
-    IPictureDatabase* db = a->targetDatabase();
+    RIP::IPictureDatabase* db = a->targetDatabase();
     ::canvas* c = ::canvas::GetCanvasMainBuffer();
     if (db == nullptr || c == nullptr || a->width <= 0 || a->height <= 0) return false;
     const GlassTarget kind = GlassTargetOf(*a);

@@ -25,6 +25,8 @@
 #include "utility/simd_forms.h"
 #include "utility/tile_memory.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace parallel_rows = Zantiq::Orvella::Utility::parallel_rows;
 
@@ -121,10 +123,10 @@ SmartBlurResult ForEachRow(const Rect& r, int threads, const SmartBlurProgress* 
     return failed.load() ? SmartBlurResult::store_failed : SmartBlurResult::done;
 }
 
-bool Get(IPictureDatabase* db, int y, const Rect& r, uint32_t* dst) {
+bool Get(RIP::IPictureDatabase* db, int y, const Rect& r, uint32_t* dst) {
     return tile_store::get_row(db, y, r.left, r.right - r.left, dst);
 }
-bool Put(IPictureDatabase* db, int y, const Rect& r, const uint32_t* src) {
+bool Put(RIP::IPictureDatabase* db, int y, const Rect& r, const uint32_t* src) {
     return tile_store::put_row(db, y, r.left, r.right - r.left, src);
 }
 
@@ -133,11 +135,11 @@ bool Put(IPictureDatabase* db, int y, const Rect& r, const uint32_t* src) {
 // A plane of a run: a database as large as the target, holding floats; the
 // tiles under the rectangle are made resident before the parallel passes read
 // them. Alert 11 when it cannot be had.
-IPictureDatabase* CreatePreloadedPlane(short width, short height, const Rect& r) {
-    IPictureDatabase* db = tile_store::create(width, height, 0xFF000000u, tile_data_pixels, 0.0, 0.0);
+RIP::IPictureDatabase* CreatePreloadedPlane(short width, short height, const Rect& r) {
+    RIP::IPictureDatabase* db = tile_store::create(width, height, 0xFF000000u, RIP::tile_data_pixels, 0.0, 0.0);
     bool loaded = tile_store::live(db);
-    for (int row = r.top / kTileSize; loaded && row <= (r.bottom - 1) / kTileSize; ++row)
-        for (int column = r.left / kTileSize; loaded && column <= (r.right - 1) / kTileSize; ++column)
+    for (int row = r.top / RIP::kTileSize; loaded && row <= (r.bottom - 1) / RIP::kTileSize; ++row)
+        for (int column = r.left / RIP::kTileSize; loaded && column <= (r.right - 1) / RIP::kTileSize; ++column)
             loaded = db->load_tile(short(column), short(row), true, false, false) != nullptr;
     if (!loaded) {
         tile_store::dispose(db);
@@ -149,20 +151,20 @@ IPictureDatabase* CreatePreloadedPlane(short width, short height, const Rect& r)
 
 // The four planes of a run, disposed of with it.
 struct SmartBlurPlanes {
-    IPictureDatabase* luminance = nullptr;
-    IPictureDatabase* x = nullptr;
-    IPictureDatabase* y2 = nullptr; // the y derivative of the normalised y component
-    IPictureDatabase* y = nullptr;
+    RIP::IPictureDatabase* luminance = nullptr;
+    RIP::IPictureDatabase* x = nullptr;
+    RIP::IPictureDatabase* y2 = nullptr; // the y derivative of the normalised y component
+    RIP::IPictureDatabase* y = nullptr;
 
     bool create(short width, short height, const Rect& r) {
-        for (IPictureDatabase** plane : {&luminance, &x, &y2, &y}) {
+        for (RIP::IPictureDatabase** plane : {&luminance, &x, &y2, &y}) {
             *plane = CreatePreloadedPlane(width, height, r);
             if (*plane == nullptr) return false;
         }
         return true;
     }
     ~SmartBlurPlanes() {
-        for (IPictureDatabase* plane : {luminance, x, y2, y}) tile_store::dispose(plane);
+        for (RIP::IPictureDatabase* plane : {luminance, x, y2, y}) tile_store::dispose(plane);
     }
 };
 
@@ -198,7 +200,7 @@ template <class ResultRow, class Spare>
 SmartBlurResult CopyResult(ResultRow&& resultRow, const SmartBlurTarget& target, const Rect& r,
                            bool restoreMask, Spare&& spare,
                            const SmartBlurProgress* progress, float step) {
-    IPictureDatabase* db = target.pixels.database;
+    RIP::IPictureDatabase* db = target.pixels.database;
     const int w = r.right - r.left;
     std::vector<uint32_t> row, untouched;
     try {
@@ -232,7 +234,7 @@ SmartBlurResult CopyResult(ResultRow&& resultRow, const SmartBlurTarget& target,
 
 // The spare rows of a result in a database plane.
 struct SparePlane {
-    IPictureDatabase* db;
+    RIP::IPictureDatabase* db;
     const Rect& r;
     bool put(int y, const uint32_t* row) const { return Put(db, y, r, row); }
     bool get(int y, uint32_t* row) const { return Get(db, y, r, row); }
@@ -290,7 +292,7 @@ public:
         return SmartBlurResult::done;
     }
 
-    SmartBlurResult run(IPictureDatabase* db, const Rect& r, const SmartBlurPlan& plan, SmartBlurProgress& bar,
+    SmartBlurResult run(RIP::IPictureDatabase* db, const Rect& r, const SmartBlurPlan& plan, SmartBlurProgress& bar,
                         const SmartBlurProgress* progress, float step) {
         for (int row = r.top; row < r.bottom; ++row)
             if (!Get(db, row, r, colour.data() + size_t(row - r.top) * size_t(mW))) return SmartBlurResult::store_failed;
@@ -487,7 +489,7 @@ void ThreadRows::release() {
 
 // ---------------------------------------------------------------- the passes
 
-SmartBlurResult convertRGB2Y(IPictureDatabase* colour, IPictureDatabase* luminance, const Rect& r,
+SmartBlurResult convertRGB2Y(RIP::IPictureDatabase* colour, RIP::IPictureDatabase* luminance, const Rect& r,
                              const SmartBlurProgress* progress, float step) {
     const int w = r.right - r.left;
     ThreadRows rows;
@@ -500,7 +502,7 @@ SmartBlurResult convertRGB2Y(IPictureDatabase* colour, IPictureDatabase* luminan
     });
 }
 
-SmartBlurResult gradientX(IPictureDatabase* from, IPictureDatabase* to, const Rect& r,
+SmartBlurResult gradientX(RIP::IPictureDatabase* from, RIP::IPictureDatabase* to, const Rect& r,
                           const SmartBlurProgress* progress, float step) {
     const int w = r.right - r.left;
     ThreadRows in, out;
@@ -513,7 +515,7 @@ SmartBlurResult gradientX(IPictureDatabase* from, IPictureDatabase* to, const Re
     });
 }
 
-SmartBlurResult gradientY(IPictureDatabase* from, IPictureDatabase* to, const Rect& r,
+SmartBlurResult gradientY(RIP::IPictureDatabase* from, RIP::IPictureDatabase* to, const Rect& r,
                           const SmartBlurProgress* progress, float step) {
     const int w = r.right - r.left;
     ThreadRows upper, lower, out;
@@ -533,7 +535,7 @@ SmartBlurResult gradientY(IPictureDatabase* from, IPictureDatabase* to, const Re
     });
 }
 
-SmartBlurResult normalizeGradient(IPictureDatabase* x, IPictureDatabase* y, const Rect& r,
+SmartBlurResult normalizeGradient(RIP::IPictureDatabase* x, RIP::IPictureDatabase* y, const Rect& r,
                                   ThreadRows& xRows, ThreadRows& yRows,
                                   const SmartBlurProgress* progress, float step) {
     const int w = r.right - r.left;
@@ -546,8 +548,8 @@ SmartBlurResult normalizeGradient(IPictureDatabase* x, IPictureDatabase* y, cons
     });
 }
 
-SmartBlurResult updateLuminance(IPictureDatabase* luminance, IPictureDatabase* x,
-                                IPictureDatabase* y2, const Rect& r, float dt, ThreadRows& lRows,
+SmartBlurResult updateLuminance(RIP::IPictureDatabase* luminance, RIP::IPictureDatabase* x,
+                                RIP::IPictureDatabase* y2, const Rect& r, float dt, ThreadRows& lRows,
                                 ThreadRows& xRows, ThreadRows& yRows,
                                 const SmartBlurProgress* progress, float step) {
     const int w = r.right - r.left;
@@ -562,7 +564,7 @@ SmartBlurResult updateLuminance(IPictureDatabase* luminance, IPictureDatabase* x
     });
 }
 
-SmartBlurResult convertYCbCr2RGB(IPictureDatabase* colour, IPictureDatabase* luminance,
+SmartBlurResult convertYCbCr2RGB(RIP::IPictureDatabase* colour, RIP::IPictureDatabase* luminance,
                                  const Rect& r, const SmartBlurProgress* progress, float step) {
     const int w = r.right - r.left;
     ThreadRows pixels, levels;
@@ -586,7 +588,7 @@ SmartBlurResult smartBlur(const SmartBlurTarget& target, const Rect* rect, bool 
 SmartBlurResult smartBlur(const SmartBlurTarget& target, const Rect* rect, bool maskBySelection,
                           bool showProgress, float amount, size_t mostMemoryPixels) {
     ORVELLA_ASSERT_MAIN_THREAD();
-    IPictureDatabase* db = target.pixels.database;
+    RIP::IPictureDatabase* db = target.pixels.database;
     if (!tile_store::live(db) || rect == nullptr) return SmartBlurResult::no_target;
     if (!smart_blur_amount_valid(amount)) return SmartBlurResult::refused;
     const Rect r{std::max<int16_t>(rect->top, 0), std::max<int16_t>(rect->left, 0),

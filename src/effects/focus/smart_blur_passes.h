@@ -11,7 +11,9 @@
 #include "picture/obey_frisket.h"
 #include "platform/classic/mac_types.h"
 
+namespace Zantiq::Orvella::RIP {
 class IPictureDatabase;
+} // namespace Zantiq::Orvella::RIP
 class picture;
 
 namespace Zantiq::Orvella::Effects {
@@ -111,20 +113,20 @@ enum class [[nodiscard]] SmartBlurResult : uint8_t {
 //   updateLuminance: luminance += dt x (x + y2), in the run's three rows.
 //   convertYCbCr2RGB: the luminance recombined with the chroma of the colour
 //     pixels, written as finished pixels into the luminance plane.
-SmartBlurResult convertRGB2Y(IPictureDatabase* colour, IPictureDatabase* luminance, const Rect& r,
+SmartBlurResult convertRGB2Y(RIP::IPictureDatabase* colour, RIP::IPictureDatabase* luminance, const Rect& r,
                              const SmartBlurProgress* progress, float step);
-SmartBlurResult gradientX(IPictureDatabase* from, IPictureDatabase* to, const Rect& r,
+SmartBlurResult gradientX(RIP::IPictureDatabase* from, RIP::IPictureDatabase* to, const Rect& r,
                           const SmartBlurProgress* progress, float step);
-SmartBlurResult gradientY(IPictureDatabase* from, IPictureDatabase* to, const Rect& r,
+SmartBlurResult gradientY(RIP::IPictureDatabase* from, RIP::IPictureDatabase* to, const Rect& r,
                           const SmartBlurProgress* progress, float step);
-SmartBlurResult normalizeGradient(IPictureDatabase* x, IPictureDatabase* y, const Rect& r,
+SmartBlurResult normalizeGradient(RIP::IPictureDatabase* x, RIP::IPictureDatabase* y, const Rect& r,
                                   ThreadRows& xRows, ThreadRows& yRows,
                                   const SmartBlurProgress* progress, float step);
-SmartBlurResult updateLuminance(IPictureDatabase* luminance, IPictureDatabase* x,
-                                IPictureDatabase* y2, const Rect& r, float dt, ThreadRows& lRows,
+SmartBlurResult updateLuminance(RIP::IPictureDatabase* luminance, RIP::IPictureDatabase* x,
+                                RIP::IPictureDatabase* y2, const Rect& r, float dt, ThreadRows& lRows,
                                 ThreadRows& xRows, ThreadRows& yRows,
                                 const SmartBlurProgress* progress, float step);
-SmartBlurResult convertYCbCr2RGB(IPictureDatabase* colour, IPictureDatabase* luminance,
+SmartBlurResult convertYCbCr2RGB(RIP::IPictureDatabase* colour, RIP::IPictureDatabase* luminance,
                                  const Rect& r, const SmartBlurProgress* progress, float step);
 
 // The whole run on `rect` of the target (clipped to its size): the planes, the

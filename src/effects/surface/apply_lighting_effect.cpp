@@ -26,6 +26,8 @@
 #include "script/vocabulary.h"
 #include "selection/selection_marquee.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace Zantiq::Orvella::Effects {
@@ -264,7 +266,7 @@ bool ApplyLightingEffect::acceptsArguments(const IEffectArguments* args) {
 bool ApplyLightingEffect::execute(IEffectArguments* args, Rect* rect, bool, bool maskBySelection, bool) {
     auto* a = ApplyLightingArguments::of(args);
     if (rect == nullptr || !acceptsArguments(a)) return false;
-    IPictureDatabase* db = a->targetDatabase();
+    RIP::IPictureDatabase* db = a->targetDatabase();
     const int width = rect->right - rect->left, height = rect->bottom - rect->top;
     if (db == nullptr || width <= 0 || height <= 0) return false;
     Utility::ImageBuffer source, lit;

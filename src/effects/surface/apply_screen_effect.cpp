@@ -27,6 +27,8 @@
 #include "script/vocabulary.h"
 #include "script/token_descriptor.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace Zantiq::Orvella::Effects {
 
 namespace {
@@ -140,7 +142,7 @@ bool ApplyScreenEffect::acceptsArguments(const IEffectArguments* args) {
 bool ApplyScreenEffect::execute(IEffectArguments* args, Rect* rect, bool, bool maskBySelection, bool) {
     auto* a = ApplyScreenArgs::of(args);
     if (rect == nullptr || !acceptsArguments(a)) return false;
-    IPictureDatabase* db = a->targetDatabase();
+    RIP::IPictureDatabase* db = a->targetDatabase();
     const int width = rect->right - rect->left;
     if (db == nullptr || width <= 0 || rect->bottom <= rect->top) return false;
     ScreenSource source;

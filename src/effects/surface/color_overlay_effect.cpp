@@ -22,6 +22,8 @@
 #include "script/vocabulary.h"
 #include "tools/dropper_tool.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace Zantiq::Orvella::Effects {
 
 namespace {
@@ -86,7 +88,7 @@ bool ColorOverlayEffect::acceptsArguments(const IEffectArguments* args) {
 bool ColorOverlayEffect::execute(IEffectArguments* args, Rect* rect, bool, bool maskBySelection, bool) {
     auto* a = ColorOverlayArguments::of(args);
     if (rect == nullptr || !acceptsArguments(a)) return false;
-    IPictureDatabase* db = a->targetDatabase();
+    RIP::IPictureDatabase* db = a->targetDatabase();
     const int width = rect->right - rect->left;
     if (db == nullptr || width <= 0 || rect->bottom <= rect->top) return false;
     // The sources the document lacks weigh by the paper, and the record keeps it.

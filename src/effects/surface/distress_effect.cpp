@@ -65,7 +65,7 @@ private:
     std::vector<uint8_t> mBytes;
 };
 
-bool DistressTextureRows(IPictureDatabase* image, const DistressArguments& a, const Rect& r, LineArtStages& stages) {
+bool DistressTextureRows(RIP::IPictureDatabase* image, const DistressArguments& a, const Rect& r, LineArtStages& stages) {
     DistressTexture texture(a, a.usingSource);
     if (texture.none()) return true;
     const int w = r.right - r.left, h = r.bottom - r.top;
@@ -85,8 +85,8 @@ bool RunDistress(DistressArguments& a, const Rect& r, bool maskBySelection) {
     const bool highpass = a.edgeAmount != 0.0f;
     LineArtDatabases work;
     if (!work.make(highpass ? 3 : 2, a.width, a.height)) return false;
-    IPictureDatabase* image = work[0];
-    IPictureDatabase* scratch = work[1];
+    RIP::IPictureDatabase* image = work[0];
+    RIP::IPictureDatabase* scratch = work[1];
     std::wstring title;
     (void)GetIndexString(title, kDistressTitleList, kDistressTitle);
     LineArtStages stages(title, highpass ? 6 : 5, a);

@@ -19,6 +19,8 @@
 #include "platform/core/main_thread.h"
 #include "resources/alerts.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace Zantiq::Orvella::Effects {
 
 namespace {
@@ -31,7 +33,7 @@ constexpr short kDyeProgressTitle = 45;
 bool DyeConcentrationEffect::execute(IEffectArguments* args, Rect* rect, bool, bool maskBySelection, bool) {
     auto* a = DyeConcentrationArgument::of(args);
     if (rect == nullptr || !acceptsArguments(a)) return false;
-    IPictureDatabase* db = a->targetDatabase();
+    RIP::IPictureDatabase* db = a->targetDatabase();
     const int width = rect->right - rect->left;
     if (db == nullptr || width <= 0 || rect->bottom <= rect->top) return false;
     DyeWeightSource source;

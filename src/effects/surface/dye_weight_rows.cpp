@@ -59,7 +59,7 @@ bool fill_dye_weights(const DyeWeightSource& source, int16_t originH, int16_t or
     return true;
 }
 
-bool change_rows_by_dye_weights(const IEffectArguments& a, IPictureDatabase* db, const Rect& rect,
+bool change_rows_by_dye_weights(const IEffectArguments& a, RIP::IPictureDatabase* db, const Rect& rect,
                                 bool maskBySelection, const DyeWeightSource& source, short title,
                                 const std::function<void(uint32_t* row, const uint8_t* weights, int count)>& work) {
     if (!Imaging::subtractive_tables_ready()) return false;

@@ -9,7 +9,9 @@
 
 struct user_mask;
 struct Rect;
+namespace Zantiq::Orvella::RIP {
 class IPictureDatabase;
+} // namespace Zantiq::Orvella::RIP
 
 namespace Zantiq::Orvella::Effects {
 
@@ -51,7 +53,7 @@ class IEffectArguments;
 // progress report of `title`. False, nothing changed, without the
 // subtractive tables or (after alert 11) the memory for a row; else as
 // change_rows_within_selection answers.
-bool change_rows_by_dye_weights(const IEffectArguments& a, IPictureDatabase* db, const Rect& rect,
+bool change_rows_by_dye_weights(const IEffectArguments& a, RIP::IPictureDatabase* db, const Rect& rect,
                                 bool maskBySelection, const DyeWeightSource& source, short title,
                                 const std::function<void(uint32_t* row, const uint8_t* weights, int count)>& work);
 

@@ -24,6 +24,8 @@
 #include "resources/alerts.h"
 #include "script/builtin_vocabulary.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace Zantiq::Orvella::Effects {
@@ -72,7 +74,7 @@ bool ExpressTextureEffect::execute(IEffectArguments* args, Rect* rect, bool, boo
     auto* a = ExpressTextureArguments::of(args);
     if (rect == nullptr || !acceptsArguments(a)) return false;
     ::canvas* c = ::canvas::GetCanvasMainBuffer();
-    IPictureDatabase* db = a->database;
+    RIP::IPictureDatabase* db = a->database;
     if (db == nullptr || c == nullptr) return false;
     const Rect area{std::max<short>(rect->top, 0), std::max<short>(rect->left, 0),
                     std::min<short>(rect->bottom, a->height),
@@ -89,7 +91,7 @@ bool ExpressTextureEffect::execute(IEffectArguments* args, Rect* rect, bool, boo
                       : maskBytes ? Imaging::ExpressTextureRow::kMaskByte
                                   : Imaging::ExpressTextureRow::kColour;
     // A channel's texture of the image's luminance reads the canvas below it.
-    IPictureDatabase* image = channel ? c->pixel_db.get() : nullptr;
+    RIP::IPictureDatabase* image = channel ? c->pixel_db.get() : nullptr;
     if (channel && source.from == kWeightFromImage && image == nullptr) return false;
 
     const auto w = static_cast<size_t>(width);

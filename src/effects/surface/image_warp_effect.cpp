@@ -15,6 +15,8 @@
 #include "picture/picture.h"
 #include "picture/tile_store.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace Zantiq::Orvella::Effects {
@@ -59,7 +61,7 @@ bool ImageWarpEffect::execute(IEffectArguments* args, Rect* rect, bool, bool use
     WorkedTarget t;
     if (!open_worked_target(*a, *rect, t)) return false;
     if (t.empty()) return true;
-    IPictureDatabase* db = t.db;
+    RIP::IPictureDatabase* db = t.db;
     const int width = t.width, height = t.height, w = t.w, rows = t.h;
     const Rect r = t.r;
     // The copy is read whole from the target before it is read: it is not cleared first.

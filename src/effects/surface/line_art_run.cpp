@@ -11,6 +11,8 @@
 #include "picture/tile_store.h"
 #include "resources/progress.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace Zantiq::Orvella::Effects {
@@ -25,7 +27,7 @@ constexpr uint32_t kLineArtMaskByte = 0xFF000000u;
 LineArtDatabases::~LineArtDatabases() { release(); }
 
 void LineArtDatabases::release() {
-    for (IPictureDatabase*& db : mDatabases) {
+    for (RIP::IPictureDatabase*& db : mDatabases) {
         if (db != nullptr) tile_store::dispose(db);
         db = nullptr;
     }
@@ -77,7 +79,7 @@ bool LineArtStages::next() {
     return !stopped();
 }
 
-bool write_line_art_rows(IPictureDatabase* grey, IEffectArguments& args, const Rect& r, bool maskBySelection,
+bool write_line_art_rows(RIP::IPictureDatabase* grey, IEffectArguments& args, const Rect& r, bool maskBySelection,
                          LineArtStages& stages) {
     const int w = r.right - r.left, h = r.bottom - r.top;
     if (grey == nullptr || args.database == nullptr || w <= 0 || h <= 0) return false;
@@ -99,13 +101,13 @@ bool write_line_art_rows(IPictureDatabase* grey, IEffectArguments& args, const R
     return true;
 }
 
-void line_art_read_floats(IPictureDatabase* db, int row, int left, int width, float* out, bool& ok) {
+void line_art_read_floats(RIP::IPictureDatabase* db, int row, int left, int width, float* out, bool& ok) {
     std::vector<uint32_t> words(static_cast<size_t>(width));
     ok = ok && tile_store::get_row(db, row, left, width, words.data());
     for (int x = 0; x < width; ++x) out[x] = ok ? std::bit_cast<float>(words[size_t(x)]) : 0.0f;
 }
 
-void line_art_write_floats(IPictureDatabase* db, int row, int left, int width, const float* in, bool& ok) {
+void line_art_write_floats(RIP::IPictureDatabase* db, int row, int left, int width, const float* in, bool& ok) {
     std::vector<uint32_t> words(static_cast<size_t>(width));
     for (int x = 0; x < width; ++x) words[size_t(x)] = std::bit_cast<uint32_t>(in[x]);
     ok = ok && tile_store::put_row(db, row, left, width, words.data());

@@ -11,7 +11,9 @@
 #include "imaging/filter_types.h"
 #include "platform/classic/mac_types.h"
 
+namespace Zantiq::Orvella::RIP {
 class IPictureDatabase;
+} // namespace Zantiq::Orvella::RIP
 
 namespace Zantiq::Orvella::Effects {
 
@@ -28,11 +30,11 @@ public:
     // Makes the first `count` databases; false after alert 11 (those made
     // are disposed of).
     bool make(int count, short width, short height);
-    IPictureDatabase* operator[](int i) const { return mDatabases[size_t(i)]; }
+    RIP::IPictureDatabase* operator[](int i) const { return mDatabases[size_t(i)]; }
 
 private:
     void release();
-    std::array<IPictureDatabase*, 4> mDatabases{};
+    std::array<RIP::IPictureDatabase*, 4> mDatabases{};
 };
 
 // The progress report of a run of `stages` equal steps, open while it lives,
@@ -66,11 +68,11 @@ private:
 // selection when `maskBySelection` is set, and on a layer with the layer's
 // own mask bytes kept. Stops (false) when a row cannot be read or written or
 // the user asks to stop.
-bool write_line_art_rows(IPictureDatabase* grey, IEffectArguments& args, const Rect& r, bool maskBySelection,
+bool write_line_art_rows(RIP::IPictureDatabase* grey, IEffectArguments& args, const Rect& r, bool maskBySelection,
                          LineArtStages& stages);
 
 // The float held in a database word, and back.
-void line_art_read_floats(IPictureDatabase* db, int row, int left, int width, float* out, bool& ok);
-void line_art_write_floats(IPictureDatabase* db, int row, int left, int width, const float* in, bool& ok);
+void line_art_read_floats(RIP::IPictureDatabase* db, int row, int left, int width, float* out, bool& ok);
+void line_art_write_floats(RIP::IPictureDatabase* db, int row, int left, int width, const float* in, bool& ok);
 
 } // namespace Zantiq::Orvella::Effects

@@ -16,6 +16,8 @@
 #include "picture/picture.h"
 #include "picture/tile_store.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace Zantiq::Orvella::Effects {
@@ -46,7 +48,7 @@ bool QuickWarpEffect::record(IEffectArguments* args) {
 }
 
 bool perform_scaling(QuickWarpArguments& a, const Rect& rect) {
-    IPictureDatabase* db = a.targetDatabase();
+    RIP::IPictureDatabase* db = a.targetDatabase();
     const int width = a.width, height = a.height;
     if (db == nullptr || width <= 0 || height <= 0) return false;
     // The rectangle is held to the target, so every pixel it names is read.

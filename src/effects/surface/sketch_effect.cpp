@@ -17,6 +17,8 @@
 #include "script/builtin_vocabulary.h"
 #include "script/token_descriptor.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace Zantiq::Orvella::Effects {
 
 namespace {
@@ -28,7 +30,7 @@ constexpr int kSketchStages = 8;
 constexpr float kSketchPaperWhite = 0.9f;
 
 // The paper grain laid over the line values below the paper's white.
-bool SketchGrain(IPictureDatabase* image, const IEffectArguments& a, const Rect& r, float grain,
+bool SketchGrain(RIP::IPictureDatabase* image, const IEffectArguments& a, const Rect& r, float grain,
                  LineArtStages& stages) {
     const int w = r.right - r.left, h = r.bottom - r.top;
     const float k = grain / 255.0f;
@@ -54,8 +56,8 @@ bool sketch_rect(SketchArguments& a, const Rect& r, bool maskBySelection) {
     const SketchSettings& s = a.settings;
     LineArtDatabases work;
     if (!work.make(2, a.width, a.height)) return false;
-    IPictureDatabase* image = work[0];
-    IPictureDatabase* scratch = work[1];
+    RIP::IPictureDatabase* image = work[0];
+    RIP::IPictureDatabase* scratch = work[1];
     std::wstring title;
     (void)GetIndexString(title, kSketchTitleList, kSketchTitle);
     LineArtStages stages(title, kSketchStages, a);

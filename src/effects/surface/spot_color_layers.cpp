@@ -47,7 +47,7 @@ constexpr size_t kSpotNoteLength = 255;
 // The string of list 1 a spot layer of this ink is named after: by its
 // lightness, its saturation, then its hue (256 steps a turn, blue at 0).
 short SpotLayerNameEntry(uint32_t ink) {
-    const uint32_t hls = RIP_rgb2hsv(ink & 0x00FFFFFFu);
+    const uint32_t hls = RIP::RIP_rgb2hsv(ink & 0x00FFFFFFu);
     const int hue = int(hls >> 24), saturation = int((hls >> 16) & 0xFFu), lightness = int((hls >> 8) & 0xFFu);
     if (lightness < 25) return 620;
     if (lightness > 230) return 619;
@@ -106,8 +106,8 @@ private:
 
 // The distances of every pixel of `r` of the source from the match colour,
 // stored as floats in place of the pixels of `values` (the rectangle's size).
-SpotColorResult SpotDistances(IPictureDatabase* source, const Rect& r, const Imaging::SpotColourMatcher& matcher,
-                              IPictureDatabase* values, SpotStages& stages) {
+SpotColorResult SpotDistances(RIP::IPictureDatabase* source, const Rect& r, const Imaging::SpotColourMatcher& matcher,
+                              RIP::IPictureDatabase* values, SpotStages& stages) {
     const int w = r.right - r.left, h = r.bottom - r.top;
     std::vector<uint32_t> row(static_cast<size_t>(w));
     Imaging::SpotDistanceMemo memo(matcher);
@@ -126,8 +126,8 @@ SpotColorResult SpotInk(picture* source, const Rect& r, const SerigraphyArgument
                         SpotStages& stages) {
     const short w = short(r.right - r.left), h = short(r.bottom - r.top);
     picture_database scratch;
-    picture_database::new_database(ink, source, w, h, 0xFF000000u, tile_data_pixels, false, 0, 0);
-    picture_database::new_database(scratch, source, w, h, 0xFF000000u, tile_data_pixels, false, 0, 0);
+    picture_database::new_database(ink, source, w, h, 0xFF000000u, RIP::tile_data_pixels, false, 0, 0);
+    picture_database::new_database(scratch, source, w, h, 0xFF000000u, RIP::tile_data_pixels, false, 0, 0);
     if (!ink.valid() || !scratch.valid()) return SpotColorResult::failed;
     const Imaging::SpotColourMatcher matcher(spot_colour_settings(arguments));
     const SpotColorResult measured = SpotDistances(source->pixel_db.get(), r, matcher, ink.get(), stages);

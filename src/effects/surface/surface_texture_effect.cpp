@@ -28,6 +28,8 @@
 #include "platform/core/main_thread.h"
 #include "resources/alerts.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace Zantiq::Orvella::Effects {
@@ -51,7 +53,7 @@ bool ReliefCancelled(const SurfaceTextureArguments& a, int finished, int rows) {
 // the shading) and the clone source's, the grain or the channel's values.
 class ReliefHeightRows {
 public:
-    ReliefHeightRows(const SurfaceTextureArguments& a, IPictureDatabase* db, size_t room) : mArgs(a), mDb(db) {
+    ReliefHeightRows(const SurfaceTextureArguments& a, RIP::IPictureDatabase* db, size_t room) : mArgs(a), mDb(db) {
         mPicture = ReliefBuffer<uint32_t>(room);
         mOther = ReliefBuffer<uint32_t>(room);
         mBytes = ReliefBuffer<uint8_t>(room);
@@ -134,7 +136,7 @@ private:
     }
 
     const SurfaceTextureArguments& mArgs;
-    IPictureDatabase* mDb;
+    RIP::IPictureDatabase* mDb;
     DyeWeightSource mSource;
     std::unique_ptr<uint32_t[]> mPicture, mOther;
     std::unique_ptr<uint8_t[]> mBytes;
@@ -153,7 +155,7 @@ public:
 
 // The mean slope and the shading of the rectangle over two height rows that
 // swap roles; 0 after a cancel.
-float ShadeRelief(const SurfaceTextureArguments& a, IPictureDatabase* db, const Rect& rect, bool maskBySelection,
+float ShadeRelief(const SurfaceTextureArguments& a, RIP::IPictureDatabase* db, const Rect& rect, bool maskBySelection,
                   ReliefRows& rows, ReliefHeightRows& source) {
     const int w = rect.right - rect.left, h = rect.bottom - rect.top;
     auto here = ReliefBuffer<int16_t>(size_t(w) + 1), above = ReliefBuffer<int16_t>(size_t(w) + 1);
@@ -362,7 +364,7 @@ SurfaceTextureArguments::SurfaceTextureArguments() {
     lighting.impasto_init();
 }
 
-float apply_surface_texture(const SurfaceTextureArguments& a, IPictureDatabase* db, const Rect& rect,
+float apply_surface_texture(const SurfaceTextureArguments& a, RIP::IPictureDatabase* db, const Rect& rect,
                             bool maskBySelection) {
     const int w = rect.right - rect.left, h = rect.bottom - rect.top;
     if (db == nullptr || w <= 0 || h <= 0) return 0.0f;
@@ -401,7 +403,7 @@ bool SurfaceTextureEffect::acceptsArguments(const IEffectArguments* args) {
 bool SurfaceTextureEffect::execute(IEffectArguments* args, Rect* rect, bool, bool maskBySelection, bool) {
     auto* a = SurfaceTextureArguments::of(args);
     if (rect == nullptr || !acceptsArguments(a)) return false;
-    IPictureDatabase* db = a->targetDatabase();
+    RIP::IPictureDatabase* db = a->targetDatabase();
     // A stop asked for by the user, in either form, takes the run back whole.
     return apply_surface_texture(*a, db, *rect, maskBySelection) != 0.0f;
 }

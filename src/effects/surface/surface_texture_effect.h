@@ -11,7 +11,9 @@
 #include "effects/effects_manager.h"
 #include "wet/impasto_lighting.h"
 
+namespace Zantiq::Orvella::RIP {
 class IPictureDatabase;
+} // namespace Zantiq::Orvella::RIP
 
 namespace Zantiq::Orvella::Effects {
 
@@ -65,7 +67,7 @@ public:
 // first. The mean slope used (in the field's 1/64 units when softened), or 0
 // when a cancel or a lack of memory stopped it, the rows written so far
 // standing.
-float apply_surface_texture(const SurfaceTextureArguments& args, IPictureDatabase* db, const Rect& rect,
+float apply_surface_texture(const SurfaceTextureArguments& args, RIP::IPictureDatabase* db, const Rect& rect,
                             bool maskBySelection);
 
 // Changes the current document (its selected image layer, or the canvas) with

@@ -23,6 +23,8 @@
 #include "resources/progress.h"
 #include "resources/string_lists.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace Zantiq::Orvella::Effects {
@@ -179,10 +181,10 @@ bool WoodcutEffect::woodcutRect(WoodcutArguments& a, const Rect& rect, bool obey
     // the target keeps its pixels until the row pass.
     LineArtDatabases work;
     if (!work.make(4, a.width, a.height)) return false;
-    IPictureDatabase* colourCopy = work[0];
-    IPictureDatabase* cut = work[1];
-    IPictureDatabase* scratch = work[2];
-    IPictureDatabase* saved = work[3];
+    RIP::IPictureDatabase* colourCopy = work[0];
+    RIP::IPictureDatabase* cut = work[1];
+    RIP::IPictureDatabase* scratch = work[2];
+    RIP::IPictureDatabase* saved = work[3];
     const int stages = (colour ? 2 : 0) + (black ? 2 * mErosionPasses + 4 : 0) + 1;
     LineArtStages progress(WoodcutTitle(kWoodcutTitle), stages, a);
     Rect r = rect;

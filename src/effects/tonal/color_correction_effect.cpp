@@ -19,6 +19,8 @@
 #include "resources/progress.h"
 #include "resources/string_lists.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace Zantiq::Orvella::Effects {
@@ -162,7 +164,7 @@ void ColorCorrectionWindow::pointerStep(ColorCorrectionArguments& args) {
 }
 
 void ColorCorrectionWindow::automaticPoints(ColorCorrectionArguments& args, const Rect* rect) {
-    IPictureDatabase* db = args.targetDatabase();
+    RIP::IPictureDatabase* db = args.targetDatabase();
     if (db == nullptr || rect == nullptr || rect->right <= rect->left || rect->bottom <= rect->top) return;
     const int width = rect->right - rect->left;
     std::vector<unsigned int> row(static_cast<size_t>(width));

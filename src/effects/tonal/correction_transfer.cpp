@@ -26,7 +26,7 @@ public:
     void preview(const Imaging::CorrectionTables& tables) override {
         LoadTables(tables);
         // The display draws the canvas through its own copy of the tables.
-        RIP_load_transfer_tables(tables.table[0].data(), tables.table[1].data(), tables.table[2].data(),
+        RIP::RIP_load_transfer_tables(tables.table[0].data(), tables.table[1].data(), tables.table[2].data(),
                                  tables.table[3].data());
         ::canvas* c = ::canvas::GetCanvasMainBuffer();
         if (c == nullptr) return;
@@ -46,7 +46,7 @@ public:
         return Applied::unavailable;
     }
     void reset() override {
-        RIP_load_transfer_tables(nullptr, nullptr, nullptr, nullptr);
+        RIP::RIP_load_transfer_tables(nullptr, nullptr, nullptr, nullptr);
         reset_to_unity();
     }
 };

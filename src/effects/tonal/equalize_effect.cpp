@@ -21,6 +21,8 @@
 #include "script/token_descriptor.h"
 #include "script/vocabulary.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace Zantiq::Orvella::Effects {
 
 namespace {
@@ -136,7 +138,7 @@ std::array<uint64_t, 256> equalize_histogram(const EffectsManager& manager, cons
     picture* target = manager.currentTarget();
     if (c == nullptr || target == nullptr) return counts;
     const bool channel = manager.targetsMask();
-    IPictureDatabase* db = channel ? c->current_mask->mask->database.get() : target->pixel_db.get();
+    RIP::IPictureDatabase* db = channel ? c->current_mask->mask->database.get() : target->pixel_db.get();
     const int width = r.right - r.left;
     if (db == nullptr || width <= 0) return counts;
     std::vector<uint32_t> row(static_cast<size_t>(width));

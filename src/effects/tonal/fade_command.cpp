@@ -23,6 +23,8 @@
 #include "script/builtin_vocabulary.h"
 #include "script/token_descriptor.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace Zantiq::Orvella::Effects {
@@ -79,17 +81,17 @@ struct FadeCell {
     int column, row;
 };
 
-std::vector<FadeCell> FadeSavedCells(IPictureDatabase* saved, const picture* p, Rect& bounds) {
+std::vector<FadeCell> FadeSavedCells(RIP::IPictureDatabase* saved, const picture* p, Rect& bounds) {
     std::vector<FadeCell> cells;
-    const int across = std::min(tile_store::tiles_across(saved), (p->width + kTileSize - 1) / kTileSize);
-    const int down = std::min(tile_store::tiles_down(saved), (p->height + kTileSize - 1) / kTileSize);
+    const int across = std::min(tile_store::tiles_across(saved), (p->width + RIP::kTileSize - 1) / RIP::kTileSize);
+    const int down = std::min(tile_store::tiles_down(saved), (p->height + RIP::kTileSize - 1) / RIP::kTileSize);
     bounds = Rect{0, 0, 0, 0};
     for (int r = 0; r < down; ++r)
         for (int c = 0; c < across; ++c) {
             if (!tile_store::cell_saved(saved, c, r)) continue;
-            const Rect cell{int16_t(r * kTileSize), int16_t(c * kTileSize),
-                            int16_t(std::min<int>((r + 1) * kTileSize, p->height)),
-                            int16_t(std::min<int>((c + 1) * kTileSize, p->width))};
+            const Rect cell{int16_t(r * RIP::kTileSize), int16_t(c * RIP::kTileSize),
+                            int16_t(std::min<int>((r + 1) * RIP::kTileSize, p->height)),
+                            int16_t(std::min<int>((c + 1) * RIP::kTileSize, p->width))};
             if (cells.empty()) bounds = cell;
             bounds.top = std::min(bounds.top, cell.top);
             bounds.left = std::min(bounds.left, cell.left);
@@ -117,11 +119,11 @@ public:
 // Fades one cell's rows; false when a row could not be had.
 bool FadeCellRows(const FadeSource& source, const FadeCell& cell, uint16_t weight, std::vector<uint32_t>& now,
                   std::vector<uint32_t>& before) {
-    IPictureDatabase* live = source.target->pixel_db.get();
-    const int left = cell.column * kTileSize;
-    const int count = std::min(kTileSize, source.target->width - left);
-    const int top = cell.row * kTileSize;
-    const int bottom = std::min(top + kTileSize, int(source.target->height));
+    RIP::IPictureDatabase* live = source.target->pixel_db.get();
+    const int left = cell.column * RIP::kTileSize;
+    const int count = std::min(RIP::kTileSize, source.target->width - left);
+    const int top = cell.row * RIP::kTileSize;
+    const int bottom = std::min(top + RIP::kTileSize, int(source.target->height));
     const auto rule = source.onLayer != nullptr ? Imaging::FadeRule::kFadeMask : Imaging::FadeRule::kKeepMask;
     for (int y = top; y < bottom; ++y) {
         if (!tile_store::get_row(source.saved.get(), y, left, count, before.data()) ||
@@ -179,7 +181,7 @@ FadeResult fade_last_operation(canvas* doc, double fraction) {
                             : save_for_undo_inner(doc, &bounds, false, kFadeToken);
     if (!opened) return FadeResult::kFailed;
     const uint16_t weight = Imaging::fade_weight(fraction);
-    std::vector<uint32_t> now(static_cast<size_t>(kTileSize)), before(static_cast<size_t>(kTileSize));
+    std::vector<uint32_t> now(static_cast<size_t>(RIP::kTileSize)), before(static_cast<size_t>(RIP::kTileSize));
     FadeResult result = FadeResult::kFaded;
     {
         const FadeProgress progress;

@@ -18,6 +18,8 @@
 #include "picture/tile_store.h"
 #include "rip/tile.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace Zantiq::Orvella::Effects {
@@ -57,8 +59,8 @@ bool FadeEffect::execute(IEffectArguments* args, Rect* rect, bool, bool, bool) {
     auto* a = FadeArguments::of(args);
     if (rect == nullptr || !acceptsArguments(a) || a->targetPicture == nullptr || a->targetPicture != a->faded)
         return false;
-    IPictureDatabase* live = a->targetPicture->pixel_db.get();
-    IPictureDatabase* saved = a->before.get();
+    RIP::IPictureDatabase* live = a->targetPicture->pixel_db.get();
+    RIP::IPictureDatabase* saved = a->before.get();
     if (live == nullptr || !tile_store::live(saved)) return false;
     const uint16_t weight = Imaging::fade_weight(a->amount);
     const auto rule = a->mode == FadeMode::kFloatingLayer ? Imaging::FadeRule::kFadeMask : Imaging::FadeRule::kKeepMask;
@@ -69,11 +71,11 @@ bool FadeEffect::execute(IEffectArguments* args, Rect* rect, bool, bool, bool) {
     std::vector<uint32_t> now(size_t(right - left)), before(now.size());
     const EffectRowProgress progress(kFadeDialogProgressTitle);
     for (int y = top; y < bottom; ++y) {
-        const int row = y / kTileSize;
+        const int row = y / RIP::kTileSize;
         // Only the cells the step saved changed; the others are as they were.
-        for (int column = left / kTileSize; column * kTileSize < right; ++column) {
+        for (int column = left / RIP::kTileSize; column * RIP::kTileSize < right; ++column) {
             if (row >= down || column >= across || !tile_store::cell_saved(saved, column, row)) continue;
-            const int from = std::max(left, column * kTileSize), to = std::min(right, (column + 1) * kTileSize);
+            const int from = std::max(left, column * RIP::kTileSize), to = std::min(right, (column + 1) * RIP::kTileSize);
             const int count = to - from;
             if (!tile_store::get_row(saved, y, from, count, before.data()) ||
                 !tile_store::get_row(live, y, from, count, now.data()))

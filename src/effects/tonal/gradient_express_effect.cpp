@@ -18,6 +18,8 @@
 #include "platform/core/main_thread.h"
 #include "resources/alerts.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace Zantiq::Orvella::Effects {
@@ -37,7 +39,7 @@ bool GradExpEffect::execute(IEffectArguments* args, Rect* rect, bool, bool maskB
     auto* a = GradExpArguments::of(args);
     if (rect == nullptr || !acceptsArguments(a)) return false;
     picture* target = a->targetPicture;
-    IPictureDatabase* db = a->targetDatabase();
+    RIP::IPictureDatabase* db = a->targetDatabase();
     // The selection's blend needs the picture it belongs to.
     if (maskBySelection && target == nullptr) return false;
     // The ramp of the gradient current now: a change of gradient between

@@ -13,6 +13,8 @@
 #include "picture/tile_store.h"
 #include "resources/alerts.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace Zantiq::Orvella::Effects {
@@ -23,7 +25,7 @@ bool MatchPaletteWithin(float v, float low, float high) { return v >= low && v <
 
 // Every row of `area` of `db` in YCbCr, row after row; false when a row
 // could not be read.
-bool MatchPaletteReadYCbCr(IPictureDatabase* db, const Rect& area, std::vector<uint32_t>& out) {
+bool MatchPaletteReadYCbCr(RIP::IPictureDatabase* db, const Rect& area, std::vector<uint32_t>& out) {
     const int width = area.right - area.left;
     for (int y = area.top; y < area.bottom; ++y) {
         uint32_t* row = out.data() + size_t(y - area.top) * size_t(width);
@@ -53,7 +55,7 @@ bool match_palette_arguments_valid(const MatchPaletteArguments& a) {
 }
 
 bool measure_match_reference(picture* reference, Imaging::YCbCrStatistics& out) {
-    IPictureDatabase* source = reference != nullptr ? reference->pixel_db.get() : nullptr;
+    RIP::IPictureDatabase* source = reference != nullptr ? reference->pixel_db.get() : nullptr;
     if (source == nullptr || reference->width <= 0 || reference->height <= 0) return false;
     std::vector<uint32_t> refPixels;
     try {
@@ -83,7 +85,7 @@ bool colour_match_to_picture(picture* reference, IEffectArguments& args, const R
 bool colour_match_to_statistics(const Imaging::YCbCrStatistics& reference, IEffectArguments& args, const Rect& area,
                                 bool maskResult, double lumaWeight, double lumaFactor, double chromaWeight,
                                 double chromaFactor) {
-    IPictureDatabase* target = args.database;
+    RIP::IPictureDatabase* target = args.database;
     const int width = area.right - area.left;
     const int height = area.bottom - area.top;
     if (target == nullptr || width <= 0 || height <= 0) return false;

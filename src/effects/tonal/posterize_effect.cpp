@@ -14,6 +14,8 @@
 #include "picture/tile_store.h"
 #include "resources/progress.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace Zantiq::Orvella::Effects {
@@ -40,7 +42,7 @@ PosterizeMode PosterizeModeOf(const PosterizeArguments& a) {
 bool PosterizeEffect::execute(IEffectArguments* args, Rect* rect, bool, bool maskBySelection, bool) {
     auto* a = PosterizeArguments::of(args);
     if (rect == nullptr || !acceptsArguments(a)) return false;
-    IPictureDatabase* db = a->targetDatabase();
+    RIP::IPictureDatabase* db = a->targetDatabase();
     const int width = rect->right - rect->left;
     if (db == nullptr || width <= 0 || rect->bottom <= rect->top) return false;
     const PosterizeMode mode = PosterizeModeOf(*a);

@@ -21,6 +21,8 @@
 #include "resources/progress.h"
 #include "resources/string_lists.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace Zantiq::Orvella::Effects {
@@ -45,7 +47,7 @@ public:
     TonalProgressReport& operator=(const TonalProgressReport&) = delete;
 };
 
-bool TonalRowOut(IPictureDatabase* db, bool channel, int y, int left, int width, const uint32_t* row) {
+bool TonalRowOut(RIP::IPictureDatabase* db, bool channel, int y, int left, int width, const uint32_t* row) {
     if (!channel) return tile_store::put_row(db, y, left, width, row);
     return put_mask_span(db, short(y), short(left), short(width), row, 0);
 }
@@ -54,7 +56,7 @@ bool TonalRowOut(IPictureDatabase* db, bool channel, int y, int left, int width,
 
 // ---------------------------------------------------------------- the row pass
 
-bool read_tonal_row(IPictureDatabase* db, bool channel, int y, int left, int width, uint32_t* row) {
+bool read_tonal_row(RIP::IPictureDatabase* db, bool channel, int y, int left, int width, uint32_t* row) {
     if (!channel) return tile_store::get_row(db, y, left, width, row);
     std::fill(row, row + width, 0u);
     return get_mask_span(db, short(y), short(left), short(width), row, 0);
@@ -63,7 +65,7 @@ bool read_tonal_row(IPictureDatabase* db, bool channel, int y, int left, int wid
 bool pass_tonal_rows(IEffectArguments& a, const Rect& r, bool maskBySelection, const TonalRowMap& map,
                      const TonalPassProgress& progress, bool* cancelled) {
     if (cancelled != nullptr) *cancelled = false;
-    IPictureDatabase* db = a.targetDatabase();
+    RIP::IPictureDatabase* db = a.targetDatabase();
     const int width = r.right - r.left, height = r.bottom - r.top;
     if (db == nullptr || !map || width <= 0 || height <= 0) return false;
     std::vector<uint32_t> row(static_cast<size_t>(width)), prior;

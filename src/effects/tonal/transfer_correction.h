@@ -24,7 +24,7 @@ struct TonalPassProgress {
 
 // Reads `width` words of row `y` from `left` of a picture database, or of a
 // channel's (`channel`: its values into the blue bytes, the rest 0).
-bool read_tonal_row(IPictureDatabase* db, bool channel, int y, int left, int width, uint32_t* row);
+bool read_tonal_row(RIP::IPictureDatabase* db, bool channel, int y, int left, int width, uint32_t* row);
 
 // Passes each row of `rect` of the target of `args` through `map`, blended
 // with the unchanged row through the selection when `maskBySelection`.

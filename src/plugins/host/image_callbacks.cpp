@@ -14,6 +14,8 @@
 #include "rip/orvella_rip.h"
 #include "rip/tile_manager.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace Zantiq::Orvella::Plugins::Host {
 
 ImagePluginProgress* gProgressMeterOwners_PluginInfo = nullptr;
@@ -39,11 +41,11 @@ int32_t& lock_count_of(Handle h) { return *reinterpret_cast<int32_t*>(*h); }
 // ---- memory budget
 
 uint32_t GetAmountOfMemoryAvailableForPluginToUse() {
-    return static_cast<uint32_t>(std::min<unsigned long long>(IRIP::GetTotalMemForApp(), max2Gbmemory));
+    return static_cast<uint32_t>(std::min<unsigned long long>(RIP::IRIP::GetTotalMemForApp(), max2Gbmemory));
 }
 
 void FreeMemoryForPluginToUse(unsigned bytes) {
-    ITileManager* tiles = ITileManager::instance();
+    RIP::ITileManager* tiles = RIP::ITileManager::instance();
     const unsigned long long wanted = std::max<unsigned long long>(bytes, 4ull * tiles->GetDesiredFreeMem());
     (void)tiles->memory_prep(wanted);
 }

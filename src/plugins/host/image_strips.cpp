@@ -20,6 +20,8 @@
 #include "rip/tile_manager.h"
 #include "utility/fileutils.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace Zantiq::Orvella::Plugins::Host {
 
 // The output image's rows as the plug-in has them: each row is copied from
@@ -86,7 +88,7 @@ namespace {
 constexpr int kStripSlots = 3;
 
 void make_room(unsigned long long bytes) {
-    ITileManager* tiles = ITileManager::instance();
+    RIP::ITileManager* tiles = RIP::ITileManager::instance();
     (void)tiles->memory_prep(tiles->GetDesiredFreeMem() + bytes);
 }
 
@@ -222,7 +224,7 @@ uint32_t* pending_row(StripState& s, int row, bool whole = false) {
     if (state == PendingOutput::kUntouched) {
         if (!whole && s.slotImages[kOrvImageSlotOutput]->pb_get_extended(static_cast<short>(row), 0,
                                                                           static_cast<short>(p.width),
-                                                                          words) != PixelStatus::done)
+                                                                          words) != RIP::PixelStatus::done)
             return nullptr;
         state = PendingOutput::kHeld;
     }
@@ -240,7 +242,7 @@ const uint32_t* fetch(const ImageInfo& info, int slot, int row, int column, int 
         return words != nullptr ? words + column : nullptr;
     }
     return s.slotImages[slot]->pb_get_extended(static_cast<short>(row), static_cast<short>(column),
-                                               static_cast<short>(count), scratch) == PixelStatus::done
+                                               static_cast<short>(count), scratch) == RIP::PixelStatus::done
                ? scratch
                : nullptr;
 }
@@ -262,7 +264,7 @@ bool put(const ImageInfo& info, int slot, int row, int column, int count, const 
          const uint32_t* scratch) {
     if (made != scratch) return true;
     return info.stripState->slotImages[slot]->pb_put(static_cast<short>(row), static_cast<short>(column),
-                                                     static_cast<short>(count), made) == PixelStatus::done;
+                                                     static_cast<short>(count), made) == RIP::PixelStatus::done;
 }
 
 bool slot_usable(const ImageInfo& info, int slot) {
@@ -321,7 +323,7 @@ int32_t get_strip(const ImageInfo& info, int slot, const Request& r) {
                         static_cast<int16_t>(ahead_first + s.slotOffsetH[slot]),
                         static_cast<int16_t>(ahead_bottom + s.slotOffsetV[slot]),
                         static_cast<int16_t>(ahead_last + s.slotOffsetH[slot])};
-        if (s.slotImages[slot]->pb_get_rect(area, read_ahead.data()) != PixelStatus::done) return kOrvImageNoImage;
+        if (s.slotImages[slot]->pb_get_rect(area, read_ahead.data()) != RIP::PixelStatus::done) return kOrvImageNoImage;
     }
     for (int y = 0; y < r.rows; ++y) {
         uint8_t* row = h.baseAddr + static_cast<long>(y) * h.rowBytes;
@@ -710,7 +712,7 @@ int32_t PSPI__FirstCallAfterStripLoop(ImageInfo* info, int32_t status) {
             int end = row + 1;
             while (end < p.height && p.state[static_cast<size_t>(end)] == PendingOutput::kWritten) ++end;
             const Rect run{static_cast<int16_t>(row), 0, static_cast<int16_t>(end), static_cast<int16_t>(p.width)};
-            if (s.slotImages[kOrvImageSlotOutput]->pb_put_rect(run, p.row(row)) != PixelStatus::done)
+            if (s.slotImages[kOrvImageSlotOutput]->pb_put_rect(run, p.row(row)) != RIP::PixelStatus::done)
                 status = kOrvImageNoImage;
             row = end;
         }

@@ -80,7 +80,7 @@ cruiser_plugin* plugin_layer_of(const void* handle) {
 
 // The database of a colour, media, temporary or depth request; null when the
 // picture has none (or the temporary layer is not live).
-IPictureDatabase* plane_of(picture& p, int type) {
+RIP::IPictureDatabase* plane_of(picture& p, int type) {
     picture_database* db = nullptr;
     switch (type) {
     case kPictureLayerColor: db = &p.pixel_db; break;
@@ -99,19 +99,19 @@ bool plane_type(int type) {
 
 // `count` words of row `v` from column `h` of a database of the picture's
 // size: the part on it read, the rest `fill`.
-void read_clipped(IPictureDatabase* db, const picture& p, int v, int h, int count, uint32_t fill, uint32_t* out) {
+void read_clipped(RIP::IPictureDatabase* db, const picture& p, int v, int h, int count, uint32_t fill, uint32_t* out) {
     std::fill(out, out + count, fill);
     if (v < 0 || v >= p.height) return;
     int first = std::max(h, 0), last = std::min(h + count, static_cast<int>(p.width));
     if (first < last) (void)tile_store::get_row(db, v, first, last - first, out + (first - h));
 }
 
-void read_plane_row(IPictureDatabase* db, const picture& p, int v, int h, int count, uint32_t* out) {
+void read_plane_row(RIP::IPictureDatabase* db, const picture& p, int v, int h, int count, uint32_t* out) {
     read_clipped(db, p, v, h, count, tile_store::fill_value(db), out);
 }
 
 // Writes the part of a run that lies on the picture.
-void write_plane_row(IPictureDatabase* db, const picture& p, int v, int h, int count, const uint32_t* in) {
+void write_plane_row(RIP::IPictureDatabase* db, const picture& p, int v, int h, int count, const uint32_t* in) {
     if (v < 0 || v >= p.height) return;
     int first = std::max(h, 0), last = std::min(h + count, static_cast<int>(p.width));
     if (first < last) (void)tile_store::put_row(db, v, first, last - first, in + (first - h));
@@ -183,7 +183,7 @@ int32_t touch_rect(const XqzRect* rect, XqzPicture handle, int16_t type) {
     picture* p = picture_of(handle);
     if (rect == nullptr || p == nullptr) return kXqzBadParameter;
     if (!plane_type(type)) return kXqzNoError;
-    IPictureDatabase* db = plane_of(*p, type);
+    RIP::IPictureDatabase* db = plane_of(*p, type);
     if (db == nullptr) return kXqzNoError;
     int top = std::max<int>(rect->top, 0), left = std::max<int>(rect->left, 0);
     int bottom = std::min<int>(rect->bottom, p->height), right = std::min<int>(rect->right, p->width);
@@ -192,8 +192,8 @@ int32_t touch_rect(const XqzRect* rect, XqzPicture handle, int16_t type) {
     // stroke's own entry when a plug-in brush paints the stroke.
     const bool stroke_undo = script_state().driver.state.stroke_running && BrushHost::get().main_drawing_undo();
     const bool save = (main_drawing_undo || stroke_undo) && type == kPictureLayerColor;
-    for (int row = top / kTileSize; row <= (bottom - 1) / kTileSize; ++row)
-        for (int column = left / kTileSize; column <= (right - 1) / kTileSize; ++column)
+    for (int row = top / RIP::kTileSize; row <= (bottom - 1) / RIP::kTileSize; ++row)
+        for (int column = left / RIP::kTileSize; column <= (right - 1) / RIP::kTileSize; ++column)
             (void)touch_tile(db, static_cast<short>(column), static_cast<short>(row), save, nullptr);
     return kXqzNoError;
 }
@@ -222,7 +222,7 @@ int32_t allocate_temp_layer(XqzPicture handle, uint8_t flag) {
     canvas* c = active_canvas();
     if (flag && c && p == c->selected_cruiser && dynamic_cast<cruiser_plugin*>(p)) return kXqzBadParameter;
     if (p->wet_db.valid()) return kXqzNoError;
-    picture_database::new_database(p->wet_db, p, p->width, p->height, kOutsideBlack, tile_data_pixels,
+    picture_database::new_database(p->wet_db, p, p->width, p->height, kOutsideBlack, RIP::tile_data_pixels,
                                    flag != 0, 0.0, 0.0);
     return p->wet_db.valid() ? kXqzNoError : kXqzOutOfMemory;
 }
@@ -246,7 +246,7 @@ int32_t picture_tile(XqzPicture handle, int8_t type, PictureTile* tile, bool wri
     if (!plane_type(type)) return kXqzNoError;
     const int width = tile->right - tile->left;
     if (tile->top >= 0 && tile->left >= 0 && tile->bottom <= p->height && tile->right <= p->width)
-        if (IPictureDatabase* db = plane_of(*p, type)) {
+        if (RIP::IPictureDatabase* db = plane_of(*p, type)) {
             // A rectangle on the picture is read or written with one visit to
             // each tile it covers; where a tile cannot be had, the rows go one
             // by one, so that a read's pieces there read the fill as a row
@@ -271,9 +271,9 @@ int32_t put_picture_tile(XqzPicture handle, int8_t type, PictureTile* tile) { re
 
 // The plane a one-pixel read addresses; null (the output left, or 0 for a
 // temporary layer that is not live) when there is nothing to read.
-IPictureDatabase* pixel_plane(picture& p, int type, uint32_t* out) {
+RIP::IPictureDatabase* pixel_plane(picture& p, int type, uint32_t* out) {
     if (!plane_type(type)) return nullptr;
-    IPictureDatabase* db = plane_of(p, type);
+    RIP::IPictureDatabase* db = plane_of(p, type);
     if (db == nullptr && type == kPictureLayerTemp) *out = 0;
     if (db == nullptr || p.height <= 0 || p.width <= 0) return nullptr;
     return db;
@@ -291,7 +291,7 @@ int32_t get_picture_pixel(XqzPicture handle, int8_t type, uint32_t* out, int16_t
         read_canvas_row(*c, v + (p == c ? 0 : p->v), h + (p == c ? 0 : p->h), 1, kOutsideBlack, out);
         return kXqzNoError;
     }
-    IPictureDatabase* db = pixel_plane(*p, type, out);
+    RIP::IPictureDatabase* db = pixel_plane(*p, type, out);
     if (db == nullptr) return kXqzNoError;
     int row = std::clamp<int>(v, 0, p->height - 1), column = std::clamp<int>(h, 0, p->width - 1);
     read_plane_row(db, *p, row, column, 1, out);
@@ -361,10 +361,10 @@ int32_t get_picture_pixel_interp(XqzPicture handle, int8_t type, uint32_t* out, 
         *out = 0;
         return kXqzNotImplemented;
     }
-    IPictureDatabase* db = pixel_plane(*p, type, out);
+    RIP::IPictureDatabase* db = pixel_plane(*p, type, out);
     if (db == nullptr) return kXqzNoError;
     // Colour data only: the other kinds of plane data give 0.
-    if (db->DataType() != tile_data_pixels) {
+    if (db->DataType() != RIP::tile_data_pixels) {
         *out = 0;
         return kXqzNoError;
     }
@@ -407,7 +407,7 @@ int32_t row_get(picture* p, int type, int v, int h, int count, uint32_t* buffer)
     }
     if (type == kPictureLayerMask) type = kPictureLayerColor; // the colour row, as plug-ins expect
     if (!plane_type(type)) return kXqzNoError;
-    IPictureDatabase* db = plane_of(*p, type);
+    RIP::IPictureDatabase* db = plane_of(*p, type);
     if (db == nullptr) {
         if (type == kPictureLayerTemp) std::fill(buffer, buffer + count, 0u);
         return kXqzNoError;
@@ -420,7 +420,7 @@ int32_t row_put(picture* p, int type, int v, int h, int count, const uint32_t* b
     if (type == kPictureLayerComposite) return kXqzBadParameter;
     if (type == kPictureLayerMask) return kXqzNotImplemented;
     if (!plane_type(type) || count == 0) return kXqzNoError;
-    if (IPictureDatabase* db = plane_of(*p, type)) write_plane_row(db, *p, v, h, count, buffer);
+    if (RIP::IPictureDatabase* db = plane_of(*p, type)) write_plane_row(db, *p, v, h, count, buffer);
     return kXqzNoError;
 }
 

@@ -618,8 +618,8 @@ int32_t tile_undo_rect(void* record, int16_t plane, const XqzRect* rect) {
     const int top = std::max<int>(rect->top, 0), bottom = std::min<int>(rect->bottom, target->height);
     const int left = std::max<int>(rect->left, 0), right = std::min<int>(rect->right, target->width);
     if (top >= bottom || left >= right) return kXqzNoError;
-    (void)tile_store::save_range(from->get(), pictures->aliased, into->get(), top / kTileSize, left / kTileSize,
-                                 (bottom - 1) / kTileSize, (right - 1) / kTileSize);
+    (void)tile_store::save_range(from->get(), pictures->aliased, into->get(), top / RIP::kTileSize, left / RIP::kTileSize,
+                                 (bottom - 1) / RIP::kTileSize, (right - 1) / RIP::kTileSize);
     return kXqzNoError;
 }
 
