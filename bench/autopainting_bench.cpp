@@ -38,6 +38,8 @@
 #include "support/current_brush.h"
 #include "utility/random.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace autopainting_bench {
@@ -134,8 +136,8 @@ void BM_AutopaintingStrokesOver4000x3000(benchmark::State& state) {
     const double strokes = std::ceil(AP::AutoPainting::NumberOfRandomStrokes());
     double seconds = 0;
     for (auto _ : state) {
-        seed = 1234567;
-        random_going = true;
+        Utility::seed = 1234567;
+        Utility::random_going = true;
         const int steps = countqueue(&c->undo_queue);
         const auto start = Clock::now();
         engine->play();
@@ -232,9 +234,10 @@ void BM_SmartStrokesOver4000x3000(benchmark::State& state) {
     state.counters["blur_ms"] = (p2 - p1) * 1000;
     shapes.Seed(1);
     std::vector<std::vector<libmypaint_beside::Pt>> paths;
-    shapes.painter = [&paths](const BrushSavePnt* p, int n, int step) {
+    shapes.painter = [&paths](const Utility::BrushSavePnt* p, int n, int step) {
         std::vector<libmypaint_beside::Pt> path;
-        for (int i = 0; i < n; i += step) path.push_back({p[i].x / 65536.0, p[i].y / 65536.0});
+        for (int i = 0; i < n; i += step)
+            path.push_back({p[i].x / 65536.0, p[i].y / 65536.0});
         if (n > 1) path.push_back({p[n - 1].x / 65536.0, p[n - 1].y / 65536.0});
         paths.push_back(std::move(path));
         return true;
@@ -248,8 +251,8 @@ void BM_SmartStrokesOver4000x3000(benchmark::State& state) {
 
     double ours = 0, theirs = 0;
     for (auto _ : state) {
-        seed = 1234567;
-        random_going = true;
+        Utility::seed = 1234567;
+        Utility::random_going = true;
         const int steps = countqueue(&c->undo_queue);
         const double c0 = thread_clock::ThreadSeconds();
         engine->play();
@@ -296,13 +299,14 @@ void BM_AutoCloneOver4000x3000(benchmark::State& state) {
     const float radius = active_brush().bdef.radius;
 
     // The places the run stamps, in its order of random numbers.
-    seed = kSeed;
-    random_going = true;
+    Utility::seed = kSeed;
+    Utility::random_going = true;
     std::vector<libmypaint_beside::Pt> places;
     for (int i = 0; i < kDabs; ++i) {
-        const int32_t x = AP::AutoCloneCoordinate(FixRand(), 0, kWidth);
-        const int32_t y = AP::AutoCloneCoordinate(FixRand(), 0, kHeight);
-        for (int k = 0; k < 5; ++k) (void)FixRand();
+        const int32_t x = AP::AutoCloneCoordinate(Utility::FixRand(), 0, kWidth);
+        const int32_t y = AP::AutoCloneCoordinate(Utility::FixRand(), 0, kHeight);
+        for (int k = 0; k < 5; ++k)
+            (void)Utility::FixRand();
         places.push_back({x / 65536.0, y / 65536.0});
     }
 

@@ -32,6 +32,8 @@
 
 #include <omp.h>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -120,7 +122,7 @@ void Rerender(benchmark::State& state, const char* control, float a, float b) {
     const int32_t made = Plugins::Host::invoke_AIplugin_floater(item);
     if (!timed.ran) state.SkipWithError(made == kXqzNoError ? "the bevel's dialog was not shown" : "no bevel layer");
     while (!emptyqueue(&doc->children)) {
-        queue* first = doc->children.next;
+        Utility::queue* first = doc->children.next;
         remqueue(first);
         dispose_cruiser(cruiser::FromLink(first));
     }

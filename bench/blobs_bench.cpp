@@ -96,7 +96,7 @@ void BM_BlobsBesideVipsMapim(benchmark::State& state) {
 
     // The same blob field, and each pixel's pulled position from it.
     Fx::BlobField field;
-    ::seed = Fx::blob_seed_value(kBlobsSeed);
+    ::Zantiq::Orvella::Utility::seed = Fx::blob_seed_value(kBlobsSeed);
     const Rect whole{0, 0, short(kBlobsHeight), short(kBlobsWidth)};
     Fx::place_blobs(field, 50, whole, 0, 0, 50.0, 70.0);
     std::vector<float> index(size_t(kBlobsWidth) * kBlobsHeight * 2);

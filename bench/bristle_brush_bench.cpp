@@ -22,6 +22,8 @@
 #include "support/engine_reset.h"
 #include "utility/random.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace {
@@ -33,9 +35,9 @@ void PreparePoints() {
     if (g_points.empty()) {
         int s = 12345;
         for (int i = 0; i < 64; ++i) {
-            s = random_step(s);
+            s = Utility::random_step(s);
             const double jx = (s % 1000) / 1000.0;
-            s = random_step(s);
+            s = Utility::random_step(s);
             const double jy = (s % 1000) / 1000.0;
             g_points.push_back({((i % 8) + 0.25 + 0.5 * jx) / 8, ((i / 8) + 0.25 + 0.5 * jy) / 8});
         }

@@ -27,6 +27,8 @@
 #include "support/engine_reset.h"
 #include "utility/color_mix.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace {
@@ -48,7 +50,8 @@ void well_bench_kernel(VectorBrushMessage* m, brush_state_record*) {
     auto* dest = static_cast<uint32_t*>(m->dst);
     if (m->clone_src == nullptr) return;
     for (int i = 0; i < m->count; ++i)
-        if (m->mask[i] != 0) dest[i] = mix_colors(dest[i], m->clone_src[i], uint16_t(m->mask[i] * 257));
+        if (m->mask[i] != 0)
+            dest[i] = Utility::mix_colors(dest[i], m->clone_src[i], uint16_t(m->mask[i] * 257));
 }
 
 canvas* g_stroke_bench_doc = nullptr;
@@ -125,7 +128,7 @@ void run_stroke(benchmark::State& state, bool well) {
         start.bdef.resat = 0.5f;
         start.bdef.bleed = 0.3f;
     }
-    BrushStateRec* const mixes_before = pBSR;
+    Utility::BrushStateRec* const mixes_before = Utility::pBSR;
     static StrokeBenchUndo undo_host;
     EngineStrokeHost::set(&undo_host);
     BEInit(ActiveBrushOwner::get(), context, start);
@@ -137,11 +140,11 @@ void run_stroke(benchmark::State& state, bool well) {
     set_pen_type(ActiveBrushOwner::get());
     if (build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), nullptr, nullptr) != kBuildDone) {
         state.SkipWithError("pen set not built");
-        pBSR = mixes_before;
+        Utility::pBSR = mixes_before;
         return;
     }
 
-    BrushSavePnt points[kStrokePoints];
+    Utility::BrushSavePnt points[kStrokePoints];
     for (int i = 0; i < kStrokePoints; ++i) {
         points[i].x = int32_t((40.0 + i * 3.9) * 65536);
         points[i].y = int32_t((1024.0 + 400.0 * std::sin(i / 40.0)) * 65536);
@@ -153,7 +156,7 @@ void run_stroke(benchmark::State& state, bool well) {
     int64_t dabs = 0;
     for (auto _ : state) {
         reset_store_report();
-        BrushSavePnt p = points[0];
+        Utility::BrushSavePnt p = points[0];
         stroke_context& stroke = ActiveBrushOwner::get().start_stroke();
         if (well) pixel_well_init(stroke, Point{int16_t(p.y >> 16), int16_t(p.x >> 16)}, 0, 0);
         BrushEngine_brush_first_point(stroke, &p, params, clone, false, 0, nullptr, 0, centre);
@@ -176,7 +179,7 @@ void run_stroke(benchmark::State& state, bool well) {
     deallocate_brush_buffers();
     orvella_test::ResetEngineAndBrush();
     clear_engine_hosts();
-    pBSR = mixes_before;
+    Utility::pBSR = mixes_before;
     main_drawing_buffer = nullptr;
     doc->dispose_undo_redo();
     canvas::SetCanvasMainBuffer(nullptr);

@@ -32,6 +32,8 @@
 #include "picture/undo.h"
 #include "selection/rect_selection.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace clipboard_copy_paste_bench {
@@ -58,7 +60,8 @@ struct Program {
 // Count of layers in the document.
 size_t LayerCount(canvas* c) {
     size_t n = 0;
-    for (queue* q = c->children.next; q != &c->children; q = q->next) ++n;
+    for (Utility::queue* q = c->children.next; q != &c->children; q = q->next)
+        ++n;
     return n;
 }
 

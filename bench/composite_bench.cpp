@@ -8,6 +8,8 @@
 #include "utility/color_mix.h"
 #include "utility/composite.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 constexpr int kRowWidth = 1024;
@@ -88,7 +90,7 @@ void BM_MixColors(benchmark::State& state) {
     for (auto _ : state) {
         uint32_t acc = 0;
         for (size_t i = 0; i < n; ++i)
-            acc ^= mix_colors(r.dst[i], r.src[i], (unsigned short)(i * 40503u));
+            acc ^= Utility::mix_colors(r.dst[i], r.src[i], (unsigned short)(i * 40503u));
         benchmark::DoNotOptimize(acc);
     }
     state.SetItemsProcessed(state.iterations() * int64_t(n));
@@ -96,7 +98,7 @@ void BM_MixColors(benchmark::State& state) {
 BENCHMARK(BM_MixColors);
 
 void BM_Colormix1(benchmark::State& state) {
-    if (!load_colormix_tables()) {
+    if (!Utility::load_colormix_tables()) {
         state.SkipWithError("subtractive tables missing");
         return;
     }
@@ -105,7 +107,7 @@ void BM_Colormix1(benchmark::State& state) {
     for (auto _ : state) {
         uint32_t acc = 0;
         for (size_t i = 0; i < n; ++i)
-            acc ^= colormix1(r.dst[i], r.src[i], (unsigned short)(i * 40503u));
+            acc ^= Utility::colormix1(r.dst[i], r.src[i], (unsigned short)(i * 40503u));
         benchmark::DoNotOptimize(acc);
     }
     state.SetItemsProcessed(state.iterations() * int64_t(n));

@@ -18,6 +18,8 @@
 #include "rip/tile_manager.h"
 #include "support/current_brush.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace oil_bench {
@@ -57,7 +59,7 @@ void BM_OilStroke(benchmark::State& state) {
     std::vector<OwnedTrackingState> points(kPoints);
     for (int i = 0; i < kPoints; ++i) {
         const double t = double(i) / (kPoints - 1);
-        BrushSavePnt& p = points[size_t(i)].pnt;
+        Utility::BrushSavePnt& p = points[size_t(i)].pnt;
         p.x = int32_t((60 + t * 900) * 65536);
         p.y = int32_t((512 + 300 * std::sin(t * 6.28)) * 65536);
         p.pressure = 65536;

@@ -157,8 +157,8 @@ Im::FractalSettings BenchSettings(short kind) {
 // The pattern of `kind` from the bench's random state.
 std::vector<uint32_t> BenchPattern(Im::FractalSynthesis& synthesis, short kind) {
     std::vector<uint32_t> pixels(size_t(kFractalBenchEdge) * kFractalBenchEdge);
-    ::seed = 12345;
-    ::random_going = true;
+    ::Zantiq::Orvella::Utility::seed = 12345;
+    ::Zantiq::Orvella::Utility::random_going = true;
     (void)synthesis.make(BenchSettings(kind), kFractalBenchEdge, nullptr, true, pixels.data());
     return pixels;
 }
@@ -193,8 +193,8 @@ void BM_FractalPatternBesideFftw(benchmark::State& state) {
     const Im::FractalSettings settings = BenchSettings(Im::kFractalHeight);
     double ours = 0;
     for (auto _ : state) {
-        ::seed = 12345;
-        ::random_going = true;
+        ::Zantiq::Orvella::Utility::seed = 12345;
+        ::Zantiq::Orvella::Utility::random_going = true;
         const double start = thread_clock::ThreadSeconds();
         const bool made = synthesis.make(settings, kFractalBenchEdge, nullptr, true, pixels.data());
         ours += (thread_clock::ThreadSeconds() - start) * 1e3;

@@ -13,6 +13,8 @@
 #include "masks/frisket_pack.h"
 #include "platform/classic/memory.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 frisket* square_outline(int left, int top, int size) {
@@ -30,7 +32,7 @@ const std::vector<uint8_t>& packed(int megabytes) {
     static std::vector<uint8_t> made[17];
     std::vector<uint8_t>& bytes = made[megabytes];
     if (!bytes.empty()) return bytes;
-    queue q;
+    Utility::queue q;
     initqueue(&q);
     const size_t target = size_t(megabytes) << 20;
     size_t approx = 8;
@@ -56,7 +58,7 @@ const std::vector<uint8_t>& packed(int megabytes) {
 void BM_UnpackPathSelections(benchmark::State& state) {
     const std::vector<uint8_t>& bytes = packed(int(state.range(0)));
     for (auto _ : state) {
-        queue q;
+        Utility::queue q;
         initqueue(&q);
         if (!unpack_frisket_queue(&q, bytes.data(), bytes.size(), true, nullptr))
             state.SkipWithError("refused");
@@ -91,7 +93,7 @@ void BM_UnpackSharedRecords(benchmark::State& state) {
     put(big, points);
     put(big + 4, uint32_t(big + 28));
     for (auto _ : state) {
-        queue q;
+        Utility::queue q;
         initqueue(&q);
         if (unpack_frisket_queue(&q, bytes.data(), bytes.size(), false, nullptr))
             state.SkipWithError("accepted");

@@ -69,6 +69,8 @@
 #include "plugins/host/plugin_brushes.h"
 #include "support/current_brush.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace hue_brush_bench {
@@ -92,7 +94,8 @@ Pt ZigZag(int i) {
     return {24.0 + i * (2000.0 / kPoints), 24.0 + 10.0 * (phase < 200 ? phase : 400 - phase)};
 }
 
-OurStrokeTiming PaintOurs(float radius, const char* identifier, const std::vector<BrushSavePnt>& points) {
+OurStrokeTiming PaintOurs(float radius, const char* identifier,
+                          const std::vector<Utility::BrushSavePnt>& points) {
     OurStrokeTiming out;
     canvas* doc = NewHeadlessDocument(kSide, kSide);
     if (doc == nullptr) return out;
@@ -107,7 +110,7 @@ OurStrokeTiming PaintOurs(float radius, const char* identifier, const std::vecto
         CloseHeadlessDocument(doc);
         return out;
     }
-    std::vector<BrushSavePnt> stroke = points;
+    std::vector<Utility::BrushSavePnt> stroke = points;
     out = DriveOurStroke(stroke);
     active_brush().bdef.pen_type = 2;
     Plugins::update_plugin_brushes(ActiveBrushOwner::get());
@@ -245,7 +248,7 @@ void BesideLibmypaint(benchmark::State& state, const char* identifier, TheirDab 
     const float radius = float(state.range(1));
     std::vector<Pt> path(kPoints);
     for (int i = 0; i < kPoints; ++i) path[size_t(i)] = ZigZag(i);
-    const std::vector<BrushSavePnt> ours = StrokePoints(path, 0x10000);
+    const std::vector<Utility::BrushSavePnt> ours = StrokePoints(path, 0x10000);
     const float smudge = dab == TheirDab::smudge ? 1.0f : 0.0f, colorize = dab == TheirDab::colorize ? 1.0f : 0.0f;
     BesideTotals totals;
     if (!TimeBeside(

@@ -47,6 +47,8 @@
 
 #include <omp.h>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -90,7 +92,7 @@ public:
     ~LensDocument() {
         if (doc_ != nullptr) {
             while (!emptyqueue(&doc_->children)) {
-                queue* first = doc_->children.next;
+                Utility::queue* first = doc_->children.next;
                 remqueue(first);
                 dispose_cruiser(cruiser::FromLink(first));
             }

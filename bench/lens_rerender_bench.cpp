@@ -20,6 +20,8 @@
 #include "script/stroke_driver.h"
 #include "utility/queues.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -50,7 +52,7 @@ void BM_LensAfterDab(benchmark::State& state) {
     // The document and its layers go, and the previous document is current again.
     const auto tidy = [&] {
         while (!emptyqueue(&c->children)) {
-            queue* first = c->children.next;
+            Utility::queue* first = c->children.next;
             remqueue(first);
             dispose_cruiser(cruiser::FromLink(first));
         }

@@ -46,8 +46,9 @@ struct Pt {
 };
 
 // The path as the stroke driver's points (16.16), all at one pressure, a time step apart.
-inline std::vector<BrushSavePnt> StrokePoints(const std::vector<Pt>& path, int32_t pressure) {
-    std::vector<BrushSavePnt> points(path.size());
+inline std::vector<Zantiq::Orvella::Utility::BrushSavePnt> StrokePoints(const std::vector<Pt>& path,
+                                                                        int32_t pressure) {
+    std::vector<Zantiq::Orvella::Utility::BrushSavePnt> points(path.size());
     for (size_t i = 0; i < path.size(); ++i) {
         points[i].x = int32_t(path[i].x * 65536.0);
         points[i].y = int32_t(path[i].y * 65536.0);
@@ -135,7 +136,7 @@ struct OurStrokeTiming {
     double cpu_seconds = 0;
 };
 
-inline OurStrokeTiming DriveOurStroke(std::vector<BrushSavePnt>& stroke) {
+inline OurStrokeTiming DriveOurStroke(std::vector<Zantiq::Orvella::Utility::BrushSavePnt>& stroke) {
     OurStrokeTiming out;
     const unsigned int mxcsr = _mm_getcsr();
     _mm_setcsr(Program::get().mxcsr());

@@ -60,6 +60,8 @@
 #include "script/stroke_driver.h"
 #include "support/current_brush.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -99,8 +101,8 @@ std::vector<Pt> Serpentine() {
 using OurStroke = OurStrokeTiming;
 
 // With cloneFrom the brush clones: every dab takes its colour from that picture.
-OurStroke PaintOurs(float radius, const std::vector<BrushSavePnt>& points, bool emptyPool = false,
-                    picture* cloneFrom = nullptr) {
+OurStroke PaintOurs(float radius, const std::vector<Utility::BrushSavePnt>& points,
+                    bool emptyPool = false, picture* cloneFrom = nullptr) {
     // With emptyPool the tile pool gives its free tiles' memory back first (untimed), so that
     // every tile of the stroke is new memory, as on a process's first document.
     if (emptyPool) {
@@ -118,7 +120,7 @@ OurStroke PaintOurs(float radius, const std::vector<BrushSavePnt>& points, bool 
         CloseHeadlessDocument(doc);
         return out;
     }
-    std::vector<BrushSavePnt> stroke = points; // the driver moves points in place
+    std::vector<Utility::BrushSavePnt> stroke = points; // the driver moves points in place
     out = DriveOurStroke(stroke);
     active_brush().bdef.clone_sample = false;
     ::clone_source = nullptr;
@@ -132,7 +134,7 @@ void PaintBeside(benchmark::State& state, const std::vector<Pt>& theirs, bool em
     Program& program = Program::get();
     if (!program.started()) return state.SkipWithError("the program did not start");
     const float radius = float(state.range(0));
-    std::vector<BrushSavePnt> ours = StrokePoints(theirs, 0x10000);
+    std::vector<Utility::BrushSavePnt> ours = StrokePoints(theirs, 0x10000);
     BesideTotals t;
     if (!TimeBeside(
             state, [&] { return PaintOurs(radius, ours, emptyPool, cloneFrom); },
@@ -213,7 +215,7 @@ void BM_BigDabStroke(benchmark::State& state) {
     state.counters["threads"] = threads;
     if (threads < state.range(1)) state.SetLabel("on fewer threads than asked for");
     constexpr int kBigPoints = 4000;
-    std::vector<BrushSavePnt> points(size_t(kBigPoints / step));
+    std::vector<Utility::BrushSavePnt> points(size_t(kBigPoints / step));
     for (int i = 0; i < kBigPoints / step; ++i) {
         const Pt p = ZigZag(i * step);
         points[size_t(i)].x = int32_t(p.x * 65536.0);

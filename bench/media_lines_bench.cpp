@@ -28,6 +28,8 @@
 #include "utility/random.h"
 #include "utility/simd_level.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace simd = Zantiq::Orvella::Utility::simd;
@@ -173,7 +175,7 @@ void BM_LiquidInkStroke(benchmark::State& state) {
         liquid_ink_fields ink(doc);
         ink.target_canvas = doc;
         ink.PretouchTiles(Rect{0, 0, kMediaDocSide, kMediaDocSide});
-        CRandom random;
+        Utility::CRandom random;
         for (auto _ : state) {
             random.Reset(7);
             TVectorizationState path;

@@ -27,6 +27,8 @@
 
 #include <omp.h>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace Layers = Zantiq::Orvella::Layers;
@@ -112,7 +114,7 @@ void BM_MetalLayerRender1000x800(benchmark::State& state) {
         for (auto _ : state) Plugins::Host::pf_render(layer, &whole);
     }
     while (!emptyqueue(&doc->children)) {
-        queue* first = doc->children.next;
+        Utility::queue* first = doc->children.next;
         remqueue(first);
         dispose_cruiser(cruiser::FromLink(first));
     }

@@ -28,6 +28,8 @@
 
 #include <omp.h>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace Layers = Zantiq::Orvella::Layers;
@@ -71,7 +73,7 @@ public:
         if (kept.tools.Finish != nullptr) kept.tools.Finish(kept.tools.context, kept.layer, 0);
         if (doc_ != nullptr) {
             while (!emptyqueue(&doc_->children)) {
-                queue* first = doc_->children.next;
+                Utility::queue* first = doc_->children.next;
                 remqueue(first);
                 dispose_cruiser(cruiser::FromLink(first));
             }

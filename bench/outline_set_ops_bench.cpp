@@ -13,6 +13,8 @@
 #include "platform/classic/memory.h"
 #include "thread_clock.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace Masks = Zantiq::Orvella::Masks;
 
 namespace {
@@ -40,7 +42,7 @@ frisket* set_op_ring(double cx, double cy, double radius, double wave, int waves
 void OutlineSetOp(benchmark::State& state, int16_t op) {
     frisket* a = set_op_ring(2000, 1500, 1000, 25, 150);
     frisket* b = set_op_ring(2600, 1500, 1000, 25, 170);
-    queue out;
+    Utility::queue out;
     initqueue(&out);
     double seconds = 0;
     for (auto _ : state) {

@@ -66,7 +66,7 @@ inline OurParticleStroke PaintOurs(const std::vector<Pt>& path) {
     OurParticleStroke out;
     canvas* doc = NewHeadlessDocument(kSide, kSide);
     if (doc == nullptr) return out;
-    std::vector<BrushSavePnt> stroke = StrokePoints(path, 0xC000);
+    std::vector<Zantiq::Orvella::Utility::BrushSavePnt> stroke = StrokePoints(path, 0xC000);
     const OurStrokeTiming timed = DriveOurStroke(stroke);
     out.seconds = timed.seconds;
     out.points = int64_t(stroke.size());

@@ -8,6 +8,8 @@
 #include "picture/undo.h"
 #include "rip/tile_manager.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace {
@@ -30,7 +32,7 @@ void BM_CanvasWithFiveLayers(benchmark::State& state) {
             append_cruiser(&doc->children,
                            make_picture_scrap(kDocHeight, kDocWidth, 0xFF000000u, false));
         while (!emptyqueue(&doc->children)) {
-            queue* first = doc->children.next;
+            Utility::queue* first = doc->children.next;
             remqueue(first);
             dispose_cruiser(cruiser::FromLink(first));
         }
@@ -94,7 +96,7 @@ struct UndoDocument {
         doc->dispose_undo_redo();
         canvas::SetCanvasMainBuffer(nullptr);
         while (!emptyqueue(&doc->children)) {
-            queue* first = doc->children.next;
+            Utility::queue* first = doc->children.next;
             remqueue(first);
             dispose_cruiser(cruiser::FromLink(first));
         }

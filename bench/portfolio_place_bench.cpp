@@ -22,6 +22,8 @@
 #include "picture/undo.h"
 #include "selection/rect_selection.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace portfolio_place_bench {
 
 using namespace Zantiq::Orvella;
@@ -42,7 +44,8 @@ struct Program {
 
 std::size_t LayerCount(canvas* c) {
     std::size_t n = 0;
-    for (queue* q = c->children.next; q != &c->children; q = q->next) ++n;
+    for (Utility::queue* q = c->children.next; q != &c->children; q = q->next)
+        ++n;
     return n;
 }
 

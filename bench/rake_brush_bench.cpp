@@ -25,6 +25,8 @@
 #include "support/engine_reset.h"
 #include "utility/color_mix.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace {
@@ -52,7 +54,7 @@ public:
 struct KeptEngine {
     EngineContext context = engine_context();
     ActiveBrush brush = active_brush();
-    BrushStateRec* mixes = pBSR;
+    Utility::BrushStateRec* mixes = Utility::pBSR;
     vector_proc opacity_kernel = find_span_proc(ActiveBrushOwner::get().engine(), "pen_opacity");
     vector_proc vector = vectorproc();
     canvas* main_buffer = canvas::GetCanvasMainBuffer();
@@ -61,7 +63,7 @@ struct KeptEngine {
     ~KeptEngine() {
         engine_context() = context;
         active_brush() = brush;
-        pBSR = mixes;
+        Utility::pBSR = mixes;
         register_span_proc(ActiveBrushOwner::get().engine(), "pen_opacity", opacity_kernel);
         vectorproc() = vector;
         canvas::SetCanvasMainBuffer(main_buffer);
@@ -96,7 +98,7 @@ void BM_RakeStroke(benchmark::State& state) {
     start.bdef.grain = 1.0f;
     start.bdef.opacity = 1.0f;
     start.BSR.cur_color = 0x204060;
-    BrushStateRec* const mixes_before = pBSR;
+    Utility::BrushStateRec* const mixes_before = Utility::pBSR;
     static RakeBenchUndo undo_host;
     EngineStrokeHost::set(&undo_host);
     BEInit(ActiveBrushOwner::get(), context, start);
@@ -107,11 +109,11 @@ void BM_RakeStroke(benchmark::State& state) {
     rake_bdef.bristle_scale = 3.0f;
     if (!init_rake_bristles() || build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), nullptr, nullptr) != kBuildDone) {
         state.SkipWithError("rake or pen set not built");
-        pBSR = mixes_before;
+        Utility::pBSR = mixes_before;
         return;
     }
     install_rake_brush(ActiveBrushOwner::get().engine());
-    BrushSavePnt points[kRakePoints];
+    Utility::BrushSavePnt points[kRakePoints];
     for (int i = 0; i < kRakePoints; ++i) {
         points[i].x = int32_t((40.0 + i * 3.9) * 65536);
         points[i].y = int32_t((1024.0 + 400.0 * std::sin(i / 40.0)) * 65536);
@@ -123,7 +125,7 @@ void BM_RakeStroke(benchmark::State& state) {
     int64_t dabs = 0;
     for (auto _ : state) {
         reset_store_report();
-        BrushSavePnt p = points[0];
+        Utility::BrushSavePnt p = points[0];
         stroke_context& stroke = ActiveBrushOwner::get().start_stroke();
         BrushEngine_brush_first_point(stroke, &p, params, clone, false, 0, nullptr, 0, centre);
         for (int i = 1; i < kRakePoints; ++i) {
@@ -145,7 +147,7 @@ void BM_RakeStroke(benchmark::State& state) {
     deallocate_brush_buffers();
     orvella_test::ResetEngineAndBrush();
     clear_engine_hosts();
-    pBSR = mixes_before;
+    Utility::pBSR = mixes_before;
     main_drawing_buffer = nullptr;
     doc->dispose_undo_redo();
     canvas::SetCanvasMainBuffer(nullptr);

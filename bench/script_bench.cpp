@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 void setUp() {
@@ -94,7 +96,7 @@ void strokePoints(benchmark::State& state, short kind) {
         session_channel* c = token_start(kind, 1);
         c->flags |= kChannelReceives;
         rec_stroke_start();
-        BrushSavePnt p;
+        Utility::BrushSavePnt p;
         for (int i = 0; i < kPoints; ++i) {
             p.x = i * 97;
             p.y = (i % 5000) * 131;

@@ -19,6 +19,8 @@
 #include "shapekernel/scan_converter.h"
 #include "shapekernel/shape.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
 
 namespace {
@@ -60,7 +62,7 @@ std::vector<std::unique_ptr<ShapeKernel::CShape>> stroke_kernel_shapes(const Str
 // ---- ours: each shape's stroke through the stroked rendering entry point ----
 
 void stroke_ours(std::vector<std::unique_ptr<ShapeKernel::CShape>>& shapes, CPicture& picture) {
-    CAffine2D identity;
+    Utility::CAffine2D identity;
     CRect clip(0, 0, shape_beside::kHeight, shape_beside::kWidth);
     for (auto& s : shapes)
         RenderStrokedShapeIntoPicture(ShapeKernel::the_scan_converter(), s.get(), 0, &identity,

@@ -39,6 +39,8 @@
 #include "support/engine_reset.h"
 #include "utility/color_mix.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace {
@@ -119,7 +121,7 @@ void BM_StrokeScriptPlayback(benchmark::State& state) {
         state.SkipWithError("engine resources not found");
         return;
     }
-    BrushStateRec* const mixes_before = pBSR;
+    Utility::BrushStateRec* const mixes_before = Utility::pBSR;
     // A program an earlier benchmark started paints on after this one: the
     // engine, its context, brush and hosts it had are given back at the end.
     const EngineSetup before = EngineSetup::Current();
@@ -173,7 +175,7 @@ void BM_StrokeScriptPlayback(benchmark::State& state) {
     BrushEngine_brush_terminate(ActiveBrushOwner::get().brush());
     orvella_test::ResetEngineAndBrush();
     clear_engine_hosts();
-    pBSR = mixes_before;
+    Utility::pBSR = mixes_before;
     if (doc) {
         doc->dispose_undo_redo();
         canvas::SetCanvasMainBuffer(nullptr);

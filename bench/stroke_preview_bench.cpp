@@ -17,6 +17,8 @@
 #include "databinding/data_source_registry.h"
 #include "support/current_brush.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 using namespace libmypaint_beside;
@@ -49,7 +51,8 @@ bool Choose(const wchar_t* category, const wchar_t* variant) {
 // The sample stroke's points in the strip's pixels.
 std::vector<Pt> SamplePath() {
     std::vector<Pt> out;
-    for (const BrushSavePnt& p : Zantiq::Orvella::BrushPanels::MakeSampleStroke(204, 44, 50))
+    for (const Utility::BrushSavePnt& p :
+         Zantiq::Orvella::BrushPanels::MakeSampleStroke(204, 44, 50))
         out.push_back({102.0 + p.x / 65536.0, 22.0 + p.y / 65536.0});
     return out;
 }

@@ -39,6 +39,8 @@
 #include "script/stroke_driver.h"
 #include "support/current_brush.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace symmetry_stroke_bench {
 
 using namespace libmypaint_beside;
@@ -72,7 +74,8 @@ void SetSymmetry(canvas& doc, bool kaleidoscope) {
 
 using SideStroke = OurStrokeTiming;
 
-SideStroke PaintOursWithSymmetry(const std::vector<BrushSavePnt>& points, bool kaleidoscope) {
+SideStroke PaintOursWithSymmetry(const std::vector<Utility::BrushSavePnt>& points,
+                                 bool kaleidoscope) {
     SideStroke out;
     canvas* doc = NewHeadlessDocument(kSymSide, kSymSide);
     if (doc == nullptr) return out;
@@ -84,7 +87,7 @@ SideStroke PaintOursWithSymmetry(const std::vector<BrushSavePnt>& points, bool k
         CloseHeadlessDocument(doc);
         return out;
     }
-    std::vector<BrushSavePnt> stroke = points; // the driver moves points in place
+    std::vector<Utility::BrushSavePnt> stroke = points; // the driver moves points in place
     out = DriveOurStroke(stroke);
     CloseHeadlessDocument(doc);
     return out;
@@ -172,7 +175,7 @@ TheirStroke PaintTheirsWithSymmetry(const std::vector<Pt>& points, bool kaleidos
 void SymmetryBesideLibmypaint(benchmark::State& state, bool kaleidoscope) {
     if (!Program::get().started()) return state.SkipWithError("the program did not start");
     const std::vector<Pt> theirs = SymmetryPath();
-    const std::vector<BrushSavePnt> ours = StrokePoints(theirs, 0x10000);
+    const std::vector<Utility::BrushSavePnt> ours = StrokePoints(theirs, 0x10000);
     BesideTotals totals;
     TimeBeside(
         state, [&] { return PaintOursWithSymmetry(ours, kaleidoscope); },

@@ -21,6 +21,8 @@
 #include "thread_clock.h"
 #include "utility/queues.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 namespace TessBench = Zantiq::Orvella::Effects::Tessellation;
@@ -53,7 +55,7 @@ void BM_TessellatedMosaicBesideMagickDraw(benchmark::State& state) {
 
     // Every tile with its colour, for MagickCore.
     std::vector<magick_polygon_beside::Polygon> polygons;
-    for (queue* q = c->mosaic_tiles.next; q != &c->mosaic_tiles; q = q->next) {
+    for (Utility::queue* q = c->mosaic_tiles.next; q != &c->mosaic_tiles; q = q->next) {
         const mosaic_tile* t = mosaic_tile_of(q);
         magick_polygon_beside::Polygon p;
         p.colour = t->colour & 0x00FFFFFFu;
