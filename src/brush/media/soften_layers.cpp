@@ -56,9 +56,18 @@ uint32_t sl_blend(uint32_t s, uint32_t r, float, int k) {
 }
 
 // One separable pass; with `blended`, each result is mixed with the sample
-// as it was before the pass.
+// as it was before the pass. Its code starts on a cache line and is kept in
+// one piece (GCC would split or clone it, and the copies lose the
+// alignment): the liquid ink stroke's speed moved by a tenth with where the
+// linker happened to place it.
+#if defined(__GNUC__) && !defined(__clang__)
+#define SL_WHOLE __attribute__((noipa))
+#else
+#define SL_WHOLE
+#endif
 template <class T>
-void sl_convolve(T* samples, T* scratch, int rows, int columns, int d, bool blended, float amount) {
+[[gnu::aligned(64)]] SL_WHOLE void sl_convolve(T* samples, T* scratch, int rows, int columns, int d,
+                                               bool blended, float amount) {
     if (samples == nullptr || scratch == nullptr || rows < 1 || columns < 1) return;
     for (int y = 0; y < rows; ++y) {
         const T* up = samples + size_t(std::max(y - d, 0)) * size_t(columns);
