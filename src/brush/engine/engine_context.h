@@ -173,8 +173,7 @@ struct EngineContext {
 
 // Hands the engine of `owner` the program's context (copied) and starts the
 // owner's brush as `start` (the mixing tables it has loaded are kept when
-// `start` has none); the colour-mixing routines' pBSR then points at that
-// brush's state. The program's functions reach the engine as the host
+// `start` has none). The program's functions reach the engine as the host
 // interfaces of engine_host.h.
 void BEInit(IActiveBrushOwner& owner, const EngineContext& context,
             const ActiveBrush& start = ActiveBrush{});
