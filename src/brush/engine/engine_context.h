@@ -116,7 +116,6 @@ struct EngineContext {
     int32_t batch_dab_pixels = 32768;
     DabBatch* dab_batch = nullptr;
     int16_t main_rsrcid = 0; // the application's open resource file; 0 none
-    uint32_t background_color = 0;
 
     // ---- addresses of the program's variables, in the program's order
     picture** clone_src = &g_host_standins.clone_src;
