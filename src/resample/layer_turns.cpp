@@ -12,8 +12,11 @@
 #include "picture/layers_neighbour.h"
 #include "picture/masks_neighbour.h"
 #include "picture/picture.h"
+#include "picture/undo.h"
 #include "picture/undo_entry.h"
 #include "platform/core/registered.h"
+#include "resample/rotate_document.h"
+#include "resources/alerts.h"
 
 namespace Zantiq::Orvella::Resample {
 
@@ -109,7 +112,8 @@ FixedCentre mean_selected_centre(canvas* c, bool every_item) {
     return centre;
 }
 
-void move_selected_shape_points(canvas* c, IRotationCompanions::PointMove move, void* context) {
+void move_selected_shape_points(canvas* c, short token, IRotationCompanions::PointMove move, void* context) {
+    if (!init_operations_undo(token, c)) return;
     std::vector<cruiser*> chosen;
     for (cruiser* item : selected_items(c))
         if (item->kind == kCruiserShape) chosen.push_back(item);
@@ -122,6 +126,7 @@ void move_selected_shape_points(canvas* c, IRotationCompanions::PointMove move, 
         Rect after = item->bounds;
         windows.inval_back(c, nullptr, &after);
     }
+    done_with_undo();
 }
 
 void replace_with_transformed(canvas* c, layer* old, layer* made) {
@@ -153,6 +158,46 @@ void replace_with_transformed(canvas* c, layer* old, layer* made) {
     Registered<IMasks>::get().layer_mask_cover_oversize(made, c->bounds, false);
     Rect r = made->bounds;
     Registered<IDocumentWindows>::get().inval_back(c, nullptr, &r);
+}
+
+bool transform_item(canvas* c, cruiser* item, const std::function<bool(layer*)>& transform_layer) {
+    if (item->kind == kCruiserGroup) {
+        auto* group = static_cast<cruiser_group*>(item);
+        add_undo_group_bounds(group);
+        std::vector<cruiser*> members;
+        for (Utility::queue* q = group->children.next; q != nullptr && q != &group->children; q = q->next)
+            members.push_back(cruiser::FromLink(q));
+        for (cruiser* member : members) (void)transform_item(c, member, transform_layer);
+        ILayersModel& model = Registered<ILayersModel>::get();
+        model.compute_group_rect(group);
+        model.set_floating_picture(c, group, true, true);
+        Rect r = group->bounds;
+        Registered<IDocumentWindows>::get().inval_back(c, nullptr, &r);
+        return true;
+    }
+    auto* l = dynamic_cast<layer*>(item);
+    if (l == nullptr || item->kind != kCruiserImage) return false;
+    return transform_layer(l);
+}
+
+void transform_selected_items(canvas* c, short token, const std::function<bool(layer*)>& transform_layer) {
+    const std::vector<cruiser*> chosen = selected_items(c);
+    if (!init_operations_undo(token, c)) return;
+    for (cruiser* item : chosen) (void)transform_item(c, item, transform_layer);
+    done_with_undo();
+}
+
+bool place_transformed_copy(canvas* c, layer* old, layer* made, int64_t nx, int64_t ny, int64_t tx, int64_t ty,
+                            bool move_mask, short alert) {
+    const int16_t h0 = made->h, v0 = made->v;
+    if (!place_layer_centre(made, nx, ny, tx, ty)) {
+        dispose_cruiser(made);
+        stop_alert(alert);
+        return false;
+    }
+    if (move_mask) Registered<IRotationCompanions>::get().move_layer_mask(made, made->h - h0, made->v - v0);
+    replace_with_transformed(c, old, made);
+    return true;
 }
 
 void finish_layer_transform(canvas* c) {
