@@ -137,14 +137,10 @@ Attributes AttributesOf(mask_entry* e) {
 // false (after alert 249) when none can be had, and nothing may change.
 bool OpenAttributesUndo(canvas* c, user_mask* mask, bool layer_mask_entry,
                         const TKvoStringUTF8* name) {
-    if (!init_other_undo(c, undo_op::channel_attributes, kMaskAttributesToken, false)) {
-        stop_alert(kAttributesUndoAlert);
-        return false;
-    }
-    undo_stack_entry* e = newest_undo_entry(c);
+    undo_stack_entry* e =
+        OpenChannelUndoEntry(c, undo_op::channel_attributes, kMaskAttributesToken, kAttributesUndoAlert);
     if (e == nullptr) return false;
     IChannels& channels = Registered<IChannels>::get();
-    e->canvas_ = c;
     e->saved_mask_parameters = channels.mask_parameters(mask);
     if (name != nullptr) e->saved_mask_parameters.name = *name;
     if (layer_mask_entry) {
