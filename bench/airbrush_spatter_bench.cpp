@@ -20,6 +20,8 @@
 #include "rip/tile_manager.h"
 #include "support/current_brush.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace RIP = Zantiq::Orvella::RIP;
@@ -52,7 +54,7 @@ std::vector<OwnedTrackingState> stroke_points() {
 // items for each of the 499 segments.
 void run_stroke(benchmark::State& state, CBrush& tool, int per_segment) {
     RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
-    canvas* doc = make_picture(kSide, kSide, "", 0x00FFFFFFu, false, false);
+    Picture::canvas* doc = Picture::make_picture(kSide, kSide, "", 0x00FFFFFFu, false, false);
     if (doc == nullptr) {
         state.SkipWithError("document not made");
         return;
@@ -97,7 +99,7 @@ void BM_SpatterStroke(benchmark::State& state) {
     // Streaks and ink drops cost their walk, not their drawing.
     struct BenchSpatter : ISpatterMedia {
         bool draws_streaks() override { return true; }
-        bool is_liquid_ink_layer(picture*) override { return true; }
+        bool is_liquid_ink_layer(Picture::picture*) override { return true; }
     };
     static BenchSpatter spatter;
     SpatterMedia::set(&spatter);

@@ -22,6 +22,8 @@
 #include "support/engine_reset.h"
 #include "utility/random.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace RIP = Zantiq::Orvella::RIP;
@@ -69,7 +71,7 @@ void RunStroke(benchmark::State& state, int kind, float feature) {
     CBrushGlobals globals;
     globals.random->Reset(99);
     std::unique_ptr<CBristleBrush> brush(Make(kind, &globals));
-    canvas* doc = make_picture(512, 512, "", 0x00FFFFFFu, false, false);
+    Picture::canvas* doc = Picture::make_picture(512, 512, "", 0x00FFFFFFu, false, false);
     brush->SetUp(ActiveBrushOwner::get().engine(), active_brush());
     const int bristles = brush->bristle_count();
     constexpr int kPoints = 500;

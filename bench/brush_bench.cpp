@@ -25,6 +25,8 @@
 #include "support/current_brush.h"
 #include "support/engine_reset.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace {
@@ -40,12 +42,12 @@ void fill_dab_rect_part(contextinfo* ctx, tileinfo* info) {
     for (int y = top; y < bottom; ++y)
         std::fill_n(words + (y - info->top) * 240 + (left - info->left), std::max(0, right - left),
                     0xFF203040u);
-    PaintSurface::get().cell_written(info->database[0], info->col, info->row);
+    Picture::PaintSurface::get().cell_written(info->database[0], info->col, info->row);
 }
 
 void BM_DabRectanglesAlongALine(benchmark::State& state) {
     RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
-    canvas* doc = make_picture(kDabDocSide, kDabDocSide, "", 0xFFFFFFFFu, false, false);
+    Picture::canvas* doc = Picture::make_picture(kDabDocSide, kDabDocSide, "", 0xFFFFFFFFu, false, false);
     if (doc == nullptr) {
         state.SkipWithError("document not made");
         return;
@@ -83,13 +85,13 @@ void bench_coverage_kernel(VectorBrushMessage* m, brush_state_record* state) {
 // along a diagonal, spaced a quarter radius apart, undo saving on.
 void BM_StampDabsAlongALine(benchmark::State& state) {
     RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
-    canvas* doc = make_picture(kDabDocSide, kDabDocSide, "", 0xFFFFFFFFu, false, false);
+    Picture::canvas* doc = Picture::make_picture(kDabDocSide, kDabDocSide, "", 0xFFFFFFFFu, false, false);
     if (doc == nullptr) {
         state.SkipWithError("document not made");
         return;
     }
-    canvas::SetCanvasMainBuffer(doc);
-    main_drawing_buffer = doc;
+    Picture::canvas::SetCanvasMainBuffer(doc);
+    Picture::main_drawing_buffer = doc;
     orvella_test::ResetEngineAndBrush();
     active_brush().bdef.profile = 2;
     active_brush().bdef.radius = float(state.range(0));
@@ -113,16 +115,16 @@ void BM_StampDabsAlongALine(benchmark::State& state) {
             ++dabs;
         }
         state.PauseTiming();
-        done_with_undo();
+        Picture::done_with_undo();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(dabs);
     vectorproc() = nullptr;
     dispose_brush();
     deallocate_brush_buffers();
-    main_drawing_buffer = nullptr;
+    Picture::main_drawing_buffer = nullptr;
     doc->dispose_undo_redo();
-    canvas::SetCanvasMainBuffer(nullptr);
+    Picture::canvas::SetCanvasMainBuffer(nullptr);
     dispose_picture(doc);
 }
 BENCHMARK(BM_StampDabsAlongALine)->Arg(5)->Arg(10)->Arg(30)->Unit(benchmark::kMillisecond);

@@ -27,6 +27,8 @@
 #include "support/engine_reset.h"
 #include "utility/color_mix.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace RIP = Zantiq::Orvella::RIP;
@@ -54,7 +56,7 @@ void well_bench_kernel(VectorBrushMessage* m, brush_state_record*) {
             dest[i] = Utility::mix_colors(dest[i], m->clone_src[i], uint16_t(m->mask[i] * 257));
 }
 
-canvas* g_stroke_bench_doc = nullptr;
+Picture::canvas* g_stroke_bench_doc = nullptr;
 void stroke_bench_open_undo() { init_undo(g_stroke_bench_doc, false, 1, nullptr); }
 
 // Strokes open their undo entry on the bench document.
@@ -101,16 +103,16 @@ private:
 void run_stroke(benchmark::State& state, bool well) {
     const KeepProgramEngine keep;
     RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
-    canvas* doc = make_picture(kStrokeDocSide, kStrokeDocSide, "", 0x00FFFFFFu, false, false);
+    Picture::canvas* doc = Picture::make_picture(kStrokeDocSide, kStrokeDocSide, "", 0x00FFFFFFu, false, false);
     if (doc == nullptr) {
         state.SkipWithError("document not made");
         return;
     }
-    canvas::SetCanvasMainBuffer(doc);
-    main_drawing_buffer = doc;
+    Picture::canvas::SetCanvasMainBuffer(doc);
+    Picture::main_drawing_buffer = doc;
     g_stroke_bench_doc = doc;
-    picture* target = doc;
-    canvas* buffer = doc;
+    Picture::picture* target = doc;
+    Picture::canvas* buffer = doc;
 
     EngineContext context;
 
@@ -167,7 +169,7 @@ void run_stroke(benchmark::State& state, bool well) {
         BrushEngine_brush_draw_end(stroke, 0);
         dabs += g_store_report().stored;
         state.PauseTiming();
-        done_with_undo();
+        Picture::done_with_undo();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(dabs);
@@ -180,9 +182,9 @@ void run_stroke(benchmark::State& state, bool well) {
     orvella_test::ResetEngineAndBrush();
     clear_engine_hosts();
     Utility::pBSR = mixes_before;
-    main_drawing_buffer = nullptr;
+    Picture::main_drawing_buffer = nullptr;
     doc->dispose_undo_redo();
-    canvas::SetCanvasMainBuffer(nullptr);
+    Picture::canvas::SetCanvasMainBuffer(nullptr);
     dispose_picture(doc);
 }
 void BM_RoundBrushStroke(benchmark::State& state) { run_stroke(state, false); }

@@ -69,6 +69,8 @@
 #include "plugins/host/plugin_brushes.h"
 #include "support/current_brush.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -97,7 +99,7 @@ Pt ZigZag(int i) {
 OurStrokeTiming PaintOurs(float radius, const char* identifier,
                           const std::vector<Utility::BrushSavePnt>& points) {
     OurStrokeTiming out;
-    canvas* doc = NewHeadlessDocument(kSide, kSide);
+    Picture::canvas* doc = NewHeadlessDocument(kSide, kSide);
     if (doc == nullptr) return out;
     const std::vector<unsigned int> row(kSide, 0x00C86440u);
     for (int y = 0; y < kSide; ++y) (void)tile_store::put_row(doc->pixel_db.get(), y, 0, kSide, row.data());
@@ -318,7 +320,7 @@ void BM_LiquidBrushPasses(benchmark::State& state) {
     if (!Program::get().started()) return state.SkipWithError("the program did not start");
     const int brush = int(state.range(0));
     const int r = int(state.range(1)), side = 2 * r + 1;
-    canvas* doc = NewHeadlessDocument(kSide, kSide);
+    Picture::canvas* doc = NewHeadlessDocument(kSide, kSide);
     if (doc == nullptr) return state.SkipWithError("no document");
     const XqzPictureSuite& pictures = Plugins::picture_suite_functions();
     int16_t height = 0, width = 0;

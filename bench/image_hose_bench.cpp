@@ -27,6 +27,8 @@
 #include "rip/tile_manager.h"
 #include "support/current_brush.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -59,16 +61,16 @@ uint32_t item_word(int x, int y) {
 }
 
 struct HosePictures {
-    layer* nozzle = nullptr;
-    layer* target = nullptr;
+    Picture::layer* nozzle = nullptr;
+    Picture::layer* target = nullptr;
     std::vector<uint32_t> nozzleWords; // premultiplied a8r8g8b8 for pixman
     std::vector<uint32_t> targetWords;
     HosePictures() : nozzleWords(size_t(kNozzle) * kNozzle), targetWords(size_t(kTarget) * kTarget, 0xFFFFFFFFu) {
         RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
         RIP::IRIP::init();
         if (!Layers::composite_init()) return;
-        nozzle = make_picture_scrap(kNozzle, kNozzle, 0, false);
-        target = make_picture_scrap(kTarget, kTarget, 0x00FFFFFFu, false);
+        nozzle = Picture::make_picture_scrap(kNozzle, kNozzle, 0, false);
+        target = Picture::make_picture_scrap(kTarget, kTarget, 0x00FFFFFFu, false);
         if (nozzle == nullptr || target == nullptr) return;
         std::vector<uint32_t> row(kNozzle);
         for (int y = 0; y < kNozzle; ++y) {

@@ -28,6 +28,8 @@
 #include "utility/random.h"
 #include "utility/simd_level.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace RIP = Zantiq::Orvella::RIP;
@@ -45,15 +47,15 @@ void media_stroke_point(int i, float& x, float& y) {
     y = 512.0f + 200.0f * std::sin(float(i) * 0.02f);
 }
 
-canvas* media_bench_doc(benchmark::State& state) {
+Picture::canvas* media_bench_doc(benchmark::State& state) {
     RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
-    canvas* doc = make_picture(kMediaDocSide, kMediaDocSide, "", 0x00FFFFFFu, false, false);
+    Picture::canvas* doc = Picture::make_picture(kMediaDocSide, kMediaDocSide, "", 0x00FFFFFFu, false, false);
     if (doc == nullptr) {
         state.SkipWithError("document not made");
         return nullptr;
     }
-    canvas::SetCanvasMainBuffer(doc);
-    main_drawing_buffer = doc;
+    Picture::canvas::SetCanvasMainBuffer(doc);
+    Picture::main_drawing_buffer = doc;
     active_brush().BSR.span_mode = 1;
     active_brush().BSR.opacity = 0x10000;
     // A stroke's undo is open: every tile is saved before its first change.
@@ -61,10 +63,10 @@ canvas* media_bench_doc(benchmark::State& state) {
     return doc;
 }
 
-void media_bench_done(canvas* doc) {
-    done_with_undo();
-    canvas::SetCanvasMainBuffer(nullptr);
-    main_drawing_buffer = nullptr;
+void media_bench_done(Picture::canvas* doc) {
+    Picture::done_with_undo();
+    Picture::canvas::SetCanvasMainBuffer(nullptr);
+    Picture::main_drawing_buffer = nullptr;
     dispose_picture(doc);
 }
 
@@ -81,7 +83,7 @@ bool media_choose_level(benchmark::State& state, int64_t arg) {
     return true;
 }
 
-void media_attach(CAntiAliasedLine& line, canvas* doc) {
+void media_attach(CAntiAliasedLine& line, Picture::canvas* doc) {
     line.target = doc;
     line.target_canvas = doc;
     line.bounds = CRect(0, 0, doc->height, doc->width);
@@ -89,7 +91,7 @@ void media_attach(CAntiAliasedLine& line, canvas* doc) {
 
 void BM_AALineStroke(benchmark::State& state) {
     if (!media_choose_level(state, state.range(0))) return;
-    canvas* doc = media_bench_doc(state);
+    Picture::canvas* doc = media_bench_doc(state);
     if (doc == nullptr) return;
     CAntiAliasedLine line;
     media_attach(line, doc);
@@ -111,7 +113,7 @@ BENCHMARK(BM_AALineStroke)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_AALineBristles(benchmark::State& state) {
     if (!media_choose_level(state, state.range(1))) return;
-    canvas* doc = media_bench_doc(state);
+    Picture::canvas* doc = media_bench_doc(state);
     if (doc == nullptr) return;
     const int threads = int(state.range(0));
     constexpr int kBristles = 64;
@@ -159,7 +161,7 @@ BENCHMARK(BM_AALineBristles)
     ->UseRealTime();
 
 void BM_LiquidInkStroke(benchmark::State& state) {
-    canvas* doc = media_bench_doc(state);
+    Picture::canvas* doc = media_bench_doc(state);
     if (doc == nullptr) return;
     // The render calls read the ink settings from the current variant.
     const BrushDefinition saved = active_brush().bdef;

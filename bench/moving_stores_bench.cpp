@@ -25,6 +25,8 @@
 #include "support/current_brush.h"
 #include "support/engine_reset.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace moving_stores_bench {
@@ -40,14 +42,14 @@ public:
 
 void BM_DropDabsAlongALine(benchmark::State& state) {
     RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
-    canvas* doc = make_picture(kSide, kSide, "", 0xFF808080u, false, false);
+    Picture::canvas* doc = Picture::make_picture(kSide, kSide, "", 0xFF808080u, false, false);
     if (doc == nullptr) {
         state.SkipWithError("document not made");
         return;
     }
-    canvas::SetCanvasMainBuffer(doc);
-    main_drawing_buffer = doc;
-    main_drawing_picture = doc;
+    Picture::canvas::SetCanvasMainBuffer(doc);
+    Picture::main_drawing_buffer = doc;
+    Picture::main_drawing_picture = doc;
     orvella_test::ResetEngineAndBrush();
     active_brush().bdef.profile = 2;
     active_brush().bdef.radius = float(state.range(0));
@@ -76,7 +78,7 @@ void BM_DropDabsAlongALine(benchmark::State& state) {
             ++dabs;
         }
         state.PauseTiming();
-        done_with_undo();
+        Picture::done_with_undo();
         state.ResumeTiming();
     }
     if (g_store_report().stored != uint32_t(dabs)) state.SkipWithError("dabs not stored");
@@ -85,10 +87,10 @@ void BM_DropDabsAlongALine(benchmark::State& state) {
     dispose_store_contexts();
     dispose_brush();
     deallocate_brush_buffers();
-    main_drawing_buffer = nullptr;
-    main_drawing_picture = nullptr;
+    Picture::main_drawing_buffer = nullptr;
+    Picture::main_drawing_picture = nullptr;
     doc->dispose_undo_redo();
-    canvas::SetCanvasMainBuffer(nullptr);
+    Picture::canvas::SetCanvasMainBuffer(nullptr);
     dispose_picture(doc);
 }
 BENCHMARK(BM_DropDabsAlongALine)->Arg(5)->Arg(10)->Arg(30)->Unit(benchmark::kMillisecond);
@@ -96,12 +98,12 @@ BENCHMARK(BM_DropDabsAlongALine)->Arg(5)->Arg(10)->Arg(30)->Unit(benchmark::kMil
 class BenchSource : public IBrushHost {
 public:
     clone_source_info get_clone_info() override { return {source, 0, 0}; }
-    picture* source = nullptr;
+    Picture::picture* source = nullptr;
 };
 
 void BM_AffineCloneSpan(benchmark::State& state) {
     RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
-    canvas* source = make_picture(1024, 1024, "", 0xFF406080u, false, false);
+    Picture::canvas* source = Picture::make_picture(1024, 1024, "", 0xFF406080u, false, false);
     if (source == nullptr) {
         state.SkipWithError("source not made");
         return;

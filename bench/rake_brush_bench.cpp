@@ -25,6 +25,8 @@
 #include "support/engine_reset.h"
 #include "utility/color_mix.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace RIP = Zantiq::Orvella::RIP;
@@ -39,7 +41,7 @@ void rake_bench_kernel(VectorBrushMessage* m, brush_state_record* state) {
         if (m->mask[i] > dest[i] >> 24) dest[i] = (uint32_t(m->mask[i]) << 24) | (state->cur_color & 0xFFFFFF);
 }
 
-canvas* g_rake_bench_doc = nullptr;
+Picture::canvas* g_rake_bench_doc = nullptr;
 void rake_bench_open_undo() { init_undo(g_rake_bench_doc, false, 1, nullptr); }
 
 // Strokes open their undo entry on the bench document.
@@ -57,8 +59,8 @@ struct KeptEngine {
     Utility::BrushStateRec* mixes = Utility::pBSR;
     vector_proc opacity_kernel = find_span_proc(ActiveBrushOwner::get().engine(), "pen_opacity");
     vector_proc vector = vectorproc();
-    canvas* main_buffer = canvas::GetCanvasMainBuffer();
-    canvas* drawing_buffer = main_drawing_buffer;
+    Picture::canvas* main_buffer = Picture::canvas::GetCanvasMainBuffer();
+    Picture::canvas* drawing_buffer = Picture::main_drawing_buffer;
     kept_engine_hosts::KeptEngineHosts hosts;
     ~KeptEngine() {
         engine_context() = context;
@@ -66,8 +68,8 @@ struct KeptEngine {
         Utility::pBSR = mixes;
         register_span_proc(ActiveBrushOwner::get().engine(), "pen_opacity", opacity_kernel);
         vectorproc() = vector;
-        canvas::SetCanvasMainBuffer(main_buffer);
-        main_drawing_buffer = drawing_buffer;
+        Picture::canvas::SetCanvasMainBuffer(main_buffer);
+        Picture::main_drawing_buffer = drawing_buffer;
         hosts.Restore();
     }
 };
@@ -75,16 +77,16 @@ struct KeptEngine {
 void BM_RakeStroke(benchmark::State& state) {
     const KeptEngine kept;
     RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
-    canvas* doc = make_picture(2048, 2048, "", 0x00FFFFFFu, false, false);
+    Picture::canvas* doc = Picture::make_picture(2048, 2048, "", 0x00FFFFFFu, false, false);
     if (doc == nullptr) {
         state.SkipWithError("document not made");
         return;
     }
-    canvas::SetCanvasMainBuffer(doc);
-    main_drawing_buffer = doc;
+    Picture::canvas::SetCanvasMainBuffer(doc);
+    Picture::main_drawing_buffer = doc;
     g_rake_bench_doc = doc;
-    picture* target = doc;
-    canvas* buffer = doc;
+    Picture::picture* target = doc;
+    Picture::canvas* buffer = doc;
     EngineContext context;
     ActiveBrush start;
     context.main_drawing_picture = &target;
@@ -135,7 +137,7 @@ void BM_RakeStroke(benchmark::State& state) {
         BrushEngine_brush_draw_end(stroke, 0);
         dabs += g_store_report().stored;
         state.PauseTiming();
-        done_with_undo();
+        Picture::done_with_undo();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(dabs);
@@ -148,9 +150,9 @@ void BM_RakeStroke(benchmark::State& state) {
     orvella_test::ResetEngineAndBrush();
     clear_engine_hosts();
     Utility::pBSR = mixes_before;
-    main_drawing_buffer = nullptr;
+    Picture::main_drawing_buffer = nullptr;
     doc->dispose_undo_redo();
-    canvas::SetCanvasMainBuffer(nullptr);
+    Picture::canvas::SetCanvasMainBuffer(nullptr);
     dispose_picture(doc);
 }
 BENCHMARK(BM_RakeStroke)->Unit(benchmark::kMillisecond);

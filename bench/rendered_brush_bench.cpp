@@ -16,6 +16,8 @@
 #include "rip/tile_manager.h"
 #include "support/current_brush.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace {
@@ -29,7 +31,7 @@ void BM_RenderedBrushStroke500(benchmark::State& state) {
     RenderedBenchHost host;
     IBrushHost* before = BrushHost::set(&host);
     RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
-    layer* l = make_picture_scrap(1024, 1024, 0x00FFFFFFu, false);
+    Picture::layer* l = Picture::make_picture_scrap(1024, 1024, 0x00FFFFFFu, false);
     brush_def_record& b = active_brush().bdef;
     b.dab_type = 18;
     b.brush_source = 0;

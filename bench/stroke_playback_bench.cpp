@@ -39,6 +39,8 @@
 #include "support/engine_reset.h"
 #include "utility/color_mix.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace RIP = Zantiq::Orvella::RIP;
@@ -106,8 +108,8 @@ struct EngineSetup {
 
 class PlaybackBenchHost : public Zantiq::Orvella::Script::IPlaybackHost {
 public:
-    canvas* ActiveDocument() override { return doc; }
-    canvas* doc = nullptr;
+    Picture::canvas* ActiveDocument() override { return doc; }
+    Picture::canvas* doc = nullptr;
 };
 
 void BM_StrokeScriptPlayback(benchmark::State& state) {
@@ -134,8 +136,8 @@ void BM_StrokeScriptPlayback(benchmark::State& state) {
         CloseResFile(rsrc);
         return;
     }
-    canvas* doc = make_picture(kPlaybackDocSide, kPlaybackDocSide, "", 0x00FFFFFFu, false, false);
-    canvas::SetCanvasMainBuffer(doc);
+    Picture::canvas* doc = Picture::make_picture(kPlaybackDocSide, kPlaybackDocSide, "", 0x00FFFFFFu, false, false);
+    Picture::canvas::SetCanvasMainBuffer(doc);
     active_brush().bdef.profile = 2;
     active_brush().bdef.radius = 10.0f;
     active_brush().bdef.advance = 0.25f;
@@ -178,7 +180,7 @@ void BM_StrokeScriptPlayback(benchmark::State& state) {
     Utility::pBSR = mixes_before;
     if (doc) {
         doc->dispose_undo_redo();
-        canvas::SetCanvasMainBuffer(nullptr);
+        Picture::canvas::SetCanvasMainBuffer(nullptr);
         dispose_picture(doc);
     }
     CloseResFile(rsrc);

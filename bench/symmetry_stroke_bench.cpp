@@ -39,6 +39,8 @@
 #include "script/stroke_driver.h"
 #include "support/current_brush.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace symmetry_stroke_bench {
@@ -61,8 +63,8 @@ std::vector<Pt> SymmetryPath() {
 }
 
 // The symmetry the tools give a document: mirror (the vertical plane) or kaleidoscope.
-void SetSymmetry(canvas& doc, bool kaleidoscope) {
-    CSymmetryData& s = doc.symmetry;
+void SetSymmetry(Picture::canvas& doc, bool kaleidoscope) {
+    Picture::CSymmetryData& s = doc.symmetry;
     s.ResetData(doc.height, doc.width);
     s.paintingMode = kaleidoscope ? 1 : 0;
     s.symmetricalPainting = true;
@@ -77,7 +79,7 @@ using SideStroke = OurStrokeTiming;
 SideStroke PaintOursWithSymmetry(const std::vector<Utility::BrushSavePnt>& points,
                                  bool kaleidoscope) {
     SideStroke out;
-    canvas* doc = NewHeadlessDocument(kSymSide, kSymSide);
+    Picture::canvas* doc = NewHeadlessDocument(kSymSide, kSymSide);
     if (doc == nullptr) return out;
     SetSymmetry(*doc, kaleidoscope);
     // The started program's brush, not a wet one an earlier benchmark chose.

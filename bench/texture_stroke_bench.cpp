@@ -14,6 +14,8 @@
 #include "rip/tile_manager.h"
 #include "support/current_brush.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace {
@@ -27,7 +29,7 @@ void BM_MappedStroke500(benchmark::State& state) {
     NoUndoHost host;
     IBrushHost* before = BrushHost::set(&host);
     RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
-    layer* l = make_picture_scrap(1024, 1024, 0x00FFFFFFu, false);
+    Picture::layer* l = Picture::make_picture_scrap(1024, 1024, 0x00FFFFFFu, false);
     active_brush().bdef.brush_source = 0;
     active_brush().bdef.profile = 2;
     for (auto _ : state) {

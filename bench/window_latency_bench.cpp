@@ -59,6 +59,8 @@
 #include "support/current_brush.h"
 #include "window_program.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace window_latency_bench {
 
 using namespace Zantiq::Orvella;
@@ -81,7 +83,7 @@ public:
     }
     bool started() const { return mStarted; }
     QtUi::EditAreaView* view() const {
-        canvas* document = canvas::GetCanvasMainBuffer();
+        Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
         auto* window = document ? dynamic_cast<QtUi::DocWindow*>(Document::window_of(document)) : nullptr;
         return window ? static_cast<QtUi::EditArea*>(window->GetEditArea())->view() : nullptr;
     }

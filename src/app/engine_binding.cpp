@@ -22,13 +22,15 @@
 #include "tools/segmented_strokes.h"
 #include "utility/queues.h"
 
-base_undo_stack_entry* canvas_get_latest_undo(canvas* c) {
+namespace Picture = Zantiq::Orvella::Picture;
+
+Picture::base_undo_stack_entry* canvas_get_latest_undo(Picture::canvas* c) {
     return c ? c->get_latest_undo() : nullptr;
 }
 
-base_undo_stack_entry* canvas_get_latest_redo(canvas* c) {
+Picture::base_undo_stack_entry* canvas_get_latest_redo(Picture::canvas* c) {
     if (c == nullptr || c->current_redo_list == nullptr || emptyqueue(c->current_redo_list)) return nullptr;
-    return base_undo_stack_entry::FromLink(c->current_redo_list->next);
+    return Picture::base_undo_stack_entry::FromLink(c->current_redo_list->next);
 }
 
 namespace Zantiq::Orvella::App::JitterUI {
@@ -73,8 +75,8 @@ class EngineAppAnswers : public IEngineAppHost {
 public:
     float* max_brush_radius() override { return maxBrushRadius(); }
     bool use_jitter() override { return JitterUI::UseJitter(); }
-    base_undo_stack_entry* latest_undo(canvas* c) override { return canvas_get_latest_undo(c); }
-    base_undo_stack_entry* latest_redo(canvas* c) override { return canvas_get_latest_redo(c); }
+    Picture::base_undo_stack_entry* latest_undo(Picture::canvas* c) override { return canvas_get_latest_undo(c); }
+    Picture::base_undo_stack_entry* latest_redo(Picture::canvas* c) override { return canvas_get_latest_redo(c); }
 };
 
 // The tablet and the brush tool as the engine asks for them: the hard-media

@@ -156,7 +156,7 @@ void AttachGradientFunctions() {
 
 } // namespace
 
-std::unique_ptr<Selection::FillSource> MakeGradientFill(canvas*, picture*) {
+std::unique_ptr<Selection::FillSource> MakeGradientFill(Picture::canvas*, Picture::picture*) {
     return std::make_unique<GradientFill>();
 }
 

@@ -100,11 +100,11 @@ bool MeasureNozzle(NozzlePicture& nozzle) {
 // gives. When the note gives none, a library nozzle takes the library's grid
 // as one rank of every cell. Null when the bytes are no document or no grid
 // fits.
-canvas* DecodeNozzle(const NozzlePicture& nozzle, NozzleGrid& grid) {
+Picture::canvas* DecodeNozzle(const NozzlePicture& nozzle, NozzleGrid& grid) {
     std::istringstream stream(std::string(nozzle.bytes.begin(), nozzle.bytes.end()), std::ios::binary);
     const FileIO::RiffReadResult read =
         FileIO::open_RIFF(stream, long(nozzle.bytes.size()), TKvoStringUTF8(), FileIO::RiffReadOptions{});
-    canvas* document = read.document;
+    Picture::canvas* document = read.document;
     if (!document) return nullptr;
     const std::string note = document->note.IsEmpty() ? std::string() : std::string(document->note.GetUTF8());
     if (ReadNozzleNote(note, document->width, document->height, grid)) return document;
@@ -168,7 +168,7 @@ bool GiveNozzleAGrid(const std::string& path, NozzlePicture& nozzle) {
     std::istringstream stream(std::string(nozzle.bytes.begin(), nozzle.bytes.end()), std::ios::binary);
     const FileIO::RiffReadResult read =
         FileIO::open_RIFF(stream, long(nozzle.bytes.size()), TKvoStringUTF8(), FileIO::RiffReadOptions{});
-    canvas* document = read.document;
+    Picture::canvas* document = read.document;
     if (!document) return false;
     NozzleGrid grid;
     const bool asked = AskNozzleGrid(document->width, document->height, grid);
@@ -211,7 +211,7 @@ void NozzleGridOfMembers(int members, int& rows, int& columns) {
 
 // Writes the grid of a made nozzle, `members` cells of w by h in one rank,
 // into its document's note and marks the document changed and to be drawn.
-void DescribeNozzleGrid(canvas* nozzle, int w, int h, int members) {
+void DescribeNozzleGrid(Picture::canvas* nozzle, int w, int h, int members) {
     NozzleGrid grid;
     grid.item_width = int16_t(w);
     grid.item_height = int16_t(h);
@@ -226,35 +226,35 @@ void DescribeNozzleGrid(canvas* nozzle, int w, int h, int members) {
 // a new document of clear pixels whose note describes the grid (counting
 // every member). A group among the members is refused with its alert; a
 // group of no image layers makes nothing.
-void NozzleFromGroup(cruiser_group& group) {
-    std::vector<layer*> images;
+void NozzleFromGroup(Picture::cruiser_group& group) {
+    std::vector<Picture::layer*> images;
     int members = 0;
     for (Utility::queue* q = group.children.next; q != &group.children; q = q->next) {
-        cruiser* member = cruiser::FromLink(q);
-        if (member->kind == kCruiserGroup) {
+        Picture::cruiser* member = Picture::cruiser::FromLink(q);
+        if (member->kind == Picture::kCruiserGroup) {
             (void)stop_alert(kGroupInNozzleGroupAlert);
             return;
         }
         ++members;
-        if (auto* image = dynamic_cast<layer*>(member); image != nullptr && member->kind == kCruiserImage)
+        if (auto* image = dynamic_cast<Picture::layer*>(member); image != nullptr && member->kind == Picture::kCruiserImage)
             images.push_back(image);
     }
     if (images.empty()) return;
     int w = 0, h = 0;
-    for (layer* image : images) {
+    for (Picture::layer* image : images) {
         recompute_mask_bounds(image, false);
         w = std::max(w, image->bounds.right - image->bounds.left);
         h = std::max(h, image->bounds.bottom - image->bounds.top);
     }
     int rows = 0, columns = 0;
     NozzleGridOfMembers(members, rows, columns);
-    if (w < 1 || h < 1 || int64_t(columns) * w > kMaxDocumentSide || int64_t(rows) * h > kMaxDocumentSide) {
+    if (w < 1 || h < 1 || int64_t(columns) * w > Picture::kMaxDocumentSide || int64_t(rows) * h > Picture::kMaxDocumentSide) {
         Registered<IShellReporter>::get().report(
             "no nozzle was made: its items would not fit in a document");
         return;
     }
-    canvas* source = canvas::GetCanvasMainBuffer();
-    canvas* nozzle = NewHeadlessDocument(short(columns * w), short(rows * h), std::string(), 0x00FFFFFFu);
+    Picture::canvas* source = Picture::canvas::GetCanvasMainBuffer();
+    Picture::canvas* nozzle = NewHeadlessDocument(short(columns * w), short(rows * h), std::string(), 0x00FFFFFFu);
     if (nozzle == nullptr) return;
     std::vector<unsigned int> row(size_t(columns) * size_t(w), 0xFF000000u);
     bool written = true;
@@ -262,8 +262,8 @@ void NozzleFromGroup(cruiser_group& group) {
         written = tile_store::put_row(nozzle->pixel_db.get(), y, 0, nozzle->width, row.data());
     int m = 0;
     for (Utility::queue* q = group.children.prev; q != &group.children && written; q = q->prev) {
-        auto* image = dynamic_cast<layer*>(cruiser::FromLink(q));
-        if (image == nullptr || image->kind != kCruiserImage) continue;
+        auto* image = dynamic_cast<Picture::layer*>(Picture::cruiser::FromLink(q));
+        if (image == nullptr || image->kind != Picture::kCruiserImage) continue;
         const Rect b = image->bounds;
         const int bw = b.right - b.left, bh = b.bottom - b.top, cell = m++;
         if (bh <= 0 || bw <= 0) continue;
@@ -275,14 +275,14 @@ void NozzleFromGroup(cruiser_group& group) {
     }
     if (!written) {
         CloseHeadlessDocument(nozzle);
-        if (source != nullptr) canvas::SetCanvasMainBuffer(source);
+        if (source != nullptr) Picture::canvas::SetCanvasMainBuffer(source);
         (void)stop_alert(kOutOfMemoryAlert);
         return;
     }
     DescribeNozzleGrid(nozzle, w, h, members);
-    Registered<IMasks>::get().mask_list_reset();
-    Registered<ILayersModel>::get().flo_reset(true);
-    Registered<ILayersModel>::get().update_menus();
+    Registered<Picture::IMasks>::get().mask_list_reset();
+    Registered<Picture::ILayersModel>::get().flo_reset(true);
+    Registered<Picture::ILayersModel>::get().update_menus();
 }
 
 // Make Nozzle From Movie: every frame of the movie in front, in order, one
@@ -294,12 +294,12 @@ bool NozzleFromMovie(multiframe_file& file) {
     const int n = file.header.frame_count, w = file.header.width, h = file.header.height;
     int rows = 0, columns = 0;
     NozzleGridOfMembers(n, rows, columns);
-    if (n < 1 || int64_t(columns) * w > kMaxDocumentSide || int64_t(rows) * h > kMaxDocumentSide) {
+    if (n < 1 || int64_t(columns) * w > Picture::kMaxDocumentSide || int64_t(rows) * h > Picture::kMaxDocumentSide) {
         Registered<IShellReporter>::get().report(
             "no nozzle was made: the movie's frames would not fit in a document");
         return true;
     }
-    canvas* nozzle = NewHeadlessDocument(short(columns * w), short(rows * h), std::string(), 0x00FFFFFFu);
+    Picture::canvas* nozzle = NewHeadlessDocument(short(columns * w), short(rows * h), std::string(), 0x00FFFFFFu);
     if (nozzle == nullptr) return true;
     std::vector<unsigned int> row(size_t(columns) * size_t(w), 0xFF000000u);
     bool written = true;
@@ -322,12 +322,12 @@ bool NozzleFromMovie(multiframe_file& file) {
         return true;
     }
     DescribeNozzleGrid(nozzle, w, h, n);
-    Registered<ILayersModel>::get().flo_reset(true);
-    Registered<ILayersModel>::get().update_menus();
+    Registered<Picture::ILayersModel>::get().flo_reset(true);
+    Registered<Picture::ILayersModel>::get().update_menus();
     return true;
 }
 
-void DisposeNozzleDocument(picture* document) { FileIO::dispose_document(static_cast<canvas*>(document)); }
+void DisposeNozzleDocument(Picture::picture* document) { FileIO::dispose_document(static_cast<Picture::canvas*>(document)); }
 
 // The file name without its extension: the nozzle's name.
 std::wstring NozzleNameOf(const std::wstring& fileName) {
@@ -355,7 +355,7 @@ public:
     void setCurrent(NozzlePicture nozzle) override {
         const std::wstring name = nozzle.name;
         NozzleGrid grid;
-        canvas* document = DecodeNozzle(nozzle, grid);
+        Picture::canvas* document = DecodeNozzle(nozzle, grid);
         INozzleHose::setCurrent(std::move(nozzle));
         if (!document || !image_hose().install(document, grid, &DisposeNozzleDocument)) {
             image_hose().release();
@@ -385,7 +385,7 @@ public:
         }
         // A note that gives no grid is asked for one, which the file keeps.
         NozzleGrid grid;
-        if (canvas* described = DecodeNozzle(nozzle, grid)) {
+        if (Picture::canvas* described = DecodeNozzle(nozzle, grid)) {
             FileIO::dispose_document(described);
         } else if (!GiveNozzleAGrid(w_to_utf8(path), nozzle)) {
             release();
@@ -415,15 +415,15 @@ public:
         return makeCurrent(std::move(nozzle), w_to_utf8(chosenName), [] { (void)stop_alert(kNotANozzleAlert); });
     }
     bool makeFromMovie() override {
-        canvas* c = canvas::GetCanvasMainBuffer();
+        Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
         return c != nullptr && c->frame_stack != nullptr && NozzleFromMovie(*c->frame_stack);
     }
     // The current layer as a group of the items.
     bool makeFromGroup() override {
-        canvas* c = canvas::GetCanvasMainBuffer();
-        cruiser* current = c != nullptr ? c->selected_cruiser : nullptr;
-        auto* group = dynamic_cast<cruiser_group*>(current);
-        if (group == nullptr || current->kind != kCruiserGroup) return false;
+        Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
+        Picture::cruiser* current = c != nullptr ? c->selected_cruiser : nullptr;
+        auto* group = dynamic_cast<Picture::cruiser_group*>(current);
+        if (group == nullptr || current->kind != Picture::kCruiserGroup) return false;
         NozzleFromGroup(*group);
         return true;
     }
@@ -447,7 +447,7 @@ public:
         const bool opened = OpenNativeDocument(path);
         (void)Utility::DeleteFile(TKvoStringUTF8(path), false);
         if (!opened) return false;
-        canvas* document = canvas::GetCanvasMainBuffer();
+        Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
         if (scale == 65536 || !document) return true;
         const double factor = double(scale) / 65536.0;
         const char* reason = nullptr;
@@ -483,7 +483,7 @@ private:
     template <class Refuse>
     bool makeCurrent(NozzlePicture nozzle, const std::string& fileName, Refuse refuse) {
         NozzleGrid grid;
-        canvas* document = DecodeNozzle(nozzle, grid);
+        Picture::canvas* document = DecodeNozzle(nozzle, grid);
         if (!document) {
             refuse();
             release();

@@ -54,6 +54,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace Zantiq::Orvella::App {
@@ -83,7 +85,7 @@ public:
     void sampleOffset(int32_t& x, int32_t& y) override {
         x = *mOffsetX;
         y = *mOffsetY;
-        if (picture* drawing = *mDrawing) {
+        if (Picture::picture* drawing = *mDrawing) {
             x += drawing->h;
             y += drawing->v;
         }
@@ -93,7 +95,7 @@ public:
 private:
     const int32_t* mOffsetX = &g_host_standins.grain_x_offset;
     const int32_t* mOffsetY = &g_host_standins.grain_y_offset;
-    picture* const* mDrawing = &::main_drawing_picture;
+    Picture::picture* const* mDrawing = &Picture::main_drawing_picture;
 };
 
 EngineGrainHost& engineGrainHost() {
@@ -256,7 +258,7 @@ namespace {
 // The area of the document a capture takes: its selection (the rectangle,
 // or the bounds of a pixel selection) within the picture, else the whole
 // picture when `wholeWithout`; false when there is none.
-bool CaptureArea(canvas* document, bool wholeWithout, Rect& area, std::string& error) {
+bool CaptureArea(Picture::canvas* document, bool wholeWithout, Rect& area, std::string& error) {
     bool rectangle = false;
     const Rect whole = document ? Selection::whole_canvas(document) : Rect{};
     if (!document || !Selection::is_selection(document, &rectangle)) {
@@ -273,7 +275,7 @@ bool CaptureArea(canvas* document, bool wholeWithout, Rect& area, std::string& e
 }
 
 // The picture's pixels of the area, row by row (0x00RRGGBB in the low bytes).
-bool ReadArea(canvas* document, const Rect& area, std::vector<unsigned int>& pixels, std::string& error) {
+bool ReadArea(Picture::canvas* document, const Rect& area, std::vector<unsigned int>& pixels, std::string& error) {
     const int width = area.right - area.left, height = area.bottom - area.top;
     pixels.resize(std::size_t(width) * std::size_t(height));
     for (int y = 0; y < height; ++y)
@@ -287,7 +289,7 @@ bool ReadArea(canvas* document, const Rect& area, std::vector<unsigned int>& pix
 
 } // namespace
 
-bool ReadCaptureGrey(canvas* document, bool wholeWithout, std::vector<unsigned char>& grey, int& width, int& height,
+bool ReadCaptureGrey(Picture::canvas* document, bool wholeWithout, std::vector<unsigned char>& grey, int& width, int& height,
                      std::string& error) {
     Rect area{};
     std::vector<unsigned int> pixels;
@@ -305,7 +307,7 @@ bool ReadCaptureGrey(canvas* document, bool wholeWithout, std::vector<unsigned c
 
 namespace {
 
-Content::Paper* CapturePaper(canvas* document, bool wholeWithout, const std::wstring& name, float crossfade,
+Content::Paper* CapturePaper(Picture::canvas* document, bool wholeWithout, const std::wstring& name, float crossfade,
                              std::string& error) {
     std::vector<unsigned char> grey;
     int width = 0, height = 0;
@@ -317,18 +319,18 @@ Content::Paper* CapturePaper(canvas* document, bool wholeWithout, const std::wst
 
 } // namespace
 
-Content::Paper* CapturePaperFromSelection(canvas* document, const std::wstring& name, float crossfade,
+Content::Paper* CapturePaperFromSelection(Picture::canvas* document, const std::wstring& name, float crossfade,
                                           std::string& error) {
     return CapturePaper(document, false, name, crossfade, error);
 }
 
-Content::Paper* CapturePaperFromDocument(canvas* document, const std::wstring& name, float crossfade,
+Content::Paper* CapturePaperFromDocument(Picture::canvas* document, const std::wstring& name, float crossfade,
                                          std::string& error) {
     return CapturePaper(document, true, name, crossfade, error);
 }
 
 bool CaptureIconOfPicture(Utility::ImageBuffer& icon) {
-    canvas* document = canvas::GetCanvasMainBuffer();
+    Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
     Rect area{};
     std::vector<unsigned int> pixels;
     std::string error;

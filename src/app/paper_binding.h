@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 namespace Zantiq::Orvella::Utility {
 class ImageBuffer;
 }
@@ -51,18 +53,18 @@ std::wstring ContentFolderPath(Content::ContentDomain domain);
 // of a pixel selection) within the picture, else the whole picture when
 // `wholeWithout`. False with `error` set when there is no such area or its
 // pixels cannot be read.
-bool ReadCaptureGrey(canvas* document, bool wholeWithout, std::vector<unsigned char>& grey, int& width, int& height,
+bool ReadCaptureGrey(Picture::canvas* document, bool wholeWithout, std::vector<unsigned char>& grey, int& width, int& height,
                      std::string& error);
 
 // Captures the document's selection (its rectangle, or the bounds of a
 // pixel selection, within the picture) as a new paper of the current paper
 // library: grey values of the picture's pixels, edges cross-faded. Null with
 // `error` set when there is no selection, no library or no grain.
-Content::Paper* CapturePaperFromSelection(canvas* document, const std::wstring& name, float crossfade,
+Content::Paper* CapturePaperFromSelection(Picture::canvas* document, const std::wstring& name, float crossfade,
                                           std::string& error);
 
 // The same from the selection, or from the whole picture without one.
-Content::Paper* CapturePaperFromDocument(canvas* document, const std::wstring& name, float crossfade,
+Content::Paper* CapturePaperFromDocument(Picture::canvas* document, const std::wstring& name, float crossfade,
                                          std::string& error);
 
 // The current document's selection (else the whole picture) as an image,

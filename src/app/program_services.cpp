@@ -71,7 +71,7 @@ struct ProgramServices::Held {
     HeldRegistration<Masks::ICloneSpanSource> cloneSpans;
     HeldRegistration<IHoseClipHost> hoseClip;
     HeldRegistration<IStrokeMotionHost> strokeMotion;
-    HeldRegistration<IPaintSurface> paintSurface;
+    HeldRegistration<Picture::IPaintSurface> paintSurface;
     HeldRegistration<ILatticeGrain> latticeGrain;
     HeldRegistration<Script::IBrushSeed> brushSeed;
     HeldRegistration<ISimpleParamSet> simpleParams;

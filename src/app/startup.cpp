@@ -224,6 +224,8 @@
 #include <cstdlib>
 #include <string>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
@@ -738,11 +740,11 @@ bool main_init2() {
     if (!s.initWorkspaceFiles()) return false;
     // The tile store frees the oldest undo step when it runs out of memory,
     // and reports its errors and converts its paths through the shell.
-    install_undo_memory_callback();
+    Picture::install_undo_memory_callback();
     InstallShellCallbacks();
     // The welcome pages' links, queued actions and frames.
     install_welcome_actions();
-    canvas::SetCanvasMainBuffer(nullptr);
+    Picture::canvas::SetCanvasMainBuffer(nullptr);
     if (!s.initNativeFormat()) return failWithAlert(5);
     if (!s.initFrisket()) return failWithAlert(7);
     if (!BrushEngine_brush_init(*RIP::RIP_instance(), ActiveBrushOwner::get())) return failWithAlert(8);
@@ -903,9 +905,9 @@ bool main_init2() {
 }
 
 void SelectOrvellaProcessorOptions(bool sse) {
-    SelectDisplayOptions(sse);
+    Picture::SelectDisplayOptions(sse);
     // Zoomed-out views keep their reduced tiles from the first pass on.
-    ApplyCacheLevels();
+    Picture::ApplyCacheLevels();
     subsystems().setTextureMapProcs(sse);
 }
 

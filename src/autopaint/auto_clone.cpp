@@ -40,6 +40,8 @@
 #include "script/token_descriptor.h"
 #include "utility/random.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Zantiq::Orvella::AutoPaint {
 
 namespace {
@@ -78,8 +80,8 @@ bool AutoCloneDabBrush(const brush_def_record& brush) { return brush.dab_type < 
 
 bool CMDAutoCloneUpdate(CMDUpdateParams& p) {
     if (!CMDGenericUpdate(p)) return false;
-    canvas* c = canvas::GetCanvasMainBuffer();
-    if (c == nullptr || IsCloneReferenceCanvas(*c)) return false;
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
+    if (c == nullptr || Picture::IsCloneReferenceCanvas(*c)) return false;
     return Commands::categories_pass({.need = {3, 72}, .exclude = {16, 75, 178}, .clear = {32, 24}}) &&
            AutoCloneBrushPasses(ActiveBrushOwner::get().brush().bdef);
 }
@@ -92,23 +94,23 @@ bool AutoCloneFits(const brush_def_record& brush, const Rect& area, Rect& bounds
     bounds = Rect{AutoCloneShort(long(area.top) + dab.top - 1), AutoCloneShort(long(area.left) + dab.left - 1),
                   AutoCloneShort(long(area.bottom) + dab.bottom + 1),
                   AutoCloneShort(long(area.right) + dab.right + 1)};
-    if (!set_drawing_buffer(ActiveBrushOwner::get().start_stroke()) || main_drawing_picture == nullptr) return false;
-    const picture* target = main_drawing_picture;
+    if (!set_drawing_buffer(ActiveBrushOwner::get().start_stroke()) || Picture::main_drawing_picture == nullptr) return false;
+    const Picture::picture* target = Picture::main_drawing_picture;
     long long tiles =
         AutoCloneTiles(AutoCloneMoved(bounds, -target->v, -target->h), target->height, target->width);
     if (now_cloning(brush)) {
         const clone_control_state* cs = g_clone_control();
         const Rect moved = AutoCloneMoved(bounds, cs ? cs->master_clone_delta_v : 0, cs ? cs->master_clone_delta_h : 0);
-        tiles += AutoCloneTiles(moved, ::clone_source->height, ::clone_source->width);
+        tiles += AutoCloneTiles(moved, Picture::clone_source->height, Picture::clone_source->width);
     }
     return double(tiles) * double(kAutoCloneTileBytes) <= double(RIP::RIP_instance()->GetTotalMemForApp());
 }
 
 // The layer the run paints on is usable, or made usable; false stops the run.
-bool AutoCloneLayerReady(const brush_def_record& brush, canvas* c, bool playback) {
-    picture* target = get_drawing_buffer();
+bool AutoCloneLayerReady(const brush_def_record& brush, Picture::canvas* c, bool playback) {
+    Picture::picture* target = get_drawing_buffer();
     const bool wet = brush.wet != 0;
-    cruiser* item = c->selected_cruiser;
+    Picture::cruiser* item = c->selected_cruiser;
     const bool onLayer = target != nullptr && target != c && item != nullptr;
     if (!onLayer) {
         if (!wet) return true;
@@ -116,16 +118,16 @@ bool AutoCloneLayerReady(const brush_def_record& brush, canvas* c, bool playback
         return false;
     }
     if (wet) {
-        if (item->kind == kCruiserWaterColor) return true;
+        if (item->kind == Picture::kCruiserWaterColor) return true;
         stop_alert(kAutoCloneAlertList, kWetNeedsWatercolourAlert, TKvoStringUTF8(), 0);
         return false;
     }
     switch (item->kind) {
-    case kCruiserWaterColor:
+    case Picture::kCruiserWaterColor:
         stop_alert(kAutoCloneAlertList, kNotOnWatercolourAlert, TKvoStringUTF8(), 0);
         return false;
-    case kCruiserGroup: return false;
-    case kCruiserImage:
+    case Picture::kCruiserGroup: return false;
+    case Picture::kCruiserImage:
         if (!CanvasEdit::is_reference_layer(item)) return true;
         break;
     default: break;
@@ -137,41 +139,41 @@ bool AutoCloneLayerReady(const brush_def_record& brush, canvas* c, bool playback
 class AutoCloneBusy {
 public:
     AutoCloneBusy() {
-        Registered<IDocumentWindows>::get().set_cursor(kAutoCloneBusyCursor);
+        Registered<Picture::IDocumentWindows>::get().set_cursor(kAutoCloneBusyCursor);
         if (auto* services = _AppServices()) services->modal_menu_state(true);
     }
     ~AutoCloneBusy() {
         if (auto* services = _AppServices()) services->modal_menu_state(false);
-        Registered<IDocumentWindows>::get().set_cursor(kAutoCloneNormalCursor);
+        Registered<Picture::IDocumentWindows>::get().set_cursor(kAutoCloneNormalCursor);
     }
     AutoCloneBusy(const AutoCloneBusy&) = delete;
     AutoCloneBusy& operator=(const AutoCloneBusy&) = delete;
 };
 
 // A run that painted nothing leaves no undo step; one that painted closes its entry.
-void AutoCloneCloseUndo(canvas* c, int painted, bool changedBefore) {
+void AutoCloneCloseUndo(Picture::canvas* c, int painted, bool changedBefore) {
     if (!main_drawing_undo) return;
     main_drawing_undo = false;
-    undo_stack_entry* entry = newest_undo_entry(c);
+    Picture::undo_stack_entry* entry = newest_undo_entry(c);
     if (painted == 0 && entry != nullptr && entry->name_code == kAutoCloneUndo) {
         entry->done_with_undo();
         dispose_undo_stack_entry(entry);
-        update_save_undo_redo_state();
+        Picture::update_save_undo_redo_state();
         c->changes.setSilently(changedBefore);
         return;
     }
-    done_with_undo();
+    Picture::done_with_undo();
 }
 
 // The dabs over `area` (document pixels); `dirty` receives the area grown
 // by the largest dab. The number of dabs painted.
-int AutoCloneRaindrops(canvas* c, const Rect& area, Rect& dirty, bool playback, int count) {
+int AutoCloneRaindrops(Picture::canvas* c, const Rect& area, Rect& dirty, bool playback, int count) {
     dirty = area;
-    (void)Registered<ISelections>::get().is_selection_effect(c);
+    (void)Registered<Picture::ISelections>::get().is_selection_effect(c);
     // The run paints with the current brush.
     const brush_def_record& brush = ActiveBrushOwner::get().brush().bdef;
     if (!AutoCloneLayerReady(brush, c, playback)) return 0;
-    if (!set_drawing_buffer(ActiveBrushOwner::get().start_stroke()) || main_drawing_picture == nullptr) {
+    if (!set_drawing_buffer(ActiveBrushOwner::get().start_stroke()) || Picture::main_drawing_picture == nullptr) {
         alert_layer_locked();
         return 0;
     }
@@ -194,7 +196,7 @@ int AutoCloneRaindrops(canvas* c, const Rect& area, Rect& dirty, bool playback, 
     const bool changedBefore = bool(c->changes);
     set_pen_type(ActiveBrushOwner::get());
     start_undo_for_painting(kAutoCloneUndo);
-    picture* target = main_drawing_picture;
+    Picture::picture* target = Picture::main_drawing_picture;
     const int16_t h = target->h, v = target->v;
     const Rect local = AutoCloneMoved(area, -v, -h);
     const bool fits = AutoCloneFits(brush, area, dirty);
@@ -212,7 +214,7 @@ int AutoCloneRaindrops(canvas* c, const Rect& area, Rect& dirty, bool playback, 
         Rect shown = AutoCloneMoved(r, v, h);
         shown = Rect{std::max<int16_t>(shown.top, 0), std::max<int16_t>(shown.left, 0),
                      std::min(shown.bottom, c->height), std::min(shown.right, c->width)};
-        if (shown.bottom > shown.top && shown.right > shown.left) inval_picture_rect(c, &shown);
+        if (shown.bottom > shown.top && shown.right > shown.left) Picture::inval_picture_rect(c, &shown);
         IAutoPaintingEvents& events = AutoPaintingEvents::get();
         events.DrawPicture(c);
         events.DispatchEvents();
@@ -237,17 +239,17 @@ int AutoCloneRaindrops(canvas* c, const Rect& area, Rect& dirty, bool playback, 
 }
 
 // After a run: its line, the redraw and the changed mark.
-void AutoCloneFinish(canvas* c, const Rect& dirty, int painted) {
+void AutoCloneFinish(Picture::canvas* c, const Rect& dirty, int painted) {
     rec_auto_clone(painted);
     Rect shown{std::max<int16_t>(dirty.top, 0), std::max<int16_t>(dirty.left, 0), std::min(dirty.bottom, c->height),
                std::min(dirty.right, c->width)};
-    if (shown.bottom > shown.top && shown.right > shown.left) inval_picture_rect(c, &shown);
+    if (shown.bottom > shown.top && shown.right > shown.left) Picture::inval_picture_rect(c, &shown);
     if (painted > 0) c->changes = true;
     menu_update();
 }
 
 bool PlayAutoClone(const AutoCloneLine& line) {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     // Without a document nothing is painted or recorded.
     if (c == nullptr) return true;
     Rect dirty{0, 0, 0, 0};
@@ -278,16 +280,16 @@ bool AutoCloneBrushPasses(const brush_def_record& brush) {
     return !plain || brush.pen_type != 30;
 }
 
-Rect AutoCloneEffectArea(canvas* c) {
+Rect AutoCloneEffectArea(Picture::canvas* c) {
     const Rect whole{0, 0, c->height, c->width};
-    if (!Registered<ISelections>::get().is_selection_effect(c)) return whole;
+    if (!Registered<Picture::ISelections>::get().is_selection_effect(c)) return whole;
     const Rect& e = c->effect_rect;
     return Rect{std::max(e.top, whole.top), std::max(e.left, whole.left), std::min(e.bottom, whole.bottom),
                 std::min(e.right, whole.right)};
 }
 
 bool now_cloning(const brush_def_record& b) {
-    if (::clone_source == nullptr) return false;
+    if (Picture::clone_source == nullptr) return false;
     return b.clone_sample != 0 || (b.pen_type >= 11 && b.pen_type <= 14);
 }
 
@@ -401,7 +403,7 @@ int AutoCloneRun::PaintGrid(const Rect& area, const AutoCloneGrid& grid, bool pl
 
 void do_auto_clone() {
     ORVELLA_ASSERT_MAIN_THREAD();
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr || !AutoCloneDabBrush(ActiveBrushOwner::get().brush().bdef)) return;
     Rect area = AutoCloneEffectArea(c);
     // Under a selection's drawing mode the dabs fall anywhere on the canvas

@@ -11,7 +11,9 @@
 #include "brush/engine/active_brush.h"
 #include "platform/classic/mac_types.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 struct session_channel;
 struct token_header;
 
@@ -32,7 +34,7 @@ bool AutoCloneStopRequested();
 bool AutoCloneBrushPasses(const brush_def_record& brush);
 // The whole canvas, or its effect rectangle cut to it when something is
 // selected.
-Rect AutoCloneEffectArea(canvas* c);
+Rect AutoCloneEffectArea(Picture::canvas* c);
 
 // The number of 240-pixel tiles a rectangle touches once it is cut to a
 // picture of `height` x `width` (0 when nothing of it is left).

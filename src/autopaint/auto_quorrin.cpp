@@ -33,6 +33,8 @@
 #include "script/token_descriptor.h"
 #include "utility/random.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Zantiq::Orvella::AutoPaint {
 
 namespace {
@@ -54,8 +56,8 @@ const Script::TokenDescriptor<Script::NoValues> kAutoQuorrinLine =
 
 bool CMDAutoQuorrinUpdate(CMDUpdateParams& p) {
     if (!CMDGenericUpdate(p)) return false;
-    canvas* c = canvas::GetCanvasMainBuffer();
-    if (c == nullptr || IsCloneReferenceCanvas(*c)) return false;
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
+    if (c == nullptr || Picture::IsCloneReferenceCanvas(*c)) return false;
     return Commands::categories_pass({.need = {3, 72}, .exclude = {31, 75, 178}, .clear = {24}}) &&
            AutoCloneBrushPasses(ActiveBrushOwner::get().brush().bdef);
 }
@@ -94,16 +96,16 @@ enum class QuorrinOutcome { kNothing, kCancelled, kRendered };
 
 // The rendering over the effect area of `c`; `painted` receives the union of
 // the dabs' rectangles.
-QuorrinOutcome QuorrinRender(canvas* c, const Rect& area, Rect& painted) {
+QuorrinOutcome QuorrinRender(Picture::canvas* c, const Rect& area, Rect& painted) {
     painted = Rect{0, 0, 0, 0};
-    if (::clone_source == nullptr) return QuorrinOutcome::kNothing;
+    if (Picture::clone_source == nullptr) return QuorrinOutcome::kNothing;
     // The run paints with the current brush.
     const brush_def_record& b = ActiveBrushOwner::get().brush().bdef;
     if (b.wet != 0) {
         (void)stop_alert(kQuorrinWetAlert);
         return QuorrinOutcome::kNothing;
     }
-    if (!set_drawing_buffer(ActiveBrushOwner::get().start_stroke()) || main_drawing_picture == nullptr) {
+    if (!set_drawing_buffer(ActiveBrushOwner::get().start_stroke()) || Picture::main_drawing_picture == nullptr) {
         alert_layer_locked();
         return QuorrinOutcome::kNothing;
     }
@@ -119,7 +121,7 @@ QuorrinOutcome QuorrinRender(canvas* c, const Rect& area, Rect& painted) {
         (void)stop_alert(kQuorrinNoUndoAlert);
         return QuorrinOutcome::kNothing;
     }
-    undo_stack_entry* entry = newest_undo_entry(c);
+    Picture::undo_stack_entry* entry = newest_undo_entry(c);
     if (entry == nullptr || entry->name_code != kAutoQuorrinUndo) {
         (void)stop_alert(kQuorrinNoUndoAlert);
         return QuorrinOutcome::kNothing;
@@ -131,7 +133,7 @@ QuorrinOutcome QuorrinRender(canvas* c, const Rect& area, Rect& painted) {
     QuorrinLoadLuminance(luminance, area);
     // A cancelled run takes its step back and leaves the document as it was.
     auto takeBack = [c, changedBefore] {
-        undo(true, true);
+        Picture::undo(true, true);
         c->changes.setSilently(changedBefore);
         return QuorrinOutcome::kCancelled;
     };
@@ -169,7 +171,7 @@ QuorrinOutcome QuorrinRender(canvas* c, const Rect& area, Rect& painted) {
     wk_done();
     script_state().driver.state.replaying_stroke = false;
     if (dabs < 0) return takeBack();
-    done_with_undo();
+    Picture::done_with_undo();
     return QuorrinOutcome::kRendered;
 }
 
@@ -244,7 +246,7 @@ int AutoQuorrinRun::Paint(double dabArea) {
 
 bool do_auto_quorrin(bool) {
     ORVELLA_ASSERT_MAIN_THREAD();
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return false;
     // A selected layer is not rendered onto: only the canvas is.
     if (c->selected_cruiser != nullptr) return false;
@@ -256,7 +258,7 @@ bool do_auto_quorrin(bool) {
     rec_token(kAutoQuorrinToken);
     Rect shown{std::max<int16_t>(painted.top, 0), std::max<int16_t>(painted.left, 0),
                      std::min(painted.bottom, c->height), std::min(painted.right, c->width)};
-    if (shown.bottom > shown.top && shown.right > shown.left) inval_picture_rect(c, &shown);
+    if (shown.bottom > shown.top && shown.right > shown.left) Picture::inval_picture_rect(c, &shown);
     c->changes = true;
     return true;
 }

@@ -29,6 +29,8 @@
 #include "tools/rubber_stamp_tool.h"
 #include "tools/tool_selector.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Zantiq::Orvella::AutoPaint {
 
 namespace {
@@ -88,15 +90,15 @@ void ForgetPoints() {
 }
 
 bool SourceIsCurrentPattern() {
-    return ::clone_source != nullptr &&
-           ::clone_source == Registered<IMediaState>::get().GetCurrentPatternFromLibrary();
+    return Picture::clone_source != nullptr &&
+           Picture::clone_source == Registered<Picture::IMediaState>::get().GetCurrentPatternFromLibrary();
 }
 
 // The source points go to the corners of the clone source (a scaled pattern
 // keeps its far corners at the scaled size); awaited destination points take
 // the source points.
 void CornerReset() {
-    picture* source = ::clone_source;
+    Picture::picture* source = Picture::clone_source;
     if (source == nullptr) {
         ForgetPoints();
         return;
@@ -175,7 +177,7 @@ public:
     std::wstring CurrentCategoryKey() override { return BrushLib::CurrentBrushSelection::getCategoryKey(); }
     void GotoCategory(const std::wstring& key) override { BrushLib::goto_brush_by_key(key, std::wstring()); }
     // Leaving the cloner ends point-to-point cloning in the clone-source panel.
-    void DisablePointToPointCloning() override { CloneSourcePanel::get().disablePointToPointCloning(); }
+    void DisablePointToPointCloning() override { Picture::CloneSourcePanel::get().disablePointToPointCloning(); }
 };
 
 class CloneEngineHost final : public IEngineCloneHost {
@@ -194,10 +196,10 @@ public:
     void reset_clone_cp() override { AutoPaint::reset_clone_cp(); }
 };
 
-class CloneCorners final : public ICloneMapping {
+class CloneCorners final : public Picture::ICloneMapping {
 public:
-    void set_source_points_to_corners(picture* p) override {
-        ::clone_source = p;
+    void set_source_points_to_corners(Picture::picture* p) override {
+        Picture::clone_source = p;
         set_clone_src_cp_to_corners();
     }
 };
@@ -256,7 +258,7 @@ void set_clone_type(int type, bool quiet, bool force) {
         const int count = clone_point_count(type);
         if (count != cs.clone_max) {
             cs.clone_max = int16_t(count);
-            if (::clone_source != nullptr) {
+            if (Picture::clone_source != nullptr) {
                 cs.clone_cnt = int16_t(count);
                 CornerReset();
             } else {
@@ -283,7 +285,7 @@ void reset_clone_cp() {
 }
 
 void set_clone_src_cp_to_corners() {
-    if (::clone_source == nullptr) {
+    if (Picture::clone_source == nullptr) {
         ForgetPoints();
         return;
     }
@@ -326,23 +328,23 @@ void add_clone_dest_cp(Point p) {
 
 void clone_src_down(const Document::DocEvent& event) {
     ORVELLA_ASSERT_MAIN_THREAD();
-    canvas* c = event.GetCanvas();
+    Picture::canvas* c = event.GetCanvas();
     if (c == nullptr) return;
     clone_control_state& cs = State();
     // A press in a document that is not the clone source starts its points
     // again in that document.
-    if (::clone_source != c && ::clone_source != c->clone_picture) cs.clone_cnt = 0;
+    if (Picture::clone_source != c && Picture::clone_source != c->clone_picture) cs.clone_cnt = 0;
     const Point p{int16_t(event.picturePoint.v), int16_t(event.picturePoint.h)};
     add_clone_src_cp(p);
-    if (::clone_source != c) {
-        ::clone_source = c;
-        Registered<IMediaState>::get().clone_source_changed();
+    if (Picture::clone_source != c) {
+        Picture::clone_source = c;
+        Registered<Picture::IMediaState>::get().clone_source_changed();
         clone_points_changed();
         // A script being recorded chooses the same document again.
         if (const char* name = c->file_name.GetUTF8()) rec_set_clone_source(name);
     }
     clone_session().clone_movie = false;
-    Registered<ICloneSourceServices>::get().redo_windows_menu();
+    Registered<Picture::ICloneSourceServices>::get().redo_windows_menu();
     PutPoint(kCloneSourceAddToken, p.h, p.v);
 }
 
@@ -350,7 +352,7 @@ void clone_dest_down(const Document::DocEvent& event) {
     ORVELLA_ASSERT_MAIN_THREAD();
     const Point p{int16_t(event.picturePoint.v), int16_t(event.picturePoint.h)};
     add_clone_dest_cp(p);
-    Registered<ICloneSourceServices>::get().redo_windows_menu();
+    Registered<Picture::ICloneSourceServices>::get().redo_windows_menu();
     PutPoint(kCloneDestAddToken, p.h, p.v);
 }
 
@@ -362,9 +364,9 @@ void toggle_copy_source_selection(bool on) {
 }
 void toggle_4_pt_tiling(bool on) { SetOption(4, kFourPointTilingParameter, kFourPointTilingCategory, on); }
 
-bool can_use_tracing_paper(canvas* c) {
-    if (c == nullptr) c = canvas::GetCanvasMainBuffer();
-    if (c == nullptr || ::clone_source == nullptr) return false;
+bool can_use_tracing_paper(Picture::canvas* c) {
+    if (c == nullptr) c = Picture::canvas::GetCanvasMainBuffer();
+    if (c == nullptr || Picture::clone_source == nullptr) return false;
     if (c->frame_stack != nullptr || c->is_frame_stack) return true;
     if (SourceIsCurrentPattern()) return false;
     return !c->clone_images.empty();
@@ -393,12 +395,12 @@ void init_clone_marker() { HideCloneMarker(); }
 void remove_clone_marker() { HideCloneMarker(); }
 
 void update_clone_marker(short h, short v, bool same) {
-    picture* source = ::clone_source;
-    auto* document = dynamic_cast<canvas*>(source);
+    Picture::picture* source = Picture::clone_source;
+    auto* document = dynamic_cast<Picture::canvas*>(source);
     if (document == nullptr || !document->document_canvas) return;
-    canvas* current = canvas::GetCanvasMainBuffer();
+    Picture::canvas* current = Picture::canvas::GetCanvasMainBuffer();
     Document::EditArea* area = nullptr;
-    if (current != nullptr && CloneReferenceIsOpen(*current) && CloneSourcePanel::get().isImageCloningOn())
+    if (current != nullptr && Picture::CloneReferenceIsOpen(*current) && Picture::CloneSourcePanel::get().isImageCloningOn())
         area = current->clone_reference->GetEditArea();
     else
         area = document->GetEditArea();
@@ -423,7 +425,7 @@ void AttachClonePoints() {
     PublishAwaiting(engine);
     Tools::CloningServices::set(&Services());
     EngineCloneHost::set(&EngineHost());
-    Registered<ICloneMapping>::set(&Corners());
+    Registered<Picture::ICloneMapping>::set(&Corners());
     BrushLib::VariantCloning::set(&VariantCloning());
     AttachCloneTokens();
 }
@@ -433,9 +435,9 @@ void DetachClonePoints() {
     if (Tools::CloningServices::isRegistered() && &Tools::CloningServices::get() == &Services())
         Tools::CloningServices::set(nullptr);
     if (EngineCloneHost::isRegistered() && &EngineCloneHost::get() == &EngineHost()) EngineCloneHost::set(nullptr);
-    if (Registered<ICloneMapping>::isRegistered() &&
-        &Registered<ICloneMapping>::get() == &Corners())
-        Registered<ICloneMapping>::set(nullptr);
+    if (Registered<Picture::ICloneMapping>::isRegistered() &&
+        &Registered<Picture::ICloneMapping>::get() == &Corners())
+        Registered<Picture::ICloneMapping>::set(nullptr);
     if (BrushLib::VariantCloning::isRegistered() && &BrushLib::VariantCloning::get() == &VariantCloning())
         BrushLib::VariantCloning::set(nullptr);
 }

@@ -27,6 +27,8 @@
 #include "tools/dropper_tool.h"
 #include "utility/random.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Zantiq::Orvella::AutoPaint {
 
 namespace {
@@ -303,8 +305,8 @@ bool SmartStopRequested() {
 
 int ProgramSmartStrokes::DoSmartStrokes(bool smartSettings, int) {
     ORVELLA_ASSERT_MAIN_THREAD();
-    canvas* doc = canvas::GetCanvasMainBuffer();
-    if (doc == nullptr || ::clone_source == nullptr) return 0;
+    Picture::canvas* doc = Picture::canvas::GetCanvasMainBuffer();
+    if (doc == nullptr || Picture::clone_source == nullptr) return 0;
     if (!set_drawing_buffer(ActiveBrushOwner::get().start_stroke())) {
         alert_layer_locked();
         return 0;

@@ -256,7 +256,7 @@ bool BrushVariantPreview::paintSampleStroke(bool lookInCache, bool store) {
     mDoing = true;
     const SampleColours colours = CurrentSampleColours();
     mPaintedColours = colours;
-    if (canvas* document = canvas::GetCanvasMainBuffer()) {
+    if (Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer()) {
         if (auto* water = dynamic_cast<water_color_layer*>(document->selected_cruiser))
             (void)water->CheckForWetMediaSwitch(false);
     }

@@ -52,7 +52,7 @@ SoftenBox ClippedSoftenBox(const SoftenBox& b, int width, int height) {
 // target, along a span that may reach outside the picture.
 class SoftenLines {
 public:
-    SoftenLines(picture* target, bool wraps)
+    SoftenLines(Picture::picture* target, bool wraps)
         : mTarget(target), mDb(target->pixel_db.get()), mWidth(target->width), mHeight(target->height),
           mWraps(wraps) {}
 
@@ -120,7 +120,7 @@ private:
         return true;
     }
 
-    picture* mTarget;
+    Picture::picture* mTarget;
     RIP::IPictureDatabase* mDb;
     int mWidth, mHeight;
     bool mWraps;
@@ -189,7 +189,7 @@ void soften_1d(const uint32_t* src, uint32_t* dst, int count, int K, const uint8
 
 SoftenResult soften(Rect& rect, int32_t radius, bool wraps, const SuperSoftenArguments& arguments) {
     ORVELLA_ASSERT_MAIN_THREAD();
-    picture* target = arguments.target;
+    Picture::picture* target = arguments.target;
     if (target == nullptr || !target->pixel_db.valid() || target->width <= 0 || target->height <= 0)
         return SoftenResult::store_failed;
     const int width = target->width, height = target->height;
@@ -210,7 +210,7 @@ SoftenResult soften(Rect& rect, int32_t radius, bool wraps, const SuperSoftenArg
         stop_alert(kSoftenOutOfMemory);
         return SoftenResult::no_memory;
     }
-    Registered<IDocumentWindows>::get().set_cursor(4);
+    Registered<Picture::IDocumentWindows>::get().set_cursor(4);
 
     std::vector<SoftenPass> passes{{false, R1.top, R1.bottom, R2.left, R2.width(), plan.K1()},
                              {true, R2.left, R2.right, R2.top, R2.height(), plan.K1()}};
@@ -288,10 +288,10 @@ void rec_super_soften(const SuperSoftenArguments& arguments) {
     Script::PutToken(kSuperSoftenLine, nullptr, recorded);
 }
 
-bool super_soften_applies(canvas* c) {
+bool super_soften_applies(Picture::canvas* c) {
     if (c == nullptr || !c->pixel_db.valid()) return false;
-    const cruiser* item = c->selected_cruiser;
-    return item == nullptr || (item->kind == kCruiserImage && dynamic_cast<const layer*>(item) != nullptr);
+    const Picture::cruiser* item = c->selected_cruiser;
+    return item == nullptr || (item->kind == Picture::kCruiserImage && dynamic_cast<const Picture::layer*>(item) != nullptr);
 }
 
 } // namespace Zantiq::Orvella::CanvasEdit

@@ -12,8 +12,10 @@
 #include "databinding/data_source.h"
 #include "platform/classic/mac_types.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class picture;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Script {
 template <class Record> struct TokenDescriptor;
@@ -28,7 +30,7 @@ inline constexpr short kSuperSoftenToken = 127;
 struct SuperSoftenArguments {
     int32_t radius = 0; // 16.16 pixels
     int16_t wraps = 0;  // any value but 0: read beyond an edge from the opposite edge
-    picture* target = nullptr;
+    Picture::picture* target = nullptr;
 };
 
 // A rectangle that may reach beyond a picture's 16-bit coordinates.
@@ -85,6 +87,6 @@ void rec_super_soften(const SuperSoftenArguments& arguments);
 
 // Whether Super Soften applies to the document now: a document whose current
 // layer, if any, is an image layer.
-bool super_soften_applies(canvas* c);
+bool super_soften_applies(Picture::canvas* c);
 
 } // namespace Zantiq::Orvella::CanvasEdit

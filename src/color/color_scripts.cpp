@@ -14,6 +14,8 @@
 #include "script/token_descriptor.h"
 #include "script/vocabulary.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 using Zantiq::Orvella::Color::CurrentColor;
 
 namespace {
@@ -121,7 +123,7 @@ namespace {
 
 bool replayPaperColour(const ColourLine& line) {
     const uint32_t value = line.rgb & 0xFFFFFFu;
-    if (canvas* document = canvas::GetCanvasMainBuffer()) document->paper_color = value;
+    if (Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer()) document->paper_color = value;
     rec_set_paper_color(value);
     return true;
 }

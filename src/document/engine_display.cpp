@@ -13,7 +13,7 @@ namespace {
 
 class EditAreaEngineDisplay : public IEngineDisplayHost {
 public:
-    void draw_picture(canvas* target, const Rect* area) override {
+    void draw_picture(Picture::canvas* target, const Rect* area) override {
         if (target == nullptr || area == nullptr) return;
         Rect r = *area;
         Document::draw_picture(target, &r);

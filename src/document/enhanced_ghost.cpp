@@ -318,7 +318,7 @@ float CEnhancedBrushGhost::getParticleOpacity(float x, float y) const {
 }
 
 void CEnhancedBrushGhost::initConvertParticlePosToGhost(float originX, float originY) {
-    const canvas* c = editArea ? editArea->GetCanvas() : nullptr;
+    const Picture::canvas* c = editArea ? editArea->GetCanvas() : nullptr;
     if (!c) {
         viewScale = 1.0f, viewCos = 1.0f, viewSin = 0.0f;
         viewCentre[0] = viewCentre[1] = 0.0f;

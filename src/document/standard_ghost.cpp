@@ -96,7 +96,7 @@ void CStandardBrushGhost::setOpacity(std::vector<uint32_t>& o) {
 }
 
 int CStandardBrushGhost::ghostSize() const {
-    const canvas* c = editArea ? editArea->GetCanvas() : nullptr;
+    const Picture::canvas* c = editArea ? editArea->GetCanvas() : nullptr;
     const int64_t scale = c ? c->zoom : 0x10000;
     const brush_def_record& brush = ghostBrush();
     const int64_t radius = int64_t(brush.radius * 65536.0f + 0.5f);

@@ -163,8 +163,8 @@ void EffectDialogCommand(const CMDParams& params) {
 
 void showCloneSourceRefModifiedWarning() {
     Document::EditArea* area = Document::EditArea::GetCurrent();
-    canvas* c = area != nullptr ? area->GetCanvas() : nullptr;
-    if (c != nullptr && IsCloneReferenceCanvas(*c)) (void)CloneSourceReferenceModifiedWarningDialog(*c);
+    Picture::canvas* c = area != nullptr ? area->GetCanvas() : nullptr;
+    if (c != nullptr && Picture::IsCloneReferenceCanvas(*c)) (void)Picture::CloneSourceReferenceModifiedWarningDialog(*c);
 }
 
 bool effectDialogMayOpen() {

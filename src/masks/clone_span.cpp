@@ -27,9 +27,9 @@ int64_t span_floor_div(int64_t value, int divisor) {
     return value >= 0 ? value / divisor : -((-value + divisor - 1) / divisor);
 }
 
-void span_read_run(picture* source, SpanFetch how, int row, int column, int n, uint32_t* dst) {
+void span_read_run(Picture::picture* source, SpanFetch how, int row, int column, int n, uint32_t* dst) {
     if (n <= 0) return;
-    auto* doc = dynamic_cast<canvas*>(source);
+    auto* doc = dynamic_cast<Picture::canvas*>(source);
     if (how == SpanFetch::composited && doc != nullptr) {
         if (BrushHost::get().clone_get_composited(source, row, column, n, dst)) return;
     } else if (tile_store::get_row(source->pixel_db.get(), row, column, n, dst)) {
@@ -40,7 +40,7 @@ void span_read_run(picture* source, SpanFetch how, int row, int column, int n, u
     std::fill(dst, dst + n, 0xFFFFFFFFu);
 }
 
-void span_tiled(picture* source, SpanFetch how, int v, int h, int count, uint32_t* dst) {
+void span_tiled(Picture::picture* source, SpanFetch how, int v, int h, int count, uint32_t* dst) {
     const int H = source->height, W = source->width;
     const int64_t S = uint16_t(source->pattern_shift);
     const int kind = source->pattern_type;
@@ -78,7 +78,7 @@ void span_tiled(picture* source, SpanFetch how, int v, int h, int count, uint32_
 void span_fetch(short v, short h, short count, uint32_t* dst, SpanFetch how) {
     if (dst == nullptr || count <= 0) return;
     const clone_span_state state = CloneSpanSource::get().state();
-    picture* source = state.source;
+    Picture::picture* source = state.source;
     if (source == nullptr) return;
     if (state.method >= 2) {
         const uint32_t fill = state.fill_picture != nullptr && state.fill_picture->pixel_db.get() != nullptr
@@ -109,7 +109,7 @@ void span_fetch(short v, short h, short count, uint32_t* dst, SpanFetch how) {
     const bool fills = how != SpanFetch::composited;
     uint32_t outside = 0;
     if (how == SpanFetch::mapped)
-        outside = dynamic_cast<canvas*>(source) != nullptr ? source->pixel_db->FillValue() : 0xFFFFFFFFu;
+        outside = dynamic_cast<Picture::canvas*>(source) != nullptr ? source->pixel_db->FillValue() : 0xFFFFFFFFu;
     const int end = sh + count;
     if (sv < 0 || sv >= H || end <= 0 || sh >= W) {
         if (fills) std::fill(dst, dst + count, outside);

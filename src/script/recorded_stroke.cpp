@@ -19,6 +19,8 @@
 #include "script/stroke_tokens.h"
 #include "utility/random.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 recorded_stroke_state& recorded_stroke() { return script_state().stroke; }
@@ -253,7 +255,7 @@ bool replay_stroke_span(int first, int end, uint32_t colour) {
     redraw_pending_extents();
     state.stroke_running = false;
     state.stroke_playback = playback;
-    if (main_drawing_undo && main_drawing_buffer != nullptr) done_with_undo();
+    if (main_drawing_undo && Picture::main_drawing_buffer != nullptr) Picture::done_with_undo();
     main_drawing_undo = false;
     return true;
 }
@@ -275,9 +277,9 @@ bool play_stroke(int32_t* point, bool at_center, bool check_cancel, int16_t step
         alert_layer_locked();
         return false;
     }
-    if (main_drawing_picture != main_drawing_buffer) {
-        point[0] = int32_t(uint32_t(point[0]) - (uint32_t(main_drawing_picture->h) << 16));
-        point[1] = int32_t(uint32_t(point[1]) - (uint32_t(main_drawing_picture->v) << 16));
+    if (Picture::main_drawing_picture != Picture::main_drawing_buffer) {
+        point[0] = int32_t(uint32_t(point[0]) - (uint32_t(Picture::main_drawing_picture->h) << 16));
+        point[1] = int32_t(uint32_t(point[1]) - (uint32_t(Picture::main_drawing_picture->v) << 16));
     }
     if (!at_center) uncenter_stroke(true);
     const ActiveBrush& brush = *stroke.painting;
@@ -302,7 +304,7 @@ bool play_stroke(int32_t* point, bool at_center, bool check_cancel, int16_t step
     state.stroke_playback = playback;
     state.stroke_running = false;
     if (!at_center) uncenter_stroke(false);
-    if (main_drawing_undo && main_drawing_buffer != nullptr) done_with_undo();
+    if (main_drawing_undo && Picture::main_drawing_buffer != nullptr) Picture::done_with_undo();
     main_drawing_undo = false;
     return result;
 }

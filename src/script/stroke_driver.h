@@ -17,9 +17,11 @@
 #include "script/temporal_buddy.h"
 #include "utility/stroke_point.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class cruiser_plugin;
 class picture;
+} // namespace Zantiq::Orvella::Picture
 struct EngineContext;
 struct stroke_context;
 
@@ -44,9 +46,9 @@ class IWetStrokeOutput {
 public:
     virtual ~IWetStrokeOutput() = default;
     virtual short prepare_stroke() { return 0; }
-    virtual void prepare_depth(canvas* /*document*/, picture* /*target*/) {}
-    virtual void painted(picture*, const Rect&) {}
-    virtual void stroke_ended(picture*) {}
+    virtual void prepare_depth(Zantiq::Orvella::Picture::canvas* /*document*/, Zantiq::Orvella::Picture::picture* /*target*/) {}
+    virtual void painted(Zantiq::Orvella::Picture::picture*, const Rect&) {}
+    virtual void stroke_ended(Zantiq::Orvella::Picture::picture*) {}
 };
 using WetStrokeOutput = Registered<IWetStrokeOutput>;
 
@@ -70,7 +72,7 @@ void fill_stroke_host(EngineContext& context);
 class IStrokeDisplay {
 public:
     virtual ~IStrokeDisplay() = default;
-    virtual void redraw(canvas* document, const Rect& area);
+    virtual void redraw(Zantiq::Orvella::Picture::canvas* document, const Rect& area);
     virtual uint32_t ticks();
     virtual bool cancelled() { return false; }
 };
@@ -111,7 +113,7 @@ struct stroke_driver_state {
     uint32_t stroke_color = 0;
     // What the last stroke lost (reads, writes and dabs the paint surface
     // could not serve), and the strokes since start-up that lost any.
-    paint_losses last_losses;
+    Zantiq::Orvella::Picture::paint_losses last_losses;
     uint32_t strokes_with_losses = 0;
 };
 
@@ -124,7 +126,7 @@ struct stroke_driver {
     stroke_driver_state state;
     CTemporalBuddy buddy;
     stroke_context* stroke = nullptr;
-    cruiser_plugin* locked_layer = nullptr;
+    Zantiq::Orvella::Picture::cruiser_plugin* locked_layer = nullptr;
 };
 
 // The engine's stroke parameters as the stroke state holds them (offsets,

@@ -9,6 +9,8 @@
 #include "script/stroke_target.h"
 #include "picture/canvas.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace {
@@ -40,7 +42,7 @@ bool StrokeTokenPlayer::StrokeStart(playback_state*) {
     phase_ = Phase::Started;
     // The brush's own layer (liquid ink, watercolour, or the temporary layer
     // of wet oil) is made first; without it the stroke would paint nothing.
-    if (canvas::GetCanvasMainBuffer() != nullptr) {
+    if (Picture::canvas::GetCanvasMainBuffer() != nullptr) {
         if (const short refusal = WetStrokeOutput::get().prepare_stroke(); refusal != 0) {
             phase_ = Phase::Idle;
             stop_alert(refusal);
@@ -51,7 +53,7 @@ bool StrokeTokenPlayer::StrokeStart(playback_state*) {
     if (!set_drawing_buffer(ActiveBrushOwner::get().start_stroke())) {
         // Playback stops: the strokes after this one have nowhere to go either.
         phase_ = Phase::Idle;
-        if (canvas::GetCanvasMainBuffer() == nullptr)
+        if (Picture::canvas::GetCanvasMainBuffer() == nullptr)
             stop_alert(kStrokeNoTargetAlert);
         else
             alert_layer_locked();

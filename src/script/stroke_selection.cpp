@@ -15,6 +15,8 @@
 #include "script/stroke_target.h"
 #include "script/stroke_tokens.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace {
@@ -64,9 +66,9 @@ void stroke_selection(const selection_path& path) {
         if (!set_drawing_buffer(stroke)) return;
         ActiveBrush& brush = *stroke.painting;
         int32_t oh = 0, ov = 0;
-        if (main_drawing_picture != main_drawing_buffer) {
-            oh = int32_t(uint32_t(main_drawing_picture->h) << 16);
-            ov = int32_t(uint32_t(main_drawing_picture->v) << 16);
+        if (Picture::main_drawing_picture != Picture::main_drawing_buffer) {
+            oh = int32_t(uint32_t(Picture::main_drawing_picture->h) << 16);
+            ov = int32_t(uint32_t(Picture::main_drawing_picture->v) << 16);
         }
         StructuredCloneParams clone = image_hose().params();
         for (size_t i = 0; i < path.points.size(); ++i) {
@@ -119,7 +121,7 @@ void stroke_sel_queue(const std::vector<selection_path>& paths) {
 }
 
 void stroke_all_selections() {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     ISelectionPaths& selection = SelectionPaths::get();
     if (c == nullptr || !selection.HasPathSelection(c)) return;
     const std::vector<selection_path> traced = selection.TraceSelection(c);

@@ -5,8 +5,10 @@
 // brush engine reads.
 #pragma once
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class picture;
+} // namespace Zantiq::Orvella::Picture
 struct stroke_context;
 
 // Chooses the target of `stroke` on the current document: its current layer
@@ -18,12 +20,12 @@ struct stroke_context;
 bool set_drawing_buffer(stroke_context& stroke);
 // The picture set_drawing_buffer would choose, without changing anything;
 // null without a document.
-picture* get_drawing_buffer();
+Zantiq::Orvella::Picture::picture* get_drawing_buffer();
 // Forgets the target (its document is going away): later stroke calls do nothing.
 void clear_drawing_buffer();
 // True when the document's current layer is locked against painting; a
 // channel or a layer mask being edited takes paint whatever the lock.
-bool layer_locked(const canvas* c);
+bool layer_locked(const Zantiq::Orvella::Picture::canvas* c);
 // True when nothing can be painted: no document, or its current layer is
 // locked.
 bool IsLayerLocked();

@@ -8,9 +8,11 @@
 
 #include <cstdint>
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class layer;
 class picture;
+} // namespace Zantiq::Orvella::Picture
 struct stroke_context;
 struct stroke_driver_state;
 
@@ -36,8 +38,8 @@ public:
     // Removes the buddy without merging.
     void ResetBuddy(stroke_context& stroke);
     bool IsBuddyActive() const { return buddy_ != nullptr; }
-    layer* Buddy() const { return buddy_; }
-    picture* Target() const { return target_; }
+    Zantiq::Orvella::Picture::layer* Buddy() const { return buddy_; }
+    Zantiq::Orvella::Picture::picture* Target() const { return target_; }
 
     // The stroke attributes the next buddy follows.
     stroke_attributes attributes;
@@ -46,7 +48,7 @@ private:
     void remove(stroke_context& stroke);
     bool merge(const stroke_driver_state& state, bool with_undo);
 
-    layer* buddy_ = nullptr;
-    picture* target_ = nullptr;
-    canvas* canvas_ = nullptr;
+    Zantiq::Orvella::Picture::layer* buddy_ = nullptr;
+    Zantiq::Orvella::Picture::picture* target_ = nullptr;
+    Zantiq::Orvella::Picture::canvas* canvas_ = nullptr;
 };

@@ -285,7 +285,7 @@ bool IStrokeSamples::Done() {
 void IStrokeSamples::Release() { CSpooler::getInstance()->mouseUp(); }
 
 bool IPaintingLayer::LayerLocked() { return IsLayerLocked(); }
-bool IPaintingLayer::HasCloneSource() { return clone_source != nullptr; }
+bool IPaintingLayer::HasCloneSource() { return Picture::clone_source != nullptr; }
 
 // ---- the tool
 
@@ -321,7 +321,7 @@ void CBrushTool::refuse(short alert, short list, short index) {
 
 bool CBrushTool::paintingChecks(const DocEvent& event) {
     IPaintingLayer& layer = PaintingLayer::get();
-    if (!event.IsValid() || event.GetCanvas() == nullptr || canvas::GetCanvasMainBuffer() == nullptr) {
+    if (!event.IsValid() || event.GetCanvas() == nullptr || Picture::canvas::GetCanvasMainBuffer() == nullptr) {
         // A closed document has nothing that could take paint.
         refuse(kAlertLockedLayer);
         return false;

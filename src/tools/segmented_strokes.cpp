@@ -60,7 +60,7 @@ Point windowOf(EditArea& area, const int32_t picture[2]) {
 
 // A window point snapped to the grid or the guides, and its picture point.
 void snapped(EditArea& area, Point& p, int32_t picture[2]) {
-    canvas& c = *area.GetCanvas();
+    Picture::canvas& c = *area.GetCanvas();
     if (is_grid_enabled() && grid_snapping) {
         c.SnapToGrid(&p, picture, nullptr);
         return;

@@ -34,6 +34,8 @@
 #include "support/current_brush.h"
 #include <gtest/gtest.h>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace RIP = Zantiq::Orvella::RIP;
@@ -60,7 +62,7 @@ protected:
         RIP::ITileManager::finalize();
         RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
         saved_pbsr = Utility::pBSR;
-        orvella_test::SetStrokeDisplay({[](canvas*, const Rect&) {}, [] { return uint32_t(1000); }, nullptr});
+        orvella_test::SetStrokeDisplay({[](Picture::canvas*, const Rect&) {}, [] { return uint32_t(1000); }, nullptr});
         InstallFlippers();
         ASSERT_EQ(OpenResourceFileAtPath(orvella_test::resource_path("BrushEngine.rsrc").c_str(), fsRdPerm, &rsrc), noErr);
         Zantiq::Orvella::App::InitBrushEngine(rsrc);
@@ -70,7 +72,7 @@ protected:
         clear_drawing_buffer();
         if (doc) {
             doc->dispose_undo_redo();
-            canvas::SetCanvasMainBuffer(nullptr);
+            Picture::canvas::SetCanvasMainBuffer(nullptr);
             dispose_picture(doc);
         }
         dispose_brush();
@@ -86,9 +88,9 @@ protected:
     }
 
     void NewDocument(short side) {
-        doc = make_picture(side, side, TKvoStringUTF8(), kBlank, false, false);
+        doc = Picture::make_picture(side, side, TKvoStringUTF8(), kBlank, false, false);
         ASSERT_NE(doc, nullptr);
-        canvas::SetCanvasMainBuffer(doc);
+        Picture::canvas::SetCanvasMainBuffer(doc);
         active_brush().bdef.profile = 2;
         active_brush().bdef.radius = 4.0f;
         active_brush().bdef.advance = 0.25f;
@@ -114,7 +116,7 @@ protected:
     }
 
     short rsrc = 0;
-    canvas* doc = nullptr;
+    Picture::canvas* doc = nullptr;
     Utility::BrushStateRec* saved_pbsr = nullptr;
 };
 
@@ -122,7 +124,7 @@ TEST_F(EngineBinding, TablesCarryTheProgramsStateAndFunctions) {
     EXPECT_EQ(engine_context().main_rsrcid, rsrc);
     EXPECT_EQ(engine_context().preserve_transparency, &prefs[Zantiq::Orvella::App::kPrefsPreserveTransparency]);
     EXPECT_EQ(engine_context().pick_up_underlying, &prefs[Zantiq::Orvella::App::kPrefsPickUpUnderlying]);
-    EXPECT_EQ(engine_context().main_drawing_buffer, &main_drawing_buffer);
+    EXPECT_EQ(engine_context().main_drawing_buffer, &Picture::main_drawing_buffer);
     // The stroke driver and the application answer the engine.
     ASSERT_NE(registered_host<IEngineStrokeHost>(), nullptr);
     ASSERT_NE(registered_host<IEngineAppHost>(), nullptr);
@@ -164,7 +166,7 @@ TEST_F(EngineBinding, StrokePaintsARealDocumentAsOneUndoEntry) {
     EXPECT_EQ(Pixel(32, 32), kPaint);
     EXPECT_EQ(Pixel(32, 5), kBlank);
     EXPECT_EQ(Pixel(60, 32), kBlank);
-    base_undo_stack_entry* latest = canvas_get_latest_undo(doc);
+    Picture::base_undo_stack_entry* latest = canvas_get_latest_undo(doc);
     ASSERT_NE(latest, nullptr);
     // The engine's application host answers the same entries.
     EXPECT_EQ(EngineAppHost::get().latest_undo(doc), latest);
@@ -226,7 +228,7 @@ std::vector<Rect>& RedrawnAreas() {
 TEST_F(EngineBinding, MediaBrushPaintingIsRedrawnWhereItPaints) {
     NewDocument(64);
     RedrawnAreas().clear();
-    orvella_test::SetStrokeDisplay({[](canvas*, const Rect& r) { RedrawnAreas().push_back(r); },
+    orvella_test::SetStrokeDisplay({[](Picture::canvas*, const Rect& r) { RedrawnAreas().push_back(r); },
                               [] { return uint32_t(1000); }, nullptr});
     reset_stroke_extents(false);
     const Rect painted{5, 6, 20, 30};

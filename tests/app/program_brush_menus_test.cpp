@@ -56,6 +56,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace program_brush_menus_test {
 
 namespace Brushes = Zantiq::Orvella::BrushLib;
@@ -102,7 +104,7 @@ TEST_F(ProgramBrushMenus, EveryItemIsReachedAndFollowsTheModalMenuState) {
     EXPECT_TRUE(command_available("MenuScriptsPal|Edit_Script"));
 
     ASSERT_EQ(shell->handle({"close-all", "without-asking"}), "");
-    ASSERT_EQ(canvas::GetCanvasMainBuffer(), nullptr);
+    ASSERT_EQ(Picture::canvas::GetCanvasMainBuffer(), nullptr);
     for (const char* key : keys) EXPECT_TRUE(Enabled(key)) << key << " needs no document";
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
 }

@@ -38,6 +38,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace program_dab_types_test {
 
 using namespace Zantiq::Orvella;
@@ -189,7 +191,7 @@ TEST_F(ProgramDabTypes, TheStrokePreviewPaintsTheCurrentBrushAndFollowsItsChange
     EXPECT_EQ(active_brush().BSR.cur_color, fore);
     EXPECT_EQ(active_brush().BSR.bkg_color, back);
     EXPECT_NE(pen_set().pen_vector, nullptr);
-    EXPECT_EQ(canvas::GetCanvasMainBuffer(), doc);
+    EXPECT_EQ(Picture::canvas::GetCanvasMainBuffer(), doc);
 
     // While previews are suppressed (a script playing) nothing changes.
     StrokePreview::SuppressStrokePreview(true);
@@ -353,7 +355,7 @@ TEST_F(ProgramDabTypes, AStrokePreviewThatFailsPartWayGivesEverythingBack) {
     EXPECT_EQ(active_brush().BSR.cur_color, fore);
     EXPECT_NE(pen_set().pen_vector, nullptr);
     EXPECT_EQ(recorded.nstroke, countBefore);
-    EXPECT_EQ(canvas::GetCanvasMainBuffer(), doc);
+    EXPECT_EQ(Picture::canvas::GetCanvasMainBuffer(), doc);
     EXPECT_FALSE(GetDoingStrokePreview());
     preview.updateCurrentPreview(true);
     EXPECT_EQ(preview.strokesPainted(), painted + 1) << "the failed preview leaves the next one to paint";

@@ -27,6 +27,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace program_hose_variants_test {
 namespace {
 
@@ -75,7 +77,7 @@ TEST_F(ProgramHoseVariants, EachShippedHoseVariantPaintsTheItemsOfItsNozzle) {
 
     for (const auto& [key, nozzle] : kHoseNozzles) {
         SCOPED_TRACE(key);
-        canvas* fresh = Zantiq::Orvella::App::NewHeadlessDocument();
+        Picture::canvas* fresh = Zantiq::Orvella::App::NewHeadlessDocument();
         ASSERT_NE(fresh, nullptr);
         const std::vector<uint32_t> before = Read(fresh);
         Colour(kMagenta);
@@ -89,7 +91,7 @@ TEST_F(ProgramHoseVariants, EachShippedHoseVariantPaintsTheItemsOfItsNozzle) {
         EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
 
         // The colours the nozzle's items have where they are opaque.
-        const picture* source = image_hose().source();
+        const Picture::picture* source = image_hose().source();
         std::set<uint32_t> items;
         for (int64_t i = 0; i < int64_t(source->width) * source->height; ++i)
             if ((image_hose().held_pixels()[i] >> 24) == 0) items.insert(image_hose().held_pixels()[i] & 0xFFFFFFu);
@@ -157,7 +159,7 @@ TEST_F(ProgramHoseVariants, ARecordedHoseStrokeReplaysToTheSamePixelsHeadless) {
     ASSERT_EQ(Play(VariantLine("Image Hose/Stars") + "stroke_start\npnt x 40.0 y 40.0 time 10 prs 1.0\nstroke_end\n"),
               "");
     ASSERT_EQ(image_hose().counter(0), 1);
-    canvas* fresh = Zantiq::Orvella::App::NewHeadlessDocument();
+    Picture::canvas* fresh = Zantiq::Orvella::App::NewHeadlessDocument();
     ASSERT_NE(fresh, nullptr);
     ASSERT_TRUE(Run("MenuScriptsPal|Record_Script"));
     ASSERT_TRUE(script_recording().full_recording);

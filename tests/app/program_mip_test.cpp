@@ -12,6 +12,8 @@
 
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace program_mip_test {
@@ -20,10 +22,10 @@ class ProgramMip : public app_test::ShellProgramTest {};
 
 TEST_F(ProgramMip, PatternLookupAtAReducedScaleReadsThePatternsLevels) {
     ASSERT_TRUE(shell->launch({}));
-    ASSERT_TRUE(MipBuilder::isRegistered());
+    ASSERT_TRUE(Picture::MipBuilder::isRegistered());
     // A one-pixel black and white checkerboard: aliased when read plainly,
     // a flat grey at every reduced level.
-    layer* pattern = make_picture_scrap(64, 64, 0, false);
+    Picture::layer* pattern = Picture::make_picture_scrap(64, 64, 0, false);
     ASSERT_NE(pattern, nullptr);
     pattern->is_pattern = true;
     pattern->pattern_type = 1;
@@ -35,8 +37,8 @@ TEST_F(ProgramMip, PatternLookupAtAReducedScaleReadsThePatternsLevels) {
     ASSERT_TRUE(build_pattern_mip(pattern));
     ASSERT_NE(pattern->mip, nullptr);
     EXPECT_EQ(pattern->mip->LevelCount(), 7);
-    picture* before = clone_source;
-    clone_source = pattern;
+    Picture::picture* before = Picture::clone_source;
+    Picture::clone_source = pattern;
     const float centre = 0.5f; // whole positions name pixels: pixel 32
     EXPECT_EQ(PatternLookup(centre, centre), 0u) << "full size: one square of the board";
     EXPECT_EQ(PatternLookup(centre, centre, 0.0f), 0u) << "level 0 is the pattern itself";
@@ -50,7 +52,7 @@ TEST_F(ProgramMip, PatternLookupAtAReducedScaleReadsThePatternsLevels) {
     const Rect changed{0, 0, 64, 64};
     ASSERT_TRUE(update_picture_mip(pattern, &changed));
     EXPECT_EQ(PatternLookup(centre, centre, 3.0f), 0x00FFFFFFu);
-    clone_source = before;
+    Picture::clone_source = before;
     dispose_picture_scrap(pattern);
 }
 

@@ -9,6 +9,8 @@
 #include "tools/cloner_tool.h"
 #include "tools/brush_substitution.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace clone_marker_window_test {
 namespace {
 
@@ -19,7 +21,7 @@ class CloneMarkerWindow : public WindowTest {
 protected:
     void TearDown() override {
         *g_clone_control() = clone_control_state{};
-        clone_source = nullptr;
+        Picture::clone_source = nullptr;
         Tools::clone_markers() = Tools::CloneMarkers{};
         // The option-click switched to the brush's substitute and back.
         Tools::BrushSubstitution::finalize();
@@ -37,7 +39,7 @@ TEST_F(CloneMarkerWindow, AHeldCloningStrokeShowsWhereItSamplesUntilReleased) {
     ASSERT_EQ(g_clone_control()->clone_type, 1) << "the cloner's own clone type";
     view->setFocus();
     QTest::mouseClick(view, Qt::LeftButton, Qt::AltModifier, At(40, 20));
-    ASSERT_EQ(clone_source, document);
+    ASSERT_EQ(Picture::clone_source, document);
     ASSERT_EQ(g_clone_control()->clone_awaiting, 1);
 
     // Held down: the first dab places the destination, each further one

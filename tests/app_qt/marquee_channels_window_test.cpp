@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace Masks = Zantiq::Orvella::Masks;
 namespace Selection = Zantiq::Orvella::Selection;
@@ -35,7 +37,7 @@ class Program : public WindowTest {
 protected:
     // Redraws the window as the selection commands do, and lets it paint.
     void Redraw() {
-        Registered<IDocumentWindows>::get().invalidate(document->GetEditArea());
+        Registered<Picture::IDocumentWindows>::get().invalidate(document->GetEditArea());
         screen_check::Settle();
     }
     // Whether each pixel of the document is inside the selection (read once).

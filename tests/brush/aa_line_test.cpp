@@ -25,6 +25,8 @@
 #include "utility/random.h"
 #include "utility/simd_level.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace RIP = Zantiq::Orvella::RIP;
@@ -249,10 +251,10 @@ public:
     bool undo = false;
 };
 
-class TypedLayers : public ILayersModel {
+class TypedLayers : public Picture::ILayersModel {
 public:
-    int GetCruiserType(cruiser* c) override { return c == watercolour ? 4 : 0; }
-    cruiser* watercolour = nullptr;
+    int GetCruiserType(Picture::cruiser* c) override { return c == watercolour ? 4 : 0; }
+    Picture::cruiser* watercolour = nullptr;
 };
 
 class AALineTest : public UndoTest {
@@ -262,34 +264,34 @@ protected:
         saved_state = active_brush().BSR;
         active_brush().BSR.span_mode = 1;
         BrushHost::set(&host);
-        Registered<ILayersModel>::set(&layers);
+        Registered<Picture::ILayersModel>::set(&layers);
         doc = Document(300, 300, 0x00FFFFFFu);
-        main_drawing_buffer = doc;
+        Picture::main_drawing_buffer = doc;
         wc_aalineproc() = nullptr;
     }
     void TearDown() override {
-        for (layer* l : scraps) dispose_picture_scrap(l);
+        for (Picture::layer* l : scraps) dispose_picture_scrap(l);
         wc_aalineproc() = nullptr;
-        main_drawing_buffer = nullptr;
-        main_drawing_picture = nullptr;
+        Picture::main_drawing_buffer = nullptr;
+        Picture::main_drawing_picture = nullptr;
         BrushHost::set(nullptr);
         active_brush().BSR = saved_state;
         UndoTest::TearDown();
     }
-    void Attach(CAntiAliasedLine& line, picture* target) {
+    void Attach(CAntiAliasedLine& line, Picture::picture* target) {
         line.target = target;
         line.target_canvas = doc;
         line.bounds = CRect(0, 0, target->height, target->width);
         line.state = &active_brush().BSR;
         line.brush = &active_brush().bdef;
     }
-    layer* Layer(unsigned fill) {
-        layer* l = make_picture_scrap(100, 100, fill, false);
+    Picture::layer* Layer(unsigned fill) {
+        Picture::layer* l = Picture::make_picture_scrap(100, 100, fill, false);
         EXPECT_NE(l, nullptr);
         scraps.push_back(l);
         return l;
     }
-    static std::vector<uint32_t> Pixels(picture* p, RIP::IPictureDatabase* db = nullptr) {
+    static std::vector<uint32_t> Pixels(Picture::picture* p, RIP::IPictureDatabase* db = nullptr) {
         std::vector<uint32_t> all(size_t(p->width) * size_t(p->height));
         for (int y = 0; y < p->height; ++y)
             EXPECT_TRUE(tile_store::get_row(db ? db : p->pixel_db.get(), y, 0, p->width,
@@ -299,8 +301,8 @@ protected:
 
     LineHost host;
     TypedLayers layers;
-    canvas* doc = nullptr;
-    std::vector<layer*> scraps;
+    Picture::canvas* doc = nullptr;
+    std::vector<Picture::layer*> scraps;
     brush_state_record saved_state;
 };
 
@@ -344,9 +346,9 @@ TEST_F(AALineTest, TilesAreSavedBeforeTheirFirstChangeAndUndoRestoresThem) {
     line.PreloadTiles(TSpeckleDef{segment, 1, 4}, false);
     line.PictureLineTo(250, 20, 1, 0x00FF0000, 20, 280, 1, 0x00FF0000, changed, kBlendCover, false, true, false);
     line.UnlockTiles();
-    done_with_undo();
+    Picture::done_with_undo();
     ASSERT_NE(Pixels(doc), before);
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(Pixels(doc), before);
 }
 
@@ -374,7 +376,7 @@ TEST_F(AALineTest, LayersObeyTheSelectionWhereTheModeSaysSo) {
     } cases[] = {{1, true, true}, {2, true, false}};
     for (const Case& c : cases) {
         active_brush().BSR.span_mode = uint8_t(c.mode);
-        layer* l = Layer(0xFFFFFFFFu);
+        Picture::layer* l = Layer(0xFFFFFFFFu);
         CAntiAliasedLine line;
         Attach(line, l);
         CRect changed;
@@ -386,7 +388,7 @@ TEST_F(AALineTest, LayersObeyTheSelectionWhereTheModeSaysSo) {
 }
 
 TEST_F(AALineTest, SamplingAveragesTheColourUnderTheLineAndWritesNothing) {
-    layer* l = Layer(0xFF204060u);
+    Picture::layer* l = Layer(0xFF204060u);
     std::vector<unsigned> row(50, 0xFF0000FFu);
     for (int y = 0; y < 100; ++y) ASSERT_TRUE(tile_store::put_row(l->pixel_db.get(), y, 50, 50, row.data()));
     const std::vector<uint32_t> before = Pixels(l);
@@ -409,7 +411,7 @@ TEST_F(AALineTest, SamplingAveragesTheColourUnderTheLineAndWritesNothing) {
 
 TEST_F(AALineTest, MaskModesWriteTheMaskAndLeaveTheColour) {
     host.mask = drawing_mask{true, 1, nullptr};
-    main_drawing_picture = doc;
+    Picture::main_drawing_picture = doc;
     CAntiAliasedLine line;
     Attach(line, doc);
     CRect changed;
@@ -420,9 +422,9 @@ TEST_F(AALineTest, MaskModesWriteTheMaskAndLeaveTheColour) {
 }
 
 TEST_F(AALineTest, WatercolourLayersTakeTheWetOperationAndFallBackToBuildUp) {
-    layer* l = Layer(0u);
-    for (picture_database* db : {&l->water_db, &l->depth_db, &l->wet_db})
-        ASSERT_TRUE(picture_database::new_database(*db, l, l->width, l->height, 0, RIP::tile_data_pixels, true, 0, 0));
+    Picture::layer* l = Layer(0u);
+    for (Picture::picture_database* db : {&l->water_db, &l->depth_db, &l->wet_db})
+        ASSERT_TRUE(Picture::picture_database::new_database(*db, l, l->width, l->height, 0, RIP::tile_data_pixels, true, 0, 0));
     layers.watercolour = l;
     wc_line_settings saved = g_wc_line_settings;
     g_wc_line_settings.grainy_wetness = 1.0f;
@@ -444,7 +446,7 @@ TEST_F(AALineTest, WatercolourLayersTakeTheWetOperationAndFallBackToBuildUp) {
 
 TEST_F(AALineTest, JitterMovesEndsByAnEighthOfAPixelAndRepeatsWithItsSeed) {
     auto draw = [&](int seed) {
-        canvas* c = Document(64, 64, 0x00FFFFFFu);
+        Picture::canvas* c = Document(64, 64, 0x00FFFFFFu);
         CAntiAliasedLine line;
         Attach(line, c);
         line.SeedJitter(seed);
@@ -466,7 +468,7 @@ TEST_F(AALineTest, JitterMovesEndsByAnEighthOfAPixelAndRepeatsWithItsSeed) {
 // the same pixels with one thread and with four.
 TEST_F(AALineTest, PreloadedParallelDrawingIsTheSameOnAnyThreadCount) {
     auto draw = [&](int threads) {
-        canvas* c = Document(300, 300, 0x00FFFFFFu);
+        Picture::canvas* c = Document(300, 300, 0x00FFFFFFu);
         std::vector<float> segments;
         for (int i = 0; i < 70; ++i) {
             const float y = 2.5f + float(i) * 4;
@@ -500,7 +502,7 @@ TEST_F(AALineTest, PreloadedParallelDrawingIsTheSameOnAnyThreadCount) {
 }
 
 TEST_F(AALineTest, AFanOfLinesMatchesItsGoldenImage) {
-    canvas* c = Document(64, 64, 0x00FFFFFFu);
+    Picture::canvas* c = Document(64, 64, 0x00FFFFFFu);
     CAntiAliasedLine line;
     Attach(line, c);
     CRect changed;
@@ -519,15 +521,15 @@ namespace {
 // What lies beneath a layer: blue left of canvas column 250, red from it.
 class BeneathHost : public IBrushDynamicsHost {
 public:
-    uint32_t load_pixel_composited_below_floater(picture* whole, picture* layer, short h,
+    uint32_t load_pixel_composited_below_floater(Picture::picture* whole, Picture::picture* layer, short h,
                                                  short) override {
         ++calls;
         if (whole != expected_canvas || layer != expected_layer) ++wrong_pictures;
         return h < 250 ? 0x000000FFu : 0x00FF0000u;
     }
     int calls = 0, wrong_pictures = 0;
-    picture* expected_canvas = nullptr;
-    picture* expected_layer = nullptr;
+    Picture::picture* expected_canvas = nullptr;
+    Picture::picture* expected_layer = nullptr;
 };
 
 } // namespace
@@ -538,7 +540,7 @@ public:
 TEST_F(AALineTest, SamplingTakesTheLayersPixelsAsTheBrushStateAsks) {
     BeneathHost beneath;
     BrushDynamicsHost::set(&beneath);
-    layer* l = Layer(0x80000000u); // half-clear black
+    Picture::layer* l = Layer(0x80000000u); // half-clear black
     l->h = 200;                    // the layer's columns 0..99 are canvas columns 200..299
     std::vector<unsigned> opaque(100, 0x0000FF00u);
     ASSERT_TRUE(tile_store::put_row(l->pixel_db.get(), 60, 0, 100, opaque.data()));
@@ -635,7 +637,7 @@ TEST_F(AALineTest, SegmentsPaintAlikeInEveryForm) {
         for (simd::Level level : {simd::Level::scalar, simd::Level::sse2}) {
             if (int(level) > int(detected)) continue;
             simd::set_active_level(level);
-            canvas* c = Document(96, 96, 0x00FFFFFFu);
+            Picture::canvas* c = Document(96, 96, 0x00FFFFFFu);
             // Half of the picture selected, in steps across it.
             for (int y = 0; y < 96; ++y)
                 for (int x = 0; x < 96; ++x)

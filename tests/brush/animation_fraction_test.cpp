@@ -15,6 +15,8 @@
 #include "brush/engine/perlin_noise.h"
 #include "support/current_brush.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace {
 
 using Zantiq::Orvella::Brush::PerlinNoise;
@@ -261,8 +263,8 @@ TEST_F(AnimationFractionTest, CloneLuminanceIsReadUnderTheDabOnTheCanvas) {
 
     // On a layer the point moves by the layer's origin.
     int layer = 0, canvas = 0;
-    glbDynamics.main_drawing_picture = reinterpret_cast<picture*>(&layer);
-    glbDynamics.main_drawing_buffer = reinterpret_cast<picture*>(&canvas);
+    glbDynamics.main_drawing_picture = reinterpret_cast<Picture::picture*>(&layer);
+    glbDynamics.main_drawing_buffer = reinterpret_cast<Picture::picture*>(&canvas);
     glbDynamics.layer_origin_h = 5;
     glbDynamics.layer_origin_v = -3;
     host.clone_average = 0x00FFFFFF;

@@ -16,6 +16,8 @@
 #include "brush/particles/deformable/deformable_media.h"
 #include "support/current_brush.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace {
@@ -30,7 +32,7 @@ public:
 class LoggingBitmapTool : public CBitmapBrush {
 public:
     LoggingBitmapTool() : CBitmapBrush(5, nullptr) {}
-    void SetUpToolStroke(picture*, canvas*, mask_entry*) override {}
+    void SetUpToolStroke(Picture::picture*, Picture::canvas*, mask_entry*) override {}
     CPixel GetColor() override { return CPixel(0); }
     void SetColor(CPixel) override {}
     void Reset(int) override {}

@@ -12,6 +12,8 @@
 #include "brush/media/blend_bristle_brush.h"
 #include "support/current_brush.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace bristle_testing {
@@ -40,7 +42,7 @@ TEST_F(BristleTest, BlendServesOnlyItsKinds) {
 
 TEST_F(BristleTest, BlendCutsLongSegmentsIntoSteps) {
     active_brush().bdef.radius = 8.0f;
-    canvas* c = Document(40, 120);
+    Picture::canvas* c = Document(40, 120);
     struct Case {
         float length;
         int calls; // the call itself and the steps it painted
@@ -92,7 +94,7 @@ TEST_F(BristleTest, ClumpNoiseIsSmoothAndBounded) {
 }
 
 TEST_F(BristleTest, EmptyBristlePicksUpCanvasPaint) {
-    canvas* c = Document(40, 60, 0x00336699u);
+    Picture::canvas* c = Document(40, 60, 0x00336699u);
     bristle_bdef.oil_load = 0.0f;
     std::unique_ptr<CBristleBlendBrush> b(CBristleBlendBrush::Create(19, &globals));
     b->SetUp(ActiveBrushOwner::get().engine(), active_brush());
@@ -130,7 +132,7 @@ namespace {
 // Beneath every layer lies opaque blue.
 class BlueUnderLayers : public IBrushDynamicsHost {
 public:
-    uint32_t load_pixel_composited_below_floater(picture*, picture*, short, short) override {
+    uint32_t load_pixel_composited_below_floater(Picture::picture*, Picture::picture*, short, short) override {
         return 0x000000FFu;
     }
 };
@@ -143,10 +145,10 @@ public:
 TEST_F(BristleTest, BlendPicksUpBeneathALayerWhenAsked) {
     BlueUnderLayers below;
     BrushDynamicsHost::set(&below);
-    canvas* whole = Document(16, 16, 0x00FFFFFFu);
-    canvas* c = Document(16, 16, 0xFF00FF00u); // the layer: clear, hidden green
-    canvas* const saved = main_drawing_buffer;
-    main_drawing_buffer = whole;
+    Picture::canvas* whole = Document(16, 16, 0x00FFFFFFu);
+    Picture::canvas* c = Document(16, 16, 0xFF00FF00u); // the layer: clear, hidden green
+    Picture::canvas* const saved = Picture::main_drawing_buffer;
+    Picture::main_drawing_buffer = whole;
     std::unique_ptr<CBristleBlendBrush> b(CBristleBlendBrush::Create(19, &globals));
     b->SetUp(ActiveBrushOwner::get().engine(), active_brush());
     b->SetUpStroke(g_engine_stroke(), c, nullptr, nullptr);
@@ -167,7 +169,7 @@ TEST_F(BristleTest, BlendPicksUpBeneathALayerWhenAsked) {
     CRect end;
     b->EndStroke(end);
     BrushDynamicsHost::set(nullptr);
-    main_drawing_buffer = saved;
+    Picture::main_drawing_buffer = saved;
 }
 
 TEST_F(BristleTest, BlendStrokes) {
@@ -179,7 +181,7 @@ TEST_F(BristleTest, BlendStrokes) {
     Image first;
     for (int n : {1, 4}) {
         omp_set_num_threads(n);
-        canvas* c = Document(64, 96, 0x00F0F0F0u);
+        Picture::canvas* c = Document(64, 96, 0x00F0F0F0u);
         // A band of blue paint that the stroke drags along.
         for (int y = 0; y < 64; ++y)
             for (int x = 40; x < 48; ++x) SetPixel(c, x, y, 0x002040C0u);

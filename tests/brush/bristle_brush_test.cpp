@@ -16,6 +16,8 @@
 #include "picture/tile_store.h"
 #include "support/current_brush.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace Utility = Zantiq::Orvella::Utility;
@@ -121,7 +123,7 @@ TEST_F(BristleTest, SmallQueries) {
         void stop_alert(short n) override { g_bristle_alerts.push_back(n); }
     } alerts;
     EngineStrokeHost::set(&alerts);
-    canvas* c = Document(16, 16);
+    Picture::canvas* c = Document(16, 16);
     b->SetUpStroke(g_engine_stroke(), c, nullptr, nullptr);
     EXPECT_EQ(g_bristle_alerts, std::vector<short>{11});
     clear_engine_hosts();
@@ -170,7 +172,7 @@ TEST_F(BristleTest, ToolsLoadTheCurrentColourOfTheEngineTheySetUpIn) {
 }
 
 TEST_F(BristleTest, StrokeStaysInsideItsRectangle) {
-    canvas* c = Document(96, 128);
+    Picture::canvas* c = Document(96, 128);
     active_brush().bdef.jitter = 0.5f;
     bristle_bdef.damping = 1.0f; // used as 0.99: the bristles still move
     std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(0, &globals));
@@ -184,7 +186,7 @@ TEST_F(BristleTest, StrokeStaysInsideItsRectangle) {
 TEST_F(BristleTest, SelectionKeepsPaintInside) {
     // The top byte of a pixel is its selection weight: only the left half
     // of the picture is selected.
-    canvas* c = Document(64, 96, 0x00FFFFFFu);
+    Picture::canvas* c = Document(64, 96, 0x00FFFFFFu);
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 48; ++x) SetPixel(c, x, y, 0xFFFFFFFFu);
     active_brush().BSR.span_mode = 2;
@@ -213,7 +215,7 @@ TEST_F(BristleTest, SameSeedSamePixelsForAnyThreadCount) {
     Image first;
     for (int n : {1, 4, 1}) {
         omp_set_num_threads(n);
-        canvas* c = Document(80, 120, 0x00406080u);
+        Picture::canvas* c = Document(80, 120, 0x00406080u);
         Seed(99);
         std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(0, &globals));
         b->SetUp(ActiveBrushOwner::get().engine(), active_brush());
@@ -236,7 +238,7 @@ TEST_F(BristleTest, GoldenStrokes) {
     };
     const Case cases[] = {{"bristle_round", 0, 0.0f}, {"bristle_flat_jitter", 1, 0.6f}};
     for (const Case& k : cases) {
-        canvas* c = Document(64, 96);
+        Picture::canvas* c = Document(64, 96);
         Seed(7);
         active_brush().bdef.jitter = k.jitter;
         active_brush().bdef.min_radius_fraction = 0.4f;
@@ -263,11 +265,11 @@ struct InkCalls {
 InkCalls g_ink;
 
 TEST_F(BristleTest, LiquidInkKindsRenderThroughTheLayer) {
-    canvas* c = Document(48, 64);
+    Picture::canvas* c = Document(48, 64);
     g_ink = InkCalls{};
     struct RecordedInk : IBristleInk {
-        bool is_liquid_ink_layer(picture*) override { return true; }
-        void render_liquid_ink_vector(const ActiveBrush&, picture*, TVectorizationState* v,
+        bool is_liquid_ink_layer(Picture::picture*) override { return true; }
+        void render_liquid_ink_vector(const ActiveBrush&, Picture::picture*, TVectorizationState* v,
                                       BrushTrackingState* s, TBristlePoint* p, float, uint32_t,
                                       CRect& changed) override {
             if (g_ink.calls++ == 0) g_ink.first_distance = v->distance;
@@ -312,8 +314,8 @@ TEST_F(BristleTest, DepthPassRaisesThePlaneInsideTheRectangle) {
     const Case cases[] = {{"depth and colour", true}, {"depth only", false}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        canvas* c = Document(64, 96, 0x00FFFFFFu);
-        ASSERT_TRUE(picture_database::new_database(c->depth_db, c, c->width, c->height, 0,
+        Picture::canvas* c = Document(64, 96, 0x00FFFFFFu);
+        ASSERT_TRUE(Picture::picture_database::new_database(c->depth_db, c, c->width, c->height, 0,
                                                    RIP::tile_data_pixels, true, 0, 0));
         for (int y = 0; y < c->height; ++y)
             for (int x = 0; x < c->width; ++x) {
@@ -347,7 +349,7 @@ TEST_F(BristleTest, DepthPassRaisesThePlaneInsideTheRectangle) {
 }
 
 TEST_F(BristleTest, DepthWithoutADepthPlanePaintsColourOnly) {
-    canvas* c = Document(48, 64, 0x00FFFFFFu);
+    Picture::canvas* c = Document(48, 64, 0x00FFFFFFu);
     g_engine_stroke().do_depth = true;
     g_engine_stroke().do_color = false;
     active_brush().bdef.depth = 0.5f;
@@ -389,7 +391,7 @@ TEST_F(BristleTest, CloneSampleColoursFollowTheSource) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         BrushDynamicsHost::set(k.source ? &host : nullptr);
-        canvas* c = Document(48, 96, 0x00FFFFFFu);
+        Picture::canvas* c = Document(48, 96, 0x00FFFFFFu);
         active_brush().bdef.clone_sample = k.clone_sample;
         std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(0, &globals));
         b->SetUp(ActiveBrushOwner::get().engine(), active_brush());
@@ -419,7 +421,7 @@ TEST_F(BristleTest, CloneSampleColoursFollowTheSource) {
 TEST_F(BristleTest, AlphaWellsScaleTheBristlesOpacity) {
     for (bool alpha : {true, false}) {
         SCOPED_TRACE(alpha ? "alpha wells" : "plain wells");
-        canvas* c = Document(48, 64, 0x00FFFFFFu);
+        Picture::canvas* c = Document(48, 64, 0x00FFFFFFu);
         *engine_context().current_rgb = 0xFF103050u;
         active_brush().bdef.use_alpha_wells = alpha;
         active_brush().bdef.dab_type = 0;
@@ -447,9 +449,9 @@ public:
 
 // Makes `layer` a layer over another canvas for the length of a test.
 struct OnLayer {
-    explicit OnLayer(canvas* whole) : saved(main_drawing_buffer) { main_drawing_buffer = whole; }
-    ~OnLayer() { main_drawing_buffer = saved; }
-    canvas* saved;
+    explicit OnLayer(Picture::canvas* whole) : saved(Picture::main_drawing_buffer) { Picture::main_drawing_buffer = whole; }
+    ~OnLayer() { Picture::main_drawing_buffer = saved; }
+    Picture::canvas* saved;
 };
 
 } // namespace
@@ -458,8 +460,8 @@ struct OnLayer {
 // opacity and keeps the least opacity as the transparency; the canvas
 // counts as opaque and positions beyond the edge read the edge.
 TEST_F(BristleTest, AveragedAlphaPickUp) {
-    canvas* whole = Document(8, 8, 0x00FFFFFFu);
-    canvas* c = Document(8, 8, 0x00000000u);
+    Picture::canvas* whole = Document(8, 8, 0x00FFFFFFu);
+    Picture::canvas* c = Document(8, 8, 0x00000000u);
     // A red cross around (3, 3) whose right arm is half transparent; the
     // top left corner is blue; (6, 6) and its neighbours are clear.
     SetPixel(c, 3, 3, 0x00FF0000u);
@@ -501,8 +503,8 @@ TEST_F(BristleTest, AveragedAlphaPickUp) {
 TEST_F(BristleTest, AlphaWellsPickUpByOpacity) {
     for (bool alpha : {true, false}) {
         SCOPED_TRACE(alpha ? "alpha wells" : "plain wells");
-        canvas* whole = Document(48, 96, 0x00FFFFFFu);
-        canvas* c = Document(48, 96, 0xFF00FF00u);
+        Picture::canvas* whole = Document(48, 96, 0x00FFFFFFu);
+        Picture::canvas* c = Document(48, 96, 0xFF00FF00u);
         for (int y = 0; y < 48; ++y)
             for (int x = 0; x < 32; ++x) SetPixel(c, x, y, 0x00FF0000u);
         OnLayer layer(whole);
@@ -535,7 +537,7 @@ TEST_F(BristleTest, BleedPicksUpBlack) {
     };
     for (const Case& k : {Case{1.0f, false}, Case{0.0f, true}}) {
         SCOPED_TRACE(k.bleed);
-        canvas* c = Document(48, 96, 0x00000000u);
+        Picture::canvas* c = Document(48, 96, 0x00000000u);
         *engine_context().current_rgb = 0x00FFFFFFu;
         active_brush().bdef.resat = 0.5f;
         active_brush().bdef.bleed = k.bleed;
@@ -566,7 +568,7 @@ namespace {
 // Beneath every layer lies opaque blue.
 class BlueBelowHost : public IBrushDynamicsHost {
 public:
-    uint32_t load_pixel_composited_below_floater(picture*, picture*, short, short) override {
+    uint32_t load_pixel_composited_below_floater(Picture::picture*, Picture::picture*, short, short) override {
         ++reads;
         return 0x000000FFu;
     }
@@ -583,8 +585,8 @@ TEST_F(BristleTest, PickUpUnderlyingSeesTheCompositeBeneathTheLayer) {
         SCOPED_TRACE(underlying ? "underlying" : "layer only");
         BlueBelowHost host;
         BrushDynamicsHost::set(&host);
-        canvas* whole = Document(48, 96, 0x00FFFFFFu);
-        canvas* c = Document(48, 96, 0xFF00FF00u);
+        Picture::canvas* whole = Document(48, 96, 0x00FFFFFFu);
+        Picture::canvas* c = Document(48, 96, 0xFF00FF00u);
         OnLayer layer(whole);
         active_brush().BSR.pick_up_underlying = underlying;
         active_brush().bdef.use_alpha_wells = false;
@@ -615,7 +617,7 @@ TEST_F(BristleTest, PickUpUnderlyingSeesTheCompositeBeneathTheLayer) {
 TEST_F(BristleTest, TheReferenceLineMixesWithItsBrushsState) {
     IBristleLines& lines = BristleLines::get();
     auto draw = [&](const ActiveBrush& brush) {
-        canvas* c = Document(16, 32, 0xFF000000u);
+        Picture::canvas* c = Document(16, 32, 0xFF000000u);
         void* line = lines.new_line(brush, c, c, nullptr, CRect(0, 0, 15, 31));
         CRect changed;
         changed.Nullify();

@@ -13,6 +13,8 @@
 #include "picture/tile_store.h"
 #include "support/current_brush.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -37,14 +39,14 @@ std::unique_ptr<CBristleBrush> MakeFamily(CBrushType kind, CBrushGlobals* global
     }
 }
 
-void FlatDepthPlane(canvas* c) {
-    ASSERT_TRUE(picture_database::new_database(c->depth_db, c, c->width, c->height, 0, RIP::tile_data_pixels, true, 0,
+void FlatDepthPlane(Picture::canvas* c) {
+    ASSERT_TRUE(Picture::picture_database::new_database(c->depth_db, c, c->width, c->height, 0, RIP::tile_data_pixels, true, 0,
                                                0));
     const std::vector<uint32_t> flat(size_t(c->width), 32768u);
     for (int y = 0; y < c->height; ++y) ASSERT_TRUE(tile_store::put_row(c->depth_db.get(), y, 0, c->width, flat.data()));
 }
 
-std::vector<uint32_t> DepthOf(canvas* c) {
+std::vector<uint32_t> DepthOf(Picture::canvas* c) {
     std::vector<uint32_t> d(size_t(c->width) * size_t(c->height));
     for (int y = 0; y < c->height; ++y)
         EXPECT_TRUE(tile_store::get_row(c->depth_db.get(), y, 0, c->width, &d[size_t(y) * size_t(c->width)]));
@@ -71,7 +73,7 @@ TEST_F(BristleTest, FamilyDepthPassRaisesThePlaneInsideTheRectangle) {
             std::vector<uint32_t> first;
             for (int n : {1, 4}) {
                 omp_set_num_threads(n);
-                canvas* c = Document(64, 96, 0x00FFFFFFu);
+                Picture::canvas* c = Document(64, 96, 0x00FFFFFFu);
                 FlatDepthPlane(c);
                 Seed(5);
                 active_brush().bdef.depth = 0.5f;
@@ -124,7 +126,7 @@ TEST_F(BristleTest, FamilyCloneColoursFollowTheSource) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(k.name) + ", " + c.name);
             BrushDynamicsHost::set(c.source ? &host : nullptr);
-            canvas* doc = Document(48, 96, 0x00FFFFFFu);
+            Picture::canvas* doc = Document(48, 96, 0x00FFFFFFu);
             active_brush().bdef.clone_sample = c.clone_sample;
             std::unique_ptr<CBristleBrush> b = MakeFamily(k.kind, &globals);
             ASSERT_NE(b, nullptr);

@@ -27,7 +27,7 @@ namespace bristle_testing {
 
 using Image = std::vector<uint32_t>;
 
-inline Image ReadAll(picture* p) {
+inline Image ReadAll(Zantiq::Orvella::Picture::picture* p) {
     Image img(size_t(p->width) * size_t(p->height));
     for (int y = 0; y < p->height; ++y)
         EXPECT_TRUE(Zantiq::Orvella::Picture::tile_store::get_row(p->pixel_db.get(), y, 0, p->width, img.data() + size_t(y) * size_t(p->width)));
@@ -36,7 +36,7 @@ inline Image ReadAll(picture* p) {
 
 // Compares the picture with tests/data/media/<name>.png, or writes that file
 // when ORVELLA_UPDATE_GOLDEN=1 is set.
-inline void ExpectGolden(picture* p, const std::string& name) {
+inline void ExpectGolden(Zantiq::Orvella::Picture::picture* p, const std::string& name) {
     EXPECT_TRUE(orvella_test::MatchesGoldenImage(orvella_test::GoldenPath("media/" + name), ReadAll(p), p->width,
                                                  p->height));
 }
@@ -99,7 +99,7 @@ protected:
     }
     // Paints a stroke of `count` samples from (x0, y0) to (x1, y1); returns
     // the union of the rectangles the tool reported.
-    CRect Stroke(CBrush& brush, picture* target, float x0, float y0, float x1, float y1,
+    CRect Stroke(CBrush& brush, Zantiq::Orvella::Picture::picture* target, float x0, float y0, float x1, float y1,
                  int count = 20, int tilt = 0, int bearing = 0) {
         brush.SetUpStroke(g_engine_stroke(), target, nullptr, nullptr);
         CRect all;
@@ -134,7 +134,7 @@ protected:
         return all;
     }
     // Every pixel that differs from `before` lies inside `r`.
-    static void ExpectChangesInside(const Image& before, picture* p, const CRect& r) {
+    static void ExpectChangesInside(const Image& before, Zantiq::Orvella::Picture::picture* p, const CRect& r) {
         const Image after = ReadAll(p);
         int changed = 0, outside = 0;
         for (int y = 0; y < p->height; ++y)

@@ -22,6 +22,8 @@
 #include "support/current_brush.h"
 #include "utility/memory_blocks.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace Utility = Zantiq::Orvella::Utility;
@@ -37,7 +39,7 @@ protected:
         orvella_test::ResetEngineAndBrush();
         pen_set() = built_pen_set{};
         clear_engine_hosts();
-        Registered<ICanvasDisplay>::set(nullptr);
+        Registered<Picture::ICanvasDisplay>::set(nullptr);
         PictureTest::TearDown();
     }
 };
@@ -77,7 +79,7 @@ TEST_F(BrushEngineTest, StartUpResetsTheVariantAndMakesTheStoreRecords) {
     // The document display's wet-paint step is the digital watercolour's.
     const int fringe = global_wet_fringe;
     global_wet_fringe = 5 * 65536;
-    EXPECT_EQ(Registered<ICanvasDisplay>::get().global_wet_fringe(), 5 * 65536);
+    EXPECT_EQ(Registered<Picture::ICanvasDisplay>::get().global_wet_fringe(), 5 * 65536);
     global_wet_fringe = fringe;
     BrushEngine_brush_terminate(ActiveBrushOwner::get().brush());
     EXPECT_FALSE(tileinfo_array());

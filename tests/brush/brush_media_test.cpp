@@ -17,6 +17,8 @@
 #include "brush/media/spatter_slots.h"
 #include "picture/display_services.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace {
 
 // The implementation registered for an interface, null while the headless
@@ -33,7 +35,7 @@ protected:
     void SetUp() override { Reset(); }
     void TearDown() override {
         Reset();
-        Registered<ICanvasDisplay>::set(nullptr);
+        Registered<Picture::ICanvasDisplay>::set(nullptr);
     }
     // No factory, no service slot filled.
     static void Reset() {

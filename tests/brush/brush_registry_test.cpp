@@ -21,6 +21,8 @@
 #include "utility/memory_blocks.h"
 #include "utility/random.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace {
@@ -34,7 +36,7 @@ public:
         order.push_back(this);
         return result;
     }
-    void SetUpToolStroke(picture* p, canvas* c, mask_entry* m) override {
+    void SetUpToolStroke(Picture::picture* p, Picture::canvas* c, mask_entry* m) override {
         target = p;
         target_canvas = c;
         mask = m;
@@ -165,7 +167,7 @@ TEST_F(BrushRegistryTest, ColourChangeReachesTheToolsOfMediaVariantsOnly) {
     EXPECT_EQ(CountingTool::order.size(), size_t(kBrushThreadSlots));
 }
 
-void other_store(stroke_context&, pen_header*, Point, int*, picture*, brush_state_record*) {}
+void other_store(stroke_context&, pen_header*, Point, int*, Picture::picture*, brush_state_record*) {}
 
 TEST_F(BrushRegistryTest, StrokesNeedingMissingCloneOrGrainBuffersAreRefused) {
     const store_proc grain_store = &dirgrain_store;

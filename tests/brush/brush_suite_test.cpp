@@ -30,6 +30,8 @@
 #include "support/current_brush.h"
 #include <gtest/gtest.h>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace {
@@ -294,7 +296,7 @@ struct visit {
 };
 
 TEST_F(BrushSuiteTest, PatternSymmetriesTourTheNeighbouringTiles) {
-    picture p;
+    Picture::picture p;
     p.width = 100;
     p.height = 50;
     p.pattern_shift = 10;
@@ -520,7 +522,7 @@ TEST_F(BrushSuiteTest, BrushBuffersOutsideTheThreadSlotsAnswerNull) {
 TEST_F(BrushSuiteTest, TheStrokeRoadStoresEveryWrapAroundCopy) {
     IStrokeDynamics* const saved = StrokeDynamics::set(nullptr);
     install_stroke_dynamics(ActiveBrushOwner::get().engine());
-    picture p;
+    Picture::picture p;
     p.width = 100;
     p.height = 50;
     p.is_pattern = true;
@@ -531,7 +533,7 @@ TEST_F(BrushSuiteTest, TheStrokeRoadStoresEveryWrapAroundCopy) {
     int32_t position[2] = {10 << 16, 20 << 16};
     StrokeDynamics::get().enumerate_pattern_symmetries(
         g_engine_stroke(), &p, Point{20, 10}, position, 0, nullptr,
-        [](stroke_context&, picture*, Point at, int32_t* pos, int16_t, pen_header*) {
+        [](stroke_context&, Picture::picture*, Point at, int32_t* pos, int16_t, pen_header*) {
             EXPECT_EQ(pos[0] >> 16, at.h);
             g_points->push_back(at);
         });

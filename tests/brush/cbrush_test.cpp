@@ -16,6 +16,8 @@
 #include "support/current_brush.h"
 #include "support/engine_reset.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace {
@@ -31,15 +33,15 @@ public:
     void touch_canvas() override { ++touched; }
     void test_update_ramp() override { ++ramp_checks; }
     const uint32_t* sample_ramp() override { return ramp.empty() ? nullptr : ramp.data(); }
-    uint32_t tmap_alpha(picture* p, int32_t h, int32_t v) override {
+    uint32_t tmap_alpha(Picture::picture* p, int32_t h, int32_t v) override {
         samples.push_back({'a', p, h, v, 0});
         return 0xA1;
     }
-    uint32_t tmap_composited(canvas* c, int32_t h, int32_t v) override {
+    uint32_t tmap_composited(Picture::canvas* c, int32_t h, int32_t v) override {
         samples.push_back({'c', c, h, v, 0});
         return 0xC1;
     }
-    bool mip_sample(picture* p, int32_t h, int32_t v, int32_t level, uint32_t& out) override {
+    bool mip_sample(Picture::picture* p, int32_t h, int32_t v, int32_t level, uint32_t& out) override {
         samples.push_back({'m', p, h, v, level});
         out = 0x3F;
         return has_mips;
@@ -47,7 +49,7 @@ public:
 
     struct sample {
         char kind;
-        picture* source;
+        Picture::picture* source;
         int32_t h, v, level;
     };
     std::vector<Rect> updates;
@@ -65,7 +67,7 @@ class PlainTool : public CBrush {
 public:
     PlainTool() : CBrush(0, nullptr) {}
     int SetUpTool() override { return 0; }
-    void SetUpToolStroke(picture*, canvas*, mask_entry*) override {}
+    void SetUpToolStroke(Picture::picture*, Picture::canvas*, mask_entry*) override {}
     void PaintVector(int, BrushTrackingState*, BrushTrackingState*, bool, BlendMode, bool,
                      BrushTrackingState*, PaintVectorArgs&) override {}
     void EndStroke(CRect&) override {}
@@ -84,8 +86,8 @@ protected:
         BrushToolHost::set(nullptr);
         CBrushDispose();
         *engine_context().colormodifyproc = nullptr;
-        clone_source = nullptr;
-        main_drawing_buffer = nullptr;
+        Picture::clone_source = nullptr;
+        Picture::main_drawing_buffer = nullptr;
         orvella_test::ResetEngineAndBrush();
         UndoTest::TearDown();
     }
@@ -194,8 +196,8 @@ TEST_F(CBrushTest, TrackingStateBecomesPixelsRadiansAndFractions) {
     EXPECT_FLOAT_EQ(d.wheel, 0.25f);
 
     // A rotated view turns the bearing and rotation back, within one turn.
-    canvas* c = Document(10, 10);
-    main_drawing_buffer = c;
+    Picture::canvas* c = Document(10, 10);
+    Picture::main_drawing_buffer = c;
     c->rotation = int32_t(std::lround(M_PI * 65536)); // half a turn
     tool.ConvertTrackingState(&s, &d);
     EXPECT_NEAR(d.bearing, M_PI / 2 - M_PI + 6.2831855, 1e-4);
@@ -222,7 +224,7 @@ TEST_F(CBrushTest, PatternRepeatsVisitTheEightNeighbouringTiles) {
         {2, {{W, 0}, {W + S, H}, {S, H}, {S - W, H}, {-W, 0}, {-W - S, -H}, {-S, -H}, {W - S, -H}}},
         {3, {{0, H}, {W, H + S}, {W, S}, {W, S - H}, {0, -H}, {-W, -H - S}, {-W, -S}, {-W, H - S}}},
     };
-    picture pattern;
+    Picture::picture pattern;
     pattern.width = 100;
     pattern.height = 60;
     pattern.pattern_shift = 25;
@@ -286,10 +288,10 @@ TEST_F(CBrushTest, GradientLookupReadsTheRampAfterRefreshingIt) {
 TEST_F(CBrushTest, PatternLookupSamplesTheCloneSourceAtFractionsOfItsSize) {
     EXPECT_EQ(PatternLookup(0.5f, 0.5f), 0u); // no clone source
     EXPECT_TRUE(host.samples.empty());
-    picture source;
+    Picture::picture source;
     source.width = 200;
     source.height = 100;
-    clone_source = &source;
+    Picture::clone_source = &source;
     EXPECT_EQ(PatternLookup(0.25f, 0.5f), 0xA1u);
     ASSERT_EQ(host.samples.size(), 1u);
     EXPECT_EQ(host.samples[0].h, 100 * 65536);
@@ -305,8 +307,8 @@ TEST_F(CBrushTest, PatternLookupSamplesTheCloneSourceAtFractionsOfItsSize) {
     EXPECT_EQ(host.samples.back().kind, 'a');
 
     // A document canvas is sampled composited.
-    canvas* doc = Document(40, 80);
-    clone_source = doc;
+    Picture::canvas* doc = Document(40, 80);
+    Picture::clone_source = doc;
     EXPECT_EQ(PatternLookup(0.5f, 0.5f), 0xC1u);
     EXPECT_EQ(host.samples.back().kind, 'c');
     EXPECT_EQ(host.samples.back().h, 40 * 65536);
@@ -314,16 +316,16 @@ TEST_F(CBrushTest, PatternLookupSamplesTheCloneSourceAtFractionsOfItsSize) {
 }
 
 TEST_F(CBrushTest, PatternLookupUsesMipLevelsWhenThePictureHasThem) {
-    picture source;
+    Picture::picture source;
     source.width = 64;
     source.height = 64;
     // Only its presence is read: the host answers the sample.
-    struct PresentMip : IMip {
+    struct PresentMip : Picture::IMip {
         uint32_t MipSample(int, int, int, int) override { return 0; }
         int LevelCount() const override { return 1; }
     } present;
     source.mip = &present;
-    clone_source = &source;
+    Picture::clone_source = &source;
     host.has_mips = true;
     EXPECT_EQ(PatternLookup(0.5f, 0.25f, 2.25f), 0x3Fu);
     ASSERT_EQ(host.samples.size(), 1u);
@@ -339,7 +341,7 @@ TEST_F(CBrushTest, PatternLookupUsesMipLevelsWhenThePictureHasThem) {
 
 TEST_F(CBrushTest, DefaultSampleIsBilinearAndClampedToThePicture) {
     BrushToolHost::set(nullptr);
-    canvas* c = Document(4, 4, 0x00000000u);
+    Picture::canvas* c = Document(4, 4, 0x00000000u);
     SetPixel(c, 1, 1, 0x00000000u);
     SetPixel(c, 2, 1, 0x00FF0000u);
     SetPixel(c, 1, 2, 0xFF000000u);

@@ -22,6 +22,8 @@
 #include "support/current_brush.h"
 #include "support/engine_reset.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace clone_mapping_tests {
 
 TEST(WarpMapsTest, AffineMapSolvedFromThreePairs) {
@@ -334,7 +336,7 @@ class SourceHost : public IBrushHost {
 public:
     clone_source_info get_clone_info() override { return {source, 0, 0}; }
     bool main_drawing_undo() override { return false; }
-    picture* source = nullptr;
+    Picture::picture* source = nullptr;
 };
 
 class CloneWarpTest : public UndoTest {
@@ -366,7 +368,7 @@ protected:
     clone_control_state control;
     clone_control_state* saved = nullptr;
     SourceHost host;
-    canvas* source = nullptr;
+    Picture::canvas* source = nullptr;
 };
 
 // A span starting left of the source keeps the destination colour with mask
@@ -449,9 +451,9 @@ TEST_F(CloneWarpTest, CloneStoreThroughTheAffineWarpPaintsTheRotatedSource) {
     active_brush().bdef.radius = 20.0f;
     ASSERT_EQ(build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), nullptr, nullptr), kBuildDone);
     pen_header* dab = dab_header(pen_set().pen_vector[0]->dab[0]);
-    canvas* target = Document(720, 720, 0x00FFFFFFu);
-    main_drawing_buffer = target;
-    main_drawing_picture = target;
+    Picture::canvas* target = Document(720, 720, 0x00FFFFFFu);
+    Picture::main_drawing_buffer = target;
+    Picture::main_drawing_picture = target;
     control = clone_control_state{};
     control.clone_type = kCloneRotate;
     control.clone_max = 2;
@@ -486,8 +488,8 @@ TEST_F(CloneWarpTest, CloneStoreThroughTheAffineWarpPaintsTheRotatedSource) {
     tileproc() = nullptr;
     warpproc() = nullptr;
     g_clone_source().colour = nullptr;
-    main_drawing_buffer = nullptr;
-    main_drawing_picture = nullptr;
+    Picture::main_drawing_buffer = nullptr;
+    Picture::main_drawing_picture = nullptr;
     dispose_brush();
     deallocate_brush_buffers();
     orvella_test::ResetEngineAndBrush();

@@ -11,6 +11,8 @@
 #include "picture/undo_fixture.h"
 #include "support/current_brush.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace dadu_tests {
 
 constexpr int F = 65536;
@@ -110,12 +112,12 @@ class DaduDrawTest : public UndoTest {};
 // Upright and unscaled, the clip is copied with the right edge inclusive;
 // nothing outside its rectangle is drawn.
 TEST_F(DaduDrawTest, ClipIsDrawnIntoThePicture) {
-    canvas* source = Document(100, 100, 0);
+    Picture::canvas* source = Document(100, 100, 0);
     // Opaque columns of their own colour: rows do not matter to the check,
     // and the span writer lays an opaque pixel over what was there.
     for (int y = 0; y < 100; ++y)
         for (int x = 0; x < 100; ++x) SetPixel(source, x, y, uint32_t(x * 0x010203));
-    canvas* dest = Document(300, 300, 0x00FFFFFFu);
+    Picture::canvas* dest = Document(300, 300, 0x00FFFFFFu);
     const Rect item = {10, 20, 30, 50};
     Dadu d;
     const Rect bounds = d.Prepare(item, 200 * F, 150 * F, 35 * F, 20 * F, F, 0);
@@ -128,7 +130,7 @@ TEST_F(DaduDrawTest, ClipIsDrawnIntoThePicture) {
         }
     // Turned a quarter, the drawn pixels stay inside the new bounds and
     // cover about the item's area.
-    canvas* turned = Document(300, 300, 0x00FFFFFFu);
+    Picture::canvas* turned = Document(300, 300, 0x00FFFFFFu);
     const Rect b2 = d.Prepare(item, 150 * F, 150 * F, 35 * F, 20 * F, F, 0x4000);
     d.RotatePictureClip(active_brush().BSR, turned, source, item, 0, 0, 0, 0, F, 0x4000, false, false, false, 0,
                         StructuredCloneParams{});
@@ -146,7 +148,7 @@ TEST_F(DaduDrawTest, ClipIsDrawnIntoThePicture) {
 // A nozzle picture with mip levels is read through them: the level is
 // log2 of the reduction in 16.16, rounded, and the item number goes along.
 TEST_F(DaduDrawTest, ScaledNozzleItemsAreSampledFromTheirMipLevels) {
-    struct RecordingMip : IMip {
+    struct RecordingMip : Picture::IMip {
         uint32_t MipSample(int, int, int level, int cell) override {
             levels.push_back(level);
             cells.push_back(cell);
@@ -165,11 +167,11 @@ TEST_F(DaduDrawTest, ScaledNozzleItemsAreSampledFromTheirMipLevels) {
         {"a quarter: level 2", F / 4, 2 * F},
         {"twice the size: below 0", 2 * F, -F},
     };
-    canvas* source = Document(64, 64, 0);
+    Picture::canvas* source = Document(64, 64, 0);
     for (const Case& c : cases) {
         RecordingMip mip;
         source->mip = &mip;
-        canvas* dest = Document(200, 200, 0x00FFFFFFu);
+        Picture::canvas* dest = Document(200, 200, 0x00FFFFFFu);
         const Rect item = {0, 0, 32, 32};
         Dadu d;
         const Rect bounds = d.Prepare(item, 100 * F, 100 * F, 16 * F, 16 * F, c.scale, 0);

@@ -21,6 +21,8 @@
 #include "support/current_brush.h"
 #include "support/test_support.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -56,7 +58,7 @@ protected:
         saved_mode = active_brush().BSR.draw_mode;
         BrushToolHost::set(&host);
         doc = Document(120, 200, kPaper);
-        main_drawing_buffer = doc;
+        Picture::main_drawing_buffer = doc;
         active_brush().bdef.radius = 8;
         active_brush().bdef.opacity = 1;
         active_brush().bdef.grain = 1;
@@ -74,7 +76,7 @@ protected:
         active_brush().bdef = saved_bdef;
         active_brush().BSR.draw_mode = saved_mode;
         oil_bdef = saved_oil;
-        main_drawing_buffer = nullptr;
+        Picture::main_drawing_buffer = nullptr;
         UndoTest::TearDown();
     }
     CDigitalOilTool& Tool(int seed = 4242) {
@@ -126,7 +128,7 @@ protected:
     OilUpdates host;
     CBrushGlobals globals;
     std::unique_ptr<CDigitalOilTool> tool;
-    canvas* doc = nullptr;
+    Picture::canvas* doc = nullptr;
 };
 
 TEST_F(DigitalOilStrokeTest, AStrokeLaysThePaintAlongItsPathInsideWhatItReports) {
@@ -200,8 +202,8 @@ TEST_F(DigitalOilStrokeTest, UndoRestoresThePicture) {
     // The stroke crosses from one tile into the next.
     Stroke(Tool(), Line(10, 50, 190, 70, 60));
     EXPECT_NE(Rows(doc), before);
-    done_with_undo();
-    undo(false);
+    Picture::done_with_undo();
+    Picture::undo(false);
     EXPECT_EQ(Rows(doc), before);
 }
 
@@ -353,10 +355,10 @@ TEST_F(DigitalOilQuadTest, QuadsThatCoverNoRowPaintNothingAndSaveNoTiles) {
         t.DrawQuad(q[0], q[1], q[2], q[3]);
     }
     EXPECT_EQ(Rows(doc), before);
-    undo_stack_entry* entry = doc->get_latest_active_undo();
+    Picture::undo_stack_entry* entry = doc->get_latest_active_undo();
     ASSERT_NE(entry, nullptr);
     EXPECT_FALSE(tile_store::cell_saved(entry->undo_db.get(), 0, 0));
-    done_with_undo();
+    Picture::done_with_undo();
 }
 
 TEST_F(DigitalOilQuadTest, PixelsARecentQuadPaintedAreNotPaintedTwice) {
@@ -535,7 +537,7 @@ namespace {
 // Beneath the layer lies opaque blue.
 class BlueBeneath : public IBrushDynamicsHost {
 public:
-    uint32_t load_pixel_composited_below_floater(picture*, picture*, short, short) override {
+    uint32_t load_pixel_composited_below_floater(Picture::picture*, Picture::picture*, short, short) override {
         return 0x000000FFu;
     }
 };
@@ -548,7 +550,7 @@ public:
 TEST_F(DigitalOilStrokeTest, PickingUpBeneathALayerTakesTheCompositeBelow) {
     BlueBeneath below;
     orvella_test::ScopedSlot<BrushDynamicsHost> registered(&below);
-    layer* clear = make_picture_scrap(doc->height, doc->width, 0xFF00FF00u, false);
+    Picture::layer* clear = Picture::make_picture_scrap(doc->height, doc->width, 0xFF00FF00u, false);
     ASSERT_NE(clear, nullptr);
     for (bool underlying : {true, false}) {
         SCOPED_TRACE(underlying ? "beneath" : "layer only");

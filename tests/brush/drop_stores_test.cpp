@@ -30,6 +30,8 @@
 #include "support/test_support.h"
 #include "utility/random.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -46,7 +48,7 @@ public:
     int32_t brush_radius(const brush_def_record&) override { return radius; }
     int32_t dab_seed() override { return seed_value; }
     bool parallel_rows() override { return parallel; }
-    bool get_picture_row(picture* p, int layer, int v, int h, int count, uint32_t* dst) override {
+    bool get_picture_row(Picture::picture* p, int layer, int v, int h, int count, uint32_t* dst) override {
         threads_seen |= 1u << std::min(omp_get_thread_num(), 31);
         return IStrokeMotionHost::get_picture_row(p, layer, v, h, count, dst);
     }
@@ -62,7 +64,7 @@ public:
 class CloneHost : public IBrushHost {
 public:
     clone_source_info get_clone_info() override { return {source, 0, 0}; }
-    picture* source = nullptr;
+    Picture::picture* source = nullptr;
 };
 
 unsigned char g_grain_row[4096];
@@ -99,8 +101,8 @@ protected:
         BrushHost::set(nullptr);
         grain_testing::use_grain(nullptr);
         vectorproc() = nullptr;
-        main_drawing_buffer = nullptr;
-        main_drawing_picture = nullptr;
+        Picture::main_drawing_buffer = nullptr;
+        Picture::main_drawing_picture = nullptr;
         dispose_store_contexts();
         dispose_brush();
         deallocate_brush_buffers();
@@ -108,13 +110,13 @@ protected:
         pen_set() = built_pen_set{};
         UndoTest::TearDown();
     }
-    canvas* Target(unsigned int fill = 0x00FFFFFFu) {
-        canvas* c = Document(720, 720, fill);
-        main_drawing_buffer = c;
-        main_drawing_picture = c;
+    Picture::canvas* Target(unsigned int fill = 0x00FFFFFFu) {
+        Picture::canvas* c = Document(720, 720, fill);
+        Picture::main_drawing_buffer = c;
+        Picture::main_drawing_picture = c;
         return c;
     }
-    static Image Read(picture* p, RIP::IPictureDatabase* db = nullptr) {
+    static Image Read(Picture::picture* p, RIP::IPictureDatabase* db = nullptr) {
         Image img(size_t(p->height), std::vector<uint32_t>(size_t(p->width)));
         for (int y = 0; y < p->height; ++y)
             EXPECT_TRUE(tile_store::get_row(db ? db : p->pixel_db.get(), y, 0, p->width, img[size_t(y)].data()));
@@ -177,12 +179,12 @@ TEST(DropDisplacementTest, LargestWeightsAndDisplacementFigures) {
 // picture before the dab; the four touched tiles are saved once and undo
 // restores the picture.
 TEST_F(DropStoreTest, DropMovesPixelsAlongTheStrokeAcrossTileBordersAndSavesForUndo) {
-    canvas* c = Target();
+    Picture::canvas* c = Target();
     Paint(c, Rect{0, 0, 720, 720}, 3);
     const Image before = Read(c);
     const auto rows_before = Rows(c);
     ASSERT_TRUE(init_undo(c, false, 1, nullptr));
-    undo_stack_entry* e = c->get_latest_active_undo();
+    Picture::undo_stack_entry* e = c->get_latest_active_undo();
     const Point at = {240, 240};
     drop_store(g_engine_stroke(), dab, at, nullptr, c, &state);
     EXPECT_EQ(g_store_report().stored, 1u);
@@ -220,15 +222,15 @@ TEST_F(DropStoreTest, DropMovesPixelsAlongTheStrokeAcrossTileBordersAndSavesForU
     for (int row = 0; row < 3; ++row)
         for (int col = 0; col < 3; ++col)
             EXPECT_EQ(tile_store::cell_saved(e->undo_db.get(), col, row), col < 2 && row < 2) << col << row;
-    done_with_undo();
-    undo(false);
+    Picture::done_with_undo();
+    Picture::undo(false);
     EXPECT_EQ(Rows(c), rows_before);
 }
 
 // Down the picture (a quarter turn) a pixel takes the one five rows above
 // it as it was before the dab, though that row is moved by the same dab.
 TEST_F(DropStoreTest, DropDownTheColumnReadsRowsAsTheyWereBeforeTheDab) {
-    canvas* c = Target();
+    Picture::canvas* c = Target();
     Paint(c, Rect{0, 0, 720, 720}, 17);
     const Image before = Read(c);
     motion.direction = 102944; // pi / 2 in 16.16
@@ -265,7 +267,7 @@ TEST_F(DropStoreTest, RowsSplitAmongThreadsGiveTheSameResultAsOneThread) {
         Image results[2];
         int threads[2] = {};
         for (int serial = 0; serial < 2; ++serial) {
-            canvas* c = Target();
+            Picture::canvas* c = Target();
             Paint(c, Rect{0, 0, 720, 720}, 21);
             motion.parallel = serial == 0;
             motion.threads_seen = 0;
@@ -289,7 +291,7 @@ TEST_F(DropStoreTest, RowsSplitAmongThreadsGiveTheSameResultAsOneThread) {
 // the main thread might between two calls of a worker.
 class SwitchingMotionHost : public MotionHost {
 public:
-    bool get_picture_row(picture* p, int layer, int v, int h, int count, uint32_t* dst) override {
+    bool get_picture_row(Picture::picture* p, int layer, int v, int h, int count, uint32_t* dst) override {
         if (next != nullptr) {
             StrokeMotionHost::set(next);
             BrushHost::set(next_brush);
@@ -303,7 +305,7 @@ public:
 
 class CountingCloneHost : public CloneHost {
 public:
-    bool clone_get_composited(picture* source, int v, int h, int count, uint32_t* dst) override {
+    bool clone_get_composited(Picture::picture* source, int v, int h, int count, uint32_t* dst) override {
         ++composited;
         return CloneHost::clone_get_composited(source, v, h, count, dst);
     }
@@ -313,12 +315,12 @@ public:
 // A dab keeps the row services it started with: hosts registered meanwhile
 // serve only the next dab, and the pixels are those of an undisturbed dab.
 TEST_F(DropStoreTest, ADabsRowsUseTheHostsTakenWhenItStarted) {
-    canvas* source = Document(480, 480, 0x00A0A0A0u);
+    Picture::canvas* source = Document(480, 480, 0x00A0A0A0u);
     clone_host.source = source;
     for (auto* store : {drop_store, comb_store, clone_comb_store}) {
         Image results[2];
         for (int switching = 0; switching < 2; ++switching) {
-            canvas* c = Target();
+            Picture::canvas* c = Target();
             Paint(c, Rect{0, 0, 720, 720}, 5);
             c->undo_suspended = true;
             SwitchingMotionHost first;
@@ -357,7 +359,7 @@ TEST_F(DropStoreTest, DropSpanModesAndTheTransparentTarget) {
         {"mode 2 leaves mask 0", 2, 0, 0},
         {"mode 3 leaves mask 255", 3, 0, 255},
     };
-    canvas* c = Target();
+    Picture::canvas* c = Target();
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         Paint(c, Rect{0, 0, 720, 720}, 9);
@@ -396,8 +398,8 @@ TEST_F(DropStoreTest, DropSpanModesAndTheTransparentTarget) {
 // The depth twin moves the depth plane and saves it into the entry's depth
 // plane, never the colour plane.
 TEST_F(DropStoreTest, DropDepthMovesTheDepthPlane) {
-    canvas* c = Target();
-    ASSERT_TRUE(picture_database::new_database(c->depth_db, c, c->width, c->height, 0,
+    Picture::canvas* c = Target();
+    ASSERT_TRUE(Picture::picture_database::new_database(c->depth_db, c, c->width, c->height, 0,
                                                RIP::tile_data_pixels, true, 0, 0));
     for (int y = 0; y < 720; ++y)
         for (int x = 0; x < 720; ++x) {
@@ -407,10 +409,10 @@ TEST_F(DropStoreTest, DropDepthMovesTheDepthPlane) {
     const Image before = Read(c, c->depth_db.get());
     const auto colour = Rows(c);
     ASSERT_TRUE(init_undo(c, false, 1, nullptr));
-    undo_stack_entry* e = c->get_latest_active_undo();
+    Picture::undo_stack_entry* e = c->get_latest_active_undo();
     ASSERT_NE(e->plane3_db.get(), nullptr);
     drop_depth_store(g_engine_stroke(), dab, Point{240, 240}, nullptr, c, &state);
-    done_with_undo();
+    Picture::done_with_undo();
     EXPECT_EQ(g_store_report().stored, 1u);
     const Image after = Read(c, c->depth_db.get());
     Rect r;
@@ -431,7 +433,7 @@ TEST_F(DropStoreTest, DropDepthMovesTheDepthPlane) {
 }
 
 TEST_F(DropStoreTest, MovingDabsThatCannotBeStoredAreCountedAndChangeNothing) {
-    canvas* c = Target();
+    Picture::canvas* c = Target();
     Paint(c, Rect{0, 0, 720, 720}, 5);
     const auto before = Rows(c);
     struct Case {
@@ -513,7 +515,7 @@ TEST_F(DropStoreTest, MovingDabsThatCannotBeStoredAreCountedAndChangeNothing) {
 // grain of 192 under full coverage brightens, coverage 0 in the dab's rows
 // still jitters; mask bytes and rows outside the dab stay.
 TEST_F(DropStoreTest, RandomStoreAddsGrainShapedNoiseFromTheDabsSeed) {
-    canvas* c = Target(0x40808080u);
+    Picture::canvas* c = Target(0x40808080u);
     g_grain_value = 192;
     state.grain = 0x20000;
     motion.seed_value = 777;
@@ -560,7 +562,7 @@ TEST_F(DropStoreTest, CombAveragesAcrossTheStroke) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << k.fill << " " << k.opacity);
-        canvas* c = Target(k.fill);
+        Picture::canvas* c = Target(k.fill);
         state.opacity_scale_257 = k.opacity;
         c->undo_suspended = true;
         const Point at = {240, 240};
@@ -579,8 +581,8 @@ TEST_F(DropStoreTest, CombAveragesAcrossTheStroke) {
 // Clone comb combs the clone source into the target and mixes toward the
 // source under full coverage.
 TEST_F(DropStoreTest, CloneCombCombsTheSourceIntoTheTarget) {
-    canvas* source = Document(480, 480, 0x00A0A0A0u);
-    canvas* c = Target(0x20606060u);
+    Picture::canvas* source = Document(480, 480, 0x00A0A0A0u);
+    Picture::canvas* c = Target(0x20606060u);
     clone_host.source = source;
     state.opacity_scale_257 = 257;
     c->undo_suspended = true;
@@ -644,7 +646,7 @@ void grain_into_blue(VectorBrushMessage* m, brush_state_record*) {
 // the grain filtered by the kernel of the stroke's direction and pressure;
 // the kernel is rebuilt only when either changes.
 TEST_F(DropStoreTest, DirectionalGrainPaintsTheClippedRectangleThroughTheFilteredGrain) {
-    canvas* c = Target(0x00FFFFFFu);
+    Picture::canvas* c = Target(0x00FFFFFFu);
     g_grain_value = 100;
     vectorproc() = grain_into_blue;
     g_pen_bytes = reinterpret_cast<const unsigned char*>(dab) + sizeof(pen_header);
@@ -689,18 +691,18 @@ TEST_F(DropStoreTest, DirectionalGrainPaintsTheClippedRectangleThroughTheFiltere
 
 // A paint surface that reads as the tile store does and refuses, or
 // serves, every write, counting the rows asked of it.
-class DirgrainWriteSurface : public IPaintSurface {
+class DirgrainWriteSurface : public Picture::IPaintSurface {
 public:
-    pixel_status read_row(RIP::IPictureDatabase* plane, int row, int column, int count, uint32_t* dst) override {
+    Picture::pixel_status read_row(RIP::IPictureDatabase* plane, int row, int column, int count, uint32_t* dst) override {
         ++reads;
-        return IPaintSurface::read_row(plane, row, column, count, dst);
+        return Picture::IPaintSurface::read_row(plane, row, column, count, dst);
     }
-    pixel_status write_row(RIP::IPictureDatabase* plane, int row, int column, int count,
+    Picture::pixel_status write_row(RIP::IPictureDatabase* plane, int row, int column, int count,
                            const uint32_t* src) override {
         ++writes;
-        if (!refuse) return IPaintSurface::write_row(plane, row, column, count, src);
-        note_failure(pixel_status::unwritable);
-        return pixel_status::unwritable;
+        if (!refuse) return Picture::IPaintSurface::write_row(plane, row, column, count, src);
+        note_failure(Picture::pixel_status::unwritable);
+        return Picture::pixel_status::unwritable;
     }
     bool refuse = false;
     int reads = 0, writes = 0;
@@ -710,7 +712,7 @@ public:
 // paint surface: a refused write is a lost write for the stroke, reported as
 // unwritable and not as unreadable, and the dab is not counted as stored.
 TEST_F(DropStoreTest, DirectionalGrainGoesThroughThePaintSurfaceAndCountsRefusedWrites) {
-    canvas* c = Target(0x00FFFFFFu);
+    Picture::canvas* c = Target(0x00FFFFFFu);
     vectorproc() = grain_into_blue;
     g_pen_bytes = reinterpret_cast<const unsigned char*>(dab) + sizeof(pen_header);
     c->undo_suspended = true;
@@ -722,7 +724,7 @@ TEST_F(DropStoreTest, DirectionalGrainGoesThroughThePaintSurfaceAndCountsRefused
         g_grain_messages.clear();
         DirgrainWriteSurface surface;
         surface.refuse = refuse;
-        orvella_test::ScopedSlot<PaintSurface> slot(&surface);
+        orvella_test::ScopedSlot<Picture::PaintSurface> slot(&surface);
         surface.begin_stroke();
         dirgrain_store(g_engine_stroke(), dab, Point{300, 300}, nullptr, c, &state);
         EXPECT_GE(surface.reads, r.bottom - r.top);

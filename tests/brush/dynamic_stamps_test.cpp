@@ -26,6 +26,8 @@
 #include "support/engine_reset.h"
 #include "utility/random.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace {
@@ -337,7 +339,7 @@ class ClockTool : public CBrush {
 public:
     ClockTool(CBrushType t, CBrushGlobals* g) : CBrush(t, g) {}
     int SetUpTool() override { return 0; }
-    void SetUpToolStroke(picture*, canvas*, mask_entry*) override {}
+    void SetUpToolStroke(Picture::picture*, Picture::canvas*, mask_entry*) override {}
     void PaintVector(int, BrushTrackingState*, BrushTrackingState*, bool, BlendMode, bool,
                      BrushTrackingState*, PaintVectorArgs&) override {}
     void EndStroke(CRect&) override {}

@@ -17,6 +17,8 @@
 #include "support/current_brush.h"
 #include "support/test_support.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace hose_placement_tests {
@@ -26,7 +28,7 @@ constexpr int F = 65536;
 // The record of a grid of `columns` items per row, with buffers and
 // counters of its own.
 struct Nozzle {
-    explicit Nozzle(picture* source, int16_t columns, int16_t width, int16_t height, int16_t ranks,
+    explicit Nozzle(Picture::picture* source, int16_t columns, int16_t width, int16_t height, int16_t ranks,
                     std::vector<int16_t> counts) {
         params.source = source;
         params.columns = columns;
@@ -107,8 +109,8 @@ protected:
     }
     // A nozzle of 2 x 2 opaque items of 30 x 30, item k of colour
     // kColours[k]; `marked`: item k's pixel (x, y) is Marked(k, x, y) instead.
-    canvas* MakeNozzle(bool marked = false) {
-        canvas* source = Document(60, 60, 0);
+    Picture::canvas* MakeNozzle(bool marked = false) {
+        Picture::canvas* source = Document(60, 60, 0);
         for (int y = 0; y < 60; ++y)
             for (int x = 0; x < 60; ++x) {
                 const int k = (y / 30) * 2 + x / 30;
@@ -123,7 +125,7 @@ protected:
 };
 
 TEST_F(HoseStampTest, AStraightItemLandsCentredAndClipped) {
-    canvas* source = MakeNozzle(true);
+    Picture::canvas* source = MakeNozzle(true);
     struct Case {
         const char* what;
         int32_t x, y; // 16.16 centre
@@ -141,7 +143,7 @@ TEST_F(HoseStampTest, AStraightItemLandsCentredAndClipped) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        canvas* target = Document(200, 200, kPaper);
+        Picture::canvas* target = Document(200, 200, kPaper);
         Nozzle n(source, 2, 30, 30, 1, {4});
         n.params.grid = c.grid ? 1 : 0;
         const int32_t at[2] = {c.x, c.y};
@@ -162,8 +164,8 @@ TEST_F(HoseStampTest, AStraightItemLandsCentredAndClipped) {
 }
 
 TEST_F(HoseStampTest, ItemsOutsideTheTargetOrTheNozzleAreNotPlaced) {
-    canvas* source = MakeNozzle();
-    canvas* target = Document(100, 100, kPaper);
+    Picture::canvas* source = MakeNozzle();
+    Picture::canvas* target = Document(100, 100, kPaper);
     Rect out = {};
     // Wholly left of the target.
     Nozzle n(source, 2, 30, 30, 1, {4});
@@ -181,8 +183,8 @@ TEST_F(HoseStampTest, ItemsOutsideTheTargetOrTheNozzleAreNotPlaced) {
 }
 
 TEST_F(HoseStampTest, ATurnedOrScaledItemGoesThroughTheStepper) {
-    canvas* source = MakeNozzle();
-    canvas* target = Document(200, 200, kPaper);
+    Picture::canvas* source = MakeNozzle();
+    Picture::canvas* target = Document(200, 200, kPaper);
     Nozzle n(source, 2, 30, 30, 1, {4});
     const int32_t at[2] = {100 * F, 100 * F};
     Rect out = {};
@@ -195,7 +197,7 @@ TEST_F(HoseStampTest, ATurnedOrScaledItemGoesThroughTheStepper) {
     EXPECT_EQ(PixelAt(target, 60, 100), kPaper);
     EXPECT_GE(n.bufferWidth, out.right - out.left + 2) << "the record's buffers grew";
     // A quarter turn of item 1 lands on the same centre.
-    canvas* turned = Document(200, 200, kPaper);
+    Picture::canvas* turned = Document(200, 200, kPaper);
     ASSERT_TRUE(structured_clone_store(active_brush(), turned, at, 20000, 0, 0, 0x4000, F, &out, true, n.params));
     EXPECT_EQ(PixelAt(turned, 100, 100), kColours[1]);
     EXPECT_EQ(PixelAt(turned, 100, 130), kPaper);
@@ -204,14 +206,14 @@ TEST_F(HoseStampTest, ATurnedOrScaledItemGoesThroughTheStepper) {
 // The engine's hose samples its nozzle from the pixels it holds in memory:
 // the same pixels as samples read through the tile store.
 TEST_F(HoseStampTest, TheHeldNozzlePixelsSampleAsTheTileStoreDoes) {
-    canvas* source = MakeNozzle(true);
+    Picture::canvas* source = MakeNozzle(true);
     ImageHoseStore& hose = image_hose();
     ASSERT_TRUE(hose.install(source, NozzleGrid{30, 30, 2, 2, 1, {4, 1, 1}}, {}));
     ASSERT_NE(hose.held_pixels(), nullptr);
     StructuredCloneParams held = hose.params();
     Nozzle read(source, 2, 30, 30, 1, {4});
-    canvas* a = Document(200, 200, kPaper);
-    canvas* b = Document(200, 200, kPaper);
+    Picture::canvas* a = Document(200, 200, kPaper);
+    Picture::canvas* b = Document(200, 200, kPaper);
     for (int i = 0; i < 6; ++i) {
         const int32_t at[2] = {(30 + 25 * i) * F + 12345, (60 + 17 * i) * F + 999};
         const int angle = 5000 * i + 77, scale = F * 7 / 10 + 3000 * i;
@@ -225,7 +227,7 @@ TEST_F(HoseStampTest, TheHeldNozzlePixelsSampleAsTheTileStoreDoes) {
 }
 
 TEST_F(HoseStampTest, ASpanStartingLeftOfTheTargetIsCutThere) {
-    canvas* target = Document(20, 20, kPaper);
+    Picture::canvas* target = Document(20, 20, kPaper);
     std::vector<uint32_t> span;
     for (uint32_t i = 0; i < 10; ++i) span.push_back(i);
     output_image_hose_span(active_brush().BSR, target, span.data(), -5, 3, 10, false, false, false);
@@ -238,11 +240,11 @@ TEST_F(HoseStampTest, ASpanStartingLeftOfTheTargetIsCutThere) {
 }
 
 // A surface whose undo saves fail, as when the undo store is full.
-class UnsavingSurface : public IPaintSurface {
+class UnsavingSurface : public Picture::IPaintSurface {
 public:
-    pixel_status save_cell(RIP::IPictureDatabase*, int, int, bool, RIP::IPictureDatabase*) override {
+    Picture::pixel_status save_cell(RIP::IPictureDatabase*, int, int, bool, RIP::IPictureDatabase*) override {
         ++refused;
-        return pixel_status::unsaved;
+        return Picture::pixel_status::unsaved;
     }
     int refused = 0;
 };
@@ -251,10 +253,10 @@ public:
 // undo cannot give back: it writes nothing and answers false, straight or
 // turned.
 TEST_F(HoseStampTest, AStampWhoseCellsCannotBeSavedForUndoWritesNothing) {
-    canvas* source = MakeNozzle();
-    canvas* target = Document(300, 300, kPaper);
+    Picture::canvas* source = MakeNozzle();
+    Picture::canvas* target = Document(300, 300, kPaper);
     UnsavingSurface surface;
-    orvella_test::ScopedSlot<PaintSurface> slot(&surface);
+    orvella_test::ScopedSlot<Picture::PaintSurface> slot(&surface);
     for (const int scale : {F, 3 * F / 2}) {
         SCOPED_TRACE(scale);
         Nozzle n(source, 2, 30, 30, 1, {4});
@@ -283,7 +285,7 @@ public:
 // something may vary it and toward the background's luminance by the grain;
 // the colour stays, and the values outside the item too.
 TEST_F(HoseStampTest, AStraightItemOnAChannelMixesItsLuminanceIn) {
-    canvas* source = MakeNozzle();
+    Picture::canvas* source = MakeNozzle();
     const brush_def_record brushBefore = active_brush().bdef;
     const uint16_t opacityBefore = active_brush().BSR.opacity_u16, grainBefore = active_brush().BSR.grain_u16;
     const uint32_t backgroundBefore = active_brush().BSR.bkg_color;
@@ -319,11 +321,11 @@ TEST_F(HoseStampTest, AStraightItemOnAChannelMixesItsLuminanceIn) {
         c.set(active_brush().bdef, active_brush().BSR);
         // A layer 100 x 100 at (20, 10) on a canvas whose channel covers
         // 160 x 120 from (0, 0), all 255.
-        canvas* target = Document(100, 100, kPaper);
+        Picture::canvas* target = Document(100, 100, kPaper);
         target->h = 20;
         target->v = 10;
-        picture_database channel;
-        picture_database::new_database(channel, target, short(160 / 4), short(120), 0xFFFFFFFFu, RIP::tile_data_pixels,
+        Picture::picture_database channel;
+        Picture::picture_database::new_database(channel, target, short(160 / 4), short(120), 0xFFFFFFFFu, RIP::tile_data_pixels,
                                        false, 0.0, 0.0);
         ASSERT_TRUE(channel.valid());
         channelHost.channel = channel.get();

@@ -23,6 +23,8 @@
 #include "utility/random.h"
 #include "utility/small_routines.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -140,7 +142,7 @@ protected:
     }
     void TearDown() override {
         ink.reset();
-        for (layer* l : scraps) dispose_picture_scrap(l);
+        for (Picture::layer* l : scraps) dispose_picture_scrap(l);
         BrushHost::set(nullptr);
         active_brush().BSR = saved_state;
         active_brush().bdef = saved_brush;
@@ -148,7 +150,7 @@ protected:
     }
     void NewInk(int height, int width) {
         ink.reset();
-        layer* l = make_picture_scrap(short(height), short(width), 0u, false);
+        Picture::layer* l = Picture::make_picture_scrap(short(height), short(width), 0u, false);
         ASSERT_NE(l, nullptr);
         scraps.push_back(l);
         ink = std::make_unique<liquid_ink_fields>(l);
@@ -183,8 +185,8 @@ protected:
     }
 
     InkHost host;
-    canvas* doc = nullptr;
-    std::vector<layer*> scraps;
+    Picture::canvas* doc = nullptr;
+    std::vector<Picture::layer*> scraps;
     std::unique_ptr<liquid_ink_fields> ink;
     brush_state_record saved_state;
     brush_def_record saved_brush;
@@ -569,26 +571,26 @@ TEST_F(LiquidInkTest, SeededPathsGiveTheSameInkOnAnyThreadCount) {
 // A paint surface over the tile store that counts the cells saved in one
 // field, can refuse to hold one of its cells, and notes how many of the
 // field's cells are held whenever a selection row is read.
-class BandCountingSurface : public IPaintSurface {
+class BandCountingSurface : public Picture::IPaintSurface {
 public:
-    pixel_status hold_cell(RIP::IPictureDatabase* plane, int column, int row, uint32_t*& words,
+    Picture::pixel_status hold_cell(RIP::IPictureDatabase* plane, int column, int row, uint32_t*& words,
                            bool* was_held) override {
         if (plane == field && column == refused.first && row == refused.second) {
             words = nullptr;
-            note_failure(pixel_status::unreadable);
-            return pixel_status::unreadable;
+            note_failure(Picture::pixel_status::unreadable);
+            return Picture::pixel_status::unreadable;
         }
-        return IPaintSurface::hold_cell(plane, column, row, words, was_held);
+        return Picture::IPaintSurface::hold_cell(plane, column, row, words, was_held);
     }
-    pixel_status save_cell(RIP::IPictureDatabase* plane, int column, int row, bool save,
+    Picture::pixel_status save_cell(RIP::IPictureDatabase* plane, int column, int row, bool save,
                            RIP::IPictureDatabase* saved) override {
         if (plane == field) ++saves[{column, row}];
-        return IPaintSurface::save_cell(plane, column, row, save, saved);
+        return Picture::IPaintSurface::save_cell(plane, column, row, save, saved);
     }
-    pixel_status read_row_extended(RIP::IPictureDatabase* plane, int row, int column, int count,
+    Picture::pixel_status read_row_extended(RIP::IPictureDatabase* plane, int row, int column, int count,
                                    uint32_t* dst) override {
         if (plane != field) most_held_at_a_selection_row = std::max(most_held_at_a_selection_row, HeldCells());
-        return IPaintSurface::read_row_extended(plane, row, column, count, dst);
+        return Picture::IPaintSurface::read_row_extended(plane, row, column, count, dst);
     }
     int HeldCells() {
         int held = 0;
@@ -612,7 +614,7 @@ TEST_F(LiquidInkTest, FieldTilesAreHadOncePerBandOfTileRows) {
     std::vector<unsigned> row(300, 0xFFFFFFFFu);
     for (int y = 0; y < 300; ++y) ASSERT_TRUE(tile_store::put_row(doc->pixel_db.get(), y, 0, 300, row.data()));
     active_brush().BSR.span_mode = 2;
-    const float centre = float(kPaintCellSize) - 40.0f, radius = 60.0f;
+    const float centre = float(Picture::kPaintCellSize) - 40.0f, radius = 60.0f;
     NewInk(300, 300);
     metaball plain = Ball(centre, centre, radius, 0, 1);
     ink->AddHeightMetaball(&plain);
@@ -622,7 +624,7 @@ TEST_F(LiquidInkTest, FieldTilesAreHadOncePerBandOfTileRows) {
     BandCountingSurface surface;
     surface.field = ink->height_db;
     {
-        orvella_test::ScopedSlot<PaintSurface> slot(&surface);
+        orvella_test::ScopedSlot<Picture::PaintSurface> slot(&surface);
         surface.begin_stroke();
         metaball m = Ball(centre, centre, radius, 0, 1);
         ink->AddHeightMetaball(&m);
@@ -639,16 +641,16 @@ TEST_F(LiquidInkTest, FieldTilesAreHadOncePerBandOfTileRows) {
     refusing.field = ink->height_db;
     refusing.refused = {1, 1};
     {
-        orvella_test::ScopedSlot<PaintSurface> slot(&refusing);
+        orvella_test::ScopedSlot<Picture::PaintSurface> slot(&refusing);
         refusing.begin_stroke();
         metaball m = Ball(centre, centre, radius, 0, 1);
         ink->AddHeightMetaball(&m);
         // Rows 240 to 259 reach into the refused tile.
-        EXPECT_EQ(refusing.stroke_losses().failed_reads, uint32_t(m.bounds.bottom - kPaintCellSize));
+        EXPECT_EQ(refusing.stroke_losses().failed_reads, uint32_t(m.bounds.bottom - Picture::kPaintCellSize));
         EXPECT_EQ(refusing.HeldCells(), 0);
     }
     EXPECT_EQ(Height(int(centre) - 10, int(centre) - 10), 0.5f);
-    EXPECT_EQ(Height(kPaintCellSize + 5, kPaintCellSize + 5), -0.5f);
+    EXPECT_EQ(Height(Picture::kPaintCellSize + 5, Picture::kPaintCellSize + 5), -0.5f);
 }
 
 } // namespace liquid_ink_tests

@@ -24,6 +24,8 @@
 #include "brush/media/spatter_slots.h"
 #include "support/current_brush.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace Utility = Zantiq::Orvella::Utility;
@@ -46,7 +48,7 @@ public:
 };
 
 // The host opens the stroke's undo entry on the document painted.
-canvas* g_road_document = nullptr;
+Picture::canvas* g_road_document = nullptr;
 void road_open_undo() { init_undo(g_road_document, false, 1, nullptr); }
 // Strokes open their undo entry on the test document.
 class RoadUndoHost : public IEngineStrokeHost {
@@ -87,7 +89,7 @@ protected:
     // Starts the engine on `c` with this test's host context, selects the
     // dab type's tools and paints a seeded stroke of 20 points through the
     // entry points.
-    void Paint(canvas* c, int dab_type, int seed, int axes = 0, double stop_x = 80) {
+    void Paint(Picture::canvas* c, int dab_type, int seed, int axes = 0, double stop_x = 80) {
         drawing_picture = c;
         drawing_buffer = c;
         EngineContext context = engine_context();
@@ -127,10 +129,10 @@ protected:
                 BrushEngine_brush_next_point(stroke, &p, params, clone, false, axes, angles, 0.0, centre);
         }
         BrushEngine_brush_draw_end(stroke, axes);
-        if (c->get_latest_active_undo()) done_with_undo();
+        if (c->get_latest_active_undo()) Picture::done_with_undo();
     }
 
-    static Image ReadPlane(picture* p, picture_database& db) {
+    static Image ReadPlane(Picture::picture* p, Picture::picture_database& db) {
         Image img(size_t(p->width) * size_t(p->height));
         for (int y = 0; y < p->height; ++y)
             EXPECT_TRUE(tile_store::get_row(db.get(), y, 0, p->width, img.data() + size_t(y) * size_t(p->width)));
@@ -154,8 +156,8 @@ protected:
         EXPECT_EQ(outside, 0) << "of " << changed;
     }
 
-    picture* drawing_picture = nullptr;
-    canvas* drawing_buffer = nullptr;
+    Picture::picture* drawing_picture = nullptr;
+    Picture::canvas* drawing_buffer = nullptr;
     ReportingToolHost tools;
     std::array<short, 256> absorption{};
     Utility::BrushStateRec* saved_pbsr = nullptr;
@@ -196,7 +198,7 @@ TEST_F(MediaRoadTest, EachFamilyPaintsInsideItsReportsAlikeOnOneAndFourThreads) 
         Image first;
         for (int n : {1, 4}) {
             omp_set_num_threads(n);
-            canvas* c = Document(64, 96, 0x00F0F0F0u);
+            Picture::canvas* c = Document(64, 96, 0x00F0F0F0u);
             // A band of paint for the blending bristles to drag.
             for (int y = 0; y < 64; ++y)
                 for (int x = 40; x < 48; ++x) SetPixel(c, x, y, 0x002040C0u);
@@ -220,7 +222,7 @@ TEST_F(MediaRoadTest, MirrorCopyOfAnAirbrushStrokePaintsItsMirrorImage) {
     b.profile = 2;
     spray_def.spread = 0.5f;
     stroke_tilt = 0; // an upright pen sprays round dabs
-    canvas* c = Document(64, 96, 0x00F0F0F0u);
+    Picture::canvas* c = Document(64, 96, 0x00F0F0F0u);
     Paint(c, 16, 3, 1, 40); // left of the axis at x = 48
     const Image img = ReadAll(c);
     int painted = 0, differing = 0;
@@ -262,9 +264,9 @@ TEST_F(MediaRoadTest, SprayPassesFollowWhatTheFirstPointSaysTheStrokePaints) {
         // The tool starts from the opposite passes.
         spray_def.draw_color = !k.colours_change;
         spray_def.draw_depth = !k.depth_changes;
-        canvas* c = Document(64, 96, 0x00F0F0F0u);
+        Picture::canvas* c = Document(64, 96, 0x00F0F0F0u);
         if (k.depth_plane) {
-            ASSERT_TRUE(picture_database::new_database(c->depth_db, c, c->width, c->height, 0, RIP::tile_data_pixels,
+            ASSERT_TRUE(Picture::picture_database::new_database(c->depth_db, c, c->width, c->height, 0, RIP::tile_data_pixels,
                                                        true, 0, 0));
         }
         const Image colours = ReadAll(c);

@@ -9,6 +9,8 @@
 #include "picture/undo_fixture.h"
 #include "support/current_brush.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace media_services_tests {
 
 // Strokes here save nothing for undo.
@@ -29,14 +31,14 @@ protected:
         install_media_services(ActiveBrushOwner::get().engine());
         BrushHost::set(&host);
         doc = Document(200, 200, 0x00FFFFFFu);
-        main_drawing_buffer = doc;
+        Picture::main_drawing_buffer = doc;
     }
     void TearDown() override {
         BristleLines::set(saved_lines);
         BristleInk::set(saved_ink);
         SpatterMedia::set(saved_spatter);
         active_brush().BSR = saved_state;
-        main_drawing_buffer = nullptr;
+        Picture::main_drawing_buffer = nullptr;
         BrushHost::set(nullptr);
         UndoTest::TearDown();
     }
@@ -44,7 +46,7 @@ protected:
     IBristleInk* saved_ink = nullptr;
     ISpatterMedia* saved_spatter = nullptr;
     brush_state_record saved_state;
-    canvas* doc = nullptr;
+    Picture::canvas* doc = nullptr;
     NoUndoHost host;
 };
 

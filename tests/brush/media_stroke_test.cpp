@@ -17,6 +17,8 @@
 #include "support/current_brush.h"
 #include "support/engine_reset.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace {
@@ -41,7 +43,7 @@ public:
         seen_color = globals->color;
         return result;
     }
-    void SetUpToolStroke(picture* p, canvas* c, mask_entry* m) override {
+    void SetUpToolStroke(Picture::picture* p, Picture::canvas* c, mask_entry* m) override {
         target = p;
         target_canvas = c;
         mask = m;
@@ -134,9 +136,9 @@ protected:
         BrushEngine_brush_draw_end(stroke, axes);
     }
 
-    canvas* doc = nullptr;
-    picture* drawing_picture = nullptr;
-    canvas* drawing_buffer = nullptr;
+    Picture::canvas* doc = nullptr;
+    Picture::picture* drawing_picture = nullptr;
+    Picture::canvas* drawing_buffer = nullptr;
     MediaStrokeToolHost tools;
     StrokeParams params;
     StructuredCloneParams clone;
@@ -252,7 +254,7 @@ TEST_F(MediaStrokeTest, CopiesWithoutAToolPaintNothing) {
 
 TEST_F(MediaStrokeTest, FirstPointSetsWhatTheToolsPaintAndTheStrokeDepth) {
     Registry(true);
-    ASSERT_TRUE(picture_database::new_database(doc->depth_db, doc, doc->width, doc->height, 0,
+    ASSERT_TRUE(Picture::picture_database::new_database(doc->depth_db, doc, doc->width, doc->height, 0,
                                                RIP::tile_data_pixels, true, 0, 0));
     struct Case {
         int16_t z_mask;
@@ -266,8 +268,8 @@ TEST_F(MediaStrokeTest, FirstPointSetsWhatTheToolsPaintAndTheStrokeDepth) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.z_mask * 10 + c.with_depth);
         active_brush().bdef.z_drawing_mask = c.z_mask;
-        canvas* other = Document(16, 16);
-        drawing_picture = c.with_depth ? static_cast<picture*>(doc) : other;
+        Picture::canvas* other = Document(16, 16);
+        drawing_picture = c.with_depth ? static_cast<Picture::picture*>(doc) : other;
         Stroke({media_point(4, 4)});
         EXPECT_EQ(g_engine_stroke().do_depth, c.depth);
         EXPECT_EQ(g_engine_stroke().do_color, c.color);

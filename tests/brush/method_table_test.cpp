@@ -25,6 +25,8 @@
 #include "support/engine_reset.h"
 #include "utility/simd_level.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -57,7 +59,7 @@ int g_table_last_span = -1;
 template <int N>
 void table_span(VectorBrushMessage*, brush_state_record*) { g_table_last_span = N; }
 template <int N>
-void table_store(stroke_context&, pen_header*, Point, int*, picture*, brush_state_record*) {
+void table_store(stroke_context&, pen_header*, Point, int*, Picture::picture*, brush_state_record*) {
     g_table_last_span = 1000 + N;
 }
 void table_line(uint32_t, uint32_t*, uint32_t*, int) {}
@@ -160,8 +162,8 @@ protected:
     }
 
     TableHost host;
-    picture* target = nullptr;
-    canvas* buffer = nullptr;
+    Picture::picture* target = nullptr;
+    Picture::canvas* buffer = nullptr;
     uint8_t preserve = 0;
 };
 
@@ -217,12 +219,12 @@ TEST_F(MethodTableTest, MethodsInstallTheirProcedures) {
         {46, 0, 3, false, 0, false, true, false, pen_mask_store, nullptr, regular_mask_tile, "pen_mask", nullptr},
         {120, 0, 4, false, 0, false, true, false, pen_mask_store, nullptr, regular_mask_tile, "pen_mask", nullptr},
     };
-    picture layer_picture;
-    canvas* document = Document(240, 240);
+    Picture::picture layer_picture;
+    Picture::canvas* document = Document(240, 240);
     for (const table_case& c : cases) {
         PreviousBrush();
         buffer = document;
-        target = c.layer ? &layer_picture : static_cast<picture*>(document);
+        target = c.layer ? &layer_picture : static_cast<Picture::picture*>(document);
         preserve = c.preserve;
         host.mask = c.mask_kind >= 0 ? drawing_mask{true, c.mask_kind, nullptr} : drawing_mask{};
         g_table_well = c.pixel_well;
@@ -268,7 +270,7 @@ TEST_F(MethodTableTest, BindingAMethodReadsOnlyAndIsWhatSetPenTypeInstalls) {
         {24, 0, 3, -1, 0, false}, {17, 0, 1, -1, 0, false}, {2, 6, 2, -1, 0, false},
         {40, 0, 0, -1, 0, true},  {8, 0, 0, 1, 0, false},   {120, 0, 5, -1, 0, false},
     };
-    canvas* document = Document(240, 240);
+    Picture::canvas* document = Document(240, 240);
     buffer = document;
     target = document;
     for (const Case& c : cases) {
@@ -489,10 +491,10 @@ void table_colour_kernel(VectorBrushMessage* m, brush_state_record*) {
 }
 
 TEST_F(MethodTableTest, StrokeIntoAChannelWithAMethodWithoutMaskFormPaintsTheChannel) {
-    canvas* c = Document(240, 480, 0x00FFFFFFu);
+    Picture::canvas* c = Document(240, 480, 0x00FFFFFFu);
     buffer = c;
     target = c;
-    main_drawing_buffer = c;
+    Picture::main_drawing_buffer = c;
     register_span_proc(ActiveBrushOwner::get().engine(), "pen_mask", table_mask_kernel);
     register_span_proc(ActiveBrushOwner::get().engine(), "pen_opacity", table_colour_kernel);
     active_brush().bdef.radius = 6.0f;
@@ -532,7 +534,7 @@ TEST_F(MethodTableTest, StrokeIntoAChannelWithAMethodWithoutMaskFormPaintsTheCha
     tile_store::dispose(channel);
     dispose_brush();
     deallocate_brush_buffers();
-    main_drawing_buffer = nullptr;
+    Picture::main_drawing_buffer = nullptr;
     target = nullptr;
 }
 

@@ -12,6 +12,8 @@
 #include "picture/tile_store.h"
 #include "support/current_brush.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace bristle_testing {
@@ -46,7 +48,7 @@ struct Preview : IEngineVariantHost {
     bool previewing = false;
 };
 
-uint32_t PixelAt(picture* p, int x, int y) {
+uint32_t PixelAt(Picture::picture* p, int x, int y) {
     uint32_t v = 0;
     EXPECT_TRUE(tile_store::get_row(p->pixel_db.get(), y, x, 1, &v));
     return v;
@@ -58,7 +60,7 @@ uint32_t PixelAt(picture* p, int x, int y) {
 struct Tally {
     int red = 0, green = 0;
 };
-Tally TallyColours(picture* p) {
+Tally TallyColours(Picture::picture* p) {
     Tally t;
     for (int y = 0; y < p->height; ++y)
         for (int x = 0; x < p->width; ++x) {
@@ -106,7 +108,7 @@ TEST_F(MixerChargeTest, BristleStrokeTakesTheMixersPaintWhenCharged) {
         mixer.charging = k.charging;
         mixer.colour = k.colour;
         mixer.reads = 0;
-        canvas* c = Document(48, 96, 0x00FFFFFFu);
+        Picture::canvas* c = Document(48, 96, 0x00FFFFFFu);
         std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(0, &globals));
         b->SetUp(ActiveBrushOwner::get().engine(), active_brush());
         Stroke(*b, c, 8, 24, 88, 24, 32);
@@ -118,7 +120,7 @@ TEST_F(MixerChargeTest, BristleStrokeTakesTheMixersPaintWhenCharged) {
 }
 
 TEST_F(MixerChargeTest, BlendBristlesTakeColourAndLoadFromTheMixer) {
-    canvas* c = Document(40, 60);
+    Picture::canvas* c = Document(40, 60);
     bristle_bdef.oil_load = 1.0f;
     struct Case {
         const char* name;
@@ -151,7 +153,7 @@ TEST_F(MixerChargeTest, BlendBristlesTakeColourAndLoadFromTheMixer) {
 }
 
 TEST_F(MixerChargeTest, DirtyBlendBrushHandsItsCarriedColoursAsARowMajorGrid) {
-    canvas* c = Document(40, 60);
+    Picture::canvas* c = Document(40, 60);
     mixer.by_place = true;
     struct Case {
         const char* name;

@@ -7,6 +7,8 @@
 #include "brush/engine/nozzle_note.h"
 #include "picture/undo_fixture.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace nozzle_note_tests {
 
 TEST(NozzleNoteTest, NotesReadAgainstThePictureSize) {
@@ -105,18 +107,18 @@ class ImageHoseStoreTest : public UndoTest {};
 
 TEST_F(ImageHoseStoreTest, TheHoseKeepsOnlyANozzleWhoseGridFits) {
     int disposed = 0;
-    const auto dispose = [&disposed](picture* p) {
+    const auto dispose = [&disposed](Picture::picture* p) {
         ++disposed;
         dispose_picture(p);
     };
     ImageHoseStore hose;
     NozzleGrid tooMany{10, 10, 3, 3, 1, {10, 1, 1}};
-    EXPECT_FALSE(hose.install(make_picture(30, 30, TKvoStringUTF8(), 0xFF000000u, false, false), tooMany, dispose));
+    EXPECT_FALSE(hose.install(Picture::make_picture(30, 30, TKvoStringUTF8(), 0xFF000000u, false, false), tooMany, dispose));
     EXPECT_FALSE(hose.loaded());
     EXPECT_EQ(disposed, 1);
 
     NozzleGrid fits{10, 10, 3, 3, 2, {3, 3, 1}};
-    ASSERT_TRUE(hose.install(make_picture(30, 30, TKvoStringUTF8(), 0xFF000000u, false, false), fits, dispose));
+    ASSERT_TRUE(hose.install(Picture::make_picture(30, 30, TKvoStringUTF8(), 0xFF000000u, false, false), fits, dispose));
     const StructuredCloneParams p = hose.params();
     EXPECT_EQ(p.columns, 3);
     EXPECT_EQ(p.item_width, 10);

@@ -19,20 +19,22 @@
 #include "support/engine_reset.h"
 #include "utility/color_mix.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace {
 
 // Pictures are told apart by address only.
 int canvas_object = 0, layer_object = 0;
-picture* const kCanvas = reinterpret_cast<picture*>(&canvas_object);
-picture* const kLayer = reinterpret_cast<picture*>(&layer_object);
+Picture::picture* const kCanvas = reinterpret_cast<Picture::picture*>(&canvas_object);
+Picture::picture* const kLayer = reinterpret_cast<Picture::picture*>(&layer_object);
 
 // A canvas of planes (0 colour, 1 wet, 3 digital-wet marker) whose pixels
 // are whatever the test put there, 0 elsewhere; every read is counted.
 class FakeCanvas : public IBrushDynamicsHost, public IBrushHost {
 public:
-    std::map<std::tuple<picture*, int, int, int>, uint32_t> pixels;
+    std::map<std::tuple<Picture::picture*, int, int, int>, uint32_t> pixels;
     bool plane3_valid = false;
     int reads = 0;
     int digital_wet_made = 0;
@@ -53,32 +55,32 @@ public:
     int32_t clone_radius = -1;
     uint32_t current_color = 0;
 
-    void put(picture* p, int plane, int h, int v, uint32_t value) {
+    void put(Picture::picture* p, int plane, int h, int v, uint32_t value) {
         pixels[{p, plane, h, v}] = value;
     }
 
-    uint32_t load_pixel_layer(picture* p, int plane, short h, short v) override {
+    uint32_t load_pixel_layer(Picture::picture* p, int plane, short h, short v) override {
         ++reads;
         auto it = pixels.find({p, plane, h, v});
         return it == pixels.end() ? 0 : it->second;
     }
-    bool layer_database_valid(picture*, int plane) override { return plane == 3 && plane3_valid; }
-    void ensure_digital_wet(picture*) override { ++digital_wet_made; }
-    uint32_t load_pixel_mask(picture*, const drawing_mask&, short, short) override {
+    bool layer_database_valid(Picture::picture*, int plane) override { return plane == 3 && plane3_valid; }
+    void ensure_digital_wet(Picture::picture*) override { ++digital_wet_made; }
+    uint32_t load_pixel_mask(Picture::picture*, const drawing_mask&, short, short) override {
         ++reads;
         return mask_value;
     }
-    uint32_t load_pixel_composited_below_floater(picture*, picture*, short h, short v) override {
+    uint32_t load_pixel_composited_below_floater(Picture::picture*, Picture::picture*, short h, short v) override {
         below_h = h;
         below_v = v;
         return below;
     }
-    uint32_t load_averaged_pixel_alpha_pickup_min_alpha(picture*, short, short, int32_t,
+    uint32_t load_averaged_pixel_alpha_pickup_min_alpha(Picture::picture*, short, short, int32_t,
                                                         float& min_alpha) override {
         min_alpha = alpha_min;
         return alpha_average;
     }
-    uint32_t load_median_dye_pixel(picture*, int plane, short, short, int32_t radius, int draw_mode) override {
+    uint32_t load_median_dye_pixel(Picture::picture*, int plane, short, short, int32_t radius, int draw_mode) override {
         median_plane = plane;
         median_radius = radius;
         median_draw_mode = draw_mode;

@@ -24,6 +24,8 @@
 #include "support/current_brush.h"
 #include "utility/pixel.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -32,7 +34,7 @@ namespace particle_base_tests {
 
 using Image = std::vector<uint32_t>;
 
-Image ReadAll(picture* p) {
+Image ReadAll(Picture::picture* p) {
     Image img(size_t(p->width) * size_t(p->height));
     for (int y = 0; y < p->height; ++y)
         EXPECT_TRUE(tile_store::get_row(p->pixel_db.get(), y, 0, p->width, img.data() + size_t(y) * size_t(p->width)));
@@ -134,7 +136,7 @@ public:
 // Flow map and pick-up answers the tests choose.
 class TestSampling : public IParticleSampling {
 public:
-    uint32_t cubic_pixel_alpha(picture*, int32_t, int32_t) override { return cubic; }
+    uint32_t cubic_pixel_alpha(Picture::picture*, int32_t, int32_t) override { return cubic; }
     bool has_flow_map() override { return !map.empty(); }
     uint8_t flow_map_value(int column, int row) override {
         const int c = ((column % side) + side) % side, r = ((row % side) + side) % side;
@@ -193,10 +195,10 @@ protected:
         return s;
     }
     // A stroke of `count` samples from (x0, y0) to (x1, y1).
-    void Stroke(TestParticlesBrush& brush, picture* target, float x0, float y0, float x1, float y1, int count) {
-        main_drawing_buffer = dynamic_cast<canvas*>(target);
+    void Stroke(TestParticlesBrush& brush, Picture::picture* target, float x0, float y0, float x1, float y1, int count) {
+        Picture::main_drawing_buffer = dynamic_cast<Picture::canvas*>(target);
         brush.painted.Nullify();
-        particle_test::StrokeAlong(brush, target, main_drawing_buffer, x0, y0, x1, y1, count);
+        particle_test::StrokeAlong(brush, target, Picture::main_drawing_buffer, x0, y0, x1, y1, count);
     }
 
     TestSampling sampling;
@@ -375,7 +377,7 @@ TEST_F(ParticleBaseTest, SetUpResetsTheNoiseAndEachStrokeAdvancesIt) {
     EXPECT_EQ(b->localNoiseOffset, 65536);
     EXPECT_FLOAT_EQ(b->globalNoiseScale, CBrush::GetNoiseScale(0.0f));
     EXPECT_FLOAT_EQ(b->localNoiseScale, CBrush::GetNoiseScale(0.5f));
-    canvas* c = Document(40, 40);
+    Picture::canvas* c = Document(40, 40);
     b->SetUpStroke(g_engine_stroke(), c, nullptr, nullptr);
     CRect end;
     b->EndStroke(end);
@@ -430,7 +432,7 @@ TEST_F(ParticleBaseTest, FlowMapGradientPointsDownItsSlope) {
 
 TEST_F(ParticleBaseTest, ColourPipelineCarriesPaintThroughTheWells) {
     // Left half blue-grey, right half green.
-    canvas* c = Document(40, 80, 0x00406080u);
+    Picture::canvas* c = Document(40, 80, 0x00406080u);
     for (int y = 0; y < 40; ++y) {
         std::vector<uint32_t> row(40, 0x0020C040u);
         ASSERT_TRUE(tile_store::put_row(c->pixel_db.get(), y, 40, 40, row.data()));
@@ -474,7 +476,7 @@ TEST_F(ParticleBaseTest, ColourPipelineCarriesPaintThroughTheWells) {
 }
 
 TEST_F(ParticleBaseTest, PickUpOffThePictureFallsBackToOnePixelRead) {
-    canvas* c = Document(30, 30, 0x00406080u);
+    Picture::canvas* c = Document(30, 30, 0x00406080u);
     auto b = Make();
     b->SetUpStroke(g_engine_stroke(), c, nullptr, nullptr);
     OwnedTrackingState s = At(10, 10);
@@ -505,9 +507,9 @@ TEST_F(ParticleBaseTest, PickUpOffThePictureFallsBackToOnePixelRead) {
 // depth is the plane's under the point, pick-up starts from the flat level
 // for every segment, and the segment's depth pass raises the plane.
 TEST_F(ParticleBaseTest, DepthIsPickedUpAndPainted) {
-    canvas* c = Document(40, 60, 0x00FFFFFFu);
-    main_drawing_buffer = c;
-    ASSERT_TRUE(picture_database::new_database(c->depth_db, c, c->width, c->height, 0, RIP::tile_data_pixels, true, 0, 0));
+    Picture::canvas* c = Document(40, 60, 0x00FFFFFFu);
+    Picture::main_drawing_buffer = c;
+    ASSERT_TRUE(Picture::picture_database::new_database(c->depth_db, c, c->width, c->height, 0, RIP::tile_data_pixels, true, 0, 0));
     for (int y = 0; y < c->height; ++y)
         for (int x = 0; x < c->width; ++x) {
             const uint32_t d = x >= 30 ? 40000u : 32768u;
@@ -557,7 +559,7 @@ TEST_F(ParticleBaseTest, DepthIsPickedUpAndPainted) {
 // ---- segments
 
 TEST_F(ParticleBaseTest, SegmentRectanglesWidenShortExtents) {
-    canvas* c = Document(200, 200);
+    Picture::canvas* c = Document(200, 200);
     auto b = Make();
     b->SetUpStroke(g_engine_stroke(), c, nullptr, nullptr);
     struct Case {
@@ -588,8 +590,8 @@ TEST_F(ParticleBaseTest, SegmentRectanglesWidenShortExtents) {
 }
 
 TEST_F(ParticleBaseTest, RenderParticlePathReportsWhatItChanged) {
-    canvas* c = Document(60, 60);
-    main_drawing_buffer = c;
+    Picture::canvas* c = Document(60, 60);
+    Picture::main_drawing_buffer = c;
     auto b = Make();
     b->SetUpStroke(g_engine_stroke(), c, c, nullptr);
     OwnedTrackingState s = At(30, 30);
@@ -673,7 +675,7 @@ TEST_F(ParticleBaseTest, LiquidInkPathStateOfANewParticle) {
 // ---- a stroke's objects
 
 TEST_F(ParticleBaseTest, StrokeObjectsAreMadeAtSetUpStrokeAndFreedAtEnd) {
-    canvas* c = Document(40, 40);
+    Picture::canvas* c = Document(40, 40);
     auto b = Make();
     EXPECT_EQ(b->threadCount, omp_get_max_threads());
     EXPECT_EQ(b->GetLine(), nullptr);
@@ -683,7 +685,7 @@ TEST_F(ParticleBaseTest, StrokeObjectsAreMadeAtSetUpStrokeAndFreedAtEnd) {
     ASSERT_NE(b->threadLines, nullptr);
     ASSERT_NE(b->threadRects, nullptr);
     ASSERT_NE(b->particleColors, nullptr);
-    EXPECT_EQ(b->target, static_cast<picture*>(c));
+    EXPECT_EQ(b->target, static_cast<Picture::picture*>(c));
     EXPECT_EQ(b->strokeLine->bounds.right, 40);
     EXPECT_EQ(b->strokeLine->bounds.bottom, 40);
     for (int i = 0; i < b->threadCount; ++i) {
@@ -713,7 +715,7 @@ TEST_F(ParticleBaseTest, MoreThreadsThanAtConstructionEachGetTheirOwnLine) {
     omp_set_num_threads(2);
     auto b = Make();
     omp_set_num_threads(6);
-    canvas* c = Document(20, 20);
+    Picture::canvas* c = Document(20, 20);
     b->SetUpStroke(g_engine_stroke(), c, c, nullptr);
     EXPECT_GE(b->threadCount, 6);
     std::vector<CAntiAliasedLine*> lines(6, nullptr);
@@ -744,7 +746,7 @@ TEST_F(ParticleBaseTest, ColourIsTheSharedRecordsAndSetColorChangesNothing) {
 // ---- whole strokes
 
 TEST_F(ParticleBaseTest, StrokeReportsItsParticlesToTheGhostAndClearsAtTheEnd) {
-    canvas* c = Document(80, 80);
+    Picture::canvas* c = Document(80, 80);
     auto b = Make();
     b->SetUpStroke(g_engine_stroke(), c, nullptr, nullptr);
     OwnedTrackingState a = At(20, 20), d = At(30, 25, 1);
@@ -763,7 +765,7 @@ TEST_F(ParticleBaseTest, StrokeReportsItsParticlesToTheGhostAndClearsAtTheEnd) {
 }
 
 TEST_F(ParticleBaseTest, StrokePaintsInsideItsReportedRectangle) {
-    canvas* c = Document(100, 120, 0x00F0F0F0u);
+    Picture::canvas* c = Document(100, 120, 0x00F0F0F0u);
     active_brush().bdef.particle_count = 0.25f; // 129 particles
     auto b = Make();
     const Image before = ReadAll(c);
@@ -791,7 +793,7 @@ TEST_F(ParticleBaseTest, SamePixelsOnOneAndEightThreads) {
     Image first;
     for (int n : {1, 8, 3}) {
         omp_set_num_threads(n);
-        canvas* c = Document(90, 110, 0x00406080u);
+        Picture::canvas* c = Document(90, 110, 0x00406080u);
         globals.random->Reset(99);
         auto b = Make();
         Stroke(*b, c, 15, 15, 95, 70, 12);

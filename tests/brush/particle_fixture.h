@@ -31,7 +31,7 @@ inline void SampleAt(OwnedTrackingState& s, float x, float y, int time) {
 // A stroke of `count` samples (at least 2) in a line from (x0, y0) to
 // (x1, y1): set up on `target`, every sample painted, ended; the end of a
 // particle stroke reports no rectangle of its own.
-inline void StrokeAlong(CBrush& brush, picture* target, canvas* buffer, float x0, float y0, float x1, float y1,
+inline void StrokeAlong(CBrush& brush, Zantiq::Orvella::Picture::picture* target, Zantiq::Orvella::Picture::canvas* buffer, float x0, float y0, float x1, float y1,
                         int count) {
     brush.SetUpStroke(g_engine_stroke(), target, buffer, nullptr);
     OwnedTrackingState prev, cur;
@@ -61,14 +61,14 @@ protected:
         glbDynamics = BrushDynamicsContext{};
         g_engine_stroke().do_color = true;
         g_engine_stroke().do_depth = false;
-        main_drawing_buffer = nullptr;
+        Zantiq::Orvella::Picture::main_drawing_buffer = nullptr;
         active_brush().BSR.span_mode = 1;
         globals.random->Reset(4242);
         BrushHost::set(&host);
     }
     void TearDown() override {
         BrushHost::set(nullptr);
-        main_drawing_buffer = nullptr;
+        Zantiq::Orvella::Picture::main_drawing_buffer = nullptr;
         glbDynamics = BrushDynamicsContext{};
         orvella_test::ResetEngineAndBrush();
         UndoTest::TearDown();

@@ -17,6 +17,8 @@
 #include "picture/tile_store.h"
 #include "support/current_brush.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace bristle_testing {
 
 namespace {
@@ -43,13 +45,13 @@ protected:
         pfBrushGlobals = saved_globals;
         glbCBrush = saved_registry;
         BrushHost::set(nullptr);
-        main_drawing_buffer = nullptr;
+        Picture::main_drawing_buffer = nullptr;
         BristleTest::TearDown();
     }
     // A document the lines paint into, as the program's drawing buffer.
-    canvas* Doc(int height, int width, unsigned fill = 0x00FFFFFFu) {
-        canvas* c = Document(height, width, fill);
-        main_drawing_buffer = c;
+    Picture::canvas* Doc(int height, int width, unsigned fill = 0x00FFFFFFu) {
+        Picture::canvas* c = Document(height, width, fill);
+        Picture::main_drawing_buffer = c;
         return c;
     }
     std::unique_ptr<FlowParticlesBrush> Make(CBrushType type = 23) {
@@ -68,7 +70,7 @@ protected:
     }
     // Plays `count` samples of a stroke at a resting pen at (x, y), without
     // ending it.
-    static void Hold(FlowParticlesBrush& brush, canvas* target, float x, float y, int count) {
+    static void Hold(FlowParticlesBrush& brush, Picture::canvas* target, float x, float y, int count) {
         brush.SetUpStroke(g_engine_stroke(), target, target, nullptr);
         OwnedTrackingState prev, cur;
         for (int i = 0; i < count; ++i) {
@@ -79,7 +81,7 @@ protected:
         }
     }
     // A stroke of `count` samples from (x0, y0) to (x1, y1) on a document.
-    static void Drag(FlowParticlesBrush& brush, canvas* target, float x0, float y0, float x1, float y1, int count) {
+    static void Drag(FlowParticlesBrush& brush, Picture::canvas* target, float x0, float y0, float x1, float y1, int count) {
         particle_test::StrokeAlong(brush, target, target, x0, y0, x1, y1, count);
     }
     // Strokes here save nothing for undo.
@@ -190,7 +192,7 @@ TEST_F(FlowTest, SetUpSizesTheSetAndTheEmissionRate) {
     // A count changed since the set-up (a script line) reaches the next
     // stroke, with as many particles as colour records.
     active_brush().bdef.particle_count = 0.5f;
-    canvas* c = Doc(32, 32);
+    Picture::canvas* c = Doc(32, 32);
     brush->SetUpStroke(g_engine_stroke(), c, c, nullptr);
     EXPECT_EQ(brush->flowParticles->count, 257u);
     EXPECT_EQ(brush->particleCount, 257u);
@@ -200,7 +202,7 @@ TEST_F(FlowTest, SetUpSizesTheSetAndTheEmissionRate) {
 }
 
 TEST_F(FlowTest, EmissionScheduleAndReEmission) {
-    canvas* c = Doc(64, 64);
+    Picture::canvas* c = Doc(64, 64);
     {
         // 513 particles: 32 a sample, all live after 17 samples.
         active_brush().bdef.particle_count = 1.0f;
@@ -276,7 +278,7 @@ TEST_F(FlowTest, FlowFieldWithWindAndFloors) {
 TEST_F(FlowTest, StrokePaintsAlongItAndReportsTheParticles) {
     GhostProbe ghost;
     ParticleGhost::set(&ghost);
-    canvas* c = Doc(80, 120, 0x00FFFFFFu);
+    Picture::canvas* c = Doc(80, 120, 0x00FFFFFFu);
     active_brush().bdef.particle_weight = 1.0f;
     auto brush = Make();
     const Image before = ReadAll(c);
@@ -325,7 +327,7 @@ TEST_F(FlowTest, HostileSettingsKeepParticlesFinite) {
         b.min_radius_fraction = v;
         b.opacity = v;
         b.grain = v;
-        canvas* c = Doc(40, 40);
+        Picture::canvas* c = Doc(40, 40);
         auto brush = Make();
         Drag(*brush, c, 5, 5, 35, 30, 20);
         const FlowParticles& set = *brush->flowParticles;
@@ -356,7 +358,7 @@ TEST_F(FlowTest, SameSeedSamePixelsForAnyThreadCount) {
         Image first;
         for (int n : {1, 4, 1}) {
             omp_set_num_threads(n);
-            canvas* c = Doc(80, 120, 0x00406080u);
+            Picture::canvas* c = Doc(80, 120, 0x00406080u);
             Seed(99);
             auto brush = Make();
             Drag(*brush, c, 15, 15, 100, 60, 40);
@@ -367,7 +369,7 @@ TEST_F(FlowTest, SameSeedSamePixelsForAnyThreadCount) {
                 EXPECT_TRUE(img == first) << n << " threads, noise scale " << scale;
         }
         // Another seed paints another picture.
-        canvas* c = Doc(80, 120, 0x00406080u);
+        Picture::canvas* c = Doc(80, 120, 0x00406080u);
         Seed(100);
         auto brush = Make();
         Drag(*brush, c, 15, 15, 100, 60, 40);

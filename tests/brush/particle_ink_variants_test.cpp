@@ -19,14 +19,16 @@
 #include "support/current_brush.h"
 #include "support/test_support.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace particle_ink_variants_test {
 
 class OneInkLayer : public ILiquidInkLayers {
 public:
-    liquid_ink_fields* ink_layer(picture* p) override { return p == layer ? fields : nullptr; }
-    picture* layer = nullptr;
+    liquid_ink_fields* ink_layer(Picture::picture* p) override { return p == layer ? fields : nullptr; }
+    Picture::picture* layer = nullptr;
     liquid_ink_fields* fields = nullptr;
 };
 
@@ -35,7 +37,7 @@ protected:
     void SetUp() override {
         SprayTest::SetUp();
         doc = Document(160, 240);
-        scrap = make_picture_scrap(160, 240, 0u, false);
+        scrap = Picture::make_picture_scrap(160, 240, 0u, false);
         ASSERT_NE(scrap, nullptr);
         fields = std::make_unique<liquid_ink_fields>(scrap);
         ASSERT_TRUE(fields->valid());
@@ -80,8 +82,8 @@ protected:
             }
         }
     }
-    canvas* doc = nullptr;
-    layer* scrap = nullptr;
+    Picture::canvas* doc = nullptr;
+    Picture::layer* scrap = nullptr;
     std::unique_ptr<liquid_ink_fields> fields;
     OneInkLayer layers;
     CBrushGlobals* registry = nullptr;

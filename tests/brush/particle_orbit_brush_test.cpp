@@ -17,6 +17,8 @@
 #include "support/current_brush.h"
 #include "support/test_support.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace {
 
 struct GhostLog : IParticleGhost {
@@ -118,7 +120,7 @@ TEST_F(OrbitBrushTest, SetUpKeepsTheSwarmWhileTheCountStays) {
 // Without noise, wind or flow map each sub-step pulls every particle toward
 // the brush: a = (P - p) k A, v' = 0.99 (v + a), p' = p + G v'.
 TEST_F(OrbitBrushTest, EachLaterSampleMovesTheSwarmTwiceTowardTheBrush) {
-    canvas* c = Document(120, 160);
+    Picture::canvas* c = Document(120, 160);
     auto brush = Make();
     const unsigned n = brush->swarm()->count;
     brush->SetUpStroke(g_engine_stroke(), c, c, nullptr);
@@ -157,14 +159,14 @@ TEST_F(OrbitBrushTest, EachLaterSampleMovesTheSwarmTwiceTowardTheBrush) {
 
 TEST_F(OrbitBrushTest, ZeroGravityStillMovesTheSwarm) {
     active_brush().bdef.particle_orbit_gravity = 0.0f;
-    canvas* c = Document(120, 160);
+    Picture::canvas* c = Document(120, 160);
     auto brush = Make();
     Stroke(*brush, c, c, {{50, 60}, {90, 60}});
     EXPECT_NE(brush->swarm()->particles()[0].position.x, 50.0f);
 }
 
 TEST_F(OrbitBrushTest, AStrokePaintsAlongTheBrushInsideItsRedrawRequests) {
-    canvas* c = Document(120, 200);
+    Picture::canvas* c = Document(120, 200);
     auto brush = Make();
     const auto before = Pixels(c);
     Stroke(*brush, c, c, {{50, 60}});
@@ -188,7 +190,7 @@ TEST_F(OrbitBrushTest, AStrokePaintsAlongTheBrushInsideItsRedrawRequests) {
 }
 
 TEST_F(OrbitBrushTest, TheGhostSeesTheSwarmFromTheFirstPointUntilTheEnd) {
-    canvas* c = Document(120, 160);
+    Picture::canvas* c = Document(120, 160);
     auto brush = Make();
     Stroke(*brush, c, c, Line(5));
     ASSERT_FALSE(ghost.counts.empty());
@@ -215,7 +217,7 @@ TEST_F(OrbitBrushTest, TheSamePixelsAtAnyThreadCount) {
     auto paint = [&](int thread_count, float noise_scale) {
         omp_set_num_threads(thread_count);
         b.particle_local_noise_scale = noise_scale;
-        canvas* c = Document(140, 200);
+        Picture::canvas* c = Document(140, 200);
         globals.random->Reset(777);
         auto brush = Make();
         globals.random->Reset(4321);
@@ -244,7 +246,7 @@ TEST_F(OrbitBrushTest, HostileSettingsAndPositionsPaintNoNaN) {
     b.particle_local_noise = 1e30f;
     b.particle_flowmap = nan;
     b.opacity = 1e20f;
-    canvas* c = Document(80, 80);
+    Picture::canvas* c = Document(80, 80);
     auto brush = Make();
     Stroke(*brush, c, c, {{20, 20}, {40, 30}, {30000, -30000}, {-30000, 30000}, {50, 50}});
     for (unsigned j = 0; j < brush->swarm()->count; ++j) {
@@ -262,7 +264,7 @@ namespace {
 // swarm is rebuilt to match rather than running past them. A set-up in the
 // middle of a stroke stops that stroke instead.
 TEST_F(OrbitBrushTest, ACountChangedWithoutASetUpRebuildsTheSwarmAtTheStroke) {
-    canvas* c = Document(100, 160);
+    Picture::canvas* c = Document(100, 160);
     auto brush = Make();
     ASSERT_EQ(brush->swarm()->count, 16u);
     for (float count : {0.0f, 1.0f, 0.5f}) {
@@ -295,7 +297,7 @@ TEST_F(OrbitBrushTest, AHostileVariantFileSetsUpAndPaintsFinitely) {
     ASSERT_TRUE(in.good());
     ASSERT_TRUE(active_brush().bdef.open_from_XML(in, L"hostile_orbit_particles.xml"));
     active_brush().bdef.dab_type = 36; // the line form of the same settings
-    canvas* c = Document(100, 160);
+    Picture::canvas* c = Document(100, 160);
     for (CBrushType type : {CBrushType(22), CBrushType(31)}) {
         std::unique_ptr<OrbitParticlesBrush> brush(
             static_cast<OrbitParticlesBrush*>(OrbitParticlesBrush::Create(type, &globals)));

@@ -21,6 +21,8 @@
 #include "support/engine_reset.h"
 #include "support/test_support.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace {
@@ -291,8 +293,8 @@ protected:
         active_brush().bdef.particle_count = particleCount;
         SpringParticlesBrush brush(24, &globals);
         EXPECT_EQ(brush.SetUp(ActiveBrushOwner::get().engine(), active_brush()), 0);
-        canvas* c = Document(100, 100);
-        main_drawing_buffer = c;
+        Picture::canvas* c = Document(100, 100);
+        Picture::main_drawing_buffer = c;
         brush.SetUpStroke(g_engine_stroke(), c, c, nullptr);
         OwnedTrackingState prev, cur;
         for (int i = 0; i < count; ++i) {

@@ -19,6 +19,8 @@
 #include "support/current_brush.h"
 #include "support/engine_reset.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -29,7 +31,7 @@ class StubBrushHost : public IBrushHost {
 public:
     drawing_mask main_drawing_mask() override { return mask; }
     bool main_drawing_undo() override { return undo_on; }
-    void set_digital_wet_flag(picture*, uint8_t flag) override { wet_flags.push_back(flag); }
+    void set_digital_wet_flag(Picture::picture*, uint8_t flag) override { wet_flags.push_back(flag); }
 
     drawing_mask mask;
     bool undo_on = true;
@@ -72,22 +74,22 @@ protected:
         BrushHost::set(nullptr);
         orvella_test::ResetEngineAndBrush();
         dispose_store_contexts();
-        main_drawing_picture = nullptr;
-        main_drawing_buffer = nullptr;
-        for (canvas* c : mCanvases) c->digital_wet = nullptr;
+        Picture::main_drawing_picture = nullptr;
+        Picture::main_drawing_buffer = nullptr;
+        for (Picture::canvas* c : mCanvases) c->digital_wet = nullptr;
         for (RIP::IPictureDatabase* db : mMasks) tile_store::dispose(db);
         UndoTest::TearDown();
     }
 
     // Gives the picture every companion plane.
-    static void AddPlanes(picture* p) {
-        for (picture_database* db : {&p->water_db, &p->depth_db, &p->wet_db, &p->marker_db})
-            ASSERT_TRUE(picture_database::new_database(*db, p, p->width, p->height, 0,
+    static void AddPlanes(Picture::picture* p) {
+        for (Picture::picture_database* db : {&p->water_db, &p->depth_db, &p->wet_db, &p->marker_db})
+            ASSERT_TRUE(Picture::picture_database::new_database(*db, p, p->width, p->height, 0,
                                                        RIP::tile_data_pixels, true, 0, 0) &&
                         db->valid());
     }
 
-    std::vector<std::pair<int, int>> Walk(picture* p, int16_t type, Rect r,
+    std::vector<std::pair<int, int>> Walk(Picture::picture* p, int16_t type, Rect r,
                                           brush_state_record* state = nullptr) {
         g_visits.clear();
         contextinfo ctx;
@@ -126,7 +128,7 @@ TEST_F(PenStoreTest, RectangleVisitsTheTilesItTouchesRowByRow) {
         {"clamped to the grid", {-500, -500, 5000, 5000},
          {{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}, {2, 1}}},
     };
-    canvas* c = Document(480, 720);
+    Picture::canvas* c = Document(480, 720);
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         EXPECT_EQ(Walk(c, kStorePixels, k.r), k.tiles);
@@ -142,7 +144,7 @@ TEST_F(PenStoreTest, RectangleVisitsTheTilesItTouchesRowByRow) {
 }
 
 TEST_F(PenStoreTest, WalkLocksEachTileOnlyWhileItsProcedureRuns) {
-    canvas* c = Document(480, 480);
+    Picture::canvas* c = Document(480, 480);
     AddPlanes(c);
     Rect r{100, 100, 300, 300};
     Walk(c, kStoreEraser, r);
@@ -158,9 +160,9 @@ TEST_F(PenStoreTest, WalkLocksEachTileOnlyWhileItsProcedureRuns) {
 }
 
 TEST_F(PenStoreTest, EachStoreTypeWalksItsDatabaseSet) {
-    canvas* c = Document(480, 480);
+    Picture::canvas* c = Document(480, 480);
     AddPlanes(c);
-    main_drawing_picture = c;
+    Picture::main_drawing_picture = c;
     RIP::IPictureDatabase* channel = tile_store::create(480, 480, 0, RIP::tile_data_pixels, 0, 0);
     mMasks.push_back(channel);
     RIP::IPictureDatabase* P = c->pixel_db.get();
@@ -234,7 +236,7 @@ TEST_F(PenStoreTest, EachStoreTypeWalksItsDatabaseSet) {
 }
 
 TEST_F(PenStoreTest, MissingOrInvalidPlanesWalkNothing) {
-    canvas* c = Document(240, 240);
+    Picture::canvas* c = Document(240, 240);
     Rect r{0, 0, 10, 10};
     // The wet, depth and wet-layer sets need planes the picture lacks.
     for (int16_t type : {kStoreWet, kStoreDepth, kStoreWetLayer})
@@ -274,15 +276,15 @@ void paint_proc(contextinfo* ctx, tileinfo* info) {
         for (int x = std::max<int>(r.left, info->left); x < std::min<int>(r.right, info->left + 240);
              ++x)
             words[(y - info->top) * 240 + (x - info->left)] = 0xFF102030u;
-    PaintSurface::get().cell_written(info->database[0], info->col, info->row);
+    Picture::PaintSurface::get().cell_written(info->database[0], info->col, info->row);
 }
 
 TEST_F(PenStoreTest, PreloadSavesLocksAndUndoRestoresWhatThePreloadedWalkPainted) {
-    canvas* c = Document(480, 720);
+    Picture::canvas* c = Document(480, 720);
     Paint(c, Rect{0, 0, 480, 720}, 7);
     const auto before = Rows(c);
     ASSERT_TRUE(init_undo(c, false, 1, nullptr));
-    undo_stack_entry* e = c->get_latest_active_undo();
+    Picture::undo_stack_entry* e = c->get_latest_active_undo();
     ASSERT_NE(e, nullptr);
     Rect r{200, 200, 300, 500}; // columns 0..2, rows 0..1
     contextinfo ctx;
@@ -304,15 +306,15 @@ TEST_F(PenStoreTest, PreloadSavesLocksAndUndoRestoresWhatThePreloadedWalkPainted
     EXPECT_EQ(PixelAt(c, 200, 200), 0xFF102030u);
     EXPECT_EQ(PixelAt(c, 499, 299), 0xFF102030u);
     EXPECT_NE(PixelAt(c, 500, 299), 0xFF102030u);
-    done_with_undo();
-    undo(false);
+    Picture::done_with_undo();
+    Picture::undo(false);
     EXPECT_EQ(Rows(c), before);
 }
 
 TEST_F(PenStoreTest, PreloadWithoutUndoOrWithSuspendedUndoSavesNothing) {
-    canvas* c = Document(240, 240);
+    Picture::canvas* c = Document(240, 240);
     ASSERT_TRUE(init_undo(c, false, 1, nullptr));
-    undo_stack_entry* e = c->get_latest_active_undo();
+    Picture::undo_stack_entry* e = c->get_latest_active_undo();
     Rect r{0, 0, 10, 10};
     contextinfo ctx{c, kStorePixels, &r};
     ctx.brush = &active_brush().bdef;
@@ -320,20 +322,20 @@ TEST_F(PenStoreTest, PreloadWithoutUndoOrWithSuspendedUndoSavesNothing) {
     EXPECT_EQ(preload_tiles_touching_rect(&ctx, e), 0);
     EXPECT_FALSE(tile_store::cell_saved(e->undo_db.get(), 0, 0));
     host.undo_on = true;
-    main_drawing_buffer = c; // the canvas a stroke draws into
+    Picture::main_drawing_buffer = c; // the canvas a stroke draws into
     c->undo_suspended = true;
     EXPECT_EQ(preload_tiles_touching_rect(&ctx, e), 0);
     EXPECT_FALSE(tile_store::cell_saved(e->undo_db.get(), 0, 0));
     c->undo_suspended = false;
     unlock_tiles_touching_rect(&ctx);
-    done_with_undo();
+    Picture::done_with_undo();
 }
 
 TEST_F(PenStoreTest, CompanionPlaneWithoutASavedDatabaseIsReportedNotSavedIntoTheColourPlane) {
-    canvas* c = Document(240, 480);
+    Picture::canvas* c = Document(240, 480);
     ASSERT_TRUE(init_undo(c, false, 1, nullptr));
     AddPlanes(c); // planes the open entry has no saved databases for
-    undo_stack_entry* e = c->get_latest_active_undo();
+    Picture::undo_stack_entry* e = c->get_latest_active_undo();
     ASSERT_EQ(e->plane3_db.get(), nullptr);
     Rect r{0, 0, 10, 300}; // two tiles
     contextinfo ctx{c, kStoreDepth, &r};
@@ -345,7 +347,7 @@ TEST_F(PenStoreTest, CompanionPlaneWithoutASavedDatabaseIsReportedNotSavedIntoTh
     EXPECT_TRUE(tile_store::tile_locked(tile_store::resident_tile(c->depth_db.get(), 1, 0)));
     unlock_tiles_touching_rect(&ctx);
     EXPECT_FALSE(tile_store::tile_locked(tile_store::resident_tile(c->depth_db.get(), 1, 0)));
-    done_with_undo();
+    Picture::done_with_undo();
 }
 
 TEST_F(PenStoreTest, StoreContextsHaveOneRecordAndRowPerThread) {
@@ -372,7 +374,7 @@ void parallel_proc(contextinfo*, tileinfo* info) {
 }
 
 TEST_F(PenStoreTest, ParallelWalkVisitsEveryTileOnceOnItsThreadsRecord) {
-    canvas* c = Document(960, 960);
+    Picture::canvas* c = Document(960, 960);
     Rect r{100, 100, 900, 900}; // 4 x 4 tiles
     contextinfo ctx{c, kStorePixels, &r};
     ctx.brush = &active_brush().bdef;
@@ -409,13 +411,13 @@ void invert_buffer(uint32_t* pixels, const uint8_t* grain, int width, int height
 } // namespace
 
 TEST_F(PenStoreTest, BufferFormRunsItsKernelOnTheGatheredRectangleAndWritesItBack) {
-    canvas* c = Document(480, 720);
+    Picture::canvas* c = Document(480, 720);
     Paint(c, Rect{0, 0, 480, 720}, 7);
     const auto before = Rows(c);
     const uint32_t inside = PixelAt(c, 250, 250), outside = PixelAt(c, 600, 250);
     const uint32_t left_of = PixelAt(c, 229, 250), below = PixelAt(c, 250, 300);
     ASSERT_TRUE(init_undo(c, false, 1, nullptr));
-    undo_stack_entry* e = c->get_latest_active_undo();
+    Picture::undo_stack_entry* e = c->get_latest_active_undo();
     Rect r{200, 230, 300, 650}; // across tile borders, clipped to the picture's 720 x 480
     contextinfo ctx;
     ctx.picture = c;
@@ -433,7 +435,7 @@ TEST_F(PenStoreTest, BufferFormRunsItsKernelOnTheGatheredRectangleAndWritesItBac
     EXPECT_EQ(PixelAt(c, 600, 250), outside ^ 0x00FFFFFFu);
     EXPECT_EQ(PixelAt(c, 229, 250), left_of);
     EXPECT_EQ(PixelAt(c, 250, 300), below);
-    done_with_undo();
-    undo(false);
+    Picture::done_with_undo();
+    Picture::undo(false);
     EXPECT_EQ(Rows(c), before);
 }

@@ -26,8 +26,8 @@ class SpanKernelTest : public ::testing::Test {
 protected:
     void SetUp() override {
         saved_state_ = active_brush().BSR;
-        saved_picture_ = main_drawing_picture;
-        saved_buffer_ = main_drawing_buffer;
+        saved_picture_ = Zantiq::Orvella::Picture::main_drawing_picture;
+        saved_buffer_ = Zantiq::Orvella::Picture::main_drawing_buffer;
         saved_ring_.assign(beRandomHelper.m_airrand,
                            beRandomHelper.m_airrand + BERandomData::kRingLength + BERandomData::kWrapCopies);
         saved_cursor_ = beRandomHelper.thread_cursor();
@@ -41,8 +41,8 @@ protected:
     }
     void TearDown() override {
         active_brush().BSR = saved_state_;
-        main_drawing_picture = saved_picture_;
-        main_drawing_buffer = saved_buffer_;
+        Zantiq::Orvella::Picture::main_drawing_picture = saved_picture_;
+        Zantiq::Orvella::Picture::main_drawing_buffer = saved_buffer_;
         std::copy(saved_ring_.begin(), saved_ring_.end(), beRandomHelper.m_airrand);
         beRandomHelper.thread_cursor() = saved_cursor_;
     }
@@ -52,8 +52,8 @@ protected:
     // Draw modes 2 and 3 read the selection from the destination pixels on
     // the canvas, from the `sel` row elsewhere.
     void paint_canvas(bool canvas) {
-        main_drawing_buffer = nullptr;
-        main_drawing_picture = canvas ? nullptr : &layer_;
+        Zantiq::Orvella::Picture::main_drawing_buffer = nullptr;
+        Zantiq::Orvella::Picture::main_drawing_picture = canvas ? nullptr : &layer_;
     }
 
     // Grain strength g (16.16) with the scaled forms the kernels read.
@@ -140,12 +140,12 @@ protected:
 
 private:
     brush_state_record saved_state_;
-    picture* saved_picture_ = nullptr;
-    canvas* saved_buffer_ = nullptr;
+    Zantiq::Orvella::Picture::picture* saved_picture_ = nullptr;
+    Zantiq::Orvella::Picture::canvas* saved_buffer_ = nullptr;
     std::vector<int32_t> saved_ring_;
     int32_t* saved_cursor_ = nullptr;
     static inline std::vector<float> noise_; // with the padding of zeros
-    picture layer_;
+    Zantiq::Orvella::Picture::picture layer_;
 };
 
 } // namespace span_kernel_testing

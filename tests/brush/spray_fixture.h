@@ -66,8 +66,8 @@ protected:
         orvella_test::ResetEngineAndBrush();
         spray_def = spray_settings{};
         SpatterMedia::set(nullptr);
-        main_drawing_picture = nullptr;
-        main_drawing_buffer = nullptr;
+        Zantiq::Orvella::Picture::main_drawing_picture = nullptr;
+        Zantiq::Orvella::Picture::main_drawing_buffer = nullptr;
         for (Zantiq::Orvella::RIP::IPictureDatabase* db : channels) Zantiq::Orvella::Picture::tile_store::dispose(db);
         UndoTest::TearDown();
     }
@@ -84,7 +84,7 @@ protected:
 
     // Runs a whole stroke through the tool: set-up, one PaintVector per
     // sample (the first without a previous state), end.
-    void Stroke(CBrush& tool, picture* target, canvas* c, const std::vector<SpraySample>& samples,
+    void Stroke(CBrush& tool, Zantiq::Orvella::Picture::picture* target, Zantiq::Orvella::Picture::canvas* c, const std::vector<SpraySample>& samples,
                 bool flip = false) {
         tool.SetUpStroke(g_engine_stroke(), target, c, nullptr);
         OwnedTrackingState prev;
@@ -99,15 +99,15 @@ protected:
         ends.push_back(end);
     }
 
-    static std::vector<uint32_t> Pixels(picture* p, picture_database& db) {
+    static std::vector<uint32_t> Pixels(Zantiq::Orvella::Picture::picture* p, Zantiq::Orvella::Picture::picture_database& db) {
         std::vector<uint32_t> out(size_t(p->width) * size_t(p->height));
         for (int y = 0; y < p->height; ++y)
             EXPECT_TRUE(Zantiq::Orvella::Picture::tile_store::get_row(db.get(), y, 0, p->width, out.data() + size_t(y) * p->width));
         return out;
     }
-    static std::vector<uint32_t> Pixels(picture* p) { return Pixels(p, p->pixel_db); }
+    static std::vector<uint32_t> Pixels(Zantiq::Orvella::Picture::picture* p) { return Pixels(p, p->pixel_db); }
 
-    static void Fill(picture* p, Rect r, uint32_t value) {
+    static void Fill(Zantiq::Orvella::Picture::picture* p, Rect r, uint32_t value) {
         std::vector<unsigned int> row(size_t(r.right - r.left), value);
         for (int y = r.top; y < r.bottom; ++y)
             ASSERT_TRUE(Zantiq::Orvella::Picture::tile_store::put_row(p->pixel_db.get(), y, r.left, r.right - r.left, row.data()));

@@ -40,6 +40,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace brushparams_test {
 
 using orvella_test::session_from_text;
@@ -607,7 +609,7 @@ TEST_F(BrushParamScripts, AReplayedPopupValueIsStoredInEightBitsAndRecordedWhole
 class MarqueeDocumentHost : public Zantiq::Orvella::Script::IPlaybackHost {
 public:
     explicit MarqueeDocumentHost(Rect r, bool marquee) : rect(r), marquee(marquee) {}
-    canvas* ActiveDocument() override { return reinterpret_cast<canvas*>(this); }
+    Picture::canvas* ActiveDocument() override { return reinterpret_cast<Picture::canvas*>(this); }
     bool HasSelection() override { return marquee; }
     bool HasMarqueeSelection() override { return marquee; }
     Rect SelectionRect() override { return rect; }

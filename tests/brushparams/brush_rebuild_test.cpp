@@ -11,6 +11,8 @@
 #include "support/current_brush.h"
 #include "support/engine_reset.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace brush_rebuild_test {
 
 class SetUpCountingTool : public CBrush {
@@ -20,7 +22,7 @@ public:
         ++set_ups;
         return 0;
     }
-    void SetUpToolStroke(picture*, canvas*, mask_entry*) override {}
+    void SetUpToolStroke(Picture::picture*, Picture::canvas*, mask_entry*) override {}
     void PaintVector(int, BrushTrackingState*, BrushTrackingState*, bool, BlendMode, bool,
                      BrushTrackingState*, PaintVectorArgs&) override {}
     void EndStroke(CRect&) override {}

@@ -6,6 +6,8 @@
 #include "document/enhanced_ghost.h"
 #include "ghost_fixture.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace ghost_test {
 namespace {
 
@@ -121,8 +123,8 @@ public:
 };
 
 TEST_F(GhostTest, MoveBuildsTheSurfaceOnlyInTheCurrentEditArea) {
-    canvas* c1 = MakeCanvas(200, 200);
-    canvas* c2 = MakeCanvas(200, 200);
+    Picture::canvas* c1 = MakeCanvas(200, 200);
+    Picture::canvas* c2 = MakeCanvas(200, 200);
     ASSERT_TRUE(c1 && c2);
     EditArea* a1 = OpenWindow(*c1, 200, 200)->GetEditArea();
     EditArea* a2 = OpenWindow(*c2, 200, 200)->GetEditArea();
@@ -369,7 +371,7 @@ TEST_F(GhostTest, ParticleCallbacksReachTheCurrentAreasGhost) {
     SetFlowParticlesGhost(4, particles);
     EXPECT_EQ(ghost.getFlowCount(), 0u);
 
-    canvas* c = MakeCanvas(100, 100);
+    Picture::canvas* c = MakeCanvas(100, 100);
     ASSERT_NE(c, nullptr);
     EditArea::SetCurrent(OpenWindow(*c, 100, 100)->GetEditArea());
     SetFlowParticlesGhost(4, particles);
@@ -572,7 +574,7 @@ TEST_F(GhostTest, ParticleBrushReportsReachTheGhostAsRecords) {
     AreaGhosts::set(&ghosts);
     Recorder ghost(nullptr);
     target = &ghost;
-    canvas* c = MakeCanvas(100, 100);
+    Picture::canvas* c = MakeCanvas(100, 100);
     ASSERT_NE(c, nullptr);
     EditArea::SetCurrent(OpenWindow(*c, 100, 100)->GetEditArea());
     install_particle_ghost();

@@ -61,7 +61,7 @@ protected:
         qwin->GetEditArea()->set_view_transform_canvas();
         qwin->UpdateScrollBarPositions();
         EditArea::SetCurrent(qwin->GetEditArea());
-        canvas::SetCanvasMainBuffer(doc);
+        Zantiq::Orvella::Picture::canvas::SetCanvasMainBuffer(doc);
         qwin->BringWindowToFront();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(qwin->widget()));
         ASSERT_TRUE(QTest::qWaitForWindowActive(qwin->widget()));

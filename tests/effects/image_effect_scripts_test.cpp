@@ -22,6 +22,8 @@
 #include "support/session_text.h"
 #include "utility/random.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace effects_test {
@@ -370,7 +372,7 @@ TEST_F(ImageEffectScriptsTest, AShortBlobsTokenDrawsItsSeed) {
 // Woodcut, Brightness and Contrast and Blobs are not in the program: each
 // line stops the script with the alert that names it, and nothing changes.
 TEST_F(ImageEffectScriptsTest, AnEffectNotInTheProgramStopsTheScriptAndChangesNothing) {
-    canvas* c = Shown(16, 16);
+    Picture::canvas* c = Shown(16, 16);
     const Image before = Noise(16, 16, 5);
     Write(c, before);
     const char* lines[] = {

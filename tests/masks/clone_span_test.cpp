@@ -8,6 +8,8 @@
 #include "brush/engine/clone_mapping.h"
 #include "masks/clone_span.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace Masks = Zantiq::Orvella::Masks;
@@ -34,11 +36,11 @@ protected:
     void TearDown() override {
         Masks::CloneSpanSource::set(nullptr);
         *g_clone_control() = saved;
-        for (layer* p : pictures) dispose_picture(p);
+        for (Picture::layer* p : pictures) dispose_picture(p);
         ChannelsTest::TearDown();
     }
-    layer* Source(int height, int width, short pattern_type = 0, int shift = 0) {
-        layer* p = make_picture_scrap(short(height), short(width), 0x00000000u, false);
+    Picture::layer* Source(int height, int width, short pattern_type = 0, int shift = 0) {
+        Picture::layer* p = Picture::make_picture_scrap(short(height), short(width), 0x00000000u, false);
         EXPECT_NE(p, nullptr);
         std::vector<uint32_t> row(static_cast<size_t>(width));
         for (int y = 0; y < height; ++y) {
@@ -56,7 +58,7 @@ protected:
 
     FixedSource source;
     clone_control_state saved;
-    std::vector<layer*> pictures;
+    std::vector<Picture::layer*> pictures;
 };
 
 TEST_F(CloneSpan, UntiledSourcesFillOrLeaveWhatLiesOutside) {
@@ -142,7 +144,7 @@ TEST_F(CloneSpan, OffsetMethodsMapAndTransformMethodsStartFromTheFill) {
     for (int i = 0; i < 3; ++i) EXPECT_EQ(span[size_t(i)], At(5, i));
 
     // A method the fetch has no mapping for keeps only the fill value.
-    layer* fill = make_picture_scrap(4, 4, 0x11223344u, false);
+    Picture::layer* fill = Picture::make_picture_scrap(4, 4, 0x11223344u, false);
     ASSERT_NE(fill, nullptr);
     pictures.push_back(fill);
     source.s.method = 5;

@@ -49,6 +49,8 @@
 #include "plugins/host/suite_table.h"
 #include "support/current_brush.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace builtin_plugins_test {
 
 using namespace Zantiq::Orvella;
@@ -274,7 +276,7 @@ TEST(BuiltinRecords, TheCViewsMatchTheEngineRecords) {
 int store_calls = 0;
 uint32_t seen_dab = 0;
 // The engine's own type: the engine calls it as its store procedure.
-void counting_store(stroke_context&, pen_header*, Point, int*, picture*, brush_state_record* state) {
+void counting_store(stroke_context&, pen_header*, Point, int*, Picture::picture*, brush_state_record* state) {
     ++store_calls;
     seen_dab = state->dab_number;
 }

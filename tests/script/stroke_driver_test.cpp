@@ -44,6 +44,8 @@
 #include "support/engine_reset.h"
 #include "support/golden_image.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace RIP = Zantiq::Orvella::RIP;
@@ -65,8 +67,8 @@ DriverClock g_clock;
 
 class DocumentHost : public Zantiq::Orvella::Script::IPlaybackHost {
 public:
-    canvas* ActiveDocument() override { return doc; }
-    canvas* doc = nullptr;
+    Picture::canvas* ActiveDocument() override { return doc; }
+    Picture::canvas* doc = nullptr;
 };
 
 class StrokeDriver : public ScriptText {
@@ -77,7 +79,7 @@ protected:
         RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
         saved_pbsr = Utility::pBSR;
         g_clock = DriverClock{};
-        orvella_test::SetStrokeDisplay({[](canvas*, const Rect& r) { g_clock.redraws.push_back(r); },
+        orvella_test::SetStrokeDisplay({[](Picture::canvas*, const Rect& r) { g_clock.redraws.push_back(r); },
                                   [] { return g_clock.now; }, nullptr});
         InstallFlippers();
         ASSERT_EQ(OpenResourceFileAtPath(orvella_test::resource_path("BrushEngine.rsrc").c_str(), fsRdPerm, &rsrc), noErr);
@@ -95,10 +97,10 @@ protected:
         clear_drawing_buffer();
         if (doc) {
             doc->dispose_undo_redo();
-            canvas::SetCanvasMainBuffer(nullptr);
-            dispose_picture(doc);
+            Picture::canvas::SetCanvasMainBuffer(nullptr);
+            Picture::dispose_picture(doc);
         }
-        clone_source = nullptr;
+        Picture::clone_source = nullptr;
         dispose_brush();
         deallocate_brush_buffers();
         BrushEngine_brush_terminate(ActiveBrushOwner::get().brush());
@@ -114,9 +116,9 @@ protected:
     // A new white document, made current, and a round brush of the given
     // radius painting kPaint with the opacity method.
     void NewDocument(short side, float radius = kRadius) {
-        doc = make_picture(side, side, TKvoStringUTF8(), kBlank, false, false);
+        doc = Picture::make_picture(side, side, TKvoStringUTF8(), kBlank, false, false);
         ASSERT_NE(doc, nullptr);
-        canvas::SetCanvasMainBuffer(doc);
+        Picture::canvas::SetCanvasMainBuffer(doc);
         host.doc = doc;
         active_brush().bdef.profile = 2;
         active_brush().bdef.radius = radius;
@@ -168,7 +170,7 @@ protected:
         return started;
     }
 
-    canvas* doc = nullptr;
+    Picture::canvas* doc = nullptr;
     ResFileRefNum rsrc = -1;
     Utility::BrushStateRec* saved_pbsr = nullptr;
     StrokeTokenPlayer player;
@@ -235,7 +237,7 @@ TEST_F(StrokeDriver, ScriptOfStrokesPaintsTheDocumentWithOneUndoPerStroke) {
 
     // Each undo takes back one stroke; after three the canvas is blank.
     for (int left = 2; left >= 0; --left) {
-        undo(false);
+        Picture::undo(false);
         EXPECT_EQ(UndoEntries(), left);
     }
     for (uint32_t v : Pixels()) ASSERT_EQ(v, kBlank);
@@ -269,7 +271,7 @@ TEST_F(StrokeDriver, UndoAndRedoLinesPlayOnTheDocument) {
 TEST_F(StrokeDriver, CloneColourBrushWithoutSourceTellsTheUser) {
     ASSERT_NO_FATAL_FAILURE(NewDocument(64));
     active_brush().bdef.clone_sample = true;
-    clone_source = nullptr;
+    Picture::clone_source = nullptr;
     alerts.shown.clear();
     EXPECT_FALSE(Stroke({{10, 10}, {40, 40}}));
     ASSERT_EQ(alerts.shown.size(), 1u);
@@ -280,7 +282,7 @@ TEST_F(StrokeDriver, CloneColourBrushWithoutSourceTellsTheUser) {
     for (uint32_t v : Pixels()) ASSERT_EQ(v, kBlank);
 
     // With a source the same brush paints.
-    clone_source = doc;
+    Picture::clone_source = doc;
     alerts.shown.clear();
     EXPECT_TRUE(Stroke({{10, 10}, {40, 40}}));
     EXPECT_TRUE(alerts.shown.empty());
@@ -289,7 +291,7 @@ TEST_F(StrokeDriver, CloneColourBrushWithoutSourceTellsTheUser) {
 
 TEST_F(StrokeDriver, NoDocumentStartsNoStroke) {
     EXPECT_FALSE(Stroke({{1, 1}, {5, 5}}));
-    EXPECT_EQ(main_drawing_buffer, nullptr);
+    EXPECT_EQ(Picture::main_drawing_buffer, nullptr);
     EXPECT_TRUE(g_clock.redraws.empty());
 }
 
@@ -341,8 +343,8 @@ TEST_F(StrokeDriver, OverlappingStrokesAcrossTilesKeepAllPaintWithParallelWorker
     ASSERT_NO_FATAL_FAILURE(NewDocument(480, 30.0f));
     const std::vector<uint32_t> parallel = paint(workers);
     doc->dispose_undo_redo();
-    canvas::SetCanvasMainBuffer(nullptr);
-    dispose_picture(doc);
+    Picture::canvas::SetCanvasMainBuffer(nullptr);
+    Picture::dispose_picture(doc);
     doc = nullptr;
     ASSERT_NO_FATAL_FAILURE(NewDocument(480, 30.0f));
     const std::vector<uint32_t> serial = paint(1);
@@ -381,7 +383,7 @@ TEST_F(StrokeDriver, AStrokeThatLosesDabsSaysSoAndItsUndoRestoresThePicture) {
     EXPECT_NE(alerts.shown[0].find("could not be painted"), std::string::npos) << alerts.shown[0];
     EXPECT_EQ(UndoEntries(), 2);
     EXPECT_NE(Pixels(), before) << "the dabs whose tiles could be had are painted";
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(UndoEntries(), 1);
     const std::vector<uint32_t> after = Pixels();
     EXPECT_TRUE(after == before) << Differences(before, after, 720);
@@ -399,8 +401,8 @@ TEST_F(StrokeDriver, PlayingAScriptAgainGivesTheSamePixels) {
         g_max_num_threads() = std::min(n, workers);
         if (doc) {
             doc->dispose_undo_redo();
-            canvas::SetCanvasMainBuffer(nullptr);
-            dispose_picture(doc);
+            Picture::canvas::SetCanvasMainBuffer(nullptr);
+            Picture::dispose_picture(doc);
             doc = nullptr;
         }
         ASSERT_NO_FATAL_FAILURE(NewDocument(128, 9.0f));
@@ -455,8 +457,8 @@ TEST_F(StrokeDriver, RecordedStrokesReplayToTheLivePixels) {
     session_dispose(c);
 
     doc->dispose_undo_redo();
-    canvas::SetCanvasMainBuffer(nullptr);
-    dispose_picture(doc);
+    Picture::canvas::SetCanvasMainBuffer(nullptr);
+    Picture::dispose_picture(doc);
     doc = nullptr;
     ASSERT_NO_FATAL_FAILURE(NewDocument(160, 6.0f));
     ASSERT_TRUE(playback_session(recorded.data(), recorded.size(), "recorded", false));
@@ -555,7 +557,7 @@ TEST_F(StrokeDriver, StrokeAttributesMergeTheWholeStrokeAsOneUndoStep) {
         ASSERT_TRUE(Stroke({{10, 40}, {60, 40}, {110, 40}}));
         EXPECT_FALSE(script_state().driver.buddy.IsBuddyActive());
         EXPECT_EQ(doc->selected_cruiser, nullptr);
-        EXPECT_EQ(main_drawing_picture, doc);
+        EXPECT_EQ(Picture::main_drawing_picture, doc);
         EXPECT_EQ(UndoEntries(), 1);
         const uint32_t centre = Pixel(60, 40);
         EXPECT_NE(centre & 0xFFFFFF, kBlank);
@@ -568,7 +570,7 @@ TEST_F(StrokeDriver, StrokeAttributesMergeTheWholeStrokeAsOneUndoStep) {
             EXPECT_GT(centre & 0xFF, f & 0xFF);
             EXPECT_LT(centre & 0xFF, kBlank & 0xFF);
         }
-        undo(false);
+        Picture::undo(false);
         EXPECT_EQ(UndoEntries(), 0);
         for (uint32_t v : Pixels()) ASSERT_EQ(v, kBlank);
     }
@@ -579,7 +581,7 @@ TEST_F(StrokeDriver, StrokeAttributesMergeTheWholeStrokeAsOneUndoStep) {
 
 // The points the engine is handed, seen through the plug-in stroke procedures.
 std::vector<Utility::BrushSavePnt> g_handed;
-void HandFirst(picture*, BrushTrackingState* s) { g_handed.push_back(*s->point); }
+void HandFirst(Picture::picture*, BrushTrackingState* s) { g_handed.push_back(*s->point); }
 void HandNext(BrushTrackingState* s) { g_handed.push_back(*s->point); }
 
 class RecordedStroke : public StrokeDriver {
@@ -710,7 +712,7 @@ TEST_F(RecordedStroke, ReplayHandsEveryStepthPointAndTheLast) {
         for (const Utility::BrushSavePnt& p : g_handed)
             handed.push_back(p.x / (10 << 16));
         EXPECT_EQ(handed, c.handed) << c.points << " points, step " << c.step;
-        if (doc->get_latest_active_undo()) done_with_undo();
+        if (doc->get_latest_active_undo()) Picture::done_with_undo();
     }
 }
 
@@ -749,7 +751,7 @@ TEST_F(RecordedStroke, PlayedStrokePaintsAtThePlaceAsOneUndoStep) {
     EXPECT_EQ(Pixel(64, 40), kBlank);
     // The recorded stroke is left centred as it was.
     EXPECT_EQ(recorded_stroke().stroke_array[0].x, -16 << 16);
-    undo(false);
+    Picture::undo(false);
     for (uint32_t v : Pixels()) ASSERT_EQ(v, kBlank);
 
     // With its first point at the click instead.
@@ -793,12 +795,12 @@ TEST_F(RecordedStroke, MultiStrokeDrawsItsCopiesAtTheEnd) {
 // strokes asked of it.
 class TestSelection : public ISelectionPaths {
 public:
-    bool HasPathSelection(canvas*) override { return has; }
-    std::vector<selection_path> TraceSelection(canvas*) override {
+    bool HasPathSelection(Picture::canvas*) override { return has; }
+    std::vector<selection_path> TraceSelection(Picture::canvas*) override {
         ++traced;
         return paths;
     }
-    void SelectionRestored(canvas*) override { ++restored; }
+    void SelectionRestored(Picture::canvas*) override { ++restored; }
     bool has = true;
     std::vector<selection_path> paths;
     int traced = 0;
@@ -853,14 +855,14 @@ TEST_F(StrokeSelection, RenderedPathsAndTheirSubPathsAreStrokedAsOneUndoStep) {
     // Painted for real: along the outlines, not inside them, one undo entry.
     g_engine_stroke().plugin.first_point = nullptr;
     g_engine_stroke().plugin.next_point = nullptr;
-    undo(false);
+    Picture::undo(false);
     stroke_all_selections();
     EXPECT_EQ(UndoEntries(), 1);
     EXPECT_NE(Pixel(40, 20) & 0xFFFFFF, kBlank);
     EXPECT_NE(Pixel(95, 80) & 0xFFFFFF, kBlank);
     EXPECT_EQ(Pixel(26, 45), kBlank);
     EXPECT_EQ(Pixel(20, 110), kBlank); // the unrendered path
-    undo(false);
+    Picture::undo(false);
     for (uint32_t v : Pixels()) ASSERT_EQ(v, kBlank);
 }
 

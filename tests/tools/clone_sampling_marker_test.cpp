@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace tools_test {
@@ -50,7 +52,7 @@ protected:
         clone_markers() = CloneMarkers{};
         NewDocument(100, 5.0f);
         source = MakeCanvas(100, 100, 0x00336699u);
-        clone_source = source;
+        Picture::clone_source = source;
     }
     void TearDown() override {
         clone_markers() = CloneMarkers{};
@@ -92,7 +94,7 @@ protected:
     }
     MarkerProbe probe;
     clone_control_state saved;
-    canvas* source = nullptr;
+    Picture::canvas* source = nullptr;
 };
 
 TEST_F(SamplingMarker, ACloningStrokeMovesTheMarkerToEachMappedSourcePosition) {
@@ -153,7 +155,7 @@ TEST_F(SamplingMarker, OnlyCloningBrushesAndTheRubberStampMoveIt) {
 }
 
 // The clone-source panel with image cloning on.
-class ImageCloningOn : public ICloneSourcePanel {
+class ImageCloningOn : public Picture::ICloneSourcePanel {
 public:
     bool isImageCloningOn() override { return true; }
 };
@@ -163,11 +165,11 @@ public:
 // "under the brush". Without the reference open it gets the document's.
 TEST_F(SamplingMarker, TheReferenceDocumentGetsTheEmbeddedImagesOwnPixels) {
     ImageCloningOn panel;
-    CloneSourcePanel::set(&panel);
-    auto* image = new CloneSourceImage(doc, 60, 40, TKvoStringUTF8("image"));
+    Picture::CloneSourcePanel::set(&panel);
+    auto* image = new Picture::CloneSourceImage(doc, 60, 40, TKvoStringUTF8("image"));
     doc->clone_images.push_back(image);
     doc->clone_prefs.current_name = image->name;
-    clone_source = doc->clone_picture;
+    Picture::clone_source = doc->clone_picture;
     *g_clone_control() = clone_control_state{};
     refigure_clone_mapping();
     Brush(11, 1);
@@ -180,7 +182,7 @@ TEST_F(SamplingMarker, TheReferenceDocumentGetsTheEmbeddedImagesOwnPixels) {
     doc->clone_reference = MakeCanvas(40, 60);
     Drag();
     doc->clone_reference = nullptr;
-    CloneSourcePanel::set(nullptr);
+    Picture::CloneSourcePanel::set(nullptr);
     ASSERT_FALSE(probe.updates.empty());
     EXPECT_EQ(probe.updates.back().h, document.h - 30);
     EXPECT_EQ(probe.updates.back().v, document.v - 20);

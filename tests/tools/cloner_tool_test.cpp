@@ -14,6 +14,8 @@
 #include "support/current_brush.h"
 #include "tools/cloner_tool.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace tools_test {
 namespace {
 
@@ -42,7 +44,7 @@ public:
 // The cloning code's answer to the engine: the clone source picture.
 class CloneSourceHost : public IBrushHost {
 public:
-    clone_source_info get_clone_info() override { return {clone_source, 0, 0}; }
+    clone_source_info get_clone_info() override { return {Picture::clone_source, 0, 0}; }
 };
 
 class Cloning : public ToolTest {
@@ -80,9 +82,9 @@ protected:
 
 TEST_F(Cloning, TheClonerPaintsFromTheCloneSource) {
     NewDocument(100, 5.0f);
-    canvas* source = MakeCanvas(100, 100, 0x00336699u);
+    Picture::canvas* source = MakeCanvas(100, 100, 0x00336699u);
     ASSERT_NE(source, nullptr);
-    clone_source = source;
+    Picture::clone_source = source;
     CloningBrush();
     ASSERT_TRUE(set_tool(kClonerToolNumber));
     EXPECT_EQ(probe.category, L"Cloners");
@@ -119,7 +121,7 @@ TEST_F(Cloning, ChoosingAnotherCategoryKeepsItAndAllowsTheBrushTool) {
 
 TEST_F(Cloning, OptionDragsASourceMarkerAndTheReleaseRemaps) {
     NewDocument(100, 5.0f);
-    clone_source = doc;
+    Picture::clone_source = doc;
     CloningBrush();
     EditArea::SetCurrent(window->GetEditArea());
     clone_control_state& cs = *g_clone_control();
@@ -178,7 +180,7 @@ TEST_F(Cloning, OptionDragsASourceMarkerAndTheReleaseRemaps) {
 
 TEST_F(Cloning, OptionAndShiftOptionKeysShowTheMarkersForEditing) {
     NewDocument(100, 5.0f);
-    clone_source = doc;
+    Picture::clone_source = doc;
     EditArea::SetCurrent(window->GetEditArea());
     auto* recording = static_cast<doc_test::RecordingArea*>(window->GetEditArea());
     CTool& tool = *g_Tool().GetCurrentTool();

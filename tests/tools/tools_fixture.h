@@ -108,7 +108,7 @@ protected:
         context.main_rsrcid = rsrc;
         BEInit(ActiveBrushOwner::get(), context);
         ASSERT_TRUE(BrushEngine_brush_init(*Zantiq::Orvella::RIP::RIP_instance(), ActiveBrushOwner::get()));
-        orvella_test::SetStrokeDisplay({[](canvas*, const Rect&) {}, [] { return uint32_t(1000); }, nullptr});
+        orvella_test::SetStrokeDisplay({[](Zantiq::Orvella::Picture::canvas*, const Rect&) {}, [] { return uint32_t(1000); }, nullptr});
         g_driver.clear();
         DrawPointProcessor::SetSink(DrawPointSink{[](Zantiq::Orvella::Utility::BrushSavePnt* p) {
                                                       g_driver.push_back({'F', *p});
@@ -141,9 +141,9 @@ protected:
         clear_drawing_buffer();
         if (doc) {
             doc->dispose_undo_redo();
-            canvas::SetCanvasMainBuffer(nullptr);
+            Zantiq::Orvella::Picture::canvas::SetCanvasMainBuffer(nullptr);
         }
-        clone_source = nullptr;
+        Zantiq::Orvella::Picture::clone_source = nullptr;
         dispose_brush();
         deallocate_brush_buffers();
         BrushEngine_brush_terminate(ActiveBrushOwner::get().brush());
@@ -162,7 +162,7 @@ protected:
         doc = MakeCanvas(side, side, kBlank);
         ASSERT_NE(doc, nullptr);
         window = OpenWindow(*doc, side, side);
-        canvas::SetCanvasMainBuffer(doc);
+        Zantiq::Orvella::Picture::canvas::SetCanvasMainBuffer(doc);
         active_brush().bdef.profile = 2;
         active_brush().bdef.radius = radius;
         active_brush().bdef.advance = 0.25f;
@@ -210,7 +210,7 @@ protected:
         return n;
     }
 
-    canvas* doc = nullptr;
+    Zantiq::Orvella::Picture::canvas* doc = nullptr;
     doc_test::TestWindow* window = nullptr;
     QueuedSamples samples;
     TestLayer layer;
@@ -223,7 +223,7 @@ protected:
 // player: recorded tool actions can be written as text and replayed.
 class ScriptPlaybackHost : public Zantiq::Orvella::Script::IPlaybackHost {
 public:
-    canvas* ActiveDocument() override { return canvas::GetCanvasMainBuffer(); }
+    Zantiq::Orvella::Picture::canvas* ActiveDocument() override { return Zantiq::Orvella::Picture::canvas::GetCanvasMainBuffer(); }
 };
 
 class ScriptedToolTest : public ToolTest {

@@ -18,7 +18,9 @@
 #include "brush/engine/brush_tracking.h"
 #include "brush/engine/grain_source.h"
 
+namespace Zantiq::Orvella::Picture {
 class picture;
+} // namespace Zantiq::Orvella::Picture
 class CDeformableBitmapBrush;
 struct brush_engine;
 struct EngineContext;
@@ -103,7 +105,7 @@ struct stroke_context {
     // Stroke procedures a plug-in brush installs in place of the engine's
     // dabs (null: none).
     struct plugin_procs {
-        void (*first_point)(picture* target, BrushTrackingState* state) = nullptr;
+        void (*first_point)(Zantiq::Orvella::Picture::picture* target, BrushTrackingState* state) = nullptr;
         void (*next_point)(BrushTrackingState* state) = nullptr;
         void (*end)() = nullptr;
     } plugin;

@@ -10,10 +10,14 @@
 #include "platform/classic/mac_types.h"
 #include "platform/core/registered.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class picture;
+} // namespace Zantiq::Orvella::Picture
 struct brush_state_record;
+namespace Zantiq::Orvella::Picture {
 class base_undo_stack_entry;
+} // namespace Zantiq::Orvella::Picture
 
 // The stroke driver: a stroke's undo entry, its redraw and its alerts.
 class IEngineStrokeHost {
@@ -35,7 +39,7 @@ class IEngineDisplayHost {
 public:
     virtual ~IEngineDisplayHost() = default;
     // Redraws a rectangle of a canvas (canvas coordinates).
-    virtual void draw_picture(canvas* /*target*/, const Rect* /*area*/) {}
+    virtual void draw_picture(Zantiq::Orvella::Picture::canvas* /*target*/, const Rect* /*area*/) {}
     virtual void set_wait_cursor() {}
 };
 using EngineDisplayHost = Registered<IEngineDisplayHost>;
@@ -49,8 +53,8 @@ public:
     // Whether jitter is applied.
     virtual bool use_jitter() { return false; }
     // A canvas's most recent undo and redo entries (null: none).
-    virtual base_undo_stack_entry* latest_undo(canvas* /*c*/) { return nullptr; }
-    virtual base_undo_stack_entry* latest_redo(canvas* /*c*/) { return nullptr; }
+    virtual Zantiq::Orvella::Picture::base_undo_stack_entry* latest_undo(Zantiq::Orvella::Picture::canvas* /*c*/) { return nullptr; }
+    virtual Zantiq::Orvella::Picture::base_undo_stack_entry* latest_redo(Zantiq::Orvella::Picture::canvas* /*c*/) { return nullptr; }
 };
 using EngineAppHost = Registered<IEngineAppHost>;
 
@@ -104,8 +108,8 @@ using EngineToolHost = Registered<IEngineToolHost>;
 class IEngineLayerHost {
 public:
     virtual ~IEngineLayerHost() = default;
-    virtual int origin_x(picture* /*layer*/) { return 0; }
-    virtual int origin_y(picture* /*layer*/) { return 0; }
+    virtual int origin_x(Zantiq::Orvella::Picture::picture* /*layer*/) { return 0; }
+    virtual int origin_y(Zantiq::Orvella::Picture::picture* /*layer*/) { return 0; }
 };
 using EngineLayerHost = Registered<IEngineLayerHost>;
 
@@ -142,4 +146,4 @@ void clear_engine_hosts();
 
 // Redraws a rectangle of a canvas through the display host: the picture
 // update procedure the engine starts with.
-void engine_draw_picture(canvas* target, const Rect* area);
+void engine_draw_picture(Zantiq::Orvella::Picture::canvas* target, const Rect* area);

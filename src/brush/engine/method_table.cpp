@@ -9,6 +9,8 @@
 #include "picture/canvas.h"
 #include "picture/picture.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace {
 
 vector_proc span(brush_engine& e, std::string_view name) { return e.procedure_names.spans.find(name); }
@@ -211,7 +213,7 @@ bool wet_flag(const brush_def_record& b) {
 void install_method(brush_engine& e, const brush_def_record& b, method_binding& m, int method,
                     bool pixel_well) {
     const EngineContext& host = e.context;
-    picture* target = *host.main_drawing_picture;
+    Picture::picture* target = *host.main_drawing_picture;
     const bool canvas_target = target == nullptr || target == *host.main_drawing_buffer;
     switch (method) {
     case 1:

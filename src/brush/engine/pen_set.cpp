@@ -17,6 +17,8 @@
 #include "picture/memory_info.h"
 #include "utility/memory_blocks.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace {
@@ -114,8 +116,8 @@ int build_brush(brush_engine& e, ActiveBrush& brush, Handle* captured,
     set.wellbuf_rect = well;
     const uint64_t total = bytes + compute_brush_buffers_size();
     const int64_t count = int64_t(n_rad) * n_ang * n_sq;
-    if (total > memory_budget() / 10 * 8 || count > 32767 ||
-        !prepare_memory(total)) {
+    if (total > Picture::memory_budget() / 10 * 8 || count > 32767 ||
+        !Picture::prepare_memory(total)) {
         alert(11);
         return kBuildNoMemory;
     }

@@ -27,7 +27,9 @@
 #include "brush/engine/brush_tracking.h"
 #include "platform/classic/mac_types.h"
 
+namespace Zantiq::Orvella::Picture {
 class picture;
+} // namespace Zantiq::Orvella::Picture
 struct EngineContext;
 struct pen_header;
 struct stroke_context;
@@ -115,11 +117,11 @@ bool check_expand_2d_well(pen_header* dab, uint32_t* well, const Rect* well_rect
 // conditioned for the well as they are read (opaque on the canvas with
 // alpha wells; the paint colour on a layer with no resaturation; flattened
 // over white on a transparent target without alpha wells).
-void load_buffer(const stroke_context& stroke, picture* P, uint32_t* block, const Rect& R, int H,
+void load_buffer(const stroke_context& stroke, Zantiq::Orvella::Picture::picture* P, uint32_t* block, const Rect& R, int H,
                  int full, int left, int n, int skip, int over);
 // As load_buffer, with what the eye sees: the layer P composited over the
 // canvas beneath it. `layer_block` receives the layer's own pixels.
-void load_buffer_composited(const stroke_context& stroke, picture* P, uint32_t* block,
+void load_buffer_composited(const stroke_context& stroke, Zantiq::Orvella::Picture::picture* P, uint32_t* block,
                             uint32_t* layer_block, const Rect& R, int full, int left, int n,
                             int skip, int over);
 // Mixes the paint colour into the dab's part of a well (rows `width`
@@ -158,10 +160,10 @@ uint32_t Initialize_sample_resat_color(const ActiveBrush& brush,
                                        const Utility::BrushSavePnt* point);
 // The target layer's pixel over what lies beneath it.
 uint32_t Initialize_sample_resat_color_composited(const Utility::BrushSavePnt* point,
-                                                  picture* target);
+                                                  Picture::picture* target);
 // The target's own pixel, conditioned for the well.
 uint32_t Initialize_sample_resat_color_layer(const ActiveBrush& brush,
-                                             const Utility::BrushSavePnt* point, picture* target);
+                                             const Utility::BrushSavePnt* point, Picture::picture* target);
 // The paint of one step: the well resaturated toward `resat_colour`.
 uint32_t Preprocess(const brush_def_record& brush, uint32_t resat_colour, uint32_t well_colour,
                     float amount, BrushTrackingState* state);

@@ -17,6 +17,8 @@
 
 #include <string>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 int32_t EngineStrokeDynamics::animation_fraction(const brush_def_record& brush, int animator,
@@ -83,7 +85,7 @@ void EngineStrokeDynamics::pixel_well_depth_init(const stroke_context& stroke, P
 
 // A dab on a wrap-around pattern is stored at each of its copies in the
 // neighbouring pattern tiles too.
-void EngineStrokeDynamics::enumerate_pattern_symmetries(stroke_context& stroke, picture* target, Point at,
+void EngineStrokeDynamics::enumerate_pattern_symmetries(stroke_context& stroke, Picture::picture* target, Point at,
                                                         int32_t* position, int16_t flag, pen_header* dab,
                                                         symmetric_store_proc store) {
     Point offsets[9];

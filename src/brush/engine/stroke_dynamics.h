@@ -34,7 +34,7 @@ public:
                          int offset_v) override;
     void pixel_well_depth_init(const stroke_context& stroke, Point at, int offset_h,
                                int offset_v) override;
-    void enumerate_pattern_symmetries(stroke_context& stroke, picture* target, Point at, int32_t* position,
+    void enumerate_pattern_symmetries(stroke_context& stroke, Zantiq::Orvella::Picture::picture* target, Point at, int32_t* position,
                                       int16_t flag, pen_header* dab, symmetric_store_proc store) override;
 };
 

@@ -4,7 +4,9 @@
 
 #include <cstdint>
 
+namespace Zantiq::Orvella::Picture {
 class picture;
+} // namespace Zantiq::Orvella::Picture
 
 struct StructuredCloneParams {
     int16_t columns = 1; // item columns of the nozzle grid
@@ -20,5 +22,5 @@ struct StructuredCloneParams {
     int32_t* buffer_width = nullptr;
     void* item_buffers[3] = {nullptr, nullptr, nullptr};
     int32_t* last_item[3] = {nullptr, nullptr, nullptr};
-    picture* source = nullptr;
+    Zantiq::Orvella::Picture::picture* source = nullptr;
 };

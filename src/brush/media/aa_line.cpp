@@ -21,6 +21,8 @@
 #include "picture/undo_entry.h"
 #include "utility/fixed.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace simd = Zantiq::Orvella::Utility::simd;
@@ -108,12 +110,12 @@ CAntiAliasedLine::CAntiAliasedLine() : jitter_random() {
     jitter_random.Reset(0x1234567);
 }
 
-void selection_multiply(canvas* selection, int mode, short x, short y, int& coverage) {
+void selection_multiply(Picture::canvas* selection, int mode, short x, short y, int& coverage) {
     if (selection == nullptr) return;
     if (mode != 2 && mode != 3) return;
     unsigned pixel = 0;
     if (x < 0 || y < 0 || x >= selection->width || y >= selection->height ||
-        !PaintSurface::get().read_row(selection->pixel_db.get(), y, x, 1, &pixel))
+        !Picture::PaintSurface::get().read_row(selection->pixel_db.get(), y, x, 1, &pixel))
         pixel = 0;
     int m = int(pixel >> 24);
     if (mode == 3) m = 255 - m;
@@ -135,8 +137,8 @@ void CAntiAliasedLine::SumColor(unsigned pixel, int weight, int x, int y, bool d
         // position.
         if (a != 0) {
             IBrushDynamicsHost& host = BrushDynamicsHost::get();
-            picture* whole = target_canvas ? static_cast<picture*>(target_canvas)
-                                           : static_cast<picture*>(main_drawing_buffer);
+            Picture::picture* whole = target_canvas ? static_cast<Picture::picture*>(target_canvas)
+                                           : static_cast<Picture::picture*>(Picture::main_drawing_buffer);
             uint32_t below = host.load_pixel_composited_below_floater(whole, target, short(x), short(y));
             const uint32_t over = pixel;
             host.pixel_combine(target, &below, &over);
@@ -168,7 +170,7 @@ void CAntiAliasedLine::SumColor8(unsigned char value, int weight) {
 template <bool Vertical>
 void CAntiAliasedLine::inner(float x0, float y0, float w0, float t0, CPixel c0, float x1, float y1, float w1,
                              float t1, CPixel c1, CRect& drawn, BlendMode mode, short dh, short dv,
-                             canvas* selection, bool depth) {
+                             Picture::canvas* selection, bool depth) {
     // u runs along the major axis (columns of an x-major segment), v across.
     const float u0 = Vertical ? y0 : x0, v0 = Vertical ? x0 : y0;
     const float u1 = Vertical ? y1 : x1, v1 = Vertical ? x1 : y1;
@@ -342,13 +344,13 @@ void CAntiAliasedLine::inner(float x0, float y0, float w0, float t0, CPixel c0, 
 
 void CAntiAliasedLine::HorizInner(float x0, float y0, float w0, float t0, CPixel c0, float x1, float y1, float w1,
                                   float t1, CPixel c1, CRect& drawn, BlendMode mode, short dh, short dv,
-                                  canvas* selection, bool depth) {
+                                  Picture::canvas* selection, bool depth) {
     inner<false>(x0, y0, w0, t0, c0, x1, y1, w1, t1, c1, drawn, mode, dh, dv, selection, depth);
 }
 
 void CAntiAliasedLine::VertInner(float x0, float y0, float w0, float t0, CPixel c0, float x1, float y1, float w1,
                                  float t1, CPixel c1, CRect& drawn, BlendMode mode, short dh, short dv,
-                                 canvas* selection, bool depth) {
+                                 Picture::canvas* selection, bool depth) {
     inner<true>(x0, y0, w0, t0, c0, x1, y1, w1, t1, c1, drawn, mode, dh, dv, selection, depth);
 }
 
@@ -410,7 +412,7 @@ namespace {
 
 // Orders the ends along the segment's major axis and runs its span loop.
 void aal_dispatch(CAntiAliasedLine& line, float x0, float y0, float w0, float t0, CPixel c0, float x1, float y1, float w1,
-              float t1, CPixel c1, CRect& drawn, BlendMode mode, short dh, short dv, canvas* selection, bool depth) {
+              float t1, CPixel c1, CRect& drawn, BlendMode mode, short dh, short dv, Picture::canvas* selection, bool depth) {
     if (std::fabs(x0 - x1) > std::fabs(y0 - y1)) {
         if (x0 == x1) return;
         if (x0 > x1) {
@@ -434,7 +436,7 @@ Rect aal_to_rect(const CRect& r) {
 } // namespace
 
 void CAntiAliasedLine::LineTo(float x0, float y0, float w0, CPixel c0, float x1, float y1, float w1, CPixel c1,
-                              CRect& drawn, BlendMode mode, short dh, short dv, canvas* selection, bool depth) {
+                              CRect& drawn, BlendMode mode, short dh, short dv, Picture::canvas* selection, bool depth) {
     float t0 = 0, t1 = 1;
     if (!Clip(x0, y0, w0, t0, c0, x1, y1, w1, t1, c1, depth)) return;
     aal_dispatch(*this, x0, y0, w0, t0, c0, x1, y1, w1, t1, c1, drawn, mode, dh, dv, selection, depth);
@@ -444,17 +446,17 @@ int16_t CAntiAliasedLine::context_mode(bool depth) const {
     if (depth) return 4;
     const drawing_mask m = BrushHost::get().main_drawing_mask();
     if (m.present && aal_is_mask_kind(m.kind)) return 2;
-    if (target != nullptr && target != static_cast<picture*>(target_canvas) &&
-        Registered<ILayersModel>::get().GetCruiserType(target) == 4)
+    if (target != nullptr && target != static_cast<Picture::picture*>(target_canvas) &&
+        Registered<Picture::ILayersModel>::get().GetCruiserType(target) == 4)
         return 1;
     return 0;
 }
 
 void CAntiAliasedLine::tile_proc(contextinfo* ctx, tileinfo* info, bool preloaded) {
     auto* lc = static_cast<aal_context*>(ctx);
-    picture* p = ctx->picture;
+    Picture::picture* p = ctx->picture;
     if (p == nullptr) return;
-    const bool mask8 = lc->line_mode == 2 && info->width != int16_t(kPaintCellSize);
+    const bool mask8 = lc->line_mode == 2 && info->width != int16_t(Picture::kPaintCellSize);
     // The databases this mode draws, with the undo plane each is saved into.
     int slots[3] = {-1, -1, -1};
     switch (lc->line_mode) {
@@ -465,7 +467,7 @@ void CAntiAliasedLine::tile_proc(contextinfo* ctx, tileinfo* info, bool preloade
     if (!preloaded) {
         bool save = BrushHost::get().main_drawing_undo();
         if (!mask8) save = save && !(target_canvas != nullptr && target_canvas->undo_suspended);
-        undo_stack_entry* entry = target_canvas ? target_canvas->get_latest_active_undo() : nullptr;
+        Picture::undo_stack_entry* entry = target_canvas ? target_canvas->get_latest_active_undo() : nullptr;
         for (int s : slots) {
             if (s < 0 || info->database[s] == nullptr) continue;
             RIP::IPictureDatabase* saved = nullptr;
@@ -474,16 +476,16 @@ void CAntiAliasedLine::tile_proc(contextinfo* ctx, tileinfo* info, bool preloade
             // A companion plane with nowhere to be saved is not drawn: its
             // tiles would go into the colour plane's saved database.
             if (save && s != 0 && saved == nullptr) {
-                PaintSurface::get().note_failure(pixel_status::unsaved);
+                Picture::PaintSurface::get().note_failure(Picture::pixel_status::unsaved);
                 return;
             }
-            if (!PaintSurface::get().save_cell(info->database[s], info->col, info->row, save, saved)) return;
+            if (!Picture::PaintSurface::get().save_cell(info->database[s], info->col, info->row, save, saved)) return;
         }
     }
     pixels = water = nullptr;
     mask_bytes = nullptr;
     top_byte = false;
-    int tile_w = kPaintCellSize, tile_h = kPaintCellSize;
+    int tile_w = Picture::kPaintCellSize, tile_h = Picture::kPaintCellSize;
     auto words = [&](int slot) -> uint32_t* {
         return info->words[slot];
     };
@@ -520,15 +522,15 @@ void CAntiAliasedLine::tile_proc(contextinfo* ctx, tileinfo* info, bool preloade
         if (!pixels) return;
         break;
     }
-    pixel_row = kPaintCellSize;
+    pixel_row = Picture::kPaintCellSize;
     clip = CRect(0, 0, std::min(tile_h, p->height - info->top), std::min(tile_w, p->width - info->left));
 
     float x0 = lc->x0 - info->left, y0 = lc->y0 - info->top, x1 = lc->x1 - info->left, y1 = lc->y1 - info->top;
     float w0 = lc->w0, w1 = lc->w1, t0 = 0, t1 = 1;
     CPixel c0 = lc->c0, c1 = lc->c1;
     short dh = 0, dv = 0;
-    canvas* selection = nullptr;
-    if (p != static_cast<picture*>(target_canvas) || lc->depth || mask8) {
+    Picture::canvas* selection = nullptr;
+    if (p != static_cast<Picture::picture*>(target_canvas) || lc->depth || mask8) {
         dh = short(info->left + p->h);
         dv = short(info->top + p->v);
         selection = target_canvas;
@@ -686,7 +688,7 @@ void CAntiAliasedLine::PreloadTiles(const CRect& r, bool depth) {
     preload_context.type = aal_walk_type(context_mode(depth));
     preload_context.pen_rect = &preload_rect;
     preload_context.brush = brush;
-    undo_stack_entry* entry = target_canvas ? target_canvas->get_latest_active_undo() : nullptr;
+    Picture::undo_stack_entry* entry = target_canvas ? target_canvas->get_latest_active_undo() : nullptr;
     preload_tiles_touching_rect(&preload_context, entry);
 }
 

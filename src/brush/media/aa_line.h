@@ -20,8 +20,10 @@
 #include "utility/random.h"
 #include "utility/rects.h"
 
+namespace Zantiq::Orvella::Picture {
 class picture;
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 struct mask_entry;
 
 // The segments of one stroke sample: `count` records of `stride` floats,
@@ -76,16 +78,16 @@ public:
               float& t1, CPixel& c1, bool depth) const;
     // Draws into the blocks currently attached, without a tile walk.
     void LineTo(float x0, float y0, float w0, CPixel c0, float x1, float y1, float w1, CPixel c1,
-                CRect& drawn, BlendMode mode, short dh, short dv, canvas* selection, bool depth);
+                CRect& drawn, BlendMode mode, short dh, short dv, Zantiq::Orvella::Picture::canvas* selection, bool depth);
 
     // The span loops: x-major segments with x0 < x1, and the rest with
     // y0 < y1. `drawn` gets the rectangle covered within the clip rectangle
     // (untouched when no column is drawn); (dh, dv) turns a block position
     // into a canvas position for the selection of `selection` (null: none).
     void HorizInner(float x0, float y0, float w0, float t0, CPixel c0, float x1, float y1, float w1, float t1,
-                    CPixel c1, CRect& drawn, BlendMode mode, short dh, short dv, canvas* selection, bool depth);
+                    CPixel c1, CRect& drawn, BlendMode mode, short dh, short dv, Zantiq::Orvella::Picture::canvas* selection, bool depth);
     void VertInner(float x0, float y0, float w0, float t0, CPixel c0, float x1, float y1, float w1, float t1,
-                   CPixel c1, CRect& drawn, BlendMode mode, short dh, short dv, canvas* selection, bool depth);
+                   CPixel c1, CRect& drawn, BlendMode mode, short dh, short dv, Zantiq::Orvella::Picture::canvas* selection, bool depth);
 
     // Adds one sampled pixel (weight 16.16) or mask byte to the sums. (x, y)
     // is the pixel's canvas position when the target is a layer; with the
@@ -111,8 +113,8 @@ public:
     bool top_byte = false;
     uint8_t* mask_bytes = nullptr;
     int mask_row = 0;
-    picture* target = nullptr;
-    canvas* target_canvas = nullptr;
+    Zantiq::Orvella::Picture::picture* target = nullptr;
+    Zantiq::Orvella::Picture::canvas* target_canvas = nullptr;
     mask_entry* mask = nullptr;
     // The brush state of the stroke the line draws for: its selection mode,
     // pick-up and transparency flags. Set by the owner; only read.
@@ -133,7 +135,7 @@ public:
 private:
     template <bool Vertical>
     void inner(float x0, float y0, float w0, float t0, CPixel c0, float x1, float y1, float w1, float t1, CPixel c1,
-               CRect& drawn, BlendMode mode, short dh, short dv, canvas* selection, bool depth);
+               CRect& drawn, BlendMode mode, short dh, short dv, Zantiq::Orvella::Picture::canvas* selection, bool depth);
     void tile_proc(contextinfo* ctx, tileinfo* info, bool preloaded);
     int16_t context_mode(bool depth) const;
 };
@@ -141,4 +143,4 @@ private:
 // The selection weight of a coverage at a canvas position, by a brush
 // state's selection mode `span_mode` (2 inside, 3 outside, others:
 // unchanged).
-void selection_multiply(canvas* selection, int span_mode, short x, short y, int& coverage);
+void selection_multiply(Zantiq::Orvella::Picture::canvas* selection, int span_mode, short x, short y, int& coverage);

@@ -10,6 +10,8 @@
 #include "picture/picture.h"
 #include "utility/fixed.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace {
 
 constexpr CBrushType kAirbrushKind = 4;
@@ -72,7 +74,7 @@ CBrush* CPureAirbrush::Create(CBrushType t, CBrushGlobals* g) {
 
 void register_airbrush(brush_engine& e) { register_brush_factory(e, kAirbrushKind, &CPureAirbrush::Create); }
 
-void CPureAirbrush::SetUpToolStroke(picture* t, canvas* c, mask_entry* m) {
+void CPureAirbrush::SetUpToolStroke(Picture::picture* t, Picture::canvas* c, mask_entry* m) {
     target = t;
     target_canvas = c;
     mask = m;
@@ -184,7 +186,7 @@ void CPureAirbrush::RenderDab(spray_tile& t, const CPoint3D& P, const CVector3D&
     }
 }
 
-void CPureAirbrush::PictureRenderDab(picture* pic, const CPoint3D& nozzle, const CVector3D& axis,
+void CPureAirbrush::PictureRenderDab(Picture::picture* pic, const CPoint3D& nozzle, const CVector3D& axis,
                                      float spread, float opacity, CRect& changed, bool depth_pass) {
     if (pic == nullptr) return;
     short alias = 0;

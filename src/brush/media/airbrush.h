@@ -30,7 +30,7 @@ public:
     static CBrush* Create(CBrushType type, CBrushGlobals* globals);
 
     int SetUpTool() override { return 0; }
-    void SetUpToolStroke(picture* target, canvas* target_canvas, mask_entry* mask) override;
+    void SetUpToolStroke(Zantiq::Orvella::Picture::picture* target, Zantiq::Orvella::Picture::canvas* target_canvas, mask_entry* mask) override;
     // One dab per sample from the second on, at the previous sample's
     // position with the current sample's tilt and bearing; `flip` mirrors
     // the axis.
@@ -43,7 +43,7 @@ public:
 
     // Renders one dab into the target's tiles, at every wrap-around copy of
     // the nozzle; `changed` grows by what was painted.
-    void PictureRenderDab(picture* target, const CPoint3D& nozzle, const CVector3D& axis, float spread,
+    void PictureRenderDab(Zantiq::Orvella::Picture::picture* target, const CPoint3D& nozzle, const CVector3D& axis, float spread,
                           float opacity, CRect& changed, bool depth_pass);
     // Renders one dab into an opened tile, nozzle in tile coordinates;
     // `changed` becomes the clipped rectangle painted (empty when none).

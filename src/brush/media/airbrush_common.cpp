@@ -17,6 +17,8 @@
 #include "picture/undo.h"
 #include "picture/undo_entry.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 spray_settings spray_def;
@@ -28,12 +30,12 @@ int spray_fixed_cap(double v) {
     return int(f);
 }
 
-SprayTileKind choose_spray_tile_kind(bool depth_pass, picture* target, canvas* stroke_canvas,
+SprayTileKind choose_spray_tile_kind(bool depth_pass, Picture::picture* target, Picture::canvas* stroke_canvas,
                                      bool pigment_allowed) {
     if (depth_pass) return kSprayDepth;
     const drawing_mask mask = BrushHost::get().main_drawing_mask();
     if (mask.present && mask.kind >= 1 && mask.kind <= 4) return kSprayMask;
-    if (pigment_allowed && target != nullptr && target != static_cast<picture*>(stroke_canvas) &&
+    if (pigment_allowed && target != nullptr && target != static_cast<Picture::picture*>(stroke_canvas) &&
         SpatterMedia::get().is_pigment_layer(target))
         return kSprayPigment;
     return kSprayColor;
@@ -47,9 +49,9 @@ int16_t spray_walk_type(SprayTileKind kind) {
     }
 }
 
-void spray_target_origin(picture* target, canvas* stroke_canvas, int& x, int& y) {
+void spray_target_origin(Picture::picture* target, Picture::canvas* stroke_canvas, int& x, int& y) {
     x = y = 0;
-    if (target == nullptr || target == static_cast<picture*>(stroke_canvas)) return;
+    if (target == nullptr || target == static_cast<Picture::picture*>(stroke_canvas)) return;
     x = EngineLayerHost::get().origin_x(target);
     y = EngineLayerHost::get().origin_y(target);
 }
@@ -58,11 +60,11 @@ namespace {
 
 struct undo_plan {
     bool save;
-    undo_stack_entry* entry;
+    Picture::undo_stack_entry* entry;
 };
 
 undo_plan current_undo_plan() {
-    canvas* c = main_drawing_buffer;
+    Picture::canvas* c = Picture::main_drawing_buffer;
     return {BrushHost::get().main_drawing_undo() && !(c != nullptr && c->undo_suspended),
             c ? c->get_latest_active_undo() : nullptr};
 }
@@ -74,9 +76,9 @@ undo_plan current_undo_plan() {
 bool touch_for_paint(RIP::IPictureDatabase* db, const tileinfo* info, bool save, RIP::IPictureDatabase* saved,
                      bool colour_plane) {
     if (db == nullptr) return false;
-    IPaintSurface& surface = PaintSurface::get();
+    Picture::IPaintSurface& surface = Picture::PaintSurface::get();
     if (save && saved == nullptr && !colour_plane) {
-        surface.note_failure(pixel_status::unsaved);
+        surface.note_failure(Picture::pixel_status::unsaved);
         return false;
     }
     return bool(surface.save_cell(db, info->col, info->row, save, saved));
@@ -84,7 +86,7 @@ bool touch_for_paint(RIP::IPictureDatabase* db, const tileinfo* info, bool save,
 
 } // namespace
 
-bool open_spray_tile(SprayTileKind kind, bool depth_pass, picture* target, canvas* stroke_canvas,
+bool open_spray_tile(SprayTileKind kind, bool depth_pass, Picture::picture* target, Picture::canvas* stroke_canvas,
                      tileinfo* info, spray_tile& out) {
     out = spray_tile{};
     if (target == nullptr || info == nullptr) return false;
@@ -98,7 +100,7 @@ bool open_spray_tile(SprayTileKind kind, bool depth_pass, picture* target, canva
         // Masks are saved whenever the stroke saves, into the newest entry's
         // default database.
         if (info->words[0] == nullptr ||
-            !PaintSurface::get().save_cell(db0, info->col, info->row, BrushHost::get().main_drawing_undo(),
+            !Picture::PaintSurface::get().save_cell(db0, info->col, info->row, BrushHost::get().main_drawing_undo(),
                                            nullptr))
             return false;
         if (mask8)
@@ -133,7 +135,7 @@ bool open_spray_tile(SprayTileKind kind, bool depth_pass, picture* target, canva
             return false;
         // Both buffer tiles stay locked while painted, so that loading one
         // cannot push the other out.
-        IPaintSurface& surface = PaintSurface::get();
+        Picture::IPaintSurface& surface = Picture::PaintSurface::get();
         uint32_t* pigment = nullptr;
         uint32_t* wetness = nullptr;
         if (!surface.hold_cell(pig, info->col, info->row, pigment)) return false;
@@ -155,18 +157,18 @@ bool open_spray_tile(SprayTileKind kind, bool depth_pass, picture* target, canva
         break;
     }
     }
-    const int picture_w = kind == kSprayMask && main_drawing_picture ? main_drawing_picture->width : target->width;
-    const int picture_h = kind == kSprayMask && main_drawing_picture ? main_drawing_picture->height : target->height;
+    const int picture_w = kind == kSprayMask && Picture::main_drawing_picture ? Picture::main_drawing_picture->width : target->width;
+    const int picture_h = kind == kSprayMask && Picture::main_drawing_picture ? Picture::main_drawing_picture->height : target->height;
     out.left = info->left;
     out.top = info->top;
-    out.stride = mask8 ? 4 * kPaintCellSize : kPaintCellSize;
-    out.width = std::clamp(picture_w - info->left, 0, mask8 ? 4 * kPaintCellSize : kPaintCellSize);
-    out.height = std::clamp(picture_h - info->top, 0, kPaintCellSize);
+    out.stride = mask8 ? 4 * Picture::kPaintCellSize : Picture::kPaintCellSize;
+    out.width = std::clamp(picture_w - info->left, 0, mask8 ? 4 * Picture::kPaintCellSize : Picture::kPaintCellSize);
+    out.height = std::clamp(picture_h - info->top, 0, Picture::kPaintCellSize);
     // The selection weighs drops painted into a layer, into depth and into
     // 8-bit masks; on the canvas itself the colour mix reads the pixel's own
     // mask byte.
     if (stroke_canvas != nullptr &&
-        (target != static_cast<picture*>(stroke_canvas) || depth_pass || mask8)) {
+        (target != static_cast<Picture::picture*>(stroke_canvas) || depth_pass || mask8)) {
         int ox = 0, oy = 0;
         spray_target_origin(target, stroke_canvas, ox, oy);
         out.selection = stroke_canvas;
@@ -177,7 +179,7 @@ bool open_spray_tile(SprayTileKind kind, bool depth_pass, picture* target, canva
 }
 
 void close_spray_tile(tileinfo* info, spray_tile& t, bool painted) {
-    IPaintSurface& surface = PaintSurface::get();
+    Picture::IPaintSurface& surface = Picture::PaintSurface::get();
     for (RIP::IPictureDatabase*& held : t.held) {
         if (held == nullptr) continue;
         if (painted) surface.cell_written(held, info->col, info->row);
@@ -191,11 +193,11 @@ void close_spray_tile(tileinfo* info, spray_tile& t, bool painted) {
         surface.cell_written(info->database[0], info->col, info->row);
 }
 
-uint8_t spray_selection_value(picture* selection, int x, int y) {
+uint8_t spray_selection_value(Picture::picture* selection, int x, int y) {
     if (selection == nullptr || x < 0 || y < 0 || x >= selection->width || y >= selection->height)
         return 255;
     unsigned int px = 0;
-    if (!PaintSurface::get().read_row(selection->pixel_db.get(), y, x, 1, &px)) return 255;
+    if (!Picture::PaintSurface::get().read_row(selection->pixel_db.get(), y, x, 1, &px)) return 255;
     return uint8_t(px >> 24);
 }
 
@@ -236,16 +238,16 @@ void spray_write(spray_tile& t, int x, int y, CPixel colour, int w, bool depth_p
 
 CPixel spray_clone_color(const EngineContext& context, const brush_def_record& brush, float x,
                          float y, CPixel fallback) {
-    picture* source = *context.clone_source;
+    Picture::picture* source = *context.clone_source;
     if (!brush.clone_sample || source == nullptr) return fallback;
     int at[2] = {spray_fixed_cap(x), spray_fixed_cap(y)};
-    if (main_drawing_picture != nullptr && main_drawing_picture != static_cast<picture*>(main_drawing_buffer)) {
+    if (Picture::main_drawing_picture != nullptr && Picture::main_drawing_picture != static_cast<Picture::picture*>(Picture::main_drawing_buffer)) {
         at[0] += EngineLayerHost::get().origin_x(nullptr) * 65536;
         at[1] += EngineLayerHost::get().origin_y(nullptr) * 65536;
     }
     int mapped[2] = {at[0], at[1]};
     map_clone_fixed(at, mapped);
     IBrushToolHost& host = BrushToolHost::get();
-    if (auto* doc = dynamic_cast<canvas*>(source)) return host.tmap_composited(doc, mapped[0], mapped[1]);
+    if (auto* doc = dynamic_cast<Picture::canvas*>(source)) return host.tmap_composited(doc, mapped[0], mapped[1]);
     return host.tmap_alpha(source, mapped[0], mapped[1]);
 }

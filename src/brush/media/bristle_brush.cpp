@@ -23,6 +23,8 @@
 #include "picture/picture.h"
 #include "utility/color_mix.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 bristle_def_extras bristle_bdef;
@@ -294,8 +296,8 @@ void CBristleBrush::ComputeBristles(BrushTrackingState*, BrushTrackingState* cur
     if (b.angle_animator != kAnimatorNone || bristle_bdef.angle_jitter > 0) {
         alpha = bristle_fraction(b, b.angle_animator, 11, b.direction_angle, kAngleFullTurn, cur,
                          kControllerAngle) * 2 * kPi + kPi;
-    } else if (main_drawing_buffer && main_drawing_buffer->rotation != 0) {
-        alpha = kPi - main_drawing_buffer->rotation / 65536.0;
+    } else if (Picture::main_drawing_buffer && Picture::main_drawing_buffer->rotation != 0) {
+        alpha = kPi - Picture::main_drawing_buffer->rotation / 65536.0;
     }
     float k = radius_fraction(b, cur);
     const bool thick = bristle_thick_kind(type);
@@ -319,7 +321,7 @@ void CBristleBrush::ComputeBristles(BrushTrackingState*, BrushTrackingState* cur
 
 // ---- a stroke ---------------------------------------------------------------
 
-void CBristleBrush::SetUpToolStroke(picture* t, canvas* c, mask_entry* m) {
+void CBristleBrush::SetUpToolStroke(Picture::picture* t, Picture::canvas* c, mask_entry* m) {
     target = t;
     m_snapRect.Nullify();
     target_canvas = c;
@@ -333,8 +335,8 @@ void CBristleBrush::SetUpToolStroke(picture* t, canvas* c, mask_entry* m) {
     m_doColour = stroke().do_color || !m_doDepth;
     m_cloneColours = brush().clone_sample && BrushDynamicsHost::get().has_clone_source();
     {
-        canvas* const whole = c ? c : *stroke().host.main_drawing_buffer;
-        m_onLayer = t != nullptr && whole != nullptr && t != static_cast<picture*>(whole);
+        Picture::canvas* const whole = c ? c : *stroke().host.main_drawing_buffer;
+        m_onLayer = t != nullptr && whole != nullptr && t != static_cast<Picture::picture*>(whole);
     }
     ink_layer = nullptr;
     if (bristle_liquid_ink_kind(type) && t && BristleInk::get().is_liquid_ink_layer(t))

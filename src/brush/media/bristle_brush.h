@@ -113,7 +113,7 @@ public:
     // it; the brush keeps none of its own.
     void Reset(int) override {}
     int SetUpTool() override;
-    void SetUpToolStroke(picture* target, canvas* target_canvas, mask_entry* mask) override;
+    void SetUpToolStroke(Zantiq::Orvella::Picture::picture* target, Zantiq::Orvella::Picture::canvas* target_canvas, mask_entry* mask) override;
     float SetUpFeature(const brush_def_record& brush, float from, float to) override;
     void PaintVector(int index, BrushTrackingState* prev, BrushTrackingState* cur, bool first,
                      BlendMode mode, bool last, BrushTrackingState* extra,

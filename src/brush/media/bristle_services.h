@@ -15,11 +15,15 @@
 #include "platform/core/registered.h"
 #include "utility/rects.h"
 
+namespace Zantiq::Orvella::Picture {
 class picture;
+} // namespace Zantiq::Orvella::Picture
 struct ActiveBrush;
 struct EngineContext;
 struct brush_state_record;
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 struct mask_entry;
 struct TBristlePoint;
 struct TVectorizationState;
@@ -31,8 +35,8 @@ public:
     // A line rasteriser bound to a picture, clipped to `bounds`, for a
     // stroke of `brush`, whose state its pixels mix with (null: none, and the
     // bristles move without painting).
-    virtual void* new_line(const ActiveBrush& /*brush*/, picture* /*target*/,
-                           canvas* /*target_canvas*/, mask_entry* /*mask*/,
+    virtual void* new_line(const ActiveBrush& /*brush*/, Zantiq::Orvella::Picture::picture* /*target*/,
+                           Zantiq::Orvella::Picture::canvas* /*target_canvas*/, mask_entry* /*mask*/,
                            const CRect& /*bounds*/) {
         return nullptr;
     }
@@ -60,14 +64,14 @@ class IBristleInk {
 public:
     virtual ~IBristleInk() = default;
     // Whether a picture is a liquid-ink layer.
-    virtual bool is_liquid_ink_layer(picture* /*p*/) { return false; }
+    virtual bool is_liquid_ink_layer(Zantiq::Orvella::Picture::picture* /*p*/) { return false; }
     // The liquid-ink layer's tiles under `area`, grown by the reach of the
     // bristles of variant `brush`, made ready (and saved for undo).
-    virtual void pretouch_tiles(picture* /*layer*/, const CRect& /*area*/,
+    virtual void pretouch_tiles(Zantiq::Orvella::Picture::picture* /*layer*/, const CRect& /*area*/,
                                 const BrushDefinition& /*brush*/) {}
     // One bristle's step of `brush` into a liquid-ink layer (called from the
     // painting threads).
-    virtual void render_liquid_ink_vector(const ActiveBrush& /*brush*/, picture* /*layer*/,
+    virtual void render_liquid_ink_vector(const ActiveBrush& /*brush*/, Zantiq::Orvella::Picture::picture* /*layer*/,
                                           TVectorizationState* /*vector*/, BrushTrackingState* /*state*/,
                                           TBristlePoint* /*bristle*/, float /*feature*/, uint32_t /*color*/,
                                           CRect& /*changed*/) {}
@@ -82,18 +86,18 @@ using BristleInk = Registered<IBristleInk>;
 void use_reference_bristle_line(brush_engine& engine);
 
 // The target's pixel at (x, y), 0 outside it. Safe from several threads.
-uint32_t bristle_read_pixel(picture* target, int x, int y);
+uint32_t bristle_read_pixel(Zantiq::Orvella::Picture::picture* target, int x, int y);
 // The target's depth (0..65535) at (x, y); 32768, the flat level, outside
 // it or without a depth plane. Safe from several threads.
-uint32_t bristle_read_depth(picture* target, int x, int y);
+uint32_t bristle_read_depth(Zantiq::Orvella::Picture::picture* target, int x, int y);
 // A pixel `own` of a layer at (x, y) of its planes laid over what lies
 // beneath the layer there, as the eye sees it: the picture sampler reads the
 // composite below through the dynamics host, and the layer's method combines
 // the pixel over it. `whole` is the document (when null, the main drawing
 // buffer of `context`, the engine context of the stroke). Reads through the
 // host: call from one thread only.
-uint32_t pick_up_over_underlying(const EngineContext& context, picture* target, canvas* whole,
+uint32_t pick_up_over_underlying(const EngineContext& context, Zantiq::Orvella::Picture::picture* target, Zantiq::Orvella::Picture::canvas* whole,
                                  int x, int y, uint32_t own);
 // `count` pixels of row y from column x, all inside the target; false (and
 // zeros) when the row cannot be read.
-bool bristle_read_row(picture* target, int y, int x, int count, uint32_t* dst);
+bool bristle_read_row(Zantiq::Orvella::Picture::picture* target, int y, int x, int count, uint32_t* dst);

@@ -12,6 +12,8 @@
 #include "brush/engine/engine_host.h"
 #include "picture/canvas.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 oil_def_extras oil_bdef;
 
 namespace {
@@ -134,7 +136,7 @@ void CDigitalOilTool::DoSetUp() {
     m_profileSizeF = float(m_profileSize);
 }
 
-void CDigitalOilTool::SetUpToolStroke(picture* picture_, canvas* canvas_, mask_entry*) {
+void CDigitalOilTool::SetUpToolStroke(Picture::picture* picture_, Picture::canvas* canvas_, mask_entry*) {
     m_dabCount = 0;
     m_firstDabPending = 1;
     target = picture_;
@@ -176,7 +178,7 @@ void CDigitalOilTool::ComputeBristles(BrushTrackingState*, BrushTrackingState* s
         const float v = fraction(b, b.angle_animator, kBehaviorAngleInvert, b.direction_angle, state,
                                  kAngleController);
         m_angle = v * 2 * kOilPi + kOilPi / 2;
-        const canvas* view = *stroke().host.main_drawing_buffer;
+        const Picture::canvas* view = *stroke().host.main_drawing_buffer;
         if (view && view->rotation != 0) m_angle -= float(view->rotation / 65536.0);
     }
     // Width, held to 3% change per sample once the first dab is down.

@@ -49,7 +49,7 @@ public:
     CDigitalOilTool(CBrushType type, CBrushGlobals* globals);
     ~CDigitalOilTool() override = default;
 
-    void SetUpToolStroke(picture* target, canvas* target_canvas, mask_entry* mask) override;
+    void SetUpToolStroke(Zantiq::Orvella::Picture::picture* target, Zantiq::Orvella::Picture::canvas* target_canvas, mask_entry* mask) override;
     CPixel GetColor() override;
     void SetColor(CPixel) override {}
     void DoSetUp() override;

@@ -16,6 +16,8 @@
 #include "picture/picture.h"
 #include "picture/paint_surface.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 using namespace Zantiq::Orvella::Brush::oil_math;
@@ -178,7 +180,7 @@ void CDigitalOilTool::SampleCanvasPaint(const CColorMixTabletPoint& p, const CCo
         if (to <= begin) continue;
         if (x < 0 || y < 0 || x >= target->width || y >= target->height) continue;
         unsigned int o = 0;
-        if (!PaintSurface::get().read_row(pixels, y, x, 1, &o)) continue;
+        if (!Picture::PaintSurface::get().read_row(pixels, y, x, 1, &o)) continue;
         // Picking up what lies beneath a layer: the layer's pixel laid over
         // the composite below it, all of it available.
         if (underlying) o = pick_up_over_underlying(stroke().host, target, nullptr, x, y, o);
@@ -186,7 +188,7 @@ void CDigitalOilTool::SampleCanvasPaint(const CColorMixTabletPoint& p, const CCo
         int64_t h = (int64_t(d) * m_wetLevel) >> 11;
         if (depths) {
             unsigned int stored = 32768;
-            if (!PaintSurface::get().read_row(depths, y, x, 1, &stored)) stored = 32768;
+            if (!Picture::PaintSurface::get().read_row(depths, y, x, 1, &stored)) stored = 32768;
             const uint32_t e = uint32_t(std::clamp<int64_t>(int64_t(stored) - 32768, 0, 1024));
             for (int i = begin; i < to; ++i) m_wellDepth[m_flipSides ? N - 1 - i : i] = e;
             if (!underlying)

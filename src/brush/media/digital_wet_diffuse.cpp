@@ -19,6 +19,8 @@
 #include "platform/classic/quickdraw.h"
 #include "resources/alerts.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 using namespace Zantiq::Orvella::Brush::wet_paint;
 
 void Zantiq::Orvella::Brush::wet_paint::IWetDiffusionHost::paper_grain(int, int, int count,
@@ -26,13 +28,13 @@ void Zantiq::Orvella::Brush::wet_paint::IWetDiffusionHost::paper_grain(int, int,
     std::memset(out, 0, size_t(count));
 }
 
-bool Zantiq::Orvella::Brush::wet_paint::IWetDiffusionHost::save(canvas* c, picture* p,
+bool Zantiq::Orvella::Brush::wet_paint::IWetDiffusionHost::save(Picture::canvas* c, Picture::picture* p,
                                                                       Rect* r, int16_t code) {
     if (p == c) return save_for_undo(c, r, code);
     return save_floating_for_undo(c, p, r, code);
 }
 
-void Zantiq::Orvella::Brush::wet_paint::IWetDiffusionHost::done() { done_with_undo(); }
+void Zantiq::Orvella::Brush::wet_paint::IWetDiffusionHost::done() { Picture::done_with_undo(); }
 
 namespace {
 
@@ -63,7 +65,7 @@ struct Window {
 };
 
 struct Pass {
-    picture* p;
+    Picture::picture* p;
     int left, right, top, bottom, left2, w;
     const int16_t* a;
     const uint8_t* d;
@@ -158,20 +160,20 @@ struct Pass {
     }
 };
 
-bool open_undo(picture* p, canvas* c, Rect* r, int16_t code) { return WetDiffusionHost::get().save(c, p, r, code); }
+bool open_undo(Picture::picture* p, Picture::canvas* c, Rect* r, int16_t code) { return WetDiffusionHost::get().save(c, p, r, code); }
 
 void close_undo() { WetDiffusionHost::get().done(); }
 
 // Redraws a rectangle of the picture `p` (its own coordinates) on the canvas.
-void redraw_on_canvas(picture* p, canvas* c, const Rect& area) {
+void redraw_on_canvas(Picture::picture* p, Picture::canvas* c, const Rect& area) {
     Rect r = area;
-    if (p != static_cast<picture*>(c)) OffsetRect(&r, p->h, p->v);
+    if (p != static_cast<Picture::picture*>(c)) OffsetRect(&r, p->h, p->v);
     EngineDisplayHost::get().draw_picture(c, &r);
 }
 
 } // namespace
 
-bool DigitalWet::wet_diffuse(picture* p, canvas* c, Rect* r, int16_t passes, bool no_undo) {
+bool DigitalWet::wet_diffuse(Picture::picture* p, Picture::canvas* c, Rect* r, int16_t passes, bool no_undo) {
     if (p == nullptr || r == nullptr || p->digital_wet == nullptr) return true;
     EngineDisplayHost::get().set_wait_cursor();
     const int grow = 2 * std::max<int>(passes, 0);
@@ -225,7 +227,7 @@ bool DigitalWet::wet_diffuse(picture* p, canvas* c, Rect* r, int16_t passes, boo
     return ok && written;
 }
 
-void DigitalWet::ApplyEffects(const BrushDefinition& brush, picture* p, canvas* c, const Rect& r,
+void DigitalWet::ApplyEffects(const BrushDefinition& brush, Picture::picture* p, Picture::canvas* c, const Rect& r,
                               bool diffuse, bool use_rect) {
     if (p == nullptr || c == nullptr) return;
     Rect work = use_rect ? r : Rect{0, 0, p->height, p->width};
@@ -247,7 +249,7 @@ void DigitalWet::ApplyEffects(const BrushDefinition& brush, picture* p, canvas* 
     is_dry = false;
 }
 
-void DigitalWet::PostDiffuse(const BrushDefinition& brush, picture* p, canvas* c) {
+void DigitalWet::PostDiffuse(const BrushDefinition& brush, Picture::picture* p, Picture::canvas* c) {
     if (p == nullptr || c == nullptr) return;
     Rect work = {0, 0, p->height, p->width};
     const int passes = int(brush.post_diffuse);

@@ -9,6 +9,8 @@
 #include "brush/engine/engine_state.h"
 #include "picture/canvas.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 CKnifeBrush* CKnifeBrush::Create(CBrushType t, CBrushGlobals* g) {
@@ -49,8 +51,8 @@ void CKnifeBrush::ComputeBristles(BrushTrackingState*, BrushTrackingState* cur, 
                                  kControllerAngle) * 2 * 3.14159265358979323846;
         if (b.angle_animator == kAnimatorRotation) alpha -= 1.5707964;
     }
-    if (main_drawing_buffer && main_drawing_buffer->rotation != 0)
-        alpha -= main_drawing_buffer->rotation / 65536.0;
+    if (Picture::main_drawing_buffer && Picture::main_drawing_buffer->rotation != 0)
+        alpha -= Picture::main_drawing_buffer->rotation / 65536.0;
     const float f = FeatureSize();
     const float sx = f * float(std::cos(alpha)), sy = -f * float(std::sin(alpha));
     CStrokeData d;

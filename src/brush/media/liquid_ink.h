@@ -26,8 +26,10 @@ class IPictureDatabase;
 } // namespace Zantiq::Orvella::RIP
 class BrushDefinition;
 struct ActiveBrush;
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class picture;
+} // namespace Zantiq::Orvella::Picture
 namespace Zantiq::Orvella::Utility {
 class CRandom;
 } // namespace Zantiq::Orvella::Utility
@@ -109,10 +111,10 @@ constexpr Rect kLiquidInkNoRect = {32767, 32767, -32768, -32768};
 class liquid_ink_fields {
 public:
     // The two fields over the layer's area, filled with "no ink".
-    explicit liquid_ink_fields(picture* layer);
+    explicit liquid_ink_fields(Zantiq::Orvella::Picture::picture* layer);
     // Works on fields the layer owns (not disposed of here); the owner may
     // point height_db and color_db elsewhere before each use.
-    liquid_ink_fields(picture* layer, Zantiq::Orvella::RIP::IPictureDatabase* height, Zantiq::Orvella::RIP::IPictureDatabase* color);
+    liquid_ink_fields(Zantiq::Orvella::Picture::picture* layer, Zantiq::Orvella::RIP::IPictureDatabase* height, Zantiq::Orvella::RIP::IPictureDatabase* color);
     ~liquid_ink_fields();
     liquid_ink_fields(const liquid_ink_fields&) = delete;
     liquid_ink_fields& operator=(const liquid_ink_fields&) = delete;
@@ -184,8 +186,8 @@ public:
     // needs more is softened whole in a larger buffer of its thread.
     static constexpr int kSoftenBufSize = 30000;
 
-    picture* layer = nullptr;
-    canvas* target_canvas = nullptr; // whose selection and undo apply; set by the owner
+    Zantiq::Orvella::Picture::picture* layer = nullptr;
+    Zantiq::Orvella::Picture::canvas* target_canvas = nullptr; // whose selection and undo apply; set by the owner
     Zantiq::Orvella::RIP::IPictureDatabase* height_db = nullptr;
     Zantiq::Orvella::RIP::IPictureDatabase* color_db = nullptr;
 
@@ -212,9 +214,9 @@ struct liquid_ink_undo_planes {
 class ILiquidInkLayers {
 public:
     virtual ~ILiquidInkLayers() = default;
-    virtual liquid_ink_fields* ink_layer(picture*) { return nullptr; }
+    virtual liquid_ink_fields* ink_layer(Zantiq::Orvella::Picture::picture*) { return nullptr; }
     // The fields' databases of the canvas's latest undo entry (null: that
     // field is not saved).
-    virtual liquid_ink_undo_planes latest_undo(canvas*) { return {}; }
+    virtual liquid_ink_undo_planes latest_undo(Zantiq::Orvella::Picture::canvas*) { return {}; }
 };
 using LiquidInkLayers = Registered<ILiquidInkLayers>;

@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace {
 
 CRect to_crect(const Rect& r) {
@@ -26,11 +28,11 @@ CRect to_crect(const Rect& r) {
     return CRect(r.top, r.left, r.bottom, r.right);
 }
 
-CRect whole_picture(const picture* p) { return CRect(0, 0, p->height, p->width); }
+CRect whole_picture(const Picture::picture* p) { return CRect(0, 0, p->height, p->width); }
 
-liquid_ink_fields* ink_of(picture* p) { return p ? LiquidInkLayers::get().ink_layer(p) : nullptr; }
+liquid_ink_fields* ink_of(Picture::picture* p) { return p ? LiquidInkLayers::get().ink_layer(p) : nullptr; }
 
-void* media_new_line(const ActiveBrush& brush, picture* target, canvas* target_canvas,
+void* media_new_line(const ActiveBrush& brush, Picture::picture* target, Picture::canvas* target_canvas,
                      mask_entry* mask, const CRect& bounds) {
     auto* line = new CAntiAliasedLine();
     line->state = &brush.BSR;
@@ -48,7 +50,7 @@ bool media_line_to(void* line, float x0, float y0, float w0, uint32_t c0, float 
                                                                changed, mode, depth, preloaded, jitter);
 }
 
-void media_pretouch(picture* layer, const CRect& area, const brush_def_record& brush) {
+void media_pretouch(Picture::picture* layer, const CRect& area, const brush_def_record& brush) {
     liquid_ink_fields* ink = ink_of(layer);
     if (!ink || area.IsEmpty()) return;
     // The bristles' metaballs reach (1 + smoothness) times the larger of the
@@ -64,7 +66,7 @@ void media_pretouch(picture* layer, const CRect& area, const brush_def_record& b
                             clamp16(int64_t(area.bottom) + reach), clamp16(int64_t(area.right) + reach)});
 }
 
-void media_ink_vector(const ActiveBrush& brush, picture* layer, TVectorizationState* vector,
+void media_ink_vector(const ActiveBrush& brush, Picture::picture* layer, TVectorizationState* vector,
                       BrushTrackingState* state, TBristlePoint* bristle, float scale,
                       uint32_t color, CRect& changed) {
     liquid_ink_fields* ink = ink_of(layer);
@@ -75,7 +77,7 @@ void media_ink_vector(const ActiveBrush& brush, picture* layer, TVectorizationSt
     changed = to_crect(r);
 }
 
-CRect spatter_ink_drop(const ActiveBrush& brush, picture* layer, float x, float y, float radius,
+CRect spatter_ink_drop(const ActiveBrush& brush, Picture::picture* layer, float x, float y, float radius,
                        CPixel colour, float opacity) {
     liquid_ink_fields* ink = ink_of(layer);
     if (!ink) {
@@ -110,7 +112,7 @@ CRect spatter_streak_line(const spatter_streak& s) {
 // The bristles' line: the anti-aliased line rasteriser.
 class MediaBristleLines : public IBristleLines {
 public:
-    void* new_line(const ActiveBrush& brush, picture* target, canvas* target_canvas, mask_entry* mask,
+    void* new_line(const ActiveBrush& brush, Picture::picture* target, Picture::canvas* target_canvas, mask_entry* mask,
                    const CRect& bounds) override {
         return media_new_line(brush, target, target_canvas, mask, bounds);
     }
@@ -132,11 +134,11 @@ public:
 // The bristles' liquid-ink layer.
 class MediaBristleInk : public IBristleInk {
 public:
-    bool is_liquid_ink_layer(picture* p) override { return ink_of(p) != nullptr; }
-    void pretouch_tiles(picture* layer, const CRect& area, const brush_def_record& brush) override {
+    bool is_liquid_ink_layer(Picture::picture* p) override { return ink_of(p) != nullptr; }
+    void pretouch_tiles(Picture::picture* layer, const CRect& area, const brush_def_record& brush) override {
         media_pretouch(layer, area, brush);
     }
-    void render_liquid_ink_vector(const ActiveBrush& brush, picture* layer,
+    void render_liquid_ink_vector(const ActiveBrush& brush, Picture::picture* layer,
                                   TVectorizationState* vector, BrushTrackingState* state,
                                   TBristlePoint* bristle, float feature, uint32_t color,
                                   CRect& changed) override {
@@ -147,9 +149,9 @@ public:
 // The spatter tools' wet layers, liquid ink and streaks.
 class MediaSpatter : public ISpatterMedia {
 public:
-    bool is_pigment_layer(picture* p) override { return p && p->water_db.valid() && p->wet_db.valid(); }
-    bool is_liquid_ink_layer(picture* p) override { return ink_of(p) != nullptr; }
-    CRect render_liquid_ink(const ActiveBrush& brush, picture* layer, float x, float y,
+    bool is_pigment_layer(Picture::picture* p) override { return p && p->water_db.valid() && p->wet_db.valid(); }
+    bool is_liquid_ink_layer(Picture::picture* p) override { return ink_of(p) != nullptr; }
+    CRect render_liquid_ink(const ActiveBrush& brush, Picture::picture* layer, float x, float y,
                             float radius, CPixel colour, float opacity) override {
         return spatter_ink_drop(brush, layer, x, y, radius, colour, opacity);
     }

@@ -22,6 +22,8 @@
 #include "utility/fixed.h"
 #include "utility/hls.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 rake_def_extras rake_bdef;
@@ -52,7 +54,7 @@ int32_t fixed(float v) { return int32_t(v * 65536 + 0.5f); }
 int teeth_count() { return std::clamp<int>(rake_bdef.teeth, 1, kRakeMaxTeeth); }
 
 uint32_t sample_color(const stroke_context& stroke, const Utility::BrushSavePnt& p) {
-    picture* pic = *stroke.host.main_drawing_picture;
+    Picture::picture* pic = *stroke.host.main_drawing_picture;
     return bristle_read_pixel(pic, p.x >> 16, p.y >> 16) & 0x00FFFFFFu;
 }
 

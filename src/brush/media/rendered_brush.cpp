@@ -13,6 +13,8 @@
 #include "brush/media/airbrush_common.h"
 #include "picture/canvas.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace {
 
 // Animator controllers the ribbon reads.
@@ -73,7 +75,7 @@ void CRenderedBrush::DoSetUp() {
     current_ = base_;
 }
 
-void CRenderedBrush::SetUpToolStroke(picture* picture_, canvas* canvas_, mask_entry* entry) {
+void CRenderedBrush::SetUpToolStroke(Picture::picture* picture_, Picture::canvas* canvas_, mask_entry* entry) {
     DoSetUp();
     target = picture_;
     target_canvas = canvas_;

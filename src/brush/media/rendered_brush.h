@@ -23,7 +23,7 @@ public:
     CRenderedBrush(CBrushType type, CBrushGlobals* globals);
     ~CRenderedBrush() override;
 
-    void SetUpToolStroke(picture* target, canvas* target_canvas, mask_entry* mask) override;
+    void SetUpToolStroke(Zantiq::Orvella::Picture::picture* target, Zantiq::Orvella::Picture::canvas* target_canvas, mask_entry* mask) override;
     void EndStroke(CRect& changed) override;
     // The colour the registry handed the tools last.
     CPixel GetColor() override;

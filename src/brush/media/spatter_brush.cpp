@@ -14,6 +14,8 @@
 #include "picture/picture.h"
 #include "utility/color_mix.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace {
@@ -87,7 +89,7 @@ void register_spatter_brushes(brush_engine& e) {
         register_brush_factory(e, t, &CSpatterBrush::Create);
 }
 
-void CSpatterBrush::SetUpToolStroke(picture* t, canvas* c, mask_entry* m) {
+void CSpatterBrush::SetUpToolStroke(Picture::picture* t, Picture::canvas* c, mask_entry* m) {
     line_ready = type == kStreaks;
     target = t;
     target_canvas = c;

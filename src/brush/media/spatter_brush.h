@@ -29,7 +29,7 @@ public:
 
     int SetUpTool() override { return 0; }
     float SetUpFeature(const brush_def_record&, float, float) override { return 0.0f; }
-    void SetUpToolStroke(picture* target, canvas* target_canvas, mask_entry* mask) override;
+    void SetUpToolStroke(Zantiq::Orvella::Picture::picture* target, Zantiq::Orvella::Picture::canvas* target_canvas, mask_entry* mask) override;
     // Sprays the segment from the previous sample to the current one; the
     // first sample sprays nothing. `flip` mirrors the spray axis.
     void PaintVector(int copy, BrushTrackingState* previous, BrushTrackingState* current, bool first,

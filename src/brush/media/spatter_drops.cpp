@@ -10,11 +10,13 @@
 #include "picture/picture.h"
 #include "utility/fixed.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace {
 
 struct drop_context : contextinfo {
-    ::picture* target = nullptr;
-    canvas* stroke_canvas = nullptr;
+    Picture::picture* target = nullptr;
+    Picture::canvas* stroke_canvas = nullptr;
     float x = 0, y = 0;
     CPixel colour = 0;
     float size = 0; // diameter of a particle
@@ -84,7 +86,7 @@ void walk_drop(drop_context& ctx, ActiveBrush& brush, const CRect& r) {
 
 } // namespace
 
-void ParticleRect(picture* target, float x, float y, float size, CRect& rect) {
+void ParticleRect(Picture::picture* target, float x, float y, float size, CRect& rect) {
     if (target == nullptr) {
         rect.Nullify();
         return;
@@ -92,7 +94,7 @@ void ParticleRect(picture* target, float x, float y, float size, CRect& rect) {
     particle_rect(x, y, size, target->width, target->height, rect);
 }
 
-void PixelRect(picture* target, float x, float y, CRect& rect) {
+void PixelRect(Picture::picture* target, float x, float y, CRect& rect) {
     if (target == nullptr) {
         rect.Nullify();
         return;
@@ -166,7 +168,7 @@ void RenderPixel(spray_tile& t, float x, float y, CPixel colour, float opacity, 
 namespace {
 
 // A drop of `colour` at (x, y) on `target`: a particle or a single pixel.
-drop_context drop_at(picture* target, canvas* stroke_canvas, float x, float y, CPixel colour,
+drop_context drop_at(Picture::picture* target, Picture::canvas* stroke_canvas, float x, float y, CPixel colour,
                      float opacity, bool particle, bool depth_pass) {
     drop_context drop;
     drop.target = target;
@@ -201,7 +203,7 @@ void lay_drop(ActiveBrush& brush, const drop_context& drop, CRect& changed, Plac
 
 } // namespace
 
-void PictureRenderParticle(ActiveBrush& brush, picture* target, canvas* stroke_canvas,
+void PictureRenderParticle(ActiveBrush& brush, Picture::picture* target, Picture::canvas* stroke_canvas,
                            float x, float y, CPixel colour, float radius, float opacity,
                            short profile, CRect& changed, bool depth_pass) {
     if (target == nullptr) return;
@@ -213,7 +215,7 @@ void PictureRenderParticle(ActiveBrush& brush, picture* target, canvas* stroke_c
     });
 }
 
-void PictureRenderPixel(ActiveBrush& brush, picture* target, canvas* stroke_canvas, float x,
+void PictureRenderPixel(ActiveBrush& brush, Picture::picture* target, Picture::canvas* stroke_canvas, float x,
                         float y, CPixel colour, float opacity, CRect& changed, bool depth_pass) {
     if (target == nullptr) return;
     const drop_context drop = drop_at(target, stroke_canvas, x, y, colour, opacity, false, depth_pass);

@@ -11,8 +11,10 @@
 #include "utility/pixel.h"
 #include "utility/rects.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class picture;
+} // namespace Zantiq::Orvella::Picture
 struct mask_entry;
 struct ActiveBrush;
 struct brush_state_record;
@@ -23,8 +25,8 @@ using spatter_streak_color_proc = void (*)(void* record, int t, CPixel& colour, 
 
 // One streak to draw with the anti-aliased line.
 struct spatter_streak {
-    picture* target = nullptr;
-    canvas* stroke_canvas = nullptr;
+    Zantiq::Orvella::Picture::picture* target = nullptr;
+    Zantiq::Orvella::Picture::canvas* stroke_canvas = nullptr;
     mask_entry* mask = nullptr;
     float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     CPixel end_colour = 0;              // both ends
@@ -41,12 +43,12 @@ class ISpatterMedia {
 public:
     virtual ~ISpatterMedia() = default;
     // Whether the layer keeps pigment (water_db) and wetness (wet_db) buffers.
-    virtual bool is_pigment_layer(picture* /*layer*/) { return false; }
+    virtual bool is_pigment_layer(Zantiq::Orvella::Picture::picture* /*layer*/) { return false; }
     // Whether the picture is a liquid-ink layer.
-    virtual bool is_liquid_ink_layer(picture* /*p*/) { return false; }
+    virtual bool is_liquid_ink_layer(Zantiq::Orvella::Picture::picture* /*p*/) { return false; }
     // Lays one drop of liquid ink of `brush` into the layer; answers the
     // changed area.
-    virtual CRect render_liquid_ink(const ActiveBrush& /*brush*/, picture* /*layer*/, float /*x*/,
+    virtual CRect render_liquid_ink(const ActiveBrush& /*brush*/, Zantiq::Orvella::Picture::picture* /*layer*/, float /*x*/,
                                     float /*y*/, float /*radius*/, CPixel /*colour*/,
                                     float /*opacity*/) {
         return nothing_changed();

@@ -15,6 +15,8 @@
 #include "utility/color_mix.h"
 #include "utility/random.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace {
@@ -36,7 +38,7 @@ constexpr uint8_t kErase = 8;
 
 } // namespace
 
-CMappedStroke* CMappedStroke::Create(stroke_context& painting, picture* target, canvas* c, mask_entry* entry,
+CMappedStroke* CMappedStroke::Create(stroke_context& painting, Picture::picture* target, Picture::canvas* c, mask_entry* entry,
                                      CPixel) {
     auto* stroke = new CMappedStroke();
     stroke->stroke_ = &painting;
@@ -98,7 +100,7 @@ void CMappedStroke::FanSection(const CPoint2D& centre, const CPoint2D& centre_te
 }
 
 void CMappedStroke::ComputeMipLevels(const CPoint2D* quad, const CPoint2D* texture) {
-    const picture* source = clone_source;
+    const Picture::picture* source = Picture::clone_source;
     auto level = [&](int a, int b, bool across) {
         const float s = rb_norm(rb_sub(quad[a], quad[b]));
         if (s < 1e-5f) return 0.0f;
@@ -176,8 +178,8 @@ void CMappedStroke::RenderLine(const CPoint2D& from, const CPoint2D& to, float f
     r0 = std::max(r0, 0.5f);
     r1 = std::max(r1, 0.5f);
     float k = 1.0f / (r0 + r1);
-    if (clone_source != nullptr && rb_pattern_source(b.brush_source) && clone_source->width > 0)
-        k = float(clone_source->height) / ((r0 + r1) * float(clone_source->width));
+    if (Picture::clone_source != nullptr && rb_pattern_source(b.brush_source) && Picture::clone_source->width > 0)
+        k = float(Picture::clone_source->height) / ((r0 + r1) * float(Picture::clone_source->width));
 
     float start_texture;
     CPoint2D normal = n;
@@ -269,16 +271,16 @@ void CMappedStroke::TakePaintInputs() {
     paint_.dab_type = int(stroke.brush().dab_type);
 }
 
-int CMappedStroke::SelectionAt(short x, short y, short ox, short oy, picture* canvas) {
+int CMappedStroke::SelectionAt(short x, short y, short ox, short oy, Picture::picture* canvas) {
     const int cx = x + ox, cy = y + oy;
     unsigned int under = 0;
     if (canvas != nullptr && cx >= 0 && cy >= 0 && cx < canvas->width && cy < canvas->height &&
-        PaintSurface::get().read_row(canvas->pixel_db.get(), cy, cx, 1, &under))
+        Picture::PaintSurface::get().read_row(canvas->pixel_db.get(), cy, cx, 1, &under))
         return int(under >> 24);
     return 0;
 }
 
-bool CMappedStroke::Shade(float t, float v, short x, short y, short ox, short oy, picture* canvas,
+bool CMappedStroke::Shade(float t, float v, short x, short y, short ox, short oy, Picture::picture* canvas,
                           unsigned& colour, int& weight) const {
     t = std::clamp(t, 0.0f, 1.0f);
     v = std::clamp(v, 0.0f, 1.0f);
@@ -334,7 +336,7 @@ bool CMappedStroke::Shade(float t, float v, short x, short y, short ox, short oy
 }
 
 void CMappedStroke::MaskedSpan(void* dst, unsigned char coverage, unsigned char grain, unsigned colour,
-                              short x, short y, short ox, short oy, picture* canvas, bool byte) const {
+                              short x, short y, short ox, short oy, Picture::picture* canvas, bool byte) const {
     if (!paint_.do_color || paint_.span == nullptr || coverage == 0) return;
     // A copy of the brush state carries this pixel's colour, so rows drawn
     // on worker threads never share a colour being written.
@@ -360,7 +362,7 @@ void CMappedStroke::MaskedSpan(void* dst, unsigned char coverage, unsigned char 
 }
 
 void CMappedStroke::MaskedDepth(unsigned int* pixel, unsigned char coverage, short x, short y, short ox,
-                               short oy, picture* canvas) const {
+                               short oy, Picture::picture* canvas) const {
     if (!paint_.do_depth) return;
     const brush_state_record& b = paint_.state;
     const int64_t a = b.depth_88, c = coverage;
@@ -378,7 +380,7 @@ void CMappedStroke::MaskedDepth(unsigned int* pixel, unsigned char coverage, sho
 }
 
 void CMappedStroke::WritePixel(void* data, unsigned int* pixel, unsigned char grain, float t, float v,
-                               short x, short y, short ox, short oy, picture* canvas, bool depth) {
+                               short x, short y, short ox, short oy, Picture::picture* canvas, bool depth) {
     auto* self = static_cast<CMappedStroke*>(data);
     unsigned colour = 0;
     int w = 0;
@@ -395,7 +397,7 @@ void CMappedStroke::WritePixel(void* data, unsigned int* pixel, unsigned char gr
 }
 
 void CMappedStroke::WritePixel8(void* data, unsigned char* pixel, unsigned char grain, float t, float v,
-                                short x, short y, short ox, short oy, picture* canvas, bool depth) {
+                                short x, short y, short ox, short oy, Picture::picture* canvas, bool depth) {
     auto* self = static_cast<CMappedStroke*>(data);
     unsigned colour = 0;
     int w = 0;

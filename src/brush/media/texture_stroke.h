@@ -17,8 +17,10 @@
 #include "utility/points.h"
 #include "utility/rects.h"
 
+namespace Zantiq::Orvella::Picture {
 class picture;
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 struct mask_entry;
 struct stroke_context;
 
@@ -77,7 +79,7 @@ public:
     // the engine's `stroke` (its brush and its colour and depth passes); the
     // caller owns it. The colour is not kept: each segment brings its own
     // start and end colours.
-    static CMappedStroke* Create(stroke_context& stroke, picture* target, canvas* c, mask_entry* entry,
+    static CMappedStroke* Create(stroke_context& stroke, Zantiq::Orvella::Picture::picture* target, Zantiq::Orvella::Picture::canvas* c, mask_entry* entry,
                                  CPixel colour);
 
     // Adds the segment from -> to and draws the one before it.
@@ -97,9 +99,9 @@ public:
     void RestoreState(const TMappedStrokeState& in) { s_ = in; }
 
     static void WritePixel(void* data, unsigned int* pixel, unsigned char grain, float t, float v,
-                           short x, short y, short ox, short oy, picture* canvas, bool depth);
+                           short x, short y, short ox, short oy, Zantiq::Orvella::Picture::picture* canvas, bool depth);
     static void WritePixel8(void* data, unsigned char* pixel, unsigned char grain, float t, float v,
-                            short x, short y, short ox, short oy, picture* canvas, bool depth);
+                            short x, short y, short ox, short oy, Zantiq::Orvella::Picture::picture* canvas, bool depth);
 
     CBilinearWarpRenderer* warp() { return warp_.get(); }
     const TMappedStrokeState& state() const { return s_; }
@@ -113,19 +115,19 @@ public:
 private:
     // The colour and 16.16 weight for a pixel (for the pattern-masked
     // source 5, the coverage byte 0..255); false when nothing is laid.
-    bool Shade(float t, float v, short x, short y, short ox, short oy, picture* canvas,
+    bool Shade(float t, float v, short x, short y, short ox, short oy, Zantiq::Orvella::Picture::picture* canvas,
                unsigned& colour, int& weight) const;
     // The selection byte of the canvas at a pixel's canvas position (0
     // outside the canvas or without one).
-    static int SelectionAt(short x, short y, short ox, short oy, picture* canvas);
+    static int SelectionAt(short x, short y, short ox, short oy, Zantiq::Orvella::Picture::picture* canvas);
     // Source 5's colour pass: one pixel composited as a one-pixel span
     // through the current span kernel with the coverage as its mask.
     void MaskedSpan(void* dst, unsigned char coverage, unsigned char grain, unsigned colour, short x,
-                    short y, short ox, short oy, picture* canvas, bool byte) const;
+                    short y, short ox, short oy, Zantiq::Orvella::Picture::picture* canvas, bool byte) const;
     // Source 5's depth pass: the depth in the pixel's low 16 bits raised (or,
     // with the erase bit, lowered) by the coverage times the depth amount.
     void MaskedDepth(unsigned int* pixel, unsigned char coverage, short x, short y, short ox, short oy,
-                     picture* canvas) const;
+                     Zantiq::Orvella::Picture::picture* canvas) const;
     // Copies what the pixels are painted with into paint_: each public
     // render takes it once on the calling thread, before any pixel.
     void TakePaintInputs();

@@ -16,6 +16,8 @@
 #include "picture/undo_entry.h"
 #include "utility/fixed.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace {
@@ -53,7 +55,7 @@ thread_local WalkRecord* t_walk = nullptr;
 
 } // namespace
 
-void CBilinearWarpRenderer::SetContext(picture* target, canvas* c, mask_entry* entry,
+void CBilinearWarpRenderer::SetContext(Picture::picture* target, Picture::canvas* c, mask_entry* entry,
                                        float threshold) {
     target_ = target;
     canvas_ = c;
@@ -210,9 +212,9 @@ void CBilinearWarpRenderer::RasterizeTriangleTileProc(contextinfo* ctx, tileinfo
     WalkRecord* record = t_walk;
     if (record == nullptr || ctx == nullptr || info == nullptr) return;
     CBilinearWarpRenderer& self = *record->warp;
-    picture* p = ctx->picture;
+    Picture::picture* p = ctx->picture;
     const bool save = BrushHost::get().main_drawing_undo() &&
-                      !(main_drawing_buffer != nullptr && main_drawing_buffer->undo_suspended);
+                      !(Picture::main_drawing_buffer != nullptr && Picture::main_drawing_buffer->undo_suspended);
     uint32_t* words = nullptr;
     RIP::IPictureDatabase* db = nullptr;
     RIP::IPictureDatabase* saved = nullptr;
@@ -224,14 +226,14 @@ void CBilinearWarpRenderer::RasterizeTriangleTileProc(contextinfo* ctx, tileinfo
         words = info->words[2];
         db = info->database[2];
         if (save && self.canvas_ != nullptr) {
-            undo_stack_entry* e = self.canvas_->get_latest_active_undo();
+            Picture::undo_stack_entry* e = self.canvas_->get_latest_active_undo();
             if (e != nullptr) saved = e->plane3_db.get();
         }
         // Without a depth plane to save into, touch_tile would put the depth
         // tile where the colour plane's saved tiles go, and undo would give
         // it back to the colour plane: the tile is not painted instead.
         if (save && saved == nullptr) {
-            PaintSurface::get().note_failure(pixel_status::unsaved);
+            Picture::PaintSurface::get().note_failure(Picture::pixel_status::unsaved);
             return;
         }
     } else {
@@ -241,7 +243,7 @@ void CBilinearWarpRenderer::RasterizeTriangleTileProc(contextinfo* ctx, tileinfo
         if (mask8) touch_save = BrushHost::get().main_drawing_undo();
     }
     if (words == nullptr || db == nullptr) return;
-    if (!PaintSurface::get().save_cell(db, info->col, info->row, touch_save, saved)) return;
+    if (!Picture::PaintSurface::get().save_cell(db, info->col, info->row, touch_save, saved)) return;
 
     TKvoPixelBucket view{};
     view.pixels = words;
@@ -278,23 +280,23 @@ void CBilinearWarpRenderer::RasterizeTriangleTileProc(contextinfo* ctx, tileinfo
         d.x -= float(info->left);
         d.y -= float(info->top);
     }
-    const bool offsets = p != static_cast<picture*>(self.canvas_) || record->depth || mask8;
+    const bool offsets = p != static_cast<Picture::picture*>(self.canvas_) || record->depth || mask8;
     short ox = 0, oy = 0;
-    picture* c = nullptr;
+    Picture::picture* c = nullptr;
     if (offsets) {
         ox = short(info->left + p->h);
         oy = short(info->top + p->v);
         c = self.canvas_;
     }
     self.RasterizeTriangle(&local, ox, oy, c, record->depth);
-    PaintSurface::get().cell_written(db, info->col, info->row);
+    Picture::PaintSurface::get().cell_written(db, info->col, info->row);
     self.block_ = nullptr;
     self.mask_ = nullptr;
     self.top_byte_ = false;
 }
 
 void CBilinearWarpRenderer::RasterizeTriangle(const TBilinearTriangle* triangle, short ox, short oy,
-                                              picture* c, bool depth) {
+                                              Picture::picture* c, bool depth) {
     int order[3] = {0, 1, 2};
     std::stable_sort(order, order + 3,
                      [&](int a, int b) { return triangle->d[a].y < triangle->d[b].y; });

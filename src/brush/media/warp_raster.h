@@ -16,8 +16,10 @@
 #include "utility/points.h"
 #include "utility/rects.h"
 
+namespace Zantiq::Orvella::Picture {
 class picture;
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 struct mask_entry;
 struct contextinfo;
 struct tileinfo;
@@ -26,10 +28,10 @@ struct tileinfo;
 // canvas, depth). x and y are the pixel's position in the target picture; ox
 // and oy the target's origin in the canvas when the canvas is passed.
 using warp_pixel_proc = void (*)(void* data, unsigned int* pixel, unsigned char grain, float u,
-                                 float v, short x, short y, short ox, short oy, picture* canvas,
+                                 float v, short x, short y, short ox, short oy, Zantiq::Orvella::Picture::picture* canvas,
                                  bool depth);
 using warp_mask_proc = void (*)(void* data, unsigned char* value, unsigned char grain, float u,
-                                float v, short x, short y, short ox, short oy, picture* canvas,
+                                float v, short x, short y, short ox, short oy, Zantiq::Orvella::Picture::picture* canvas,
                                 bool depth);
 
 // Destination quad P(s, t) = A + B s + C t + D s t with |D|, then the source quad.
@@ -51,7 +53,7 @@ struct TBilinearStripeState {
     float uA = 0, uB = 0;
     float vA = 0, vB = 0;
     short ox = 0, oy = 0;
-    picture* canvas = nullptr;
+    Zantiq::Orvella::Picture::picture* canvas = nullptr;
 };
 
 class CBilinearWarpRenderer {
@@ -63,7 +65,7 @@ public:
 
     CBilinearWarpRenderer() = default;
 
-    void SetContext(picture* target, canvas* canvas, mask_entry* entry, float threshold);
+    void SetContext(Zantiq::Orvella::Picture::picture* target, Zantiq::Orvella::Picture::canvas* canvas, mask_entry* entry, float threshold);
     void SetPixelProc(void* data, warp_pixel_proc pixel, warp_mask_proc mask);
     // Draws into a block directly instead of a picture's tiles.
     void SetLowLevelContext(CPicture* block, bool topByte);
@@ -87,7 +89,7 @@ public:
     void PictureRasterizeTriangle(TBilinearTriangle* triangle, CRect& changed, bool depth);
     static void RasterizeTriangleTileProc(contextinfo* ctx, tileinfo* info);
     // Scan-converts a triangle given in the attached block's coordinates.
-    void RasterizeTriangle(const TBilinearTriangle* triangle, short ox, short oy, picture* canvas,
+    void RasterizeTriangle(const TBilinearTriangle* triangle, short ox, short oy, Zantiq::Orvella::Picture::picture* canvas,
                            bool depth);
     void StripeBilinear(const TBilinearStripeState& state, bool depth) const;
     void DoStripeParallel(TBilinearStripeState& state, short& row, short end,
@@ -104,9 +106,9 @@ private:
     void Rows(TBilinearStripeState state, short first, short end, const StripeDeltas& deltas,
               bool depth) const;
 
-    picture* target_ = nullptr;
+    Zantiq::Orvella::Picture::picture* target_ = nullptr;
     const brush_def_record* brush_ = nullptr;
-    canvas* canvas_ = nullptr;
+    Zantiq::Orvella::Picture::canvas* canvas_ = nullptr;
     mask_entry* entry_ = nullptr;
     CPicture* block_ = nullptr;
     bool top_byte_ = false;

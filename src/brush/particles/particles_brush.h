@@ -83,7 +83,7 @@ public:
     int SetUpTool() override;
     // Remembers the targets and builds the per-stroke rasterisers,
     // rectangles and colour records.
-    void SetUpToolStroke(picture* target, canvas* target_canvas, mask_entry* mask) override;
+    void SetUpToolStroke(Zantiq::Orvella::Picture::picture* target, Zantiq::Orvella::Picture::canvas* target_canvas, mask_entry* mask) override;
     // Empties `changed` and frees what SetUpStroke made. The engine ends its
     // own stroke (a thick brush's stamp too) after every tool's EndStroke.
     void EndStroke(CRect& changed) override;

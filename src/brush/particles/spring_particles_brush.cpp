@@ -16,6 +16,8 @@
 #include "brush/engine/structured_clone.h"
 #include "brush/media/aa_line.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace {
@@ -106,7 +108,7 @@ SpringParticlesBrush::~SpringParticlesBrush() { ClearParticleGhost(ParticleGhost
 
 int SpringParticlesBrush::SetUpTool() { return ParticlesBrush::SetUpTool(); }
 
-void SpringParticlesBrush::SetUpToolStroke(picture* t, canvas* c, mask_entry* m) {
+void SpringParticlesBrush::SetUpToolStroke(Picture::picture* t, Picture::canvas* c, mask_entry* m) {
     ParticlesBrush::SetUpToolStroke(t, c, m);
     globalNoiseSeed += 1;
 }

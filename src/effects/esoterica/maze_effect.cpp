@@ -94,7 +94,7 @@ bool PlayMaze(const MazeSettings& played) {
 class MazeProgress {
 public:
     explicit MazeProgress(short title) {
-        Registered<IDocumentWindows>::get().set_cursor(kMazeBusyCursor);
+        Registered<Picture::IDocumentWindows>::get().set_cursor(kMazeBusyCursor);
         std::wstring text;
         (void)GetIndexString(text, kMazeProgressTitles, title);
         wk_start(text);
@@ -193,7 +193,7 @@ bool MazeEffect::execute(IEffectArguments* args, Rect* rect, bool plainArea, boo
         for (const auto& [r, c] : mMaze.solution_positions())
             if (!PaintMazePathSquare(db, *rect, t, r, c, run)) return false;
     }
-    Registered<IDocumentWindows>::get().set_cursor(kMazeNormalCursor);
+    Registered<Picture::IDocumentWindows>::get().set_cursor(kMazeNormalCursor);
     return true;
 }
 
@@ -208,7 +208,7 @@ void rec_maze(const MazeSettings& settings) { Script::PutToken(kMazeLine, nullpt
 
 bool run_maze(const MazeSettings& settings) {
     ORVELLA_ASSERT_MAIN_THREAD();
-    ::canvas* c = ::canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return false;
     MazeArguments args;
     args.maze = settings;

@@ -37,14 +37,14 @@ constexpr int kPlaceElementsNormalCursor = -1;
 class PlaceElementsProgress {
 public:
     PlaceElementsProgress() {
-        Registered<IDocumentWindows>::get().set_cursor(kPlaceElementsBusyCursor);
+        Registered<Picture::IDocumentWindows>::get().set_cursor(kPlaceElementsBusyCursor);
         std::wstring text;
         (void)GetIndexString(text, kPlaceElementsProgressList, kPlaceElementsProgressTitle);
         wk_start(text);
     }
     ~PlaceElementsProgress() {
         wk_done();
-        Registered<IDocumentWindows>::get().set_cursor(kPlaceElementsNormalCursor);
+        Registered<Picture::IDocumentWindows>::get().set_cursor(kPlaceElementsNormalCursor);
     }
     PlaceElementsProgress(const PlaceElementsProgress&) = delete;
     PlaceElementsProgress& operator=(const PlaceElementsProgress&) = delete;
@@ -101,14 +101,14 @@ bool PlaceElementsEffect::acceptsArguments(const IEffectArguments* args) {
 bool PlaceElementsEffect::execute(IEffectArguments* args, Rect*, bool, bool, bool) {
     auto* a = PlaceElementsArguments::of(args);
     if (!acceptsArguments(a) || a->isMask || a->targetPicture == nullptr) return false;
-    picture* target = a->targetPicture;
+    Picture::picture* target = a->targetPicture;
     set_pen_type(ActiveBrushOwner::get());
     if (!set_drawing_buffer(ActiveBrushOwner::get().start_stroke())) {
         alert_layer_locked();
         return false;
     }
-    if (main_drawing_picture != target) return false;
-    const bool onLayer = target != main_drawing_buffer;
+    if (Picture::main_drawing_picture != target) return false;
+    const bool onLayer = target != Picture::main_drawing_buffer;
     // The target's rectangle in canvas pixels: the canvas, or the layer's planes.
     const int16_t originH = onLayer ? target->h : 0, originV = onLayer ? target->v : 0;
     const Rect area{originV, originH, int16_t(originV + target->height), int16_t(originH + target->width)};

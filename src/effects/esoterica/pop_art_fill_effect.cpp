@@ -58,7 +58,7 @@ int PopArtLuminance(uint32_t p) {
 class PopArtProgress {
 public:
     PopArtProgress() {
-        Registered<IDocumentWindows>::get().set_cursor(kPopArtWaitCursor);
+        Registered<Picture::IDocumentWindows>::get().set_cursor(kPopArtWaitCursor);
         std::wstring title;
         (void)GetIndexString(title, kPopArtProgressList, kPopArtProgressTitle);
         wk_start(title);
@@ -159,7 +159,7 @@ bool EsotericaPopArtFillEffect::execute(IEffectArguments* args, Rect* rect, bool
     setRunValues(*a);
     loadPopArtFillPattern();
     const FillResult result = fillPopArt(*a, *rect, maskBySelection);
-    Registered<IDocumentWindows>::get().set_cursor(kPopArtArrowCursor);
+    Registered<Picture::IDocumentWindows>::get().set_cursor(kPopArtArrowCursor);
     return result != FillResult::stopped;
 }
 
@@ -245,7 +245,7 @@ EsotericaPopArtFillEffect::FillResult EsotericaPopArtFillEffect::fillPopArt(Esot
         }
         if (restore)
             restore_frisket_mask(a.targetPicture, short(row), rect.left, short(width), result.data(), copy.data(),
-                                 kFrisketColourBlend);
+                                 Picture::kFrisketColourBlend);
         if (!tile_store::put_row(db, row, rect.left, width, result.data())) return FillResult::stopped;
         const bool stop = wk_fraction(int(((row - rect.top) * 65536) / (rect.bottom - rect.top)), true);
         if (stop || (a.cancel != nullptr && a.cancel->requested())) return FillResult::cancelled;

@@ -70,7 +70,7 @@ bool PlaySharpen(const SharpenValues& played) {
 // ---------------------------------------------------------------- effects
 
 void fill_image_target(const IEffectArguments& a, Imaging::BaseImageProcessingArguments& v) {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     v.width = a.width;
     v.height = a.height;
     v.origin_h = a.originH;
@@ -89,7 +89,7 @@ void fill_image_target(const IEffectArguments& a, Imaging::BaseImageProcessingAr
 }
 
 bool finish_image_run(FilterStatus status) {
-    Registered<IDocumentWindows>::get().set_cursor(kArrowCursor);
+    Registered<Picture::IDocumentWindows>::get().set_cursor(kArrowCursor);
     if (status == FilterStatus::store_failed) stop_alert(kImageStoreFailedAlert);
     return status == FilterStatus::done;
 }

@@ -66,7 +66,7 @@ namespace {
 // Without a document, or on a layer it does not apply to, nothing changes and
 // the playback goes on.
 bool PlaySuperSoften(const CanvasEdit::SuperSoftenArguments& played) {
-    if (!CanvasEdit::super_soften_applies(canvas::GetCanvasMainBuffer())) return true;
+    if (!CanvasEdit::super_soften_applies(Picture::canvas::GetCanvasMainBuffer())) return true;
     SuperSoftenArguments args;
     static_cast<CanvasEdit::SuperSoftenArguments&>(args) = played;
     if (EffectsManager::getInstance()->scriptEffect(kSuperSoftenName, &args, kSuperSoftenToken))
@@ -87,7 +87,7 @@ bool read_super_soften_token(session_channel* channel, SuperSoftenArguments& arg
 
 bool run_super_soften_effect(int32_t radius, bool wraps) {
     ORVELLA_ASSERT_MAIN_THREAD();
-    if (!CanvasEdit::super_soften_applies(canvas::GetCanvasMainBuffer())) return false;
+    if (!CanvasEdit::super_soften_applies(Picture::canvas::GetCanvasMainBuffer())) return false;
     SuperSoftenArguments args;
     args.radius = radius;
     args.wraps = wraps;

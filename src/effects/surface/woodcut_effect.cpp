@@ -164,7 +164,7 @@ bool WoodcutEffect::execute(IEffectArguments* args, Rect* rect, bool, bool maskB
     if (a->outputColor) colours = calculateColourSet(*a, *rect);
     beginColourPass(colours);
     const bool done = woodcutRect(*a, *rect, maskBySelection);
-    Registered<IDocumentWindows>::get().set_cursor(-1);
+    Registered<Picture::IDocumentWindows>::get().set_cursor(-1);
     if (!done) return false;
     // An empty colour set leaves no count to take: the record keeps its own,
     // which stays in range.
@@ -234,7 +234,7 @@ bool WoodcutEffect::woodcutRect(WoodcutArguments& a, const Rect& rect, bool obey
         }
         if (obeySelection)
             restore_frisket_mask(a.originH, a.originV, a.isCanvas, short(y), rect.left, short(w), result.data(),
-                                 untouched.data(), kFrisketColourBlend);
+                                 untouched.data(), Picture::kFrisketColourBlend);
         // Every pixel keeps its mask byte: the canvas its selection, a layer
         // its transparency.
         for (int x = 0; x < w; ++x)

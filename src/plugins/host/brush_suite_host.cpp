@@ -45,7 +45,7 @@ TrackerState tracker;
 // its dabs as stored the way the engine's own stores count theirs.
 store_proc gPluginStore = nullptr;
 
-void counted_plugin_store(stroke_context& stroke, pen_header* pen, Point at, int* position, picture* target,
+void counted_plugin_store(stroke_context& stroke, pen_header* pen, Point at, int* position, Picture::picture* target,
                           brush_state_record* state) {
     const store_proc store = gPluginStore;
     if (store == nullptr) return;
@@ -133,7 +133,7 @@ bool next_sample(Utility::BrushSavePnt& s, Point origin) {
     return true;
 }
 
-Utility::BrushSavePnt to_picture(const canvas& c, Utility::BrushSavePnt p) {
+Utility::BrushSavePnt to_picture(const Picture::canvas& c, Utility::BrushSavePnt p) {
     int in[2] = {p.x, p.y}, out[2] = {0, 0};
     c._window_fixed_to_picture_fixed(in, out);
     p.x = out[0];
@@ -242,7 +242,7 @@ int32_t xqzSetBrushEnables(void*, uint32_t) {
 
 int32_t track(const XqzEventRecord* event, XqzPicture handle, XqzTrackFirstProc first, XqzTrackNextProc next,
               XqzTrackEndProc end) {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     // Only the active document's canvas, shown in an edit area, is painted.
     if (handle == nullptr || handle != c || c->GetEditArea() == nullptr) return kXqzNoDocument;
     if (event == nullptr) return kXqzBadParameter;
