@@ -61,7 +61,6 @@ protected:
     void SetUp() override {
         RIP::ITileManager::finalize();
         RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
-        saved_pbsr = Utility::pBSR;
         orvella_test::SetStrokeDisplay({[](Picture::canvas*, const Rect&) {}, [] { return uint32_t(1000); }, nullptr});
         InstallFlippers();
         ASSERT_EQ(OpenResourceFileAtPath(orvella_test::resource_path("BrushEngine.rsrc").c_str(), fsRdPerm, &rsrc), noErr);
@@ -80,7 +79,6 @@ protected:
         BrushEngine_brush_terminate(ActiveBrushOwner::get().brush());
         orvella_test::ResetEngineAndBrush();
         clear_engine_hosts();
-        Utility::pBSR = saved_pbsr;
         orvella_test::SetStrokeDisplay({});
         CloseResFile(rsrc);
         RIP::ITileManager::finalize();
@@ -117,7 +115,6 @@ protected:
 
     short rsrc = 0;
     Picture::canvas* doc = nullptr;
-    Utility::BrushStateRec* saved_pbsr = nullptr;
 };
 
 TEST_F(EngineBinding, TablesCarryTheProgramsStateAndFunctions) {

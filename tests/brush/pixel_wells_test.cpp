@@ -59,7 +59,6 @@ class PixelWellTest : public UndoTest {
 protected:
     void SetUp() override {
         UndoTest::SetUp();
-        saved_pbsr = Utility::pBSR;
         reset_store_report();
         doc = Document(300, 300, 0x00FFFFFFu);
         Picture::main_drawing_buffer = doc;
@@ -109,7 +108,6 @@ protected:
         clear_engine_hosts();
         glbDynamics = BrushDynamicsContext{};
         g_processor_options().sse = 0;
-        Utility::pBSR = saved_pbsr;
         UndoTest::TearDown();
     }
 
@@ -139,7 +137,6 @@ protected:
     bool multicore = true;
     Rect wr{};
     int width = 0;
-    Utility::BrushStateRec* saved_pbsr = nullptr;
 };
 
 TEST_F(PixelWellTest, PredicatesFollowCategoryFlagsAndResaturation) {

@@ -77,7 +77,6 @@ protected:
         ScriptText::SetUp();
         RIP::ITileManager::finalize();
         RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
-        saved_pbsr = Utility::pBSR;
         g_clock = DriverClock{};
         orvella_test::SetStrokeDisplay({[](Picture::canvas*, const Rect& r) { g_clock.redraws.push_back(r); },
                                   [] { return g_clock.now; }, nullptr});
@@ -106,7 +105,6 @@ protected:
         BrushEngine_brush_terminate(ActiveBrushOwner::get().brush());
         orvella_test::ResetEngineAndBrush();
         clear_engine_hosts();
-        Utility::pBSR = saved_pbsr;
         orvella_test::SetStrokeDisplay({});
         CloseResFile(rsrc);
         RIP::ITileManager::finalize();
@@ -172,7 +170,6 @@ protected:
 
     Picture::canvas* doc = nullptr;
     ResFileRefNum rsrc = -1;
-    Utility::BrushStateRec* saved_pbsr = nullptr;
     StrokeTokenPlayer player;
     DocumentHost host;
 };

@@ -21,7 +21,9 @@
 namespace Zantiq::Orvella::Picture {
 class picture;
 } // namespace Zantiq::Orvella::Picture
+namespace Zantiq::Orvella::Brush {
 class CDeformableBitmapBrush;
+} // namespace Zantiq::Orvella::Brush
 struct brush_engine;
 struct EngineContext;
 
@@ -73,7 +75,7 @@ struct stroke_copy_state {
     BrushTrackingState tool_tracking;
     // A classic dab brush with the deformable flag: the bristle spine whose
     // tip each point of the copy is moved to; null otherwise.
-    std::shared_ptr<CDeformableBitmapBrush> deformable;
+    std::shared_ptr<Zantiq::Orvella::Brush::CDeformableBitmapBrush> deformable;
 };
 
 // The stroke being drawn: its symmetry copies and the stroke-wide values.

@@ -11,9 +11,7 @@
 #include "brush/media/aa_line.h"
 #include "brush/media/bristle_brush.h"
 
-namespace Picture = Zantiq::Orvella::Picture;
-
-namespace Utility = Zantiq::Orvella::Utility;
+namespace Zantiq::Orvella::Brush {
 
 namespace {
 
@@ -418,3 +416,5 @@ void FlowParticlesBrush::GetSpecklePosAndOpacity(unsigned i, float t, float& x, 
     x = y = opacity = 0.0f;
     if (flowParticles) flowParticles->GetSpecklePosAndOpacity(i, t, x, y, opacity);
 }
+
+} // namespace Zantiq::Orvella::Brush

@@ -14,6 +14,8 @@ class picture;
 class canvas;
 } // namespace Zantiq::Orvella::Picture
 
+namespace Zantiq::Orvella::Brush {
+
 class IParticleSampling {
 public:
     virtual ~IParticleSampling() = default;
@@ -39,3 +41,5 @@ public:
     virtual uint8_t flow_map_value(int /*column*/, int /*row*/) { return 0; }
 };
 using ParticleSampling = Registered<IParticleSampling>;
+
+} // namespace Zantiq::Orvella::Brush

@@ -16,9 +16,7 @@
 #include "brush/engine/structured_clone.h"
 #include "brush/media/aa_line.h"
 
-namespace Picture = Zantiq::Orvella::Picture;
-
-namespace Utility = Zantiq::Orvella::Utility;
+namespace Zantiq::Orvella::Brush {
 
 namespace {
 
@@ -468,3 +466,5 @@ void register_spring_particles_brush(brush_engine& e) {
         return SpringParticlesBrush::Create(t, g);
     });
 }
+
+} // namespace Zantiq::Orvella::Brush
