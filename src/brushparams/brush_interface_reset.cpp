@@ -26,6 +26,8 @@
 #include "brushparams/current_brush.h"
 #include <cstddef>
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace {
 
 using Conditions = BrushInterfaceConditions;
@@ -144,7 +146,7 @@ const ControlRow kMediumRows[] = {
     {42, Shown::Fixed, VALUE(dryout_slider_value(b)), WHEN(c.dryout)},
     {329, Shown::Bool, VALUE(FlagBit(b.behavior_flags, 6)), WHEN(c.dryout)},
     // The multicolour well only where the engine keeps a pixel well.
-    {398, Shown::Short, VALUE(FlagBit(b.behavior_flags, 21)), WHEN(c.dryout && use_pixel_well(b))},
+    {398, Shown::Short, VALUE(FlagBit(b.behavior_flags, 21)), WHEN(c.dryout && Brush::use_pixel_well(b))},
     {285, Shown::Fixed, VALUE(g.global_contact_angle), nullptr},
     {284, Shown::Fixed, VALUE(g.global_bristle_scale), nullptr},
     {288, Shown::Fixed, VALUE(g.global_turn), nullptr},

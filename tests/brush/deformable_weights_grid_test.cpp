@@ -15,6 +15,8 @@
 #include "platform/services/app_services.h"
 #include "platform/strings/string_conversions.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace {
 
 using Weights = std::array<double, 5>;
@@ -180,11 +182,11 @@ TEST(DeformableWeightsGrid, SerializeWritesIntoTheUserFolder) {
 }
 
 TEST(DeformableWeightsGrid, EngineGridIsTheShippedGrid) {
-    CWeightsGrid* grid = glbDeformableMedia();
+    CWeightsGrid* grid = Brush::glbDeformableMedia();
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(grid->WeightCount(), 5);
     EXPECT_EQ(grid->HalfResolution(), 10);
-    InitDeformableMediaWeights();
+    Brush::InitDeformableMediaWeights();
     EXPECT_EQ(&grid->Weights(), &CWeightsGrid::m_dWeights);
     expect_weights(weights_at(*grid, -0.5, -0.5), cell(CWeightsGrid::m_dWeights, 5, 5), 0.0);
 }

@@ -6,6 +6,7 @@
 
 #include "span_kernel_fixture.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace simd = Zantiq::Orvella::Utility::simd;
 
 namespace grain_bandpass_procs_test {
@@ -16,7 +17,7 @@ using GrainBandpassProcs = SpanKernelTest;
 
 struct bandpass_form {
     std::string name;
-    vector_proc paint, clone;
+    Brush::vector_proc paint, clone;
 };
 
 std::vector<bandpass_form> bandpass_forms() {
@@ -83,15 +84,15 @@ TEST_F(GrainBandpassProcs, PaintsChosenPixels) {
         // top byte and never the layer path.
         {"clone", true, 1, 1, 0x10000, 257, 255, 0, 0, 0, 0x80123456, 0x11000000, 0x11123456},
         {"clone, layer", true, 1, 2, 0x10000, 257, 255, 0, 0, 0, 0x80123456, 0xFF000000, 0x00123456},
-        {"clone obeys, plain", true, 1, 1, 0x10000, 257, 255, 0, kCloneObeySourceSelection, 0, 0xFF123456,
+        {"clone obeys, plain", true, 1, 1, 0x10000, 257, 255, 0, Brush::kCloneObeySourceSelection, 0, 0xFF123456,
          0x11000000, 0x11000000},
-        {"clone obeys, layer", true, 1, 2, 0x10000, 257, 255, 0, kCloneObeySourceSelection, 0, 0xFF123456,
+        {"clone obeys, layer", true, 1, 2, 0x10000, 257, 255, 0, Brush::kCloneObeySourceSelection, 0, 0xFF123456,
          0xFF000000, 0xFF000000},
-        {"clone copies, layer", true, 1, 2, 0x10000, 257, 255, 0, kCloneCopySourceSelection, 0, 0x40123456,
+        {"clone copies, layer", true, 1, 2, 0x10000, 257, 255, 0, Brush::kCloneCopySourceSelection, 0, 0x40123456,
          0x80000000, 0x40123456},
-        {"clone copies, lower top kept", true, 1, 2, 0x10000, 257, 255, 0, kCloneCopySourceSelection, 0,
+        {"clone copies, lower top kept", true, 1, 2, 0x10000, 257, 255, 0, Brush::kCloneCopySourceSelection, 0,
          0x40123456, 0x20000000, 0x20123456},
-        {"clone copies, untouched", true, 1, 2, 0x10000, 257, 1, 0, kCloneCopySourceSelection, 0, 0x40123456,
+        {"clone copies, untouched", true, 1, 2, 0x10000, 257, 1, 0, Brush::kCloneCopySourceSelection, 0, 0x40123456,
          0x80000000, 0x80000000},
     };
     for (const bandpass_form& form : bandpass_forms()) {
@@ -112,7 +113,7 @@ TEST_F(GrainBandpassProcs, PaintsChosenPixels) {
             state().clone_flags = k.clone_flags;
             state().transparent_target = uint8_t(k.target == 2);
             paint_canvas(k.target == 0);
-            run(k.clone ? form.clone : form.paint, k.mode, n, 0, kSpanGrain | (k.clone ? kSpanClone : 0));
+            run(k.clone ? form.clone : form.paint, k.mode, n, 0, Brush::kSpanGrain | (k.clone ? Brush::kSpanClone : 0));
             for (int i = 0; i < n; ++i) EXPECT_EQ(dst[i], k.want) << "pixel " << i << std::hex << ": " << dst[i];
         }
     }
@@ -121,7 +122,7 @@ TEST_F(GrainBandpassProcs, PaintsChosenPixels) {
 // No count, no draw mode, no coverage: nothing is written.
 TEST_F(GrainBandpassProcs, IdleSpansWriteNothing) {
     for (const bandpass_form& form : bandpass_forms()) {
-        for (vector_proc proc : {form.paint, form.clone}) {
+        for (Brush::vector_proc proc : {form.paint, form.clone}) {
             const struct {
                 int count, mode;
                 uint8_t coverage;
@@ -133,7 +134,7 @@ TEST_F(GrainBandpassProcs, IdleSpansWriteNothing) {
                 mask.assign(16, k.coverage);
                 clone.assign(16, 0x00FFFFFFu);
                 state().cur_color = 0xFFFFFF;
-                run(proc, k.mode, k.count, 0, kSpanGrain | kSpanClone);
+                run(proc, k.mode, k.count, 0, Brush::kSpanGrain | Brush::kSpanClone);
                 for (uint32_t p : dst) EXPECT_EQ(p, 0x80123456u);
             }
         }

@@ -23,7 +23,7 @@
 #include "platform/classic/fix_math.h"
 #include "utility/fixed.h"
 
-namespace Utility = Zantiq::Orvella::Utility;
+namespace Zantiq::Orvella::Brush {
 
 void PointSmoother::Clear() {
     count_ = 0;
@@ -490,3 +490,5 @@ void BrushEngine_brush_draw_end(stroke_context& stroke, int mirror_count) {
     }
     EndStroke(stroke);
 }
+
+} // namespace Zantiq::Orvella::Brush

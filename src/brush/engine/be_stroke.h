@@ -20,6 +20,9 @@
 
 class picture;
 class CDeformableBitmapBrush;
+
+namespace Zantiq::Orvella::Brush {
+
 struct brush_engine;
 struct EngineContext;
 
@@ -195,3 +198,5 @@ bool GetDoingStrokePreview();
 // along (-sin a, cos a) for `angle` a (radians; 0 is the vertical line, which
 // mirrors x and keeps y) and writes the result less (dx, dy) back into x and y.
 void mirror_point(double& x, double& y, double dx, double dy, double angle, const double* centre);
+
+} // namespace Zantiq::Orvella::Brush

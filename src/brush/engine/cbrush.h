@@ -20,6 +20,10 @@
 class picture;
 class canvas;
 struct mask_entry;
+class CWeightsGrid;
+
+namespace Zantiq::Orvella::Brush {
+
 struct StructuredCloneParams;
 struct stroke_context;
 
@@ -175,6 +179,7 @@ uint32_t GetRandomRGBColor(unsigned rgb, const ActiveBrush& brush);
 // The weights grid of the deformable bristle media (the engine's, made with
 // it; brush/particles/deformable/weights_grid.h), and the engine start-up's
 // call that readies it.
-class CWeightsGrid;
 CWeightsGrid* glbDeformableMedia();
 void InitDeformableMediaWeights();
+
+} // namespace Zantiq::Orvella::Brush

@@ -7,6 +7,7 @@
 #include "brush/engine/method_table.h"
 #include "utility/color_mix.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace Utility = Zantiq::Orvella::Utility;
 
 wc_line_settings g_wc_line_settings;
@@ -19,8 +20,8 @@ constexpr float kWcInv1023 = 0.0009775171f;
 void wc_channel_densities(uint32_t color, int d[3]) {
     const int16_t* atab = (Utility::pBSR && Utility::pBSR->atab) ? Utility::pBSR->atab : nullptr;
     if (atab == nullptr) {
-        ColorConverter::Initialize();
-        atab = ColorConverter::m_atab;
+        Brush::ColorConverter::Initialize();
+        atab = Brush::ColorConverter::m_atab;
     }
     const int ch[3] = {int((color >> 16) & 0xFF), int((color >> 8) & 0xFF), int(color & 0xFF)};
     for (int i = 0; i < 3; ++i) d[i] = atab ? atab[ch[i]] : 0;
@@ -129,7 +130,7 @@ void WCRealWetCover(uint32_t color, uint32_t* density, uint32_t* water, int cove
     *density = wc_pack(d);
 }
 
-void register_wc_line_ops(brush_engine& e) {
+void register_wc_line_ops(Brush::brush_engine& e) {
     register_line_proc(e, "WCGrainyWetBuildup", WCGrainyWetBuildup);
     register_line_proc(e, "WCGrainyWetAbrasive", WCGrainyWetAbrasive);
     register_line_proc(e, "WCRealWetBuildup", WCRealWetBuildup);

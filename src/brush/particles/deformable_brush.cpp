@@ -11,6 +11,7 @@
 #include "brush/particles/deformable/deformable_media.h"
 #include "picture/canvas.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace {
@@ -157,7 +158,7 @@ void CDeformableBitmapBrush::InitializeDeformableMedia(const BrushDefinition& br
     m_tip.reset(new double[size_t(4 * m_nSpines)]());
 }
 
-void CDeformableBitmapBrush::UpdateDeformableMedia(BrushTrackingState* sample, bool restart) {
+void CDeformableBitmapBrush::UpdateDeformableMedia(Brush::BrushTrackingState* sample, bool restart) {
     if (!m_media) return;
     CDeformableMedia& media = *m_media;
     double global[4] = {0, 0, 0, 1};
@@ -212,10 +213,10 @@ void CDeformableBristleBrush::TerminateDeformableMedia() {
 }
 
 void CDeformableBristleBrush::DeformableMediaFirstPoint(DeformableBristleSet bristles,
-                                                        BrushTrackingState* first) {
+                                                        Brush::BrushTrackingState* first) {
     m_firstPoint.reset();
     if (!m_media || first == nullptr || first->point == nullptr) return;
-    m_firstPoint = std::make_unique<OwnedTrackingState>();
+    m_firstPoint = std::make_unique<Brush::OwnedTrackingState>();
     m_firstPoint->pnt = *first->point;
     m_firstPoint->velocity = first->velocity;
     m_firstPoint->dir_x = first->dir_x;
@@ -237,9 +238,9 @@ void CDeformableBristleBrush::DeformableMediaFirstPoint(DeformableBristleSet bri
 }
 
 void CDeformableBristleBrush::DeformableMediaNextPoint(DeformableBristleSet bristles,
-                                                       BrushTrackingState* previous,
-                                                       BrushTrackingState* current,
-                                                       BlendMode mode, CRect& changed, int index) {
+                                                       Brush::BrushTrackingState* previous,
+                                                       Brush::BrushTrackingState* current,
+                                                       Brush::BlendMode mode, CRect& changed, int index) {
     if (!m_media) return;
     UpdateDeformableMedia(bristles, current, false);
     if (m_nPointCounter == 1)
@@ -254,22 +255,22 @@ void CDeformableBristleBrush::DeformableMediaEndStroke(DeformableBristleSet bris
     if (m_firstPoint && m_media && m_nPointCounter < 1) {
         // A click: one dab at the first sample with its full pressure.
         changed.Nullify();
-        OwnedTrackingState first = *m_firstPoint;
+        Brush::OwnedTrackingState first = *m_firstPoint;
         m_nPointCounter = 0;
         UpdateDeformableMedia(bristles, &first, false);
         PaintFirstPoint(&first, &first, 0);
         m_nPointCounter = m_nRamp;
         UpdateDeformableMedia(bristles, &first, false);
-        PaintNextPoint(&first, &first, BlendMode(1), changed, 0);
+        PaintNextPoint(&first, &first, Brush::BlendMode(1), changed, 0);
     }
     m_firstPoint.reset();
 }
 
 void CDeformableBristleBrush::UpdateDeformableMedia(DeformableBristleSet bristles,
-                                                    BrushTrackingState* sample, bool restart) {
+                                                    Brush::BrushTrackingState* sample, bool restart) {
     if (!m_media) return;
     CDeformableMedia& media = *m_media;
-    const brush_def_record& b = *bristles.brush;
+    const Brush::brush_def_record& b = *bristles.brush;
     const double L = media.m_L;
     const int N = std::max(m_nRamp, 1);
     const double ramp = m_nPointCounter <= N
@@ -289,7 +290,7 @@ void CDeformableBristleBrush::UpdateDeformableMedia(DeformableBristleSet bristle
         position[2] = media.IsKnife() ? 0.0 : (m_dRestHeight + (1 - P) * m_dHeightRange) * L;
         const double f = dm_held(b.min_radius_fraction, 0.0, 1.0, 1.0);
         const double a = bristle_fraction(b, b.radius_animator, kDmSizeInvertBit, b.direction_size,
-                                          kAnglePlain, sample, kControllerSize);
+                                          Brush::kAnglePlain, sample, Brush::kControllerSize);
         const double size = f + dm_held(a, 0.0, 1.0, 1.0) * (1 - f);
         media.Update(global, position, dm_from_fixed(p->bearing), dm_from_fixed(p->tilt),
                      dm_from_fixed(p->rotation) + 0.125, CanvasZoom(), size, true, restart);

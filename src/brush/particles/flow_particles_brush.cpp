@@ -11,6 +11,7 @@
 #include "brush/media/aa_line.h"
 #include "brush/media/bristle_brush.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace {
@@ -42,11 +43,11 @@ struct FlowParticleDraw {
     }
 };
 
-float flow_sample_x(const BrushTrackingState* s) { return s && s->point ? float(s->point->x * (1.0 / 65536.0)) : 0.0f; }
-float flow_sample_y(const BrushTrackingState* s) { return s && s->point ? float(s->point->y * (1.0 / 65536.0)) : 0.0f; }
+float flow_sample_x(const Brush::BrushTrackingState* s) { return s && s->point ? float(s->point->x * (1.0 / 65536.0)) : 0.0f; }
+float flow_sample_y(const Brush::BrushTrackingState* s) { return s && s->point ? float(s->point->y * (1.0 / 65536.0)) : 0.0f; }
 
 // The paper grain (0 … 255) at a pixel, each coordinate truncated to 16 bits.
-float flow_grain_at(const grain_sampler& g, float x, float y) {
+float flow_grain_at(const Brush::grain_sampler& g, float x, float y) {
     if (!g || !std::isfinite(x) || !std::isfinite(y)) return 255.0f;
     const int h = int16_t(int(std::clamp(x, -32768.0f, 32767.0f)));
     const int v = int16_t(int(std::clamp(y, -32768.0f, 32767.0f)));
@@ -56,17 +57,17 @@ float flow_grain_at(const grain_sampler& g, float x, float y) {
 
 } // namespace
 
-CBrush* FlowParticlesBrush::Create(CBrushType t, CBrushGlobals* g) {
+Brush::CBrush* FlowParticlesBrush::Create(Brush::CBrushType t, Brush::CBrushGlobals* g) {
     if (!flow_brush_type(int(t))) return nullptr;
     return new (std::nothrow) FlowParticlesBrush(t, g);
 }
 
-FlowParticlesBrush::FlowParticlesBrush(CBrushType t, CBrushGlobals* g) : ParticlesBrush(t, g) {}
+FlowParticlesBrush::FlowParticlesBrush(Brush::CBrushType t, Brush::CBrushGlobals* g) : ParticlesBrush(t, g) {}
 
 FlowParticlesBrush::~FlowParticlesBrush() { delete flowParticles; }
 
-void register_flow_particles_brush(brush_engine& e) {
-    register_particle_brush(e, ParticleKind::Flow, [](CBrushType t, CBrushGlobals* g) -> CBrush* {
+void register_flow_particles_brush(Brush::brush_engine& e) {
+    register_particle_brush(e, ParticleKind::Flow, [](Brush::CBrushType t, Brush::CBrushGlobals* g) -> Brush::CBrush* {
         return FlowParticlesBrush::Create(t, g);
     });
 }
@@ -111,8 +112,8 @@ void FlowParticlesBrush::EndStroke(CRect& changed) {
 
 // ---- the flow field -----------------------------------------------------------------
 
-FlowParticlesBrush::StepValues FlowParticlesBrush::StepValuesAt(BrushTrackingState* current) {
-    const brush_def_record& b = brush();
+FlowParticlesBrush::StepValues FlowParticlesBrush::StepValuesAt(Brush::BrushTrackingState* current) {
+    const Brush::brush_def_record& b = brush();
     StepValues v;
     v.jitter = ExpressionFraction(ParticleExpression::EmissionJitter, current) *
                flow_setting(b.particle_emission_jitter, 0.0f, 1.0f);
@@ -164,7 +165,7 @@ void FlowParticlesBrush::FlowAt(const StepValues& v, float x, float y, float vx,
 }
 
 void FlowParticlesBrush::GetFlowData(float x, float y, float vx, float vy, float& nx, float& ny, unsigned age,
-                                     unsigned index, BrushTrackingState* current, float& gradient, float& level) {
+                                     unsigned index, Brush::BrushTrackingState* current, float& gradient, float& level) {
     const StepValues v = StepValuesAt(current);
     FlowAt(v, x, y, vx, vy, age, index, nx, ny, gradient, level);
 }
@@ -186,14 +187,14 @@ void FlowParticlesBrush::Spawn(const StepValues& v, float x, float y, float scal
 }
 
 void FlowParticlesBrush::GetParticleData(float x, float y, float& px, float& py, float& vx, float& vy,
-                                         float& weight, float& damping, BrushTrackingState* current, float scale) {
+                                         float& weight, float& damping, Brush::BrushTrackingState* current, float scale) {
     const StepValues v = StepValuesAt(current);
     FlowGlobalsDraw r{globals ? globals->random : nullptr};
     Spawn(v, x, y, scale, r, px, py, vx, vy, weight, damping);
 }
 
 void FlowParticlesBrush::GetInitialPos(float x, float y, float& px, float& py, float& dx, float& dy,
-                                       BrushTrackingState* current, float scale) {
+                                       Brush::BrushTrackingState* current, float scale) {
     const StepValues v = StepValuesAt(current);
     FlowGlobalsDraw r{globals ? globals->random : nullptr};
     const float j = v.jitter * scale * r();
@@ -254,20 +255,20 @@ void FlowParticlesBrush::UpdateParticles(const StepValues& v, float opacity) {
     });
 }
 
-void FlowParticlesBrush::UpdateParticles(BrushTrackingState* current, float opacity) {
+void FlowParticlesBrush::UpdateParticles(Brush::BrushTrackingState* current, float opacity) {
     if (flowParticles == nullptr) return;
     step = StepValuesAt(current);
     UpdateParticles(step, opacity);
 }
 
-void FlowParticlesBrush::DrawParticles(BrushTrackingState* previous, BrushTrackingState* current, bool first) {
-    const brush_def_record& b = brush();
+void FlowParticlesBrush::DrawParticles(Brush::BrushTrackingState* previous, Brush::BrushTrackingState* current, bool first) {
+    const Brush::brush_def_record& b = brush();
     CAntiAliasedLine* line = GetLine();
     CRect* rect = GetUpdateRect();
     float grain = flow_setting(b.grain, 0.0f, 1.0f);
     if (ExpressionLive(ParticleExpression::Grain, current))
         grain *= ExpressionFraction(ParticleExpression::Grain, current);
-    const grain_sampler paper = grain > 0.001f ? current_grain(stroke().engine) : grain_sampler{};
+    const Brush::grain_sampler paper = grain > 0.001f ? current_grain(stroke().engine) : Brush::grain_sampler{};
     const int profile = b.profile;
     FlowParticle* ps = flowParticles->Get();
     const unsigned n = std::min({flowParticles->emitted, flowParticles->count, particleCount});
@@ -308,13 +309,13 @@ void FlowParticlesBrush::ReportToGhost() {
                     std::min(flowParticles->emitted, flowParticles->count));
 }
 
-void FlowParticlesBrush::PaintVector(int index, BrushTrackingState* previous, BrushTrackingState* current,
-                                     bool first, BlendMode, bool, BrushTrackingState* stamp, PaintVectorArgs& args) {
+void FlowParticlesBrush::PaintVector(int index, Brush::BrushTrackingState* previous, Brush::BrushTrackingState* current,
+                                     bool first, Brush::BlendMode, bool, Brush::BrushTrackingState* stamp, Brush::PaintVectorArgs& args) {
     if (flowParticles == nullptr || current == nullptr || current->point == nullptr) return;
     const bool thick = IsThickBrush();
     if (!thick && (particleColors == nullptr || threadLines == nullptr)) return;
     if (previous == nullptr || previous->point == nullptr) first = true;
-    const brush_def_record& b = brush();
+    const Brush::brush_def_record& b = brush();
     const float px = flow_sample_x(current), py = flow_sample_y(current);
     if (!std::isfinite(px) || !std::isfinite(py)) return;
 
@@ -366,9 +367,9 @@ void FlowParticlesBrush::PaintVector(int index, BrushTrackingState* previous, Br
         Update(changed, false);
     } else {
         ReEmit(step, px, py, R);
-        StrokeParams params = args.stroke_params ? *static_cast<const StrokeParams*>(args.stroke_params)
-                                                 : StrokeParams{};
-        StructuredCloneParams clone = args.clone_params ? *args.clone_params : StructuredCloneParams{};
+        Brush::StrokeParams params = args.stroke_params ? *static_cast<const Brush::StrokeParams*>(args.stroke_params)
+                                                 : Brush::StrokeParams{};
+        Brush::StructuredCloneParams clone = args.clone_params ? *args.clone_params : Brush::StructuredCloneParams{};
         if (first) {
             noise_time += 1.0f;
             output_point(stroke(), this, index, stamp ? stamp : current, params, clone, 0x10000);

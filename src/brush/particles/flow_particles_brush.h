@@ -18,13 +18,15 @@
 #include <cstdint>
 #include <vector>
 
+namespace Zantiq::Orvella::Brush {
 struct brush_engine;
+} // namespace Zantiq::Orvella::Brush
 
 class FlowParticlesBrush : public ParticlesBrush {
 public:
     // The brush for flow types 23, 26, 29 and 32; null for any other type.
-    static CBrush* Create(CBrushType type, CBrushGlobals* globals);
-    FlowParticlesBrush(CBrushType type, CBrushGlobals* globals);
+    static Zantiq::Orvella::Brush::CBrush* Create(Zantiq::Orvella::Brush::CBrushType type, Zantiq::Orvella::Brush::CBrushGlobals* globals);
+    FlowParticlesBrush(Zantiq::Orvella::Brush::CBrushType type, Zantiq::Orvella::Brush::CBrushGlobals* globals);
     ~FlowParticlesBrush() override;
 
     // Spawn values come from per-particle streams seeded from the stroke's
@@ -36,8 +38,8 @@ public:
     // Base set-up, the particle set fitted to the variant as it is now; a new
     // global noise field when the variant asks for it; no particle is live.
     void SetUpToolStroke(picture* target, canvas* target_canvas, mask_entry* mask) override;
-    void PaintVector(int index, BrushTrackingState* previous, BrushTrackingState* current, bool first,
-                     BlendMode mode, bool last, BrushTrackingState* stamp, PaintVectorArgs& args) override;
+    void PaintVector(int index, Zantiq::Orvella::Brush::BrushTrackingState* previous, Zantiq::Orvella::Brush::BrushTrackingState* current, bool first,
+                     Zantiq::Orvella::Brush::BlendMode mode, bool last, Zantiq::Orvella::Brush::BrushTrackingState* stamp, Zantiq::Orvella::Brush::PaintVectorArgs& args) override;
     void EndStroke(CRect& changed) override;
     CRect GetParticlesRect() override;
 
@@ -48,17 +50,17 @@ public:
 
     // Moves every live particle of age at most maxAge one step along the
     // flow field; `opacity` is the step's opacity.
-    void UpdateParticles(BrushTrackingState* current, float opacity);
+    void UpdateParticles(Zantiq::Orvella::Brush::BrushTrackingState* current, float opacity);
     // The flow direction (nx, ny) at a particle, the flow map's slope
     // (`gradient`) and its level there.
     void GetFlowData(float x, float y, float vx, float vy, float& nx, float& ny, unsigned age, unsigned index,
-                     BrushTrackingState* current, float& gradient, float& level);
+                     Zantiq::Orvella::Brush::BrushTrackingState* current, float& gradient, float& level);
     // Spawn values at (x, y) for a step of radius `scale`, drawn from the
     // stroke's generator: position, direction, weight and damping.
     void GetParticleData(float x, float y, float& px, float& py, float& vx, float& vy, float& weight,
-                         float& damping, BrushTrackingState* current, float scale);
+                         float& damping, Zantiq::Orvella::Brush::BrushTrackingState* current, float scale);
     // The spawn position and unit direction only.
-    void GetInitialPos(float x, float y, float& px, float& py, float& dx, float& dy, BrushTrackingState* current,
+    void GetInitialPos(float x, float y, float& px, float& py, float& dx, float& dy, Zantiq::Orvella::Brush::BrushTrackingState* current,
                        float scale);
 
     FlowParticles* flowParticles = nullptr;
@@ -81,7 +83,7 @@ private:
         float gradSketch = 0, lumSketch = 0; // G and L of the opacity factor
         float dampingBase = 1, dampingJitter = 0, weight = 1, weightJitter = 0;
     };
-    StepValues StepValuesAt(BrushTrackingState* current);
+    StepValues StepValuesAt(Zantiq::Orvella::Brush::BrushTrackingState* current);
     // Spawn values from a source of uniform draws in [0, 1).
     template <class Draw>
     void Spawn(const StepValues& v, float x, float y, float scale, Draw& r, float& px, float& py, float& vx,
@@ -98,7 +100,7 @@ private:
     template <class Step>
     void ForParticles(unsigned n, bool pure, Step step);
     // Samples, draws and bleeds the live particles' segments in order.
-    void DrawParticles(BrushTrackingState* previous, BrushTrackingState* current, bool first);
+    void DrawParticles(Zantiq::Orvella::Brush::BrushTrackingState* previous, Zantiq::Orvella::Brush::BrushTrackingState* current, bool first);
     void ReportToGhost();
 
     StepValues step;
@@ -110,4 +112,4 @@ private:
 };
 
 // Registers the flow particle brush for its four brush types.
-void register_flow_particles_brush(brush_engine& e);
+void register_flow_particles_brush(Zantiq::Orvella::Brush::brush_engine& e);

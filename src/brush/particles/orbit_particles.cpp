@@ -5,12 +5,13 @@
 #include "brush/engine/cbrush.h"
 #include "utility/random.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace {
 
 // A uniform value in [0, 1) from the globals' generator; 0 without one.
-float orbit_unit_random(CBrushGlobals* globals) {
+float orbit_unit_random(Brush::CBrushGlobals* globals) {
     if (globals == nullptr || globals->random == nullptr) return 0.0f;
     Utility::CRandom& r = *globals->random;
     return float(double(r.Random()) * double(r.scale));
@@ -29,7 +30,7 @@ void OrbitParticle::Update(float x, float y, float vx, float vy) {
 }
 
 OrbitParticles::OrbitParticles(unsigned n, float a0, float da, float w, float wj, float d, float dj,
-                               int profile, CBrushGlobals* globals)
+                               int profile, Brush::CBrushGlobals* globals)
     : Particles(n), m_particles(new OrbitParticle[n]) {
     Init(a0, da, w, wj, d, dj, profile, globals);
 }
@@ -37,7 +38,7 @@ OrbitParticles::OrbitParticles(unsigned n, float a0, float da, float w, float wj
 OrbitParticles::~OrbitParticles() { delete[] m_particles; }
 
 void OrbitParticles::Init(float a0, float da, float w, float wj, float d, float dj, int profile,
-                          CBrushGlobals* globals) {
+                          Brush::CBrushGlobals* globals) {
     const unsigned n = count;
     for (unsigned i = 0; i < n; ++i) {
         OrbitParticle& p = m_particles[i];
@@ -47,7 +48,7 @@ void OrbitParticles::Init(float a0, float da, float w, float wj, float d, float 
         // to the middle particle and folds back.
         const float u = profile == 7 ? (float(i) + 0.5f) / float(n) : (float(i) + 0.5f) * 2.0f / float(n);
         const float t = 1.0f - (u > 1.0f ? 2.0f - u : u);
-        const float shape = CBrush::GetWeightFromProfile(profile, t);
+        const float shape = Brush::CBrush::GetWeightFromProfile(profile, t);
         p.weight.weight = shape * (w - wj * w * orbit_unit_random(globals));
         p.damping.damping = d - dj * d * orbit_unit_random(globals);
     }

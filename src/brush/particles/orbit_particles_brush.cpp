@@ -8,6 +8,8 @@
 #include "brush/engine/grain_source.h"
 #include "brush/media/aa_line.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace {
 
 // A variant setting as the swarm reads it: finite and within [lo, hi] (NaN
@@ -27,11 +29,11 @@ float orbit_reach(float v) {
     return v > kOrbitReach ? kOrbitReach : v;
 }
 
-float sample_x(const BrushTrackingState* s) { return s && s->point ? float(s->point->x / 65536.0) : 0.0f; }
-float sample_y(const BrushTrackingState* s) { return s && s->point ? float(s->point->y / 65536.0) : 0.0f; }
+float sample_x(const Brush::BrushTrackingState* s) { return s && s->point ? float(s->point->x / 65536.0) : 0.0f; }
+float sample_y(const Brush::BrushTrackingState* s) { return s && s->point ? float(s->point->y / 65536.0) : 0.0f; }
 
 // The paper grain (0 … 255) at a pixel, 255 without grain.
-float grain_at(const grain_sampler& grain, float x, float y) {
+float grain_at(const Brush::grain_sampler& grain, float x, float y) {
     if (!grain || !std::isfinite(x) || !std::isfinite(y)) return 255.0f;
     const int h = int(int16_t(int(orbit_setting(x, -32768.0f, 32767.0f))));
     const int v = int(int16_t(int(orbit_setting(y, -32768.0f, 32767.0f))));
@@ -39,26 +41,26 @@ float grain_at(const grain_sampler& grain, float x, float y) {
     return g ? float(g[0]) : 255.0f;
 }
 
-StrokeParams orbit_stroke_params(const PaintVectorArgs& args) {
-    return args.stroke_params ? *static_cast<const StrokeParams*>(args.stroke_params) : StrokeParams{};
+Brush::StrokeParams orbit_stroke_params(const Brush::PaintVectorArgs& args) {
+    return args.stroke_params ? *static_cast<const Brush::StrokeParams*>(args.stroke_params) : Brush::StrokeParams{};
 }
 
-StructuredCloneParams orbit_clone_params(const PaintVectorArgs& args) {
-    return args.clone_params ? *args.clone_params : StructuredCloneParams{};
+Brush::StructuredCloneParams orbit_clone_params(const Brush::PaintVectorArgs& args) {
+    return args.clone_params ? *args.clone_params : Brush::StructuredCloneParams{};
 }
 
 } // namespace
 
-CBrush* OrbitParticlesBrush::Create(CBrushType type, CBrushGlobals* globals) {
+Brush::CBrush* OrbitParticlesBrush::Create(Brush::CBrushType type, Brush::CBrushGlobals* globals) {
     return new OrbitParticlesBrush(type, globals);
 }
 
-bool register_orbit_particles_brush(brush_engine& e) {
+bool register_orbit_particles_brush(Brush::brush_engine& e) {
     register_particle_brush(e, ParticleKind::Orbit, &OrbitParticlesBrush::Create);
     return true;
 }
 
-OrbitParticlesBrush::OrbitParticlesBrush(CBrushType type, CBrushGlobals* globals) : ParticlesBrush(type, globals) {}
+OrbitParticlesBrush::OrbitParticlesBrush(Brush::CBrushType type, Brush::CBrushGlobals* globals) : ParticlesBrush(type, globals) {}
 
 OrbitParticlesBrush::~OrbitParticlesBrush() = default;
 
@@ -69,7 +71,7 @@ int OrbitParticlesBrush::SetUpTool() {
 }
 
 void OrbitParticlesBrush::BuildSwarm() {
-    const brush_def_record& b = brush();
+    const Brush::brush_def_record& b = brush();
     const float gravity = orbit_setting(b.particle_orbit_gravity, 0.0f, 1.0f);
     const float velocity = orbit_setting(b.particle_orbit_velocity, 0.0f, 1.0f);
     const float acceleration = orbit_setting(b.particle_orbit_acceleration, 0.0f, 1.0f);
@@ -109,8 +111,8 @@ void OrbitParticlesBrush::EndStroke(CRect& changed) {
     ClearParticleGhost(ParticleGhostKind::Orbit);
 }
 
-OrbitParticlesBrush::Forces OrbitParticlesBrush::ComputeForces(BrushTrackingState* current) {
-    const brush_def_record& b = brush();
+OrbitParticlesBrush::Forces OrbitParticlesBrush::ComputeForces(Brush::BrushTrackingState* current) {
+    const Brush::brush_def_record& b = brush();
     Forces f;
     const float px = sample_x(current), py = sample_y(current);
     const float m = orbit_setting(b.min_radius_fraction, 0.0f, 1.0f);
@@ -142,10 +144,10 @@ OrbitParticlesBrush::Forces OrbitParticlesBrush::ComputeForces(BrushTrackingStat
     return f;
 }
 
-void OrbitParticlesBrush::UpdateParticles(BrushTrackingState* current, float dx, float dy, float tx, float ty,
+void OrbitParticlesBrush::UpdateParticles(Brush::BrushTrackingState* current, float dx, float dy, float tx, float ty,
                                           float s) {
     if (!orbitParticles) return;
-    const brush_def_record& b = brush();
+    const Brush::brush_def_record& b = brush();
     const float L = orbit_setting(b.particle_local_noise, 0.0f, 1.0f) *
                     ExpressionFraction(ParticleExpression::LocalNoise, current);
     const float G = stepScale * ExpressionFraction(ParticleExpression::OrbitGravity, current);
@@ -172,9 +174,9 @@ void OrbitParticlesBrush::UpdateParticles(BrushTrackingState* current, float dx,
         ForEachParticle(orbitParticles->count, move);
 }
 
-CRect OrbitParticlesBrush::DrawSubStep(BrushTrackingState* previous, BrushTrackingState* current, float opacity,
+CRect OrbitParticlesBrush::DrawSubStep(Brush::BrushTrackingState* previous, Brush::BrushTrackingState* current, float opacity,
                                        float grain) {
-    const grain_sampler paper = grain > 0.001f ? current_grain(stroke().engine) : grain_sampler{};
+    const Brush::grain_sampler paper = grain > 0.001f ? current_grain(stroke().engine) : Brush::grain_sampler{};
     OrbitParticle* p = orbitParticles->particles();
     DrawEachParticle(orbitParticles->count, [&](unsigned j) {
         OrbitParticle& q = p[j];
@@ -202,11 +204,11 @@ CRect OrbitParticlesBrush::DrawSubStep(BrushTrackingState* previous, BrushTracki
     return TakeUpdateRects();
 }
 
-void OrbitParticlesBrush::PaintVector(int sample, BrushTrackingState* previous, BrushTrackingState* current,
-                                      bool first, BlendMode, bool, BrushTrackingState* extra,
-                                      PaintVectorArgs& args) {
+void OrbitParticlesBrush::PaintVector(int sample, Brush::BrushTrackingState* previous, Brush::BrushTrackingState* current,
+                                      bool first, Brush::BlendMode, bool, Brush::BrushTrackingState* extra,
+                                      Brush::PaintVectorArgs& args) {
     if (!orbitParticles || current == nullptr || current->point == nullptr) return;
-    const brush_def_record& b = brush();
+    const Brush::brush_def_record& b = brush();
     const bool thick = IsThickBrush();
     // A set-up in the middle of a stroke may change the count under the
     // stroke's colour records: such a stroke paints no more.
@@ -218,8 +220,8 @@ void OrbitParticlesBrush::PaintVector(int sample, BrushTrackingState* previous, 
         orbitParticles->SetInitialPos(sample_x(current), sample_y(current));
         if (thick) {
             noise_time += 1.0f;
-            StrokeParams params = orbit_stroke_params(args);
-            StructuredCloneParams clone = orbit_clone_params(args);
+            Brush::StrokeParams params = orbit_stroke_params(args);
+            Brush::StructuredCloneParams clone = orbit_clone_params(args);
             output_point(stroke(), this, sample, extra ? extra : current, params, clone, 0x10000);
         } else {
             InitColors(current, strokeColor);
@@ -235,8 +237,8 @@ void OrbitParticlesBrush::PaintVector(int sample, BrushTrackingState* previous, 
     const Forces f = ComputeForces(current);
     const float reach = 4.0f * f.radius;
     if (thick) {
-        StrokeParams params = orbit_stroke_params(args);
-        StructuredCloneParams clone = orbit_clone_params(args);
+        Brush::StrokeParams params = orbit_stroke_params(args);
+        Brush::StructuredCloneParams clone = orbit_clone_params(args);
         for (int step = 0; step < 2; ++step) {
             UpdateParticles(current, f.dx, f.dy, f.tx, f.ty, reach);
             noise_time += 0.01f;

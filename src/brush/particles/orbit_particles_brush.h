@@ -9,12 +9,14 @@
 #include "brush/particles/orbit_particles.h"
 #include "brush/particles/particles_brush.h"
 
+namespace Zantiq::Orvella::Brush {
 struct brush_engine;
+} // namespace Zantiq::Orvella::Brush
 
 class OrbitParticlesBrush : public ParticlesBrush {
 public:
     // A new brush with no swarm; the engine's tool registry calls this.
-    static CBrush* Create(CBrushType type, CBrushGlobals* globals);
+    static Zantiq::Orvella::Brush::CBrush* Create(Zantiq::Orvella::Brush::CBrushType type, Zantiq::Orvella::Brush::CBrushGlobals* globals);
     ~OrbitParticlesBrush() override;
 
     // The base's set-up, then the swarm rebuilt for a new particle count or
@@ -23,8 +25,8 @@ public:
     void SetUpToolStroke(picture* target, canvas* target_canvas, mask_entry* mask) override;
     // One stroke step: the first point collapses the swarm onto the brush;
     // every later point moves it twice and draws both moves.
-    void PaintVector(int sample, BrushTrackingState* previous, BrushTrackingState* current, bool first,
-                     BlendMode mode, bool last, BrushTrackingState* extra, PaintVectorArgs& args) override;
+    void PaintVector(int sample, Zantiq::Orvella::Brush::BrushTrackingState* previous, Zantiq::Orvella::Brush::BrushTrackingState* current, bool first,
+                     Zantiq::Orvella::Brush::BlendMode mode, bool last, Zantiq::Orvella::Brush::BrushTrackingState* extra, Zantiq::Orvella::Brush::PaintVectorArgs& args) override;
     void EndStroke(CRect& changed) override;
     CRect GetParticlesRect() override;
     // The swarm draws from the brush globals' generator, which the stroke
@@ -39,10 +41,10 @@ public:
         float radius = 0.0f;
     };
     // The forces at a later sample: global noise, wind and flow map.
-    Forces ComputeForces(BrushTrackingState* current);
+    Forces ComputeForces(Zantiq::Orvella::Brush::BrushTrackingState* current);
     // One sub-step of the swarm toward the target with drift (dx, dy), local
     // noise scaled by s (4R at the call); every particle in index order.
-    void UpdateParticles(BrushTrackingState* current, float dx, float dy, float tx, float ty, float s);
+    void UpdateParticles(Zantiq::Orvella::Brush::BrushTrackingState* current, float dx, float dy, float tx, float ty, float s);
 
     // Dynamic-stamp answers from the swarm.
     void GetDynamicStampBoundingBoxCenter(float t, float& cx, float& cy) const override;
@@ -56,17 +58,17 @@ public:
     float accelerationStep = 0.0f; // added per particle toward the first
 
 private:
-    OrbitParticlesBrush(CBrushType type, CBrushGlobals* globals);
+    OrbitParticlesBrush(Zantiq::Orvella::Brush::CBrushType type, Zantiq::Orvella::Brush::CBrushGlobals* globals);
     // The step and acceleration values from the variant, and the swarm
     // rebuilt for a new particle count or re-initialised in place.
     void BuildSwarm();
     // Draws the current sub-step's segments in particle order and returns
     // the rectangle they changed.
-    CRect DrawSubStep(BrushTrackingState* previous, BrushTrackingState* current, float opacity, float grain);
+    CRect DrawSubStep(Zantiq::Orvella::Brush::BrushTrackingState* previous, Zantiq::Orvella::Brush::BrushTrackingState* current, float opacity, float grain);
 
     std::unique_ptr<OrbitParticles> orbitParticles;
     unsigned strokeColorCount = 0; // colour records SetUpStroke made
 };
 
 // Registers the orbit brush for its four brush types (the engine's start-up).
-bool register_orbit_particles_brush(brush_engine& e);
+bool register_orbit_particles_brush(Zantiq::Orvella::Brush::brush_engine& e);

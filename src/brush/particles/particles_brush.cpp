@@ -23,6 +23,7 @@
 #include "picture/canvas.h"
 #include "picture/picture.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace {
@@ -56,8 +57,8 @@ short to_short(double v) {
 // The sample moved to (x, y) (16.16), other readings kept.
 struct MovedSample {
     Utility::BrushSavePnt point;
-    BrushTrackingState state;
-    MovedSample(const BrushTrackingState* from, int32_t x, int32_t y) {
+    Brush::BrushTrackingState state;
+    MovedSample(const Brush::BrushTrackingState* from, int32_t x, int32_t y) {
         if (from) {
             state = *from;
             if (from->point) point = *from->point;
@@ -68,14 +69,14 @@ struct MovedSample {
     }
 };
 
-bool painting_on_layer(const EngineContext& context, picture* target, canvas* whole) {
+bool painting_on_layer(const Brush::EngineContext& context, picture* target, canvas* whole) {
     canvas* const c = whole ? whole : *context.main_drawing_buffer;
     return target != nullptr && c != nullptr && target != static_cast<picture*>(c);
 }
 
 // The brush state's depth amount for the current sample's depth expression
 // of variant `b`.
-void set_depth_amount(const brush_def_record& b, brush_state_record& state, float fraction) {
+void set_depth_amount(const Brush::brush_def_record& b, Brush::brush_state_record& state, float fraction) {
     const double F = double(fraction) * 65536.0;
     const double depth = std::trunc(double(clamp_setting(b.depth, -1000.0f, 1000.0f)) * 65536.0 + 0.5);
     const double amount = std::trunc(F * depth / 65536.0);
@@ -122,20 +123,20 @@ bool particle_method_qualifies_for_alpha(int dab_type, int pen_type, int stroke_
            d == 37 || d == 38;
 }
 
-void register_particle_brush(brush_engine& e, ParticleKind kind, CBrushFactory factory) {
+void register_particle_brush(Brush::brush_engine& e, ParticleKind kind, Brush::CBrushFactory factory) {
     for (int variant = 0; variant < 4; ++variant)
-        register_brush_factory(e, CBrushType(22 + int(kind) + 3 * variant), factory);
+        register_brush_factory(e, Brush::CBrushType(22 + int(kind) + 3 * variant), factory);
 }
 
 // ---- construction and set-up ------------------------------------------------
 
-ParticlesBrush::ParticlesBrush(CBrushType type_, CBrushGlobals* globals_)
+ParticlesBrush::ParticlesBrush(Brush::CBrushType type_, Brush::CBrushGlobals* globals_)
     : CBrush(type_, globals_), threadCount(std::max(1, omp_get_max_threads())) {}
 
 ParticlesBrush::~ParticlesBrush() { FreeStrokeObjects(); }
 
 int ParticlesBrush::SetUpTool() {
-    const brush_def_record& b = brush();
+    const Brush::brush_def_record& b = brush();
     particleCount = GetParticleCount();
     globalNoiseScale = GetNoiseScale(clamp_setting(b.particle_global_noise_scale, 0.0f, 1.0f));
     localNoiseScale = GetNoiseScale(clamp_setting(b.particle_local_noise_scale, 0.0f, 1.0f));
@@ -212,7 +213,7 @@ CPixel ParticlesBrush::GetColor() { return CPixel(globals ? globals->color : 0u)
 // ---- counts and dynamic-stamp answers -----------------------------------------
 
 unsigned ParticlesBrush::GetParticleCount() const {
-    const brush_def_record& b = brush();
+    const Brush::brush_def_record& b = brush();
     return particle_count_for(b.dab_type, b.particle_count, b.particle_spring_geometry);
 }
 
@@ -282,7 +283,7 @@ void ParticlesBrush::PreloadTiles() {
     if (r.IsEmpty()) return;
     line->PreloadTiles(r, PaintsDepth());
     if (ink_layer) {
-        const brush_def_record& b = brush();
+        const Brush::brush_def_record& b = brush();
         const double m = 100.0 * clamp_setting(b.particle_weight, 0.0f, 100.0f) *
                          (1.0 + clamp_setting(b.smoothness, 0.0f, 10.0f));
         if (liquid_ink_fields* ink = LiquidInkLayers::get().ink_layer(ink_layer))
@@ -298,16 +299,16 @@ void ParticlesBrush::UnlockTiles() {
 // ---- wind and flow map --------------------------------------------------------
 
 void ParticlesBrush::SetupWind() {
-    const brush_def_record& b = brush();
+    const Brush::brush_def_record& b = brush();
     const double s = clamp_setting(b.particle_wind_strength, -1000.0f, 1000.0f);
     const double a = clamp_setting(b.particle_wind_direction, -1000.0f, 1000.0f);
     windX = float(s * std::cos(a));
     windY = float(-s * std::sin(a));
 }
 
-void ParticlesBrush::UpdateDynamicWind(BrushTrackingState* state) {
+void ParticlesBrush::UpdateDynamicWind(Brush::BrushTrackingState* state) {
     if (!ExpressionLive(ParticleExpression::WindDirection, state)) return;
-    const brush_def_record& b = brush();
+    const Brush::brush_def_record& b = brush();
     const double raw = double(ExpressionFraction(ParticleExpression::WindDirection, state)) * 65536.0;
     const float a =
         float(double(clamp_setting(b.particle_wind_direction, -1000.0f, 1000.0f)) + raw * 9.587379924285263e-05);
@@ -340,51 +341,51 @@ struct ExpressionRow {
     int controller;
 };
 
-ExpressionRow expression_row(const brush_def_record& b, ParticleExpression which) {
+ExpressionRow expression_row(const Brush::brush_def_record& b, ParticleExpression which) {
     const auto bit = [&](int n) { return (b.behavior_flags & (1 << n)) != 0; };
     switch (which) {
-    case ParticleExpression::Size: return {b.radius_animator, bit(3), b.direction_size, 0, kControllerSize};
-    case ParticleExpression::Opacity: return {b.opacity_animator, bit(8), b.direction_opacity, 0, kControllerOpacity};
-    case ParticleExpression::Grain: return {b.grain_animator, bit(9), b.direction_grain, 0, kControllerGrain};
-    case ParticleExpression::Depth: return {b.depth_animator, bit(16), b.direction_depth, 0, kControllerDepth};
+    case ParticleExpression::Size: return {b.radius_animator, bit(3), b.direction_size, 0, Brush::kControllerSize};
+    case ParticleExpression::Opacity: return {b.opacity_animator, bit(8), b.direction_opacity, 0, Brush::kControllerOpacity};
+    case ParticleExpression::Grain: return {b.grain_animator, bit(9), b.direction_grain, 0, Brush::kControllerGrain};
+    case ParticleExpression::Depth: return {b.depth_animator, bit(16), b.direction_depth, 0, Brush::kControllerDepth};
     case ParticleExpression::WindStrength:
         return {b.particle_wind_strength_animator, b.particle_wind_strength_invert != 0, 0.0f, 0,
-                kControllerParticleWindStrength};
+                Brush::kControllerParticleWindStrength};
     case ParticleExpression::WindDirection:
         return {b.particle_wind_direction_animator, b.particle_wind_direction_invert != 0, 0.0f, 3,
-                kControllerParticleWindDirection};
+                Brush::kControllerParticleWindDirection};
     case ParticleExpression::GlobalNoise:
         return {b.particle_global_noise_animator, b.particle_global_noise_invert != 0, 0.0f, 0,
-                kControllerParticleGlobalNoise};
+                Brush::kControllerParticleGlobalNoise};
     case ParticleExpression::LocalNoise:
         return {b.particle_local_noise_animator, b.particle_local_noise_invert != 0, 0.0f, 0,
-                kControllerParticleLocalNoise};
+                Brush::kControllerParticleLocalNoise};
     case ParticleExpression::EmissionJitter:
         return {b.particle_emission_jitter_animator, b.particle_emission_jitter_invert != 0, 0.0f, 0,
-                kControllerParticleEmissionJitter};
+                Brush::kControllerParticleEmissionJitter};
     case ParticleExpression::OrbitGravity:
         return {b.particle_orbit_gravity_animator, b.particle_orbit_gravity_invert != 0, 0.0f, 0,
-                kControllerParticleOrbitGravity};
+                Brush::kControllerParticleOrbitGravity};
     case ParticleExpression::SpringStiffness:
         return {b.particle_spring_stiffness_animator, b.particle_spring_stiffness_invert != 0, 0.0f, 0,
-                kControllerParticleSpringStiffness};
+                Brush::kControllerParticleSpringStiffness};
     }
-    return {kAnimatorNone, false, 0.0f, 0, kControllerPlain};
+    return {Brush::kAnimatorNone, false, 0.0f, 0, Brush::kControllerPlain};
 }
 
 } // namespace
 
-float ParticlesBrush::ExpressionFraction(ParticleExpression which, BrushTrackingState* state) const {
-    const brush_def_record& b = brush();
+float ParticlesBrush::ExpressionFraction(ParticleExpression which, Brush::BrushTrackingState* state) const {
+    const Brush::brush_def_record& b = brush();
     const ExpressionRow r = expression_row(b, which);
     return float(get_animation_fraction(b, r.animator, r.invert, r.direction, r.treatment, state, r.controller)) /
            65536.0f;
 }
 
-bool ParticlesBrush::ExpressionLive(ParticleExpression which, BrushTrackingState* state) const {
-    const brush_def_record& b = brush();
+bool ParticlesBrush::ExpressionLive(ParticleExpression which, Brush::BrushTrackingState* state) const {
+    const Brush::brush_def_record& b = brush();
     const ExpressionRow r = expression_row(b, which);
-    if (r.animator != kAnimatorNone) return true;
+    if (r.animator != Brush::kAnimatorNone) return true;
     if (which == ParticleExpression::Grain && b.grain_jitter > 0.0f) return true;
     if (which == ParticleExpression::Size && b.radius_jitter > 0.001f) return true;
     // Only these controllers have an audio switch of their own here.
@@ -393,7 +394,7 @@ bool ParticlesBrush::ExpressionLive(ParticleExpression which, BrushTrackingState
                               which == ParticleExpression::WindDirection ||
                               which == ParticleExpression::SpringStiffness;
     if (!audio_switch) return false;
-    const BrushAudioImpact* audio = controller_audio(b, r.controller);
+    const Brush::BrushAudioImpact* audio = Brush::controller_audio(b, r.controller);
     if (audio == nullptr || !audio->isOn()) return false;
     return state == nullptr || state->point == nullptr || state->point->audio_level >= 0.0f;
 }
@@ -406,9 +407,9 @@ bool ParticlesBrush::PaintsColor() const { return stroke().do_color; }
 
 // ---- colours --------------------------------------------------------------------
 
-void ParticlesBrush::InitColors(BrushTrackingState* state, ParticleColor& color) {
+void ParticlesBrush::InitColors(Brush::BrushTrackingState* state, ParticleColor& color) {
     if (state == nullptr || state->point == nullptr) return;
-    const brush_def_record& b = brush();
+    const Brush::brush_def_record& b = brush();
     const uint32_t k = GetRandomRGBColor(*stroke().host.current_rgb, state);
     color.paint = color.well = color.base = color.sampled = color.bled = k;
     const uint32_t w = Zantiq::Orvella::Brush::Wells::Initialize(painting(), state->point, k, b.clone_sample != 0, false);
@@ -424,19 +425,19 @@ void ParticlesBrush::InitColors(BrushTrackingState* state, ParticleColor& color)
     }
 }
 
-void ParticlesBrush::InitParticleColors(BrushTrackingState* state, float x, float y, ParticleColor& color) {
+void ParticlesBrush::InitParticleColors(Brush::BrushTrackingState* state, float x, float y, ParticleColor& color) {
     MovedSample at(state, to_fixed(x), to_fixed(y));
     InitColors(&at.state, color);
 }
 
 bool ParticlesBrush::UsesAlphaWells() const {
-    const brush_def_record& b = brush();
+    const Brush::brush_def_record& b = brush();
     return b.use_alpha_wells && particle_method_qualifies_for_alpha(b.dab_type, b.pen_type, b.stroke_type);
 }
 
-void ParticlesBrush::PickUp(BrushTrackingState* at, CAntiAliasedLine* line, float x0, float y0, float x1,
+void ParticlesBrush::PickUp(Brush::BrushTrackingState* at, CAntiAliasedLine* line, float x0, float y0, float x1,
                             float y1, ParticleColor& color, float opacity) {
-    brush_state_record& s = brush_state();
+    Brush::brush_state_record& s = brush_state();
     const bool over_canvas =
         s.pick_up_underlying && painting_on_layer(stroke().host, target, target_canvas);
     IParticleSampling& sampling = ParticleSampling::get();
@@ -449,7 +450,7 @@ void ParticlesBrush::PickUp(BrushTrackingState* at, CAntiAliasedLine* line, floa
             line->sample_result = &color.sampled;
             CRect ignored;
             found = line->PictureLineTo(x0, y0, opacity, CPixel(0u), x1, y1, opacity, CPixel(0u), ignored,
-                                        BlendMode(0), false, true, false);
+                                        Brush::BlendMode(0), false, true, false);
             line->sample_result = nullptr;
         }
         if (!found) {
@@ -458,13 +459,13 @@ void ParticlesBrush::PickUp(BrushTrackingState* at, CAntiAliasedLine* line, floa
                 if ((color.sampled >> 24) != 0) {
                     canvas* const whole =
                         target_canvas ? target_canvas : *stroke().host.main_drawing_buffer;
-                    const int64_t ox = int64_t(glbDynamics.layer_origin_h) * 65536;
-                    const int64_t oy = int64_t(glbDynamics.layer_origin_v) * 65536;
+                    const int64_t ox = int64_t(Brush::glbDynamics.layer_origin_h) * 65536;
+                    const int64_t oy = int64_t(Brush::glbDynamics.layer_origin_v) * 65536;
                     uint32_t below = sampling.composited_below_floater(
                         whole, target, int32_t(std::clamp<int64_t>(fx + ox, INT32_MIN, INT32_MAX)),
                         int32_t(std::clamp<int64_t>(fy + oy, INT32_MIN, INT32_MAX)));
                     const uint32_t over = color.sampled;
-                    BrushDynamicsHost::get().pixel_combine(target, &below, &over);
+                    Brush::BrushDynamicsHost::get().pixel_combine(target, &below, &over);
                     color.sampled = below;
                 }
             } else if (s.transparent_target) {
@@ -488,14 +489,14 @@ void ParticlesBrush::PickUp(BrushTrackingState* at, CAntiAliasedLine* line, floa
         if (line) {
             line->sample_result = &color.sampledDepth;
             CRect ignored;
-            line->PictureLineTo(x0, y0, opacity, CPixel(0u), x1, y1, opacity, CPixel(0u), ignored, BlendMode(0),
+            line->PictureLineTo(x0, y0, opacity, CPixel(0u), x1, y1, opacity, CPixel(0u), ignored, Brush::BlendMode(0),
                                 true, true, false);
             line->sample_result = nullptr;
         }
     }
 }
 
-void ParticlesBrush::PreprocessColors(BrushTrackingState* previous, BrushTrackingState* current,
+void ParticlesBrush::PreprocessColors(Brush::BrushTrackingState* previous, Brush::BrushTrackingState* current,
                                       CAntiAliasedLine* line, ParticleColor& color, float opacity) {
     if (current == nullptr || current->point == nullptr || target == nullptr) return;
     if (previous == nullptr || previous->point == nullptr) previous = current;
@@ -506,7 +507,7 @@ void ParticlesBrush::PreprocessColors(BrushTrackingState* previous, BrushTrackin
     color.well = Zantiq::Orvella::Brush::Wells::Preprocess(brush(), color.base, color.bled, brush().resat, current);
 }
 
-void ParticlesBrush::PreprocessParticleColors(BrushTrackingState* /*previous*/, BrushTrackingState* current,
+void ParticlesBrush::PreprocessParticleColors(Brush::BrushTrackingState* /*previous*/, Brush::BrushTrackingState* current,
                                               CAntiAliasedLine* line, float x0, float y0, float x1, float y1,
                                               ParticleColor& color, float opacity) {
     if (current == nullptr || target == nullptr) return;
@@ -519,30 +520,30 @@ void ParticlesBrush::PreprocessParticleColors(BrushTrackingState* /*previous*/, 
     color.well = Zantiq::Orvella::Brush::Wells::Preprocess(brush(), color.base, color.bled, brush().resat, &at.state);
 }
 
-void ParticlesBrush::PostprocessColors(BrushTrackingState* state, ParticleColor& color) {
+void ParticlesBrush::PostprocessColors(Brush::BrushTrackingState* state, ParticleColor& color) {
     color.bled = Zantiq::Orvella::Brush::Wells::Postprocess(brush(), color.well, color.sampled, state);
     if (PaintsDepth()) color.depth = color.sampledDepth;
 }
 
-void ParticlesBrush::PostprocessParticleColors(BrushTrackingState* state, float x, float y, ParticleColor& color) {
+void ParticlesBrush::PostprocessParticleColors(Brush::BrushTrackingState* state, float x, float y, ParticleColor& color) {
     MovedSample at(state, to_fixed(x), to_fixed(y));
     PostprocessColors(&at.state, color);
 }
 
-uint32_t ParticlesBrush::GetParticleColor(BrushTrackingState* state) {
-    const brush_def_record& b = brush();
+uint32_t ParticlesBrush::GetParticleColor(Brush::BrushTrackingState* state) {
+    const Brush::brush_def_record& b = brush();
     if (b.clone_sample && ::clone_source != nullptr && state && state->point) {
         int src[2] = {state->point->x, state->point->y};
         picture* drawing = *stroke().host.main_drawing_picture;
         picture* buffer = *stroke().host.main_drawing_buffer;
         if (drawing && buffer && drawing != buffer) {
-            src[0] = int32_t(std::clamp<int64_t>(int64_t(src[0]) + int64_t(glbDynamics.layer_origin_h) * 65536,
+            src[0] = int32_t(std::clamp<int64_t>(int64_t(src[0]) + int64_t(Brush::glbDynamics.layer_origin_h) * 65536,
                                                  INT32_MIN, INT32_MAX));
-            src[1] = int32_t(std::clamp<int64_t>(int64_t(src[1]) + int64_t(glbDynamics.layer_origin_v) * 65536,
+            src[1] = int32_t(std::clamp<int64_t>(int64_t(src[1]) + int64_t(Brush::glbDynamics.layer_origin_v) * 65536,
                                                  INT32_MIN, INT32_MAX));
         }
         int dst[2] = {0, 0};
-        map_clone_fixed(src, dst);
+        Brush::map_clone_fixed(src, dst);
         return GetRandomRGBColor(ParticleSampling::get().clone_pixel_fixed(dst[0], dst[1]), state);
     }
     if (b.color_variability_type == 0) return GetRandomHSVColor(*stroke().host.current_hsv, state);
@@ -551,10 +552,10 @@ uint32_t ParticlesBrush::GetParticleColor(BrushTrackingState* state) {
 
 // ---- liquid-ink paths and segments --------------------------------------------------
 
-void ParticlesBrush::InitParticlePath(BrushTrackingState* state, TVectorizationState& path, float& opacityScale,
+void ParticlesBrush::InitParticlePath(Brush::BrushTrackingState* state, TVectorizationState& path, float& opacityScale,
                                       float& sizeScale, const ParticlePos& pos) {
     if (!IsLiquidInkBrush()) return;
-    const brush_def_record& b = brush();
+    const Brush::brush_def_record& b = brush();
     const double rv = clamp_setting(b.bristle_random_volume, 0.0f, 1.0f);
     opacityScale = float(1.0 - rv + rv * Utility::urand());
     const double rs = clamp_setting(b.bristle_random_size, 0.0f, 1.0f);
@@ -574,13 +575,13 @@ void ParticlesBrush::InitParticlePath(BrushTrackingState* state, TVectorizationS
     }
 }
 
-CRect ParticlesBrush::RenderParticlePath(CAntiAliasedLine* line, bool jitter, BrushTrackingState* state,
+CRect ParticlesBrush::RenderParticlePath(CAntiAliasedLine* line, bool jitter, Brush::BrushTrackingState* state,
                                          TVectorizationState& path, float a, float b_, CPixel const& c1,
                                          CPixel const& c2, CPixel const& c3, float f1, float f2, float f3,
                                          ParticlePos const& p0, CPixel const& c4, CPixel const& c5, float f4,
                                          ParticlePos const& p1, CPixel const& c6, CPixel const& c7) {
     CRect r(0, 0, 0, 0);
-    const brush_def_record& b = brush();
+    const Brush::brush_def_record& b = brush();
     if (!std::isfinite(p0.x) || !std::isfinite(p0.y) || !std::isfinite(p1.x) || !std::isfinite(p1.y)) return r;
     if (IsLiquidInkBrush()) {
         if (ink_layer == nullptr) return r;
@@ -596,7 +597,7 @@ CRect ParticlesBrush::RenderParticlePath(CAntiAliasedLine* line, bool jitter, Br
         return r;
     }
     if (line == nullptr) return r;
-    const BlendMode mode = BlendMode(lineMode);
+    const Brush::BlendMode mode = Brush::BlendMode(lineMode);
     if (PaintsColor()) {
         if (b.clone_sample && ::clone_source != nullptr) {
             line->PictureLineTo(p0.x, p0.y, f3, c4, p1.x, p1.y, f4, c6, r, mode, false, true, jitter);
@@ -639,6 +640,6 @@ uint32_t IParticleSampling::depth_at(picture* p, int32_t x, int32_t y) {
 }
 
 uint32_t IParticleSampling::clone_pixel_fixed(int32_t x, int32_t y) {
-    return BrushDynamicsHost::get().clone_pixel(short(std::clamp(x >> 16, -32768, 32767)),
+    return Brush::BrushDynamicsHost::get().clone_pixel(short(std::clamp(x >> 16, -32768, 32767)),
                                                 short(std::clamp(y >> 16, -32768, 32767)), false);
 }

@@ -21,7 +21,9 @@
 #include "brush/particles/particle_ghost.h"
 #include "brush/particles/particles.h"
 
+namespace Zantiq::Orvella::Brush {
 struct brush_engine;
+} // namespace Zantiq::Orvella::Brush
 
 class CAntiAliasedLine;
 
@@ -68,11 +70,11 @@ bool particle_method_qualifies_for_alpha(int dab_type, int pen_type, int stroke_
 enum class ParticleKind : int { Orbit = 0, Flow = 1, Spring = 2 };
 // Registers `factory` for the kind's four brush types. Each particle brush
 // calls this from its start-up line in particles/media_table.cpp.
-void register_particle_brush(brush_engine& e, ParticleKind kind, CBrushFactory factory);
+void register_particle_brush(Zantiq::Orvella::Brush::brush_engine& e, ParticleKind kind, Zantiq::Orvella::Brush::CBrushFactory factory);
 
-class ParticlesBrush : public CBrush, public IDynamicDab {
+class ParticlesBrush : public Zantiq::Orvella::Brush::CBrush, public Zantiq::Orvella::Brush::IDynamicDab {
 public:
-    ParticlesBrush(CBrushType type, CBrushGlobals* globals);
+    ParticlesBrush(Zantiq::Orvella::Brush::CBrushType type, Zantiq::Orvella::Brush::CBrushGlobals* globals);
     ~ParticlesBrush() override;
     ParticlesBrush(const ParticlesBrush&) = delete;
     ParticlesBrush& operator=(const ParticlesBrush&) = delete;
@@ -120,36 +122,36 @@ public:
     void SetupWind();
     // Re-evaluates the wind at a sample when the wind direction expression
     // is live (the negation of SetupWind's vector at the animated angle).
-    void UpdateDynamicWind(BrushTrackingState* state);
+    void UpdateDynamicWind(Zantiq::Orvella::Brush::BrushTrackingState* state);
     // The flow map's downhill gradient at (x, y) over distance d and its
     // level d rows below the point; 0, 0, 0 without a flow map.
     void GetFlowmapData(float x, float y, int d, float& gx, float& gy, float& level);
 
     // First-point colour state of the brush centre and of a particle at (x, y).
-    void InitColors(BrushTrackingState* state, ParticleColor& color);
-    void InitParticleColors(BrushTrackingState* state, float x, float y, ParticleColor& color);
+    void InitColors(Zantiq::Orvella::Brush::BrushTrackingState* state, ParticleColor& color);
+    void InitParticleColors(Zantiq::Orvella::Brush::BrushTrackingState* state, float x, float y, ParticleColor& color);
     // Pick-up under the segment and the well's resaturation for this step.
-    void PreprocessColors(BrushTrackingState* previous, BrushTrackingState* current, CAntiAliasedLine* line,
+    void PreprocessColors(Zantiq::Orvella::Brush::BrushTrackingState* previous, Zantiq::Orvella::Brush::BrushTrackingState* current, CAntiAliasedLine* line,
                           ParticleColor& color, float opacity);
-    void PreprocessParticleColors(BrushTrackingState* previous, BrushTrackingState* current,
+    void PreprocessParticleColors(Zantiq::Orvella::Brush::BrushTrackingState* previous, Zantiq::Orvella::Brush::BrushTrackingState* current,
                                   CAntiAliasedLine* line, float x0, float y0, float x1, float y1,
                                   ParticleColor& color, float opacity);
     // Bleeds the picked-up colour into the well after drawing.
-    void PostprocessColors(BrushTrackingState* state, ParticleColor& color);
-    void PostprocessParticleColors(BrushTrackingState* state, float x, float y, ParticleColor& color);
+    void PostprocessColors(Zantiq::Orvella::Brush::BrushTrackingState* state, ParticleColor& color);
+    void PostprocessParticleColors(Zantiq::Orvella::Brush::BrushTrackingState* state, float x, float y, ParticleColor& color);
     // The step colour: the clone colour, or the current colour with the
     // variant's colour variability.
-    uint32_t GetParticleColor(BrushTrackingState* state);
+    uint32_t GetParticleColor(Zantiq::Orvella::Brush::BrushTrackingState* state);
     // Liquid-ink brushes: the path state, opacity and size scales of a new
     // particle at `pos`. Other brushes leave them unchanged.
-    void InitParticlePath(BrushTrackingState* state, TVectorizationState& path, float& opacityScale,
+    void InitParticlePath(Zantiq::Orvella::Brush::BrushTrackingState* state, TVectorizationState& path, float& opacityScale,
                           float& sizeScale, const ParticlePos& pos);
     // Draws one segment p0 -> p1 and returns the rectangle it changed (all
     // four sides 0 when nothing was drawn). a, b are the liquid-ink volume
     // and size factors; c1 the particle's base colour, c2 and c3 depth words,
     // c4 and c6 the brush centre's paint and well, c5 and c7 the particle's;
     // f1, f2 opacity factors and f3, f4 the end weights.
-    CRect RenderParticlePath(CAntiAliasedLine* line, bool jitter, BrushTrackingState* state,
+    CRect RenderParticlePath(CAntiAliasedLine* line, bool jitter, Zantiq::Orvella::Brush::BrushTrackingState* state,
                              TVectorizationState& path, float a, float b, CPixel const& c1, CPixel const& c2,
                              CPixel const& c3, float f1, float f2, float f3, ParticlePos const& p0,
                              CPixel const& c4, CPixel const& c5, float f4, ParticlePos const& p1,
@@ -157,8 +159,8 @@ public:
 
     // An expression fraction E (0 … 1) of the variant at a sample, and
     // whether the expression is live (its animator or its audio drives it).
-    float ExpressionFraction(ParticleExpression which, BrushTrackingState* state) const;
-    bool ExpressionLive(ParticleExpression which, BrushTrackingState* state) const;
+    float ExpressionFraction(ParticleExpression which, Zantiq::Orvella::Brush::BrushTrackingState* state) const;
+    bool ExpressionLive(ParticleExpression which, Zantiq::Orvella::Brush::BrushTrackingState* state) const;
 
     // Runs `step(i)` for every particle index on the OpenMP threads (static
     // schedule). Only pure per-particle work: nothing may draw or sample the
@@ -208,7 +210,7 @@ private:
     void FreeStrokeObjects();
     // The shared pick-up of both pre-processing forms; (x0, y0) -> (x1, y1)
     // in pixels, `at` the sample at the end point.
-    void PickUp(BrushTrackingState* at, CAntiAliasedLine* line, float x0, float y0, float x1, float y1,
+    void PickUp(Zantiq::Orvella::Brush::BrushTrackingState* at, CAntiAliasedLine* line, float x0, float y0, float x1, float y1,
                 ParticleColor& color, float opacity);
     std::vector<float> ghostPositions;
 };

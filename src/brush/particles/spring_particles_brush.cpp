@@ -16,6 +16,7 @@
 #include "brush/engine/structured_clone.h"
 #include "brush/media/aa_line.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace {
@@ -41,7 +42,7 @@ struct SpringSettings {
     float opacity, grain, pathOpacity, linkOpacity;
     int geometry;
 
-    explicit SpringSettings(const brush_def_record& b) {
+    explicit SpringSettings(const Brush::brush_def_record& b) {
         radius = spring_clamped(b.radius, 0.0f, 5000.0f);
         minRadiusFraction = spring_clamped(b.min_radius_fraction, 0.0f, 1.0f);
         minLength = spring_clamped(b.particle_spring_min_length, 0.0f, 1.0f);
@@ -65,7 +66,7 @@ struct SpringSettings {
 };
 
 // The paper grain value (0 … 255) under a point; 255 without a paper.
-float spring_grain_at(const grain_sampler& grain, float x, float y) {
+float spring_grain_at(const Brush::grain_sampler& grain, float x, float y) {
     if (!grain || !std::isfinite(x) || !std::isfinite(y))
         return 255.0f;
     const int h = int16_t(int(std::clamp(x, -32768.0f, 32767.0f)));
@@ -85,21 +86,21 @@ void spring_add_rect(CRect& to, const CRect& r) {
         to.Add(r);
 }
 
-StrokeParams spring_stroke_params(const PaintVectorArgs& args) {
-    return args.stroke_params ? *static_cast<const StrokeParams*>(args.stroke_params) : StrokeParams{};
+Brush::StrokeParams spring_stroke_params(const Brush::PaintVectorArgs& args) {
+    return args.stroke_params ? *static_cast<const Brush::StrokeParams*>(args.stroke_params) : Brush::StrokeParams{};
 }
 
-StructuredCloneParams spring_clone_params(const PaintVectorArgs& args) {
-    return args.clone_params ? *args.clone_params : StructuredCloneParams{};
+Brush::StructuredCloneParams spring_clone_params(const Brush::PaintVectorArgs& args) {
+    return args.clone_params ? *args.clone_params : Brush::StructuredCloneParams{};
 }
 
 } // namespace
 
-CBrush* SpringParticlesBrush::Create(CBrushType type, CBrushGlobals* globals) {
+Brush::CBrush* SpringParticlesBrush::Create(Brush::CBrushType type, Brush::CBrushGlobals* globals) {
     return new SpringParticlesBrush(type, globals);
 }
 
-SpringParticlesBrush::SpringParticlesBrush(CBrushType type, CBrushGlobals* globals)
+SpringParticlesBrush::SpringParticlesBrush(Brush::CBrushType type, Brush::CBrushGlobals* globals)
     : ParticlesBrush(type, globals) {}
 
 SpringParticlesBrush::~SpringParticlesBrush() { ClearParticleGhost(ParticleGhostKind::Spring); }
@@ -149,7 +150,7 @@ void SpringParticlesBrush::AddSpring(SpringParticle* a, SpringParticle* b, float
     physics.AddSpring(a, b, stiffness, rest, maxLength, minLength, shown);
 }
 
-void SpringParticlesBrush::InitPhysics(float x, float y, BrushTrackingState* sample) {
+void SpringParticlesBrush::InitPhysics(float x, float y, Brush::BrushTrackingState* sample) {
     const SpringSettings s(brush());
     physics.Reset();
     physics.SetGeometry(s.geometry);
@@ -165,8 +166,8 @@ void SpringParticlesBrush::InitPhysics(float x, float y, BrushTrackingState* sam
         // A star: springs from the anchor to particles strewn around it.
         const float f = sizeLive ? ExpressionFraction(ParticleExpression::Size, sample) : 1.0f;
         const float scale = s.minRadiusFraction + (1.0f - s.minRadiusFraction) * f;
-        Utility::CRandom* engine = pfBrushGlobals && pfBrushGlobals->random
-                                       ? pfBrushGlobals->random
+        Utility::CRandom* engine = Brush::pfBrushGlobals && Brush::pfBrushGlobals->random
+                                       ? Brush::pfBrushGlobals->random
                                        : (globals ? globals->random : nullptr);
         for (unsigned i = 1; i < n; ++i) {
             const float r = engine ? float(engine->Random()) * engine->scale : 0.0f;
@@ -231,7 +232,7 @@ void SpringParticlesBrush::InitPhysics(float x, float y, BrushTrackingState* sam
 
 // ---- moving the net ----------------------------------------------------------------
 
-void SpringParticlesBrush::UpdateParticles(float x, float y, BrushTrackingState* sample) {
+void SpringParticlesBrush::UpdateParticles(float x, float y, Brush::BrushTrackingState* sample) {
     const SpringSettings s(brush());
     float g = s.globalNoise, l = s.localNoise;
     float wx = windX, wy = windY;
@@ -240,7 +241,7 @@ void SpringParticlesBrush::UpdateParticles(float x, float y, BrushTrackingState*
         g *= ExpressionFraction(ParticleExpression::GlobalNoise, sample);
         l *= ExpressionFraction(ParticleExpression::LocalNoise, sample);
         if (ExpressionLive(ParticleExpression::WindDirection, sample)) {
-            const brush_def_record& b = brush();
+            const Brush::brush_def_record& b = brush();
             const double raw = double(ExpressionFraction(ParticleExpression::WindDirection, sample)) * 65536.0;
             const float a = float(double(spring_clamped(b.particle_wind_direction, -1000.0f, 1000.0f)) +
                                   raw * 9.587379924285263e-05);
@@ -282,7 +283,7 @@ void SpringParticlesBrush::UpdateParticles(float x, float y, BrushTrackingState*
     }
 }
 
-void SpringParticlesBrush::UpdateSprings(BrushTrackingState* sample) {
+void SpringParticlesBrush::UpdateSprings(Brush::BrushTrackingState* sample) {
     if (ExpressionLive(ParticleExpression::SpringStiffness, sample))
         physics.UpdateSpringsStiffness(ExpressionFraction(ParticleExpression::SpringStiffness, sample));
     if (ExpressionLive(ParticleExpression::Size, sample)) {
@@ -294,9 +295,9 @@ void SpringParticlesBrush::UpdateSprings(BrushTrackingState* sample) {
 
 // ---- one stroke step -----------------------------------------------------------------
 
-void SpringParticlesBrush::PaintVector(int sample, BrushTrackingState* previous, BrushTrackingState* current,
-                                       bool first, BlendMode, bool, BrushTrackingState* stamp,
-                                       PaintVectorArgs& args) {
+void SpringParticlesBrush::PaintVector(int sample, Brush::BrushTrackingState* previous, Brush::BrushTrackingState* current,
+                                       bool first, Brush::BlendMode, bool, Brush::BrushTrackingState* stamp,
+                                       Brush::PaintVectorArgs& args) {
     if (current == nullptr || current->point == nullptr)
         return;
     const float px = spring_from_fixed(current->point->x), py = spring_from_fixed(current->point->y);
@@ -304,8 +305,8 @@ void SpringParticlesBrush::PaintVector(int sample, BrushTrackingState* previous,
         InitPhysics(px, py, current);
         if (IsThickBrush()) {
             noise_time += 1.0f;
-            StrokeParams params = spring_stroke_params(args);
-            StructuredCloneParams clone = spring_clone_params(args);
+            Brush::StrokeParams params = spring_stroke_params(args);
+            Brush::StructuredCloneParams clone = spring_clone_params(args);
             output_point(stroke(), this, sample, stamp ? stamp : current, params, clone, 0x10000);
         } else {
             InitColors(current, strokeColor);
@@ -322,8 +323,8 @@ void SpringParticlesBrush::PaintVector(int sample, BrushTrackingState* previous,
     if (IsThickBrush()) {
         noise_time += 0.01f;
         if (args.remaining) {
-            StrokeParams params = spring_stroke_params(args);
-            StructuredCloneParams clone = spring_clone_params(args);
+            Brush::StrokeParams params = spring_stroke_params(args);
+            Brush::StructuredCloneParams clone = spring_clone_params(args);
             output_next_point(stroke(), this, sample, params, clone, *args.remaining, args.dir_x,
                               args.dir_y, args.d_pressure, args.d_velocity, args.d_tilt, args.d_bearing,
                               args.d_wheel, args.d_rotation);
@@ -332,7 +333,7 @@ void SpringParticlesBrush::PaintVector(int sample, BrushTrackingState* previous,
         const SpringSettings s(brush());
         const float opacity = s.opacity * ExpressionFraction(ParticleExpression::Opacity, previous);
         PreprocessColors(previous, current, strokeLine, strokeColor, opacity);
-        CRect changed = RenderParticles(opacity, previous, current, BlendMode(lineMode));
+        CRect changed = RenderParticles(opacity, previous, current, Brush::BlendMode(lineMode));
         PostprocessColors(current, strokeColor);
         Update(changed, false);
     }
@@ -349,8 +350,8 @@ void SpringParticlesBrush::PaintVector(int sample, BrushTrackingState* previous,
 
 // ---- drawing ---------------------------------------------------------------------------
 
-CRect SpringParticlesBrush::RenderParticles(float opacity, BrushTrackingState* previous,
-                                            BrushTrackingState* current, BlendMode) {
+CRect SpringParticlesBrush::RenderParticles(float opacity, Brush::BrushTrackingState* previous,
+                                            Brush::BrushTrackingState* current, Brush::BlendMode) {
     CRect changed;
     changed.Nullify();
     const unsigned n = std::min<unsigned>(unsigned(physics.particles.size()), particleColors ? particleCount : 0);
@@ -384,7 +385,7 @@ CRect SpringParticlesBrush::RenderParticles(float opacity, BrushTrackingState* p
 }
 
 void SpringParticlesBrush::RenderParticle(unsigned i, unsigned firstDrawn, float opacity,
-                                          BrushTrackingState* current, float grain) {
+                                          Brush::BrushTrackingState* current, float grain) {
     CAntiAliasedLine* line = GetLine();
     CRect* rect = GetUpdateRect();
     if (line == nullptr || rect == nullptr)
@@ -394,7 +395,7 @@ void SpringParticlesBrush::RenderParticle(unsigned i, unsigned firstDrawn, float
     SpringParticle& p = *physics.particles[i];
     const ParticleColor& c = particleColors[i];
     const float w = p.weight.weight;
-    const grain_sampler paper = current_grain(stroke().engine);
+    const Brush::grain_sampler paper = current_grain(stroke().engine);
     const auto factor = [&](float x, float y) {
         return spring_grain_at(paper, x, y) * grain / 255.0f + (1.0f - grain);
     };
@@ -461,8 +462,8 @@ void SpringParticlesBrush::ReportNet() {
                   ghostPairs.data());
 }
 
-void register_spring_particles_brush(brush_engine& e) {
-    register_particle_brush(e, ParticleKind::Spring, [](CBrushType t, CBrushGlobals* g) -> CBrush* {
+void register_spring_particles_brush(Brush::brush_engine& e) {
+    register_particle_brush(e, ParticleKind::Spring, [](Brush::CBrushType t, Brush::CBrushGlobals* g) -> Brush::CBrush* {
         return SpringParticlesBrush::Create(t, g);
     });
 }

@@ -10,19 +10,21 @@
 #include "brush/particles/particles_brush.h"
 #include "brush/particles/verlet_springs.h"
 
+namespace Zantiq::Orvella::Brush {
 struct brush_engine;
+} // namespace Zantiq::Orvella::Brush
 
 class SpringParticlesBrush : public ParticlesBrush {
 public:
-    static CBrush* Create(CBrushType type, CBrushGlobals* globals);
-    SpringParticlesBrush(CBrushType type, CBrushGlobals* globals);
+    static Zantiq::Orvella::Brush::CBrush* Create(Zantiq::Orvella::Brush::CBrushType type, Zantiq::Orvella::Brush::CBrushGlobals* globals);
+    SpringParticlesBrush(Zantiq::Orvella::Brush::CBrushType type, Zantiq::Orvella::Brush::CBrushGlobals* globals);
     ~SpringParticlesBrush() override;
 
     // The base's set-up only: the net is built at each stroke's first point.
     int SetUpTool() override;
     void SetUpToolStroke(picture* target, canvas* target_canvas, mask_entry* mask) override;
-    void PaintVector(int sample, BrushTrackingState* previous, BrushTrackingState* current, bool first,
-                     BlendMode mode, bool last, BrushTrackingState* stamp, PaintVectorArgs& args) override;
+    void PaintVector(int sample, Zantiq::Orvella::Brush::BrushTrackingState* previous, Zantiq::Orvella::Brush::BrushTrackingState* current, bool first,
+                     Zantiq::Orvella::Brush::BlendMode mode, bool last, Zantiq::Orvella::Brush::BrushTrackingState* stamp, Zantiq::Orvella::Brush::PaintVectorArgs& args) override;
     void EndStroke(CRect& changed) override;
     CRect GetParticlesRect() override;
     // The net draws from the shared generator, which the engine reseeds.
@@ -35,14 +37,14 @@ public:
 
     // Builds the net for the variant's geometry at (x, y) and, when the size
     // expression is live, lets it settle.
-    void InitPhysics(float x, float y, BrushTrackingState* sample);
+    void InitPhysics(float x, float y, Zantiq::Orvella::Brush::BrushTrackingState* sample);
     // Noise, flow map and wind push every particle but the anchor.
-    void UpdateParticles(float x, float y, BrushTrackingState* sample);
+    void UpdateParticles(float x, float y, Zantiq::Orvella::Brush::BrushTrackingState* sample);
     // Stiffness and rest-length scaling by their live expressions.
-    void UpdateSprings(BrushTrackingState* sample);
+    void UpdateSprings(Zantiq::Orvella::Brush::BrushTrackingState* sample);
     // Draws the net's last step (trails and links) and returns what changed.
-    CRect RenderParticles(float opacity, BrushTrackingState* previous, BrushTrackingState* current,
-                          BlendMode mode);
+    CRect RenderParticles(float opacity, Zantiq::Orvella::Brush::BrushTrackingState* previous, Zantiq::Orvella::Brush::BrushTrackingState* current,
+                          Zantiq::Orvella::Brush::BlendMode mode);
     void AddParticle(float x, float y);
     void AddSpring(SpringParticle* a, SpringParticle* b, float restLength, float maxLength, bool shown);
     void AddSpring(SpringParticle* a, SpringParticle* b, float restLength, float maxLength, float minLength,
@@ -53,7 +55,7 @@ public:
 
 private:
     // One particle's trail and its link to the previous particle of the list.
-    void RenderParticle(unsigned i, unsigned firstDrawn, float opacity, BrushTrackingState* current,
+    void RenderParticle(unsigned i, unsigned firstDrawn, float opacity, Zantiq::Orvella::Brush::BrushTrackingState* current,
                         float grain);
     void ReportNet();
     float Random() const;
@@ -63,4 +65,4 @@ private:
 };
 
 // Registers the spring brush for its four brush types (start-up).
-void register_spring_particles_brush(brush_engine& e);
+void register_spring_particles_brush(Zantiq::Orvella::Brush::brush_engine& e);

@@ -11,6 +11,8 @@
 #include "brush/media/bristle_brush.h"
 #include "brush/particles/deformable/weights_grid.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace {
 
 constexpr double kTipHalfPi = 1.5707963267948966;
@@ -174,7 +176,7 @@ void CInterpolatedSpineTips::Initialize(int m, TBristlePoint* points, double R, 
         spine.Update();
     }
 
-    const CWeightsGrid& grid = *glbDeformableMedia();
+    const CWeightsGrid& grid = *Brush::glbDeformableMedia();
     for (int i = 0; i < m; ++i) {
         const CInterpolatedSpine& spine = spines[size_t(i)];
         double w[CWeightsGrid::kWeights];
