@@ -129,7 +129,6 @@ void run_stroke(benchmark::State& state, bool well) {
         start.bdef.resat = 0.5f;
         start.bdef.bleed = 0.3f;
     }
-    Utility::BrushStateRec* const mixes_before = Utility::pBSR;
     static StrokeBenchUndo undo_host;
     Brush::EngineStrokeHost::set(&undo_host);
     BEInit(Brush::ActiveBrushOwner::get(), context, start);
@@ -141,7 +140,6 @@ void run_stroke(benchmark::State& state, bool well) {
     set_pen_type(Brush::ActiveBrushOwner::get());
     if (build_brush(Brush::ActiveBrushOwner::get().engine(), Brush::ActiveBrushOwner::get().brush(), nullptr, nullptr) != Brush::kBuildDone) {
         state.SkipWithError("pen set not built");
-        Utility::pBSR = mixes_before;
         return;
     }
 
@@ -180,7 +178,6 @@ void run_stroke(benchmark::State& state, bool well) {
     Brush::deallocate_brush_buffers();
     orvella_test::ResetEngineAndBrush();
     Brush::clear_engine_hosts();
-    Utility::pBSR = mixes_before;
     main_drawing_buffer = nullptr;
     doc->dispose_undo_redo();
     canvas::SetCanvasMainBuffer(nullptr);

@@ -55,7 +55,6 @@ public:
 struct KeptEngine {
     Brush::EngineContext context = engine_context();
     Brush::ActiveBrush brush = active_brush();
-    Utility::BrushStateRec* mixes = Utility::pBSR;
     Brush::vector_proc opacity_kernel = find_span_proc(Brush::ActiveBrushOwner::get().engine(), "pen_opacity");
     Brush::vector_proc vector = Brush::vectorproc();
     canvas* main_buffer = canvas::GetCanvasMainBuffer();
@@ -64,7 +63,6 @@ struct KeptEngine {
     ~KeptEngine() {
         engine_context() = context;
         active_brush() = brush;
-        Utility::pBSR = mixes;
         register_span_proc(Brush::ActiveBrushOwner::get().engine(), "pen_opacity", opacity_kernel);
         Brush::vectorproc() = vector;
         canvas::SetCanvasMainBuffer(main_buffer);
@@ -99,7 +97,6 @@ void BM_RakeStroke(benchmark::State& state) {
     start.bdef.grain = 1.0f;
     start.bdef.opacity = 1.0f;
     start.BSR.cur_color = 0x204060;
-    Utility::BrushStateRec* const mixes_before = Utility::pBSR;
     static RakeBenchUndo undo_host;
     Brush::EngineStrokeHost::set(&undo_host);
     BEInit(Brush::ActiveBrushOwner::get(), context, start);
@@ -110,7 +107,6 @@ void BM_RakeStroke(benchmark::State& state) {
     rake_bdef.bristle_scale = 3.0f;
     if (!init_rake_bristles() || build_brush(Brush::ActiveBrushOwner::get().engine(), Brush::ActiveBrushOwner::get().brush(), nullptr, nullptr) != Brush::kBuildDone) {
         state.SkipWithError("rake or pen set not built");
-        Utility::pBSR = mixes_before;
         return;
     }
     install_rake_brush(Brush::ActiveBrushOwner::get().engine());
@@ -148,7 +144,6 @@ void BM_RakeStroke(benchmark::State& state) {
     Brush::deallocate_brush_buffers();
     orvella_test::ResetEngineAndBrush();
     Brush::clear_engine_hosts();
-    Utility::pBSR = mixes_before;
     main_drawing_buffer = nullptr;
     doc->dispose_undo_redo();
     canvas::SetCanvasMainBuffer(nullptr);

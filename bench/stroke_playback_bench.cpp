@@ -122,7 +122,6 @@ void BM_StrokeScriptPlayback(benchmark::State& state) {
         state.SkipWithError("engine resources not found");
         return;
     }
-    Utility::BrushStateRec* const mixes_before = Utility::pBSR;
     // A program an earlier benchmark started paints on after this one: the
     // engine, its context, brush and hosts it had are given back at the end.
     const EngineSetup before = EngineSetup::Current();
@@ -176,7 +175,6 @@ void BM_StrokeScriptPlayback(benchmark::State& state) {
     BrushEngine_brush_terminate(Brush::ActiveBrushOwner::get().brush());
     orvella_test::ResetEngineAndBrush();
     Brush::clear_engine_hosts();
-    Utility::pBSR = mixes_before;
     if (doc) {
         doc->dispose_undo_redo();
         canvas::SetCanvasMainBuffer(nullptr);

@@ -76,7 +76,6 @@ protected:
         ScriptText::SetUp();
         RIP::ITileManager::finalize();
         RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
-        saved_pbsr = Utility::pBSR;
         g_clock = DriverClock{};
         orvella_test::SetStrokeDisplay({[](canvas*, const Rect& r) { g_clock.redraws.push_back(r); },
                                   [] { return g_clock.now; }, nullptr});
@@ -105,7 +104,6 @@ protected:
         BrushEngine_brush_terminate(Brush::ActiveBrushOwner::get().brush());
         orvella_test::ResetEngineAndBrush();
         Brush::clear_engine_hosts();
-        Utility::pBSR = saved_pbsr;
         orvella_test::SetStrokeDisplay({});
         CloseResFile(rsrc);
         RIP::ITileManager::finalize();
@@ -171,7 +169,6 @@ protected:
 
     canvas* doc = nullptr;
     ResFileRefNum rsrc = -1;
-    Utility::BrushStateRec* saved_pbsr = nullptr;
     StrokeTokenPlayer player;
     DocumentHost host;
 };
