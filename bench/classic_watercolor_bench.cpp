@@ -25,6 +25,7 @@
 
 namespace Picture = Zantiq::Orvella::Picture;
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace Wet = Zantiq::Orvella::Wet;
@@ -56,7 +57,7 @@ struct WetDocument {
 
     WetDocument() {
         RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
-        ColorConverter::Initialize();
+        Brush::ColorConverter::Initialize();
         Wet::wet_init();
         BrushDefinition& b = active_brush().bdef;
         b.dab_type = 0;

@@ -41,6 +41,7 @@
 
 namespace Picture = Zantiq::Orvella::Picture;
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace symmetry_stroke_bench {
@@ -85,7 +86,8 @@ SideStroke PaintOursWithSymmetry(const std::vector<Utility::BrushSavePnt>& point
     // The started program's brush, not a wet one an earlier benchmark chose.
     Program::get().choose_default_brush();
     active_brush().bdef.radius = kSymRadius;
-    if (build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), nullptr, nullptr) != kBuildDone) {
+    if (build_brush(Brush::ActiveBrushOwner::get().engine(), Brush::ActiveBrushOwner::get().brush(),
+                    nullptr, nullptr) != Brush::kBuildDone) {
         CloseHeadlessDocument(doc);
         return out;
     }

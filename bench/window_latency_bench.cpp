@@ -61,6 +61,8 @@
 
 namespace Picture = Zantiq::Orvella::Picture;
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace window_latency_bench {
 
 using namespace Zantiq::Orvella;
@@ -212,7 +214,8 @@ void MeasureHere() {
         }
         QtUi::EditAreaView* view = program.view();
         active_brush().bdef.radius = brush.radius;
-        build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), nullptr, nullptr);
+        build_brush(Brush::ActiveBrushOwner::get().engine(), Brush::ActiveBrushOwner::get().brush(),
+                    nullptr, nullptr);
         // A few strokes: the first after the brush was built, then steady ones.
         std::vector<StrokeFigures> all;
         for (int i = 0; i < 3; ++i) {

@@ -226,6 +226,7 @@
 
 namespace Picture = Zantiq::Orvella::Picture;
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
@@ -747,7 +748,8 @@ bool main_init2() {
     Picture::canvas::SetCanvasMainBuffer(nullptr);
     if (!s.initNativeFormat()) return failWithAlert(5);
     if (!s.initFrisket()) return failWithAlert(7);
-    if (!BrushEngine_brush_init(*RIP::RIP_instance(), ActiveBrushOwner::get())) return failWithAlert(8);
+    if (!BrushEngine_brush_init(*RIP::RIP_instance(), Brush::ActiveBrushOwner::get()))
+        return failWithAlert(8);
     brush_engine_started = true;
     // Impasto and the question before drying digital watercolour.
     Wet::install_wet_media_state();
@@ -831,7 +833,7 @@ bool main_init2() {
     // and the operating system allow it.
     emmx = has_emmx;
     const Brush::AVXProcessorSupport* avx = Brush::AVXProcessorSupport::getInstance();
-    SelectBrushEngineProcessorOptions(ActiveBrushOwner::get().engine(), false, emmx,
+    SelectBrushEngineProcessorOptions(Brush::ActiveBrushOwner::get().engine(), false, emmx,
                                       avx->isAVXEnabled(), avx->isAVX2Enabled());
     SelectOrvellaProcessorOptions(emmx);
     if (!RIP::IRIP::init()) return false;

@@ -57,9 +57,9 @@ const Script::TokenDescriptor<Script::NoValues> kAutoQuorrinLine =
 bool CMDAutoQuorrinUpdate(CMDUpdateParams& p) {
     if (!CMDGenericUpdate(p)) return false;
     Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
-    if (c == nullptr || Picture::IsCloneReferenceCanvas(*c)) return false;
+    if (c == nullptr || IsCloneReferenceCanvas(*c)) return false;
     return Commands::categories_pass({.need = {3, 72}, .exclude = {31, 75, 178}, .clear = {24}}) &&
-           AutoCloneBrushPasses(ActiveBrushOwner::get().brush().bdef);
+           AutoCloneBrushPasses(Brush::ActiveBrushOwner::get().brush().bdef);
 }
 
 // The dabs paint with the area saved as a whole, so the strokes' own tile
@@ -100,12 +100,13 @@ QuorrinOutcome QuorrinRender(Picture::canvas* c, const Rect& area, Rect& painted
     painted = Rect{0, 0, 0, 0};
     if (Picture::clone_source == nullptr) return QuorrinOutcome::kNothing;
     // The run paints with the current brush.
-    const brush_def_record& b = ActiveBrushOwner::get().brush().bdef;
+    const Brush::brush_def_record& b = Brush::ActiveBrushOwner::get().brush().bdef;
     if (b.wet != 0) {
         (void)stop_alert(kQuorrinWetAlert);
         return QuorrinOutcome::kNothing;
     }
-    if (!set_drawing_buffer(ActiveBrushOwner::get().start_stroke()) || Picture::main_drawing_picture == nullptr) {
+    if (!set_drawing_buffer(Brush::ActiveBrushOwner::get().start_stroke()) ||
+        Picture::main_drawing_picture == nullptr) {
         alert_layer_locked();
         return QuorrinOutcome::kNothing;
     }
@@ -140,15 +141,15 @@ QuorrinOutcome QuorrinRender(Picture::canvas* c, const Rect& area, Rect& painted
     if (!luminance.LowPass(kQuorrinBlurRadius)) return takeBack();
 
     const QuorrinUndoFlag flag;
-    set_pen_type(ActiveBrushOwner::get());
+    set_pen_type(Brush::ActiveBrushOwner::get());
     AutoQuorrinRun run(luminance, positions);
-    StructuredCloneParams clone;
+    Brush::StructuredCloneParams clone;
     bool any = false;
     run.paintDab = [&](int32_t x, int32_t y, uint16_t angle) {
         int32_t at[2] = {int32_t(int64_t(x) + int64_t(area.left) * 65536),
                          int32_t(int64_t(y) + int64_t(area.top) * 65536)};
         Rect touched;
-        dab_of_paint(ActiveBrushOwner::get().start_stroke(), at, &touched, 0, angle, 0x10000,
+        dab_of_paint(Brush::ActiveBrushOwner::get().start_stroke(), at, &touched, 0, angle, 0x10000,
                      0x10000, Utility::FixRand(), Utility::FixRand(), Utility::FixRand(), true,
                      clone);
         if (touched.bottom <= touched.top || touched.right <= touched.left) return;
@@ -258,7 +259,7 @@ bool do_auto_quorrin(bool) {
     rec_token(kAutoQuorrinToken);
     Rect shown{std::max<int16_t>(painted.top, 0), std::max<int16_t>(painted.left, 0),
                      std::min(painted.bottom, c->height), std::min(painted.right, c->width)};
-    if (shown.bottom > shown.top && shown.right > shown.left) Picture::inval_picture_rect(c, &shown);
+    if (shown.bottom > shown.top && shown.right > shown.left) inval_picture_rect(c, &shown);
     c->changes = true;
     return true;
 }

@@ -37,7 +37,7 @@ bool AutoPaintingDefaultBehavior::ValidateCanvas() {
 }
 
 void AutoPaintingDefaultBehavior::RestoreBrushRadius(float radius) {
-    ActiveBrushOwner::get().brush().bdef.radius = radius;
+    Brush::ActiveBrushOwner::get().brush().bdef.radius = radius;
 }
 
 int AutoPaintingDefaultBehavior::ApplyAutoPainting() {

@@ -184,7 +184,8 @@ bool gf_rect(Picture::canvas* c, Picture::picture* target, const Rect& rect, boo
     const Picture::FrisketBlendMode mode = kind == mask_transparency ? Picture::kFrisketFullBlend : Picture::kFrisketColourBlend;
     const short source = s.using_source;
     const uint32_t colour = source == kSourceColourDistance ? ChannelEditHost::get().main_colour() : 0u;
-    std::shared_ptr<const IGrainRows> grain = source == kSourcePaper ? GrainSource::get().capture() : nullptr;
+    std::shared_ptr<const Brush::IGrainRows> grain =
+        source == kSourcePaper ? Brush::GrainSource::get().capture() : nullptr;
 
     Registered<Picture::IDocumentWindows>::get().set_cursor(4);
     wk_start(std::string("Channel Edits|GenerateProgress"));

@@ -18,6 +18,7 @@
 
 namespace Picture = Zantiq::Orvella::Picture;
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace Zantiq::Orvella::Commands {
@@ -138,7 +139,7 @@ short get_update_cat_value(short category) {
     IMenuFacts& facts = MenuFacts::get();
     Picture::canvas* doc = Picture::canvas::GetCanvasMainBuffer();
     Picture::cruiser* current = doc ? doc->selected_cruiser : nullptr;
-    const BrushDefinition& brush = ActiveBrushOwner::get().brush().bdef;
+    const BrushDefinition& brush = Brush::ActiveBrushOwner::get().brush().bdef;
     switch (category) {
     case 0: case 11: case 95: case 177: return 1;
     case 1: case 12: case 13: case 14: case 169: return 0;
@@ -253,7 +254,7 @@ short get_update_cat_value(short category) {
     case 183: return flag(currentTool() == 36);
     case 180: return flag(facts.TransformDirty());
     case 181: return flag(facts.TransformLociMoved());
-    case 184: return flag(doc && Picture::IsCloneReferenceCanvas(*doc));
+    case 184: return flag(doc && IsCloneReferenceCanvas(*doc));
     default: break;
     }
 

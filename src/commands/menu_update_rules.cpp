@@ -14,6 +14,8 @@
 
 namespace Picture = Zantiq::Orvella::Picture;
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace Zantiq::Orvella::Commands {
 
 bool categories_pass(const CategoryTests& tests) {
@@ -161,7 +163,7 @@ bool CMDResetRotateDocumentUpdate(CMDUpdateParams& p) {
 }
 
 bool CMDNotACloneReferenceUpdate(CMDUpdateParams& p) {
-    return CMDGenericUpdate(p) && ruleDocument() && !Picture::IsCloneReferenceCanvas(*ruleDocument());
+    return CMDGenericUpdate(p) && ruleDocument() && !IsCloneReferenceCanvas(*ruleDocument());
 }
 
 bool CMDContextFillCloneUpdate(CMDUpdateParams& p) { return generic_with(p, {.need = {2}}); }
@@ -251,7 +253,7 @@ bool CMDCommitPluginFloaterUpdate(CMDUpdateParams& p) { return generic_with(p, {
 
 bool CMDWetWaterColorLayerUpdate(CMDUpdateParams& p) {
     if (!generic_with(p, {.need = {2, 3, 78}, .exclude = {16}})) return false;
-    const int penType = ActiveBrushOwner::get().brush().bdef.pen_type;
+    const int penType = Brush::ActiveBrushOwner::get().brush().bdef.pen_type;
     return penType < 25 || penType > 30;
 }
 

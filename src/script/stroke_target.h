@@ -9,7 +9,9 @@ namespace Zantiq::Orvella::Picture {
 class canvas;
 class picture;
 } // namespace Zantiq::Orvella::Picture
+namespace Zantiq::Orvella::Brush {
 struct stroke_context;
+} // namespace Zantiq::Orvella::Brush
 
 // Chooses the target of `stroke` on the current document: its current layer
 // when one is selected, else the document itself; the stroke's brush state
@@ -17,7 +19,7 @@ struct stroke_context;
 // main_drawing_buffer cleared, when there is no document; false, with the
 // target chosen, when the layer is locked (IsLayerLocked): nothing is to be
 // painted.
-bool set_drawing_buffer(stroke_context& stroke);
+bool set_drawing_buffer(Zantiq::Orvella::Brush::stroke_context& stroke);
 // The picture set_drawing_buffer would choose, without changing anything;
 // null without a document.
 Zantiq::Orvella::Picture::picture* get_drawing_buffer();

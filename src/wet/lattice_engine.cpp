@@ -13,6 +13,7 @@
 
 namespace Picture = Zantiq::Orvella::Picture;
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -40,7 +41,7 @@ bool is_lattice_oil_brush(const BrushDefinition& b) {
 }
 
 const BrushDefinition& lattice_brush() {
-    return ActiveBrushOwner::get().brush().bdef;
+    return Brush::ActiveBrushOwner::get().brush().bdef;
 }
 
 // ---------------------------------------------------------------- WetData

@@ -18,6 +18,7 @@
 
 namespace Picture = Zantiq::Orvella::Picture;
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace RIP = Zantiq::Orvella::RIP;
@@ -122,7 +123,7 @@ void LBM_Watercolor::DisposeTempWCLayer(bool select) {
         if (c != nullptr && (select || current)) {
             model.set_floating_picture(c, m_OilOwnerIsCanvas ? nullptr : m_OilOwner, true, false);
             if (c->selected_cruiser == gone) c->selected_cruiser = nullptr;
-            set_drawing_buffer(ActiveBrushOwner::get().start_stroke());
+            set_drawing_buffer(Brush::ActiveBrushOwner::get().start_stroke());
         }
         if (gone != nullptr) {
             model.removeFromLayerView(gone);
@@ -132,7 +133,7 @@ void LBM_Watercolor::DisposeTempWCLayer(bool select) {
                 gone->link.next = gone->link.prev = nullptr;
             }
             m_Layer = nullptr;
-            Picture::dispose_picture(gone);
+            dispose_picture(gone);
             if (c != nullptr) model.layers_changed(c);
         }
         m_Layer = nullptr;

@@ -25,6 +25,7 @@
 
 namespace Picture = Zantiq::Orvella::Picture;
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace RIP = Zantiq::Orvella::RIP;
@@ -84,7 +85,7 @@ water_color_layer* water_color_layer::Create(Picture::canvas* c, const Rect* giv
     l->flow_type = kFlowNone;
     l->is_wet_oil = 0;
     if (!made || !l->init_layers()) {
-        Picture::dispose_cruiser(l);
+        dispose_cruiser(l);
         return nullptr;
     }
     return l;
@@ -97,28 +98,28 @@ water_color_layer* water_color_layer::CreateGrown(Picture::canvas* c) {
     return Create(c, &r);
 }
 
-Picture::picture* water_color_layer::GetOwnerForNewWetOilLayer(Picture::canvas* c, Picture::picture* owner) {
+Picture::picture* water_color_layer::GetOwnerForNewWetOilLayer(Picture::canvas* c, picture* owner) {
     if (owner != nullptr) return owner;
     if (c == nullptr || c->selected_cruiser == nullptr) return nullptr;
-    Picture::cruiser* current = c->selected_cruiser;
+    cruiser* current = c->selected_cruiser;
     switch (current->kind) {
     case Picture::kCruiserShape: {
         // Oil is not painted on shapes: a new image layer takes it.
         Layers::LayersModel* model = Layers::installed_model();
         if (model == nullptr || Layers::do_new_floater(*model, true) == nullptr) return nullptr;
-        return dynamic_cast<Picture::picture*>(c->selected_cruiser);
+        return dynamic_cast<picture*>(c->selected_cruiser);
     }
     case Picture::kCruiserPlugin:
     case Picture::kCruiserText:
         return nullptr;
     default:
-        return dynamic_cast<Picture::picture*>(current);
+        return dynamic_cast<picture*>(current);
     }
 }
 
-water_color_layer* water_color_layer::CreateWetOilLayer(Picture::canvas* c, Picture::picture* given) {
+water_color_layer* water_color_layer::CreateWetOilLayer(Picture::canvas* c, picture* given) {
     if (c == nullptr) return nullptr;
-    Picture::picture* owner = nullptr;
+    picture* owner = nullptr;
     bool owner_is_canvas = false;
     if ((given != nullptr && given != c) || c->selected_cruiser != nullptr) {
         owner = GetOwnerForNewWetOilLayer(c, given);
@@ -153,7 +154,7 @@ water_color_layer* water_color_layer::CreateWetOilLayer(Picture::canvas* c, Pict
     l->is_wet_oil = 1;
     l->last_stroke_ticks = TickCount();
     if (!made || !l->init_layers() || !LBM_Watercolor::instance()->IsReady(l->width, l->height, true)) {
-        Picture::dispose_cruiser(l);
+        dispose_cruiser(l);
         return nullptr;
     }
     // The layer lies just above its owner (the canvas: at the bottom).
@@ -167,14 +168,14 @@ water_color_layer* water_color_layer::CreateWetOilLayer(Picture::canvas* c, Pict
     return l;
 }
 
-bool water_color_layer::InitLBM(int w, int h_, Picture::picture* owner, bool owner_is_canvas) {
+bool water_color_layer::InitLBM(int w, int h_, picture* owner, bool owner_is_canvas) {
     LBM_Watercolor* engine = LBM_Watercolor::instance();
     if (!engine->IsReady(w, h_, true)) return false;
     if (owner != nullptr) engine->LiftOwnerToOil(this, owner, owner_is_canvas);
     return true;
 }
 
-water_color_layer* water_color_layer::Create(Picture::canvas* c, bool in_layer_order, bool wet_oil, Picture::picture* owner) {
+water_color_layer* water_color_layer::Create(Picture::canvas* c, bool in_layer_order, bool wet_oil, picture* owner) {
     if (c == nullptr) return nullptr;
     if (wet_oil) {
         LBM_Watercolor* engine = LBM_Watercolor::instance();
@@ -193,7 +194,7 @@ water_color_layer* water_color_layer::Create(Picture::canvas* c, bool in_layer_o
     // a refusal leaves the layer tree and the undo list as they were.
     if (is_lattice_watercolor_brush(lattice_brush()) &&
         !LBM_Watercolor::instance()->IsReady(l->width, l->height, true)) {
-        Picture::dispose_cruiser(l);
+        dispose_cruiser(l);
         return nullptr;
     }
     l->delayed_diffusion = lattice_brush().delayed_diffuse ? 1 : 0;
@@ -209,9 +210,9 @@ water_color_layer* water_color_layer::Create(Picture::canvas* c, bool in_layer_o
 bool water_color_layer::init_layers() {
     water_color_layer_buffers& buffers = water_color_layer_buffers::instance();
     if (width < 0 || !buffers.ready) return false;
-    ColorConverter::Initialize();
-    atab = ColorConverter::m_atab;
-    dtab = ColorConverter::m_dtab;
+    Brush::ColorConverter::Initialize();
+    atab = Brush::ColorConverter::m_atab;
+    dtab = Brush::ColorConverter::m_dtab;
     if (atab == nullptr || dtab == nullptr) return false;
     const unsigned long n = std::min<unsigned long>(static_cast<unsigned long>(width), water_color_layer_buffers::max_line_size);
     buffers.init_paper_dye_scan(n);

@@ -18,6 +18,7 @@
 
 namespace Picture = Zantiq::Orvella::Picture;
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace PenPicture = Zantiq::Orvella::BrushParams::PenPicture;
 namespace Selection = Zantiq::Orvella::Selection;
@@ -35,7 +36,7 @@ protected:
         SelectionTest::SetUp();
         Framework::AlertPresenterSlot::set(&mAlerts);
         brush_init();
-        active_brush().bdef = engine_start_brush();
+        active_brush().bdef = Brush::engine_start_brush();
         active_brush().built_bdef = active_brush().bdef;
         update_brush_globals();
         // The script tables take the procedure when they are made.
@@ -44,7 +45,7 @@ protected:
         ASSERT_TRUE(initialize_scripts());
     }
     void TearDown() override {
-        dispose_brush();
+        Brush::dispose_brush();
         PenPicture::ZapPenPicture();
         brush_terminate();
         orvella_test::ResetEngineAndBrush();

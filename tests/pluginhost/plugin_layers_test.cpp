@@ -28,6 +28,7 @@
 
 namespace Picture = Zantiq::Orvella::Picture;
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -212,7 +213,7 @@ TEST_F(PluginLayersTest, RegisteringTheHostAgainKeepsEachPartOnce) {
     IPluginBrushes* brushes = &Registered<IPluginBrushes>::get();
     Picture::IDocumentWindows* windows = &Registered<Picture::IDocumentWindows>::get();
     IStrokeDisplay* strokes = &Registered<IStrokeDisplay>::get();
-    IEngineDisplayHost* engine = &Registered<IEngineDisplayHost>::get();
+    Brush::IEngineDisplayHost* engine = &Registered<Brush::IEngineDisplayHost>::get();
     EXPECT_TRUE(Registered<Picture::IPluginHost>::isRegistered());
     EXPECT_TRUE(Registered<FileIO::INativePlugins>::isRegistered());
     EXPECT_TRUE(Registered<IPluginBrushes>::isRegistered());
@@ -226,7 +227,7 @@ TEST_F(PluginLayersTest, RegisteringTheHostAgainKeepsEachPartOnce) {
     EXPECT_EQ(&Registered<IPluginBrushes>::get(), brushes);
     EXPECT_EQ(&Registered<Picture::IDocumentWindows>::get(), windows);
     EXPECT_EQ(&Registered<IStrokeDisplay>::get(), strokes);
-    EXPECT_EQ(&Registered<IEngineDisplayHost>::get(), engine);
+    EXPECT_EQ(&Registered<Brush::IEngineDisplayHost>::get(), engine);
 
     EXPECT_EQ(copies->copy_text(nullptr), nullptr);
     EXPECT_FALSE(strokes->cancelled());

@@ -22,6 +22,7 @@
 
 namespace Picture = Zantiq::Orvella::Picture;
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace FileIO = Zantiq::Orvella::FileIO;
@@ -113,7 +114,7 @@ TEST_F(LiquidInkLayerTest, NewLayerHasItsPlanesAndDrawsNoInk) {
     EXPECT_EQ(std::count(image.begin(), image.end(), kNoInk), long(image.size()));
     // Neither Create draws without a canvas and a rectangle.
     EXPECT_EQ(liquid_ink_layer::Create(nullptr, static_cast<const Rect*>(nullptr)), nullptr);
-    Picture::dispose_cruiser(l);
+    dispose_cruiser(l);
 }
 
 // The covered fraction of a pixel for every combination of corners above
@@ -253,7 +254,7 @@ TEST_F(LiquidInkLayerTest, BrushesPaintIntoTheLayersFields) {
     EXPECT_NE(saved.color, nullptr);
     EXPECT_EQ(LiquidInkLayers::get().ink_layer(mCanvas), nullptr) << "the canvas is no ink layer";
 
-    const brush_def_record kept = active_brush().bdef;
+    const Brush::brush_def_record kept = active_brush().bdef;
     active_brush().bdef.liquid_ink_type = kLiquidInkPlusColor;
     active_brush().bdef.smoothness = 0.5f;
     active_brush().bdef.volume = 1.0f;
@@ -374,7 +375,7 @@ TEST_F(LiquidInkLayerTest, DocumentsSaveAndReopenTheInkExactly) {
     ASSERT_TRUE(ink->m2d_draw_R(nullptr));
     EXPECT_EQ(Plane(ink->image(), 100, 260), Plane(l->image(), 100, 260));
     DisposeMembers(&back.document->children);
-    Picture::dispose_picture(back.document);
+    dispose_picture(back.document);
     Picture::canvas::SetCanvasMainBuffer(c);
 }
 

@@ -1,6 +1,6 @@
 #include "brush/engine/brush_dynamics.h"
 
-namespace Picture = Zantiq::Orvella::Picture;
+namespace Zantiq::Orvella::Brush {
 
 BrushDynamicsContext glbDynamics;
 
@@ -15,3 +15,5 @@ void IBrushDynamicsHost::pixel_combine(Picture::picture*, uint32_t* below, const
     }
     *below = out;
 }
+
+} // namespace Zantiq::Orvella::Brush

@@ -16,6 +16,8 @@ namespace Zantiq::Orvella::Picture {
 class picture;
 } // namespace Zantiq::Orvella::Picture
 
+namespace Zantiq::Orvella::Brush {
+
 // The input a property follows (stored as one signed byte per property).
 enum BrushAnimators : int {
     kAnimatorNone = 1,
@@ -176,3 +178,5 @@ public:
 };
 
 using BrushDynamicsHost = Registered<IBrushDynamicsHost>;
+
+} // namespace Zantiq::Orvella::Brush

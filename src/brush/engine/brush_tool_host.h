@@ -16,6 +16,8 @@ class picture;
 class canvas;
 } // namespace Zantiq::Orvella::Picture
 
+namespace Zantiq::Orvella::Brush {
+
 class IBrushToolHost {
 public:
     virtual ~IBrushToolHost() = default;
@@ -46,3 +48,5 @@ public:
 };
 
 using BrushToolHost = Registered<IBrushToolHost>;
+
+} // namespace Zantiq::Orvella::Brush

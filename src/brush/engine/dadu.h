@@ -17,6 +17,8 @@ namespace Zantiq::Orvella::Picture {
 class picture;
 } // namespace Zantiq::Orvella::Picture
 
+namespace Zantiq::Orvella::Brush {
+
 // (x, y) -> (a·x + b·y + tx, c·x + d·y + ty), 16.16 throughout; each
 // product is formed in double as value·value/65536 and truncated.
 struct Affine {
@@ -82,3 +84,5 @@ public:
 };
 
 Dadu& g_dadu();
+
+} // namespace Zantiq::Orvella::Brush

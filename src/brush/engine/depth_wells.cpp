@@ -13,7 +13,7 @@
 #include "picture/picture.h"
 #include "picture/paint_surface.h"
 
-namespace Picture = Zantiq::Orvella::Picture;
+namespace Zantiq::Orvella::Brush {
 
 namespace {
 
@@ -166,3 +166,5 @@ void pixel_well_depth_postproc(const stroke_context& stroke, int k, Point, pen_h
         for (int i = 0; i < cols; ++i) wl[i] = (u * (wl[i] & 0xFFFFu) + w * (sm[i] & 0xFFFFu) + 32768u) >> 16;
     }
 }
+
+} // namespace Zantiq::Orvella::Brush

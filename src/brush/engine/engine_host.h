@@ -13,11 +13,12 @@
 namespace Zantiq::Orvella::Picture {
 class canvas;
 class picture;
-} // namespace Zantiq::Orvella::Picture
-struct brush_state_record;
-namespace Zantiq::Orvella::Picture {
 class base_undo_stack_entry;
 } // namespace Zantiq::Orvella::Picture
+
+namespace Zantiq::Orvella::Brush {
+
+struct brush_state_record;
 
 // The stroke driver: a stroke's undo entry, its redraw and its alerts.
 class IEngineStrokeHost {
@@ -39,7 +40,7 @@ class IEngineDisplayHost {
 public:
     virtual ~IEngineDisplayHost() = default;
     // Redraws a rectangle of a canvas (canvas coordinates).
-    virtual void draw_picture(Zantiq::Orvella::Picture::canvas* /*target*/, const Rect* /*area*/) {}
+    virtual void draw_picture(Picture::canvas* /*target*/, const Rect* /*area*/) {}
     virtual void set_wait_cursor() {}
 };
 using EngineDisplayHost = Registered<IEngineDisplayHost>;
@@ -53,8 +54,8 @@ public:
     // Whether jitter is applied.
     virtual bool use_jitter() { return false; }
     // A canvas's most recent undo and redo entries (null: none).
-    virtual Zantiq::Orvella::Picture::base_undo_stack_entry* latest_undo(Zantiq::Orvella::Picture::canvas* /*c*/) { return nullptr; }
-    virtual Zantiq::Orvella::Picture::base_undo_stack_entry* latest_redo(Zantiq::Orvella::Picture::canvas* /*c*/) { return nullptr; }
+    virtual Picture::base_undo_stack_entry* latest_undo(Picture::canvas* /*c*/) { return nullptr; }
+    virtual Picture::base_undo_stack_entry* latest_redo(Picture::canvas* /*c*/) { return nullptr; }
 };
 using EngineAppHost = Registered<IEngineAppHost>;
 
@@ -108,8 +109,8 @@ using EngineToolHost = Registered<IEngineToolHost>;
 class IEngineLayerHost {
 public:
     virtual ~IEngineLayerHost() = default;
-    virtual int origin_x(Zantiq::Orvella::Picture::picture* /*layer*/) { return 0; }
-    virtual int origin_y(Zantiq::Orvella::Picture::picture* /*layer*/) { return 0; }
+    virtual int origin_x(Picture::picture* /*layer*/) { return 0; }
+    virtual int origin_y(Picture::picture* /*layer*/) { return 0; }
 };
 using EngineLayerHost = Registered<IEngineLayerHost>;
 
@@ -146,4 +147,6 @@ void clear_engine_hosts();
 
 // Redraws a rectangle of a canvas through the display host: the picture
 // update procedure the engine starts with.
-void engine_draw_picture(Zantiq::Orvella::Picture::canvas* target, const Rect* area);
+void engine_draw_picture(Picture::canvas* target, const Rect* area);
+
+} // namespace Zantiq::Orvella::Brush

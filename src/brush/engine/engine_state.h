@@ -40,6 +40,8 @@ namespace Zantiq::Orvella::Picture {
 class canvas;
 } // namespace Zantiq::Orvella::Picture
 
+namespace Zantiq::Orvella::Brush {
+
 struct brush_engine {
     // The engine's stroke starts with its owner's brush.
     explicit brush_engine(ActiveBrush& owners_brush);
@@ -137,3 +139,5 @@ struct brush_engine {
     // as long as the engine.
     Zantiq::Orvella::Utility::OwnedParts services;
 };
+
+} // namespace Zantiq::Orvella::Brush

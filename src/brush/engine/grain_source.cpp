@@ -5,7 +5,7 @@
 #include "brush/engine/engine_state.h"
 #include "picture/picture.h"
 
-namespace Picture = Zantiq::Orvella::Picture;
+namespace Zantiq::Orvella::Brush {
 
 void capture_engine_grain(brush_engine& e) { e.stroke.grain = GrainSource::get().capture(); }
 
@@ -27,3 +27,5 @@ grain_sampler current_grain(const brush_engine& e) {
     }
     return g;
 }
+
+} // namespace Zantiq::Orvella::Brush

@@ -7,7 +7,7 @@
 #include "picture/paint_surface.h"
 #include "picture/picture.h"
 
-namespace Picture = Zantiq::Orvella::Picture;
+namespace Zantiq::Orvella::Brush {
 
 ImageHoseStore::~ImageHoseStore() { release(); }
 
@@ -81,3 +81,5 @@ StructuredCloneParams ImageHoseStore::params() {
     p.source = mSource;
     return p;
 }
+
+} // namespace Zantiq::Orvella::Brush

@@ -15,6 +15,8 @@ namespace Zantiq::Orvella::Picture {
 class picture;
 } // namespace Zantiq::Orvella::Picture
 
+namespace Zantiq::Orvella::Brush {
+
 class ImageHoseStore {
 public:
     using Disposer = std::function<void(Zantiq::Orvella::Picture::picture*)>;
@@ -79,3 +81,5 @@ constexpr int64_t kMostHeldNozzlePixels = int64_t(16) << 20;
 // The registered owner's engine's image hose (brush_engine::hose), one of
 // the engine state's accessors (engine_state.cpp).
 ImageHoseStore& image_hose();
+
+} // namespace Zantiq::Orvella::Brush

@@ -9,7 +9,7 @@
 #include "picture/canvas.h"
 #include "picture/picture.h"
 
-namespace Picture = Zantiq::Orvella::Picture;
+namespace Zantiq::Orvella::Brush {
 
 namespace {
 
@@ -359,3 +359,5 @@ void set_pen_type(brush_engine& e, ActiveBrush& brush) {
     if (m.builds_color_ramp) build_mask_table(brush.BSR);
     install_method_binding(e.stroke, m);
 }
+
+} // namespace Zantiq::Orvella::Brush

@@ -7,7 +7,7 @@
 #include "picture/paint_surface.h"
 #include "picture/picture.h"
 
-namespace Picture = Zantiq::Orvella::Picture;
+namespace Zantiq::Orvella::Brush {
 
 namespace {
 
@@ -39,3 +39,5 @@ bool pb_put_rect(Picture::picture_database& db, const Rect& r, const uint32_t* p
             return false;
     return true;
 }
+
+} // namespace Zantiq::Orvella::Brush

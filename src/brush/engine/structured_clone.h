@@ -8,6 +8,8 @@ namespace Zantiq::Orvella::Picture {
 class picture;
 } // namespace Zantiq::Orvella::Picture
 
+namespace Zantiq::Orvella::Brush {
+
 struct StructuredCloneParams {
     int16_t columns = 1; // item columns of the nozzle grid
     int16_t item_width = 0;
@@ -24,3 +26,5 @@ struct StructuredCloneParams {
     int32_t* last_item[3] = {nullptr, nullptr, nullptr};
     Zantiq::Orvella::Picture::picture* source = nullptr;
 };
+
+} // namespace Zantiq::Orvella::Brush

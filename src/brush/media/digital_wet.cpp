@@ -17,6 +17,7 @@
 
 namespace Picture = Zantiq::Orvella::Picture;
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace RIP = Zantiq::Orvella::RIP;
 
 int global_wet_fringe = 65536;
@@ -276,7 +277,7 @@ void DigitalWet::DryAll(Picture::picture* p, int opacity) {
     is_dry = true;
     diffuse_pending = false;
     wet_bounds = {0, 0, 0, 0};
-    EngineWetHost::get().rec_dry();
+    Brush::EngineWetHost::get().rec_dry();
 }
 
 void DigitalWet::DryMarker(Picture::picture* p) {
@@ -357,7 +358,7 @@ public:
 
 // The stroke road's calls into digital watercolour: its wet planes made and
 // its marker paint baked.
-class DigitalWetStrokes : public IWetStrokes {
+class DigitalWetStrokes : public Brush::IWetStrokes {
 public:
     void prepare_wet_database(Picture::picture* target, int method) override { prepare_digital_wet(target, method); }
     void dry_marker(Picture::picture* target) override { dry_digital_wet_marker(target); }
@@ -365,8 +366,8 @@ public:
 
 } // namespace
 
-void install_digital_wet_services(brush_engine& engine) {
+void install_digital_wet_services(Brush::brush_engine& engine) {
     Picture::ForwardingMediaState::install_base(engine.services.held<DigitalWetOwnership>());
-    WetStrokes::set(&engine.services.held<DigitalWetStrokes>());
+    Brush::WetStrokes::set(&engine.services.held<DigitalWetStrokes>());
     install_wet_paint_display(engine);
 }

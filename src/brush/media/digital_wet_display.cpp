@@ -9,6 +9,8 @@
 
 namespace Picture = Zantiq::Orvella::Picture;
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace {
 
 class WetPaintDisplay final : public Picture::ForwardingCanvasDisplay {
@@ -31,7 +33,7 @@ public:
 
 } // namespace
 
-void install_wet_paint_display(brush_engine& engine) {
+void install_wet_paint_display(Brush::brush_engine& engine) {
     // Made at the first installation and kept as long as the engine.
     join_chain(engine.services.held<WetPaintDisplay>(), &Picture::ForwardingCanvasDisplay::behind);
 }

@@ -74,7 +74,7 @@ TessCloneSampler tess_clone_sampler() {
 
 TessTileColour tess_tile_colour() {
     Picture::picture* source = Picture::clone_source;
-    if (source && ActiveBrushOwner::get().brush().bdef.clone_sample != 0)
+    if (source && Brush::ActiveBrushOwner::get().brush().bdef.clone_sample != 0)
         return [source](TessPoint at) {
             return load_pixel(source, tess_pixel_coordinate(at.x), tess_pixel_coordinate(at.y)) &
                    0x00FFFFFFu;
@@ -120,9 +120,9 @@ TessApplied tess_apply(TessellationPanel& panel, Picture::canvas* c, const TessT
     }
     if (opened) Picture::done_with_undo();
     mosaic.set_respect_edge(c, false);
-    (void)Picture::fill_picture_rect(c, &whole, c->paper_color, false, false);
+    (void)fill_picture_rect(c, &whole, c->paper_color, false, false);
     c->changes = true;
-    Picture::inval_picture_rect(c, &whole);
+    inval_picture_rect(c, &whole);
     rec_reset_mosaic();
 
     std::vector<mosaic_tile*> made;

@@ -15,7 +15,9 @@ namespace Zantiq::Orvella::Picture {
 class ICruiserLifetime;
 class IDocumentWindows;
 } // namespace Zantiq::Orvella::Picture
+namespace Zantiq::Orvella::Brush {
 class IEngineDisplayHost;
+} // namespace Zantiq::Orvella::Brush
 class IPluginBrushes;
 namespace Zantiq::Orvella::Picture {
 class IPluginHost;
@@ -76,7 +78,7 @@ struct HostServices {
     std::unique_ptr<Layers::ILayerCopies> layer_copies;
     std::unique_ptr<Picture::ICruiserLifetime> lens_lifetimes;
     std::unique_ptr<Picture::IDocumentWindows> lens_windows;
-    std::unique_ptr<IEngineDisplayHost> lens_engine_display;
+    std::unique_ptr<Brush::IEngineDisplayHost> lens_engine_display;
     std::unique_ptr<IStrokeDisplay> lens_strokes;
     std::unique_ptr<IImageFilterRecorder> filter_recorder;
 };
