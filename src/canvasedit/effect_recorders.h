@@ -16,35 +16,12 @@ template <class Record> struct TokenDescriptor;
 namespace Zantiq::Orvella::CanvasEdit {
 
 // Token numbers of the effect recorders.
-inline constexpr short kSharpenToken = 20;
-inline constexpr short kSoftenToken = 21;
-inline constexpr short kHighpassToken = 22;
 inline constexpr short kBlobsToken = 60;
 inline constexpr short kPopArtToken = 275;
 inline constexpr short kWoodcutToken = 303;
 
 // The most colours of each woodcut table.
 inline constexpr int kWoodcutTableSize = 256;
-
-// The sharpen, soften and highpass lines and their recorders are declared
-// in aperture_lines.h, over these records or any that keep the same values.
-struct SharpenArguments {
-    int16_t aperture_type = 0;
-    float amount = 0.0f;
-    float highlight = 0.0f;
-    float shadow = 0.0f;
-    int16_t red = 0;
-    int16_t green = 0;
-    int16_t blue = 0;
-};
-
-// Soften and highpass share their values.
-struct ApertureArguments {
-    int16_t aperture_type = 0;
-    float amount = 0.0f;
-};
-using SoftenArguments = ApertureArguments;
-using HighpassArguments = ApertureArguments;
 
 struct BlobsArguments {
     float numberOfBlobs = 0.0f;

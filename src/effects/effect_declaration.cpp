@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <limits>
 
+#include "effects/focus/image_processing_effects.h"
 #include "effects/focus/motion_blur_effect.h"
 #include "effects/focus/smart_blur_effect.h"
+#include "effects/focus/super_soften_effect.h"
 #include "effects/focus/zoom_blur_effect.h"
 #include "effects/surface/distress_effect.h"
 #include "effects/surface/dye_concentration_effect.h"
@@ -56,6 +58,10 @@ const std::vector<const DeclaredEffect*>& declared_effects() {
         &declaration<DistressArguments>(),
         &declaration<DyeConcentrationArgument>(),
         &declaration<SketchArguments>(),
+        &declaration<SoftenArguments>(),
+        &declaration<SharpenArguments>(),
+        &declaration<HighpassArguments>(),
+        &declaration<SuperSoftenArguments>(),
     };
     return all;
 }

@@ -25,7 +25,6 @@
 #include "effects/dialog_memory.h"
 #include "effects/image_effect_scripts.h"
 #include "effects/image_processor_script.h"
-#include "effects/focus/image_processing_effects.h"
 #include "effects/esoterica/maze_effect.h"
 #include "effects/esoterica/place_elements_effect.h"
 #include "effects/surface/image_warp_effect.h"
@@ -38,7 +37,6 @@
 #include "effects/ruler_options_dialog.h"
 #include "effects/surface/serigraphy_dialog.h"
 #include "effects/show_dialogs.h"
-#include "effects/focus/super_soften_effect.h"
 #include "effects/surface/surface_lighting_dialog.h"
 #include "effects/surface/surface_texture_effect.h"
 #include "effects/surface/woodcut_effect.h"
@@ -61,10 +59,6 @@ namespace Zantiq::Orvella::Effects {
 
 void register_builtin_effects(EffectsManager& manager) {
     register_declared_effects(manager);
-    (void)manager.registerEffect(kSuperSoftenName, std::make_unique<SuperSoftenEffect>());
-    (void)manager.registerEffect(kSoftenName, std::make_unique<SoftenEffect>());
-    (void)manager.registerEffect(kSharpenName, std::make_unique<SharpenEffect>());
-    (void)manager.registerEffect(kHighpassName, std::make_unique<HighpassEffect>());
     (void)manager.registerEffect(kGridPaperName, std::make_unique<GridPaperEffect>());
     (void)manager.registerEffect(kGradExpName, std::make_unique<GradExpEffect>());
     (void)manager.registerEffect(kAdjustColorName, std::make_unique<AdjustColorEffect>());
@@ -111,8 +105,6 @@ void effects_init() {
     Imaging::install_disc_filters();
     // The declared effects' lines.
     attach_declared_effects();
-    attach_super_soften_effect();
-    attach_image_processing_effects();
     attach_adjust_color_effects();
     attach_image_effect_scripts();
     attach_image_processor_script();

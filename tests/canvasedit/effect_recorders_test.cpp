@@ -7,9 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "canvasedit/aperture_lines.h"
 #include "canvasedit/effect_recorders.h"
-#include "canvasedit/super_soften.h"
 #include "script/session.h"
 #include "support/session_text.h"
 
@@ -57,31 +55,6 @@ std::vector<unsigned char> Recorded(const std::function<void()>& record) {
 
 TEST(EffectRecorders, EachTokenCarriesItsValuesInOrder) {
     {
-        TokenReader r(Recorded([] { Edit::rec_sharpen({2, 0.5f, 0.75f, 0.125f, 1, 0, 1}); }));
-        const token_header h = r.header();
-        EXPECT_EQ(h.token, 20);
-        EXPECT_EQ(h.length, 28u);
-        EXPECT_EQ(r.i16(), 2);
-        EXPECT_EQ(r.f32(), 0.5f);
-        EXPECT_EQ(r.f32(), 0.75f);
-        EXPECT_EQ(r.f32(), 0.125f);
-        EXPECT_EQ(r.i16(), 1);
-        EXPECT_EQ(r.i16(), 0);
-        EXPECT_EQ(r.i16(), 1);
-        EXPECT_TRUE(r.ended());
-    }
-    for (const auto& [token, record] :
-         std::vector<std::pair<int, std::function<void()>>>{{21, [] { Edit::rec_soften({3, 0.5f}); }},
-                                                              {22, [] { Edit::rec_highpass({3, 0.5f}); }}}) {
-        TokenReader r(Recorded(record));
-        const token_header h = r.header();
-        EXPECT_EQ(h.token, token);
-        EXPECT_EQ(h.length, 14u);
-        EXPECT_EQ(r.i16(), 3);
-        EXPECT_EQ(r.f32(), 0.5f);
-        EXPECT_TRUE(r.ended());
-    }
-    {
         Edit::PopArtArguments a;
         a.using_ = 1;
         a.scale = 2.0f;
@@ -99,15 +72,6 @@ TEST(EffectRecorders, EachTokenCarriesItsValuesInOrder) {
         EXPECT_EQ(r.colour(), 0x000080FFu);
         EXPECT_EQ(r.i16(), 1);
         EXPECT_EQ(r.f32(), 0.5f);
-    }
-    {
-        Edit::SuperSoftenArguments a{0x28000, true, nullptr};
-        TokenReader r(Recorded([&] { Edit::rec_super_soften(a); }));
-        const token_header h = r.header();
-        EXPECT_EQ(h.token, 127);
-        EXPECT_EQ(h.length, 14u);
-        EXPECT_EQ(r.i16(), 1);
-        EXPECT_EQ(r.i32(), 0x28000);
     }
 }
 
@@ -183,15 +147,11 @@ TEST(EffectRecorders, WoodcutCarriesItsColoursAndItsLengthSaysSo) {
 TEST(EffectRecorders, NothingIsWrittenWithoutARecording) {
     // No recording runs: every recorder writes nothing (a recording opened
     // afterwards holds only its own end).
-    Edit::rec_sharpen({});
-    Edit::rec_soften({});
-    Edit::rec_highpass({});
     Edit::rec_blobs({});
     Edit::rec_pop_art({});
     Edit::WoodcutArguments w;
     w.n_colors = 4;
     Edit::rec_woodcut(w);
-    Edit::rec_super_soften({});
     const std::vector<unsigned char> empty = Recorded([] {});
     TokenReader r(empty);
     EXPECT_TRUE(r.ended());
