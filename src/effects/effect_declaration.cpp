@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "effects/esoterica/maze_effect.h"
 #include "effects/focus/image_processing_effects.h"
 #include "effects/focus/motion_blur_effect.h"
 #include "effects/focus/smart_blur_effect.h"
@@ -62,6 +63,7 @@ const std::vector<const DeclaredEffect*>& declared_effects() {
         &declaration<SharpenArguments>(),
         &declaration<HighpassArguments>(),
         &declaration<SuperSoftenArguments>(),
+        &declaration<MazeArguments>(),
     };
     return all;
 }

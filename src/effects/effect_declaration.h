@@ -260,11 +260,15 @@ public:
         // What a recording writes of a record's line, where it is not its
         // values as they stand (a switch of any value but 0 as 1).
         void (*recordedAs)(Line&) = nullptr;
+        // What a played line runs and is recorded again with, where it is
+        // not its values as read (a stored switch of any value but 0 as 1).
+        void (*playedAs)(Line&) = nullptr;
     };
 
     explicit EffectDeclaration(Parts parts)
         : line(LineOf(parts)), undoCode(parts.undoCode < 0 ? line.token : parts.undoCode),
-          mAlsoTakes(parts.alsoTakes), mMake(parts.make), mDoor(parts.door), mRecordedAs(parts.recordedAs) {
+          mAlsoTakes(parts.alsoTakes), mMake(parts.make), mDoor(parts.door), mRecordedAs(parts.recordedAs),
+          mPlayedAs(parts.playedAs) {
         name = parts.name;
         handler = parts.handler;
         menu = parts.menu;
@@ -340,8 +344,16 @@ public:
     static bool Handle(short request, session_channel* channel, token_header* header, char** text, bool alternate) {
         return Script::HandleToken(declaration<Args>().line, &Play, request, channel, header, text, alternate);
     }
-    static bool Play(const Line& played) {
+    static bool Play(const Line& read) {
         const EffectDeclaration& d = declaration<Args>();
+        // A line held apart only when it plays otherwise than it was read.
+        std::unique_ptr<Line> taken;
+        if (d.mPlayedAs != nullptr) {
+            taken = std::make_unique<Line>();
+            *taken = read;
+            d.mPlayedAs(*taken);
+        }
+        const Line& played = taken ? *taken : read;
         if (d.mDoor != nullptr) {
             const ScriptedEffectRun run = d.mDoor(played);
             if (run == ScriptedEffectRun::applied) d.record(played);
@@ -382,6 +394,7 @@ private:
     std::unique_ptr<Effect> (*mMake)();
     ScriptedEffectRun (*mDoor)(const Line&);
     void (*mRecordedAs)(Line&);
+    void (*mPlayedAs)(Line&);
 };
 
 // The framework's face of a declared effect: its range check and its

@@ -25,7 +25,6 @@
 #include "effects/dialog_memory.h"
 #include "effects/image_effect_scripts.h"
 #include "effects/image_processor_script.h"
-#include "effects/esoterica/maze_effect.h"
 #include "effects/esoterica/place_elements_effect.h"
 #include "effects/surface/image_warp_effect.h"
 #include "effects/surface/image_warp_script.h"
@@ -77,7 +76,6 @@ void register_builtin_effects(EffectsManager& manager) {
     (void)manager.registerEffect(kNegativeName, std::make_unique<NegativeEffect>());
     (void)manager.registerEffect(kColorCorrectionName, std::make_unique<ColorCorrectionEffect>());
     (void)manager.registerEffect(kFadeName, std::make_unique<FadeEffect>());
-    (void)manager.registerEffect(kMazeName, std::make_unique<MazeEffect>());
     (void)manager.registerEffect(kQuickWarpName, std::make_unique<QuickWarpEffect>());
     (void)manager.registerEffect(kImageWarpName, std::make_unique<ImageWarpEffect>());
     (void)manager.registerEffect(kCustomTileName, std::make_unique<CustomTileEffect>());
@@ -124,7 +122,6 @@ void effects_init() {
     attach_equalize_effect();
     attach_negative_effect();
     attach_fade_command();
-    attach_maze_effect();
     attach_fractal_pattern();
     attach_warp_scripts();
     attach_image_warp_script();

@@ -16,7 +16,6 @@
 #include "effects/esoterica/custom_tile_dialog.h"
 #include "effects/esoterica/grid_paper_dialog.h"
 #include "effects/esoterica/marbling_dialog.h"
-#include "effects/esoterica/maze_dialog.h"
 #include "effects/fill/fill_dialog.h"
 #include "effects/focus/glass_distortion_dialog.h"
 #include "effects/focus/glass_distortion_options_dialog.h"
@@ -72,7 +71,6 @@ const std::array kEntries{
     Shown<AdjustSelectedColorsDialog>("MenuTonalControl|Adj_Sel_Colors", "AdjustSelectedColorsDialog",
                                       kAdjustSelectedColorsLayout, S, true),
     Shown<QuickWarpDialog>("MenuSurfaceControl|Quick_Warp", "QuickWarpDialog", kQuickWarpLayout, M, false),
-    Shown<MazeDialog>("MenuEsoterica|Maze", "MazeDialog", kMazeLayout, M, false),
     // One dialog, its own sequence, opened drawing or on the document grid.
     EffectDialogEntry{"MenuEsoterica|Grid_Paper", "GridPaperDialog", kGridPaperLayout, O, false,
                       &showGridPaperDrawingDialog, nullptr},
