@@ -11,6 +11,7 @@
 #include "effects/focus/smart_blur_effect.h"
 #include "effects/focus/super_soften_effect.h"
 #include "effects/focus/zoom_blur_effect.h"
+#include "effects/surface/apply_screen_effect.h"
 #include "effects/surface/distress_effect.h"
 #include "effects/surface/dye_concentration_effect.h"
 #include "effects/surface/sketch_effect.h"
@@ -64,6 +65,7 @@ const std::vector<const DeclaredEffect*>& declared_effects() {
         &declaration<HighpassArguments>(),
         &declaration<SuperSoftenArguments>(),
         &declaration<MazeArguments>(),
+        &declaration<ApplyScreenArgs>(),
     };
     return all;
 }

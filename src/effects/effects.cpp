@@ -5,7 +5,6 @@
 
 #include "effects/tonal/adjust_color_effect.h"
 #include "effects/surface/apply_lighting_effect.h"
-#include "effects/surface/apply_screen_effect.h"
 #include "effects/focus/camera_motion_blur_effect.h"
 #include "effects/surface/color_overlay_effect.h"
 #include "effects/esoterica/custom_tile_effect.h"
@@ -65,7 +64,6 @@ void register_builtin_effects(EffectsManager& manager) {
     (void)manager.registerEffect(kMatchPaletteName, std::make_unique<MatchPaletteEffect>());
     (void)manager.registerEffect(kPopArtFillName, std::make_unique<EsotericaPopArtFillEffect>());
     (void)manager.registerEffect(kFillName, std::make_unique<FillEffect>());
-    (void)manager.registerEffect(kApplyScreenName, std::make_unique<ApplyScreenEffect>());
     (void)manager.registerEffect(kApplyLightingName, std::make_unique<ApplyLightingEffect>());
     (void)manager.registerEffect(kColorOverlayName, std::make_unique<ColorOverlayEffect>());
     (void)manager.registerEffect(kGlassDistortionName, std::make_unique<GlassDistortionEffect>());
@@ -113,7 +111,6 @@ void effects_init() {
     install_brightness_contrast_door();
     // Correct Colours applies its tables through the transfer tables.
     install_correction_transfer();
-    attach_apply_screen_effect();
     attach_apply_lighting_effect();
     attach_color_overlay_effect();
     attach_glass_distortion_effect();

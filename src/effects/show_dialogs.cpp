@@ -24,7 +24,6 @@
 #include "effects/ruler_options_dialog.h"
 #include "effects/esoterica/pop_art_fill_dialog.h"
 #include "effects/surface/apply_lighting_dialog.h"
-#include "effects/surface/apply_screen_dialog.h"
 #include "effects/surface/apply_surface_texture_dialog.h"
 #include "effects/surface/color_overlay_dialog.h"
 #include "effects/surface/express_texture_dialog.h"
@@ -97,7 +96,6 @@ const std::array kEntries{
     EffectDialogEntry{nullptr, "GlassDistortionOptionsDialog", kGlassDistortionOptionsLayout, O, false,
                       &showGlassDistortionOptionsForCurrentLayer, nullptr},
     Shown<WoodcutDialog>("MenuSurfaceControl|Woodcut", "WoodcutDialog", kWoodcutLayout, S, true),
-    Shown<ApplyScreenDialog>("MenuSurfaceControl|Apply_Screen", "ApplyScreenDialog", kApplyScreenLayout, M, false),
     Shown<ApplyLightingDialog>("MenuSurfaceControl|Apply_Lighting", "ApplyLightingDialog", kApplyLightingLayout, S,
                                false),
     Shown<ApplySurfaceTextureDialog>("MenuSurfaceControl|Apply_Surface_Tex", "ApplySurfaceTextureDialog",
