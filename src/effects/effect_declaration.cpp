@@ -12,6 +12,7 @@
 #include "effects/focus/super_soften_effect.h"
 #include "effects/focus/zoom_blur_effect.h"
 #include "effects/surface/apply_screen_effect.h"
+#include "effects/surface/color_overlay_effect.h"
 #include "effects/surface/distress_effect.h"
 #include "effects/surface/dye_concentration_effect.h"
 #include "effects/surface/sketch_effect.h"
@@ -66,6 +67,7 @@ const std::vector<const DeclaredEffect*>& declared_effects() {
         &declaration<SuperSoftenArguments>(),
         &declaration<MazeArguments>(),
         &declaration<ApplyScreenArgs>(),
+        &declaration<ColorOverlayArguments>(),
     };
     return all;
 }

@@ -65,7 +65,6 @@ void register_builtin_effects(EffectsManager& manager) {
     (void)manager.registerEffect(kPopArtFillName, std::make_unique<EsotericaPopArtFillEffect>());
     (void)manager.registerEffect(kFillName, std::make_unique<FillEffect>());
     (void)manager.registerEffect(kApplyLightingName, std::make_unique<ApplyLightingEffect>());
-    (void)manager.registerEffect(kColorOverlayName, std::make_unique<ColorOverlayEffect>());
     (void)manager.registerEffect(kGlassDistortionName, std::make_unique<GlassDistortionEffect>());
     (void)manager.registerEffect(kExpressTextureName, std::make_unique<ExpressTextureEffect>());
     (void)manager.registerEffect(kSurfaceTextureName, std::make_unique<SurfaceTextureEffect>());

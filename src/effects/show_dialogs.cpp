@@ -25,7 +25,6 @@
 #include "effects/esoterica/pop_art_fill_dialog.h"
 #include "effects/surface/apply_lighting_dialog.h"
 #include "effects/surface/apply_surface_texture_dialog.h"
-#include "effects/surface/color_overlay_dialog.h"
 #include "effects/surface/express_texture_dialog.h"
 #include "effects/surface/quick_warp_dialog.h"
 #include "effects/surface/woodcut_dialog.h"
@@ -90,8 +89,6 @@ const std::array kEntries{
                                   kCameraMotionBlurLayout, S, true),
     Planned(nullptr, "PosterizePluginsDlg", L"EffectsManager/FX Posterize Dialog", O, false),
     Shown<DepthOfFieldDialog>("MenuFocus|Depth_Of_Field", "DepthOfFieldDialog", kDepthOfFieldLayout, S, true),
-    Shown<ColorOverlayDialog>("MenuSurfaceControl|Color_Overlay", "ColorOverlayDialog", kColorOverlayLayout, S,
-                              true),
     // Opened by its plug-in layer with the layer's options: no menu item.
     EffectDialogEntry{nullptr, "GlassDistortionOptionsDialog", kGlassDistortionOptionsLayout, O, false,
                       &showGlassDistortionOptionsForCurrentLayer, nullptr},
