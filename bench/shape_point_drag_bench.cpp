@@ -65,6 +65,8 @@
 #include "tools/tool_numbers.h"
 #include "window_program.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Shapes = Zantiq::Orvella::Shapes;
 
 
@@ -129,7 +131,7 @@ public:
     // Why the start failed.
     const std::string& why() const { return mWhy; }
     QtUi::EditAreaView* view() const {
-        canvas* document = canvas::GetCanvasMainBuffer();
+        Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
         auto* window = document ? dynamic_cast<QtUi::DocWindow*>(Document::window_of(document)) : nullptr;
         return window ? static_cast<QtUi::EditArea*>(window->GetEditArea())->view() : nullptr;
     }
@@ -161,8 +163,8 @@ int32_t Fix(double v) { return int32_t(std::lround(v * 65536.0)); }
 
 // The closed ring of straight segments, filled grey and stroked black 2
 // pixels wide, as the document's top layer.
-shape* AddRing(canvas* c) {
-    shape* s = Shapes::make_shape(c, nullptr, Shapes::kShapePath, kAnchors, 0);
+Picture::shape* AddRing(Picture::canvas* c) {
+    Picture::shape* s = Shapes::make_shape(c, nullptr, Shapes::kShapePath, kAnchors, 0);
     if (s == nullptr) return nullptr;
     int n = 0;
     Shapes::control_point* r = Shapes::shape_points(s, n);
@@ -178,7 +180,7 @@ shape* AddRing(canvas* c) {
     }
     r[n] = r[0];
     s->flags &= ~uint32_t(Shapes::kShapePathOpen);
-    s->flags |= kCruiserHasFill | kCruiserHasStroke;
+    s->flags |= Picture::kCruiserHasFill | Picture::kCruiserHasStroke;
     s->fill_color = 0x00808080u;
     s->stroke_color = 0x00000000u;
     s->fill_opacity = s->stroke_opacity = -1;
@@ -204,10 +206,10 @@ void MeasureHere() {
         std::printf("error %s\n", program.why().c_str());
         return;
     }
-    canvas* document = canvas::GetCanvasMainBuffer();
+    Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
     QtUi::EditAreaView* view = program.view();
     auto* area = static_cast<QtUi::EditArea*>(view->editArea());
-    shape* ring = AddRing(document);
+    Picture::shape* ring = AddRing(document);
     if (ring == nullptr) {
         std::printf("error the shape was not made\n");
         return;

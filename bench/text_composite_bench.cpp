@@ -41,6 +41,8 @@
 #include "thread_clock.h"
 #include "text_prose.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Text = Zantiq::Orvella::Text;
 
 namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
@@ -99,7 +101,7 @@ std::vector<GlyphMask> RecordGlyphMasks(Text::CText& text, size_t& inked) {
 
 void BM_TextLayerCompositeBesidePangoCairo(benchmark::State& state) {
     Text::install_text_media_state();
-    text_cruiser owner;
+    Picture::text_cruiser owner;
     owner.bounds = Rect{0, 0, 10, 10};
     owner.text = new Text::CText(&owner, nullptr, nullptr);
     Text::CText& text = *owner.text;

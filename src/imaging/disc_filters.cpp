@@ -328,7 +328,7 @@ FilterStatus DiscFilters::apply_disc_filter(DiscFilterKind kind, const BaseImage
         if (!run.Load(area.top + y0 + i, column, n, ring[size_t(i)].data())) return FilterStatus::store_failed;
 
     if (!preview) {
-        Registered<IDocumentWindows>::get().set_cursor(kDiscBusyCursor);
+        Registered<Picture::IDocumentWindows>::get().set_cursor(kDiscBusyCursor);
         std::wstring title;
         (void)GetIndexString(title, kDiscTitleList, DiscProgressTitle(kind));
         wk_start(title);
@@ -340,7 +340,7 @@ FilterStatus DiscFilters::apply_disc_filter(DiscFilterKind kind, const BaseImage
         }
     } endReport{!preview};
 
-    const FrisketBlendMode blendMode = rule.mode == DiscMode::alpha ? kFrisketFullBlend : kFrisketColourBlend;
+    const Picture::FrisketBlendMode blendMode = rule.mode == DiscMode::alpha ? Picture::kFrisketFullBlend : Picture::kFrisketColourBlend;
     const int centre = -y0; // the ring row at offset 0
     for (int y = area.top; y < area.bottom; ++y) {
         const uint32_t* centreRow = ring[size_t(centre)].data() - aperture.least;

@@ -130,7 +130,7 @@ bool fractal_settings_valid(const FractalSettings& s) {
            s.kind <= kFractalSlopes;
 }
 
-bool FractalSynthesis::make(const FractalSettings& settings, int n, picture* target, bool preview,
+bool FractalSynthesis::make(const FractalSettings& settings, int n, Picture::picture* target, bool preview,
                             uint32_t* previewPixels) {
     // The callers check the settings and the target; an edge the transform
     // cannot take is told.

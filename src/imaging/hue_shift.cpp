@@ -67,7 +67,7 @@ class HueShiftProgress {
 public:
     explicit HueShiftProgress(bool shown) : mShown(shown) {
         if (!mShown) return;
-        Registered<IDocumentWindows>::get().set_cursor(kHueWaitCursor);
+        Registered<Picture::IDocumentWindows>::get().set_cursor(kHueWaitCursor);
         std::wstring title;
         (void)GetIndexString(title, kHueProgressList, kHueProgressTitle);
         wk_start(title);
@@ -75,7 +75,7 @@ public:
     ~HueShiftProgress() {
         if (!mShown) return;
         wk_done();
-        Registered<IDocumentWindows>::get().set_cursor(kHueArrowCursor);
+        Registered<Picture::IDocumentWindows>::get().set_cursor(kHueArrowCursor);
     }
     HueShiftProgress(const HueShiftProgress&) = delete;
     HueShiftProgress& operator=(const HueShiftProgress&) = delete;
@@ -120,7 +120,7 @@ HueShiftResult RunHueRows(const HueShiftRun& run, const Rect& rect, const Change
             row[size_t(x)] = change(row[size_t(x)], m != nullptr ? m + x : nullptr);
         if (run.restore)
             restore_frisket_mask(&run.target, short(y), rect.left, short(width), row.data(),
-                                 prior.data(), kFrisketColourBlend);
+                                 prior.data(), Picture::kFrisketColourBlend);
         if (!tile_store::put_row(run.target.database, y, rect.left, width, row.data()))
             return HueShiftResult::store_failed;
         const bool stop = shown.report(float(y + 1 - rect.top) / float(height));

@@ -160,8 +160,8 @@ bool CPixelDatabase::Init(const FilterPicture& picture, RIP::IPictureDatabase* s
     return AssureBuffers(std::max(fRect.right - fRect.left, fRect.bottom - fRect.top) + 200);
 }
 
-bool CPixelDatabase::Init(const ::picture& picture, const picture_database& source,
-                          const picture_database& scratch, const Rect& rect) {
+bool CPixelDatabase::Init(const Picture::picture& picture, const Picture::picture_database& source,
+                          const Picture::picture_database& scratch, const Rect& rect) {
     return Init(FilterPicture{picture.width, picture.height, picture.is_pattern}, source.get(), scratch.get(),
                 rect);
 }

@@ -184,9 +184,9 @@ int relax_frisket(frisket* f) {
     return 0;
 }
 
-void relax_set(canvas* c) {
-    if (c == nullptr || c != canvas::GetCanvasMainBuffer() || !Selection::are_selected_friskets(c)) return;
-    IDocumentWindows& windows = Registered<IDocumentWindows>::get();
+void relax_set(Picture::canvas* c) {
+    if (c == nullptr || c != Picture::canvas::GetCanvasMainBuffer() || !Selection::are_selected_friskets(c)) return;
+    Picture::IDocumentWindows& windows = Registered<Picture::IDocumentWindows>::get();
     windows.set_cursor(4);
     // The path adjuster's hot spots would stand at the old outlines.
     const bool hot_spots = Selection::SelectionViews::get().current_tool() == Selection::kToolPathAdjuster;
@@ -203,7 +203,7 @@ void relax_set(canvas* c) {
     change_friskets(c);
     windows.set_cursor(-1);
     rec_frisket_selection(true);
-    Registered<IMasks>::get().fri_reset(true);
+    Registered<Picture::IMasks>::get().fri_reset(true);
     menu_update();
 }
 

@@ -33,7 +33,7 @@ frisket* RingRecord(const std::vector<CFixedPoint2>& ring) {
 
 } // namespace
 
-frisket* shape_stroke_to_frisket(shape* s) {
+frisket* shape_stroke_to_frisket(Picture::shape* s) {
     if (s == nullptr) return nullptr;
     std::vector<Shapes::outline_polygon> outlines;
     try {

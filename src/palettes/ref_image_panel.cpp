@@ -222,7 +222,7 @@ Fixed2DVector RefImageSettings::GetCurrentDocumentSize() const {
 }
 
 bool RefImageSettings::OpenFile(const std::string& path, std::string& why) {
-    canvas* c = ReadPictureCanvas(path, why);
+    Picture::canvas* c = ReadPictureCanvas(path, why);
     if (c == nullptr) return false;
     if (c->width <= 0 || c->height <= 0) {
         why = path + " holds no pixels";
@@ -230,7 +230,7 @@ bool RefImageSettings::OpenFile(const std::string& path, std::string& why) {
         return false;
     }
     // One flat picture: hidden layers go, the others are composited down.
-    c->flags &= ~uint32_t(kCruiserHidden);
+    c->flags &= ~uint32_t(Picture::kCruiserHidden);
     (void)Selection::drop_all(c, false);
     const float factor = std::min(float(kRefImageMaxSide) / float(c->width), float(kRefImageMaxSide) / float(c->height));
     if (factor < 1.0f && !resize_image(c, double(factor), true)) {

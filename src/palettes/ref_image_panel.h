@@ -19,7 +19,9 @@
 #include "platform/image/image_buffer.h"
 #include "utility/fixed_vector.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Palettes {
 
@@ -98,8 +100,8 @@ public:
 
     int32_t scale = 1 << 16;
     Fixed2DVector viewCenter{0, 0};
-    CanvasTransforms transforms;
-    canvas* refPicture = nullptr;
+    Picture::CanvasTransforms transforms;
+    Picture::canvas* refPicture = nullptr;
     Utility::ImageBuffer panelImage;
 
 private:

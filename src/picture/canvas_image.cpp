@@ -28,8 +28,7 @@
 
 namespace RIP = Zantiq::Orvella::RIP;
 
-namespace tile_store = Zantiq::Orvella::Picture::tile_store;
-namespace display_scratch = Zantiq::Orvella::Picture::display_scratch;
+namespace Zantiq::Orvella::Picture {
 
 // The layers model owns the set-up, so that the window composites a layer as
 // the composited rows do.
@@ -1222,3 +1221,5 @@ bool display_impasto_pass(canvas* c, uint32_t* buffer, Rect& window, CanvasTrans
     return ShadeFromBand(c, buffer, window, view.window_to_picture, start, band.get(), picRect,
                          c->zoom > 0 ? c->zoom : 65536, high_quality);
 }
+
+} // namespace Zantiq::Orvella::Picture

@@ -16,6 +16,8 @@
 
 namespace Utility = Zantiq::Orvella::Utility;
 
+namespace Zantiq::Orvella::Picture {
+
 namespace {
 
 constexpr double kGuidePi = std::numbers::pi;
@@ -494,3 +496,5 @@ void draw_perspective_guides(const canvas& area, guide_draw_context& context,
                   lit ? kGuideOnePixel : GuideOpacityWidth(data.horizon_line_opacity));
     }
 }
+
+} // namespace Zantiq::Orvella::Picture

@@ -9,13 +9,19 @@
 
 #include "platform/core/registered.h"
 
+namespace Zantiq::Orvella::Picture {
+
 class canvas;
 class picture;
+} // namespace Zantiq::Orvella::Picture
+
 class DigitalWet;
 
 namespace Zantiq::Orvella::Text {
 class CText;
 } // namespace Zantiq::Orvella::Text
+
+namespace Zantiq::Orvella::Picture {
 
 // Media state a picture owns: wet paint, impasto, text records,
 // plug-in layers, and the pattern library's clone source.
@@ -119,3 +125,5 @@ public:
         last->before = &base;
     }
 };
+
+} // namespace Zantiq::Orvella::Picture

@@ -10,13 +10,19 @@
 #include "picture/cruiser.h"
 #include "picture/database_handle.h"
 
+namespace Zantiq::Orvella::Picture {
+
 class canvas;
 class IMip;
+} // namespace Zantiq::Orvella::Picture
+
 class DigitalWet;
 
 namespace Zantiq::Orvella::Text {
 class CText;
 } // namespace Zantiq::Orvella::Text
+
+namespace Zantiq::Orvella::Picture {
 
 // A reference layer's transform, kept by value: the source point (reference
 // space) maps to the destination point (document space), through the forward
@@ -197,3 +203,5 @@ extern picture* clone_source;
 int picture_init();
 // Shut-down hook: frees the display code's per-thread scratch.
 void deinitializeDisplayCode();
+
+} // namespace Zantiq::Orvella::Picture

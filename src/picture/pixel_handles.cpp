@@ -18,7 +18,7 @@
 
 namespace RIP = Zantiq::Orvella::RIP;
 
-namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace Zantiq::Orvella::Picture {
 
 namespace {
 
@@ -427,3 +427,5 @@ void pic_to_CPicture(char** block, CPicture& view) {
 unsigned int GetBackgroundColor() {
     return Registered<IUserInterface>::get().GetBackgroundColor();
 }
+
+} // namespace Zantiq::Orvella::Picture

@@ -17,15 +17,25 @@
 #include "platform/strings/kvo_string.h"
 #include "utility/queues.h"
 
+namespace Zantiq::Orvella::Picture {
+
 class base_undo_stack_entry;
+} // namespace Zantiq::Orvella::Picture
+
 class DigitalWet;
+
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class cruiser;
 class cruiser_group;
 class picture;
 class layer;
+} // namespace Zantiq::Orvella::Picture
+
 struct layer_mask;
 struct mask_entry;
+
+namespace Zantiq::Orvella::Picture {
 
 // A queue link that knows its entry.
 struct undo_link : Zantiq::Orvella::Utility::queue {
@@ -350,3 +360,5 @@ inline bool undo_list_ready(const Zantiq::Orvella::Utility::queue& q) {
     return q.next != nullptr && q.prev != nullptr;
 }
 extern bool do_pf_rerender;
+
+} // namespace Zantiq::Orvella::Picture

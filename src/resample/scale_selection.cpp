@@ -37,23 +37,23 @@ constexpr unsigned int kClearWord = 0xFF000000u;
 // would pass the largest side a document may have.
 int ScaledSide(int side, double factor) {
     const double v = std::trunc(double(side) * factor + 0.5);
-    if (!(v <= double(kMaxDocumentSide))) return 0;
+    if (!(v <= double(Picture::kMaxDocumentSide))) return 0;
     return v < 1.0 ? 1 : int(v);
 }
 
 // One plane resampled from the source's region into the new layer's.
 struct PlanePass {
-    picture_database picture::*db;
+    Picture::picture_database Picture::picture::*db;
     bool bicubic;
 };
 constexpr PlanePass kScalePasses[] = {
-    {&picture::pixel_db, true},
-    {&picture::depth_db, true},
-    {&picture::water_db, true},
-    {&picture::wet_db, false},
+    {&Picture::picture::pixel_db, true},
+    {&Picture::picture::depth_db, true},
+    {&Picture::picture::water_db, true},
+    {&Picture::picture::wet_db, false},
 };
 
-bool ResamplePlane(const picture_database& from, const picture_database& to, const PlanePass& pass,
+bool ResamplePlane(const Picture::picture_database& from, const Picture::picture_database& to, const PlanePass& pass,
                    const resize_vars& source_shape, const resize_vars& dest_shape) {
     resize_vars in = source_shape, out = dest_shape;
     in.database = from;
@@ -89,16 +89,16 @@ struct ScalePoints {
 };
 
 struct ScaleInHand {
-    canvas* c = nullptr;
+    Picture::canvas* c = nullptr;
     double xf = 1, yf = 1;
     int64_t centre_x = 0, centre_y = 0;
 };
 
-bool ScaleLayer(ScaleInHand& s, layer* old) {
-    canvas* c = s.c;
+bool ScaleLayer(ScaleInHand& s, Picture::layer* old) {
+    Picture::canvas* c = s.c;
     Rect was = old->bounds;
-    Registered<IDocumentWindows>::get().inval_back(c, nullptr, &was);
-    layer* made = scale_picture(old, s.xf, s.yf);
+    Registered<Picture::IDocumentWindows>::get().inval_back(c, nullptr, &was);
+    Picture::layer* made = scale_picture(old, s.xf, s.yf);
     if (made == nullptr) return false;
     const int64_t cx = fixed_middle(was.left, was.right), cy = fixed_middle(was.top, was.bottom);
     const int64_t nx = fixed_middle(made->bounds.left, made->bounds.right);
@@ -111,8 +111,8 @@ bool ScaleLayer(ScaleInHand& s, layer* old) {
 
 } // namespace
 
-layer* scale_picture(layer* source, double xf, double yf) {
-    canvas* c = canvas::GetCanvasMainBuffer();
+Picture::layer* scale_picture(Picture::layer* source, double xf, double yf) {
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (source == nullptr || c == nullptr || !source->pixel_db.valid()) return nullptr;
     if (!std::isfinite(xf) || !std::isfinite(yf) || xf <= 0 || yf <= 0) return nullptr;
     const int col0 = source->bounds.left - source->h, row0 = source->bounds.top - source->v;
@@ -121,14 +121,14 @@ layer* scale_picture(layer* source, double xf, double yf) {
     const int W2 = ScaledSide(W, xf), H2 = ScaledSide(H, yf);
     // The new rectangle grows by half the change on each side.
     const int top = source->bounds.top - (H2 - H) / 2, left = source->bounds.left - (W2 - W) / 2;
-    constexpr int kLeast = -32768 + kFloatingBorder, kMost = 32767 - kFloatingBorder;
+    constexpr int kLeast = -32768 + Picture::kFloatingBorder, kMost = 32767 - Picture::kFloatingBorder;
     if (W2 == 0 || H2 == 0 || top < kLeast || left < kLeast || top + H2 > kMost || left + W2 > kMost) {
         stop_alert(kScaleNoMemoryAlert);
         return nullptr;
     }
     Rect r{int16_t(top), int16_t(left), int16_t(top + H2), int16_t(left + W2)};
-    layer* made = make_floating_picture(c, &r, kClearWord, false, kFloatingBorder, kFloatingBorder, true);
-    const auto fail = [&made](short alert) -> layer* {
+    Picture::layer* made = make_floating_picture(c, &r, kClearWord, false, Picture::kFloatingBorder, Picture::kFloatingBorder, true);
+    const auto fail = [&made](short alert) -> Picture::layer* {
         if (made != nullptr) dispose_cruiser(made);
         stop_alert(alert);
         return nullptr;
@@ -137,14 +137,14 @@ layer* scale_picture(layer* source, double xf, double yf) {
     made->h = int16_t(r.left - made->frame_h);
     made->v = int16_t(r.top - made->frame_v);
     if (source->depth_db.valid()) {
-        Registered<IMediaState>::get().create_impasto_db(made);
+        Registered<Picture::IMediaState>::get().create_impasto_db(made);
         if (!made->depth_db.valid())
-            picture_database::new_database(made->depth_db, made, made->width, made->height, source->depth_db);
+            Picture::picture_database::new_database(made->depth_db, made, made->width, made->height, source->depth_db);
         if (!made->depth_db.valid()) return fail(kScaleNoMemoryAlert);
     }
-    for (picture_database picture::*plane : {&picture::water_db, &picture::wet_db}) {
+    for (Picture::picture_database Picture::picture::*plane : {&Picture::picture::water_db, &Picture::picture::wet_db}) {
         if (!(source->*plane).valid()) continue;
-        picture_database::new_database(made->*plane, made, made->width, made->height, source->*plane);
+        Picture::picture_database::new_database(made->*plane, made, made->width, made->height, source->*plane);
         if (!(made->*plane).valid()) return fail(kScaleNoMemoryAlert);
     }
     int passes = 0;
@@ -173,12 +173,12 @@ layer* scale_picture(layer* source, double xf, double yf) {
     wk_done();
     if (!ok) return fail(kScaleFailedAlert);
     if (source->digital_wet != nullptr)
-        made->digital_wet = Registered<IMediaState>::get().copy_digital_wet(source->digital_wet);
+        made->digital_wet = Registered<Picture::IMediaState>::get().copy_digital_wet(source->digital_wet);
     made->bounds = r;
     made->selection_rect = Rect{to.top, to.left, int16_t(to.top + H2), int16_t(to.left + W2)};
     made->selection_bounds = r;
     if (source->frisket_queue.next != nullptr && !emptyqueue(&source->frisket_queue)) {
-        Registered<ISelections>::get().copy_frisket_queue(&source->frisket_queue,
+        Registered<Picture::ISelections>::get().copy_frisket_queue(&source->frisket_queue,
                                                           &made->frisket_queue);
         const int32_t old_centre[2] = {col0 * 65536 + W * 32768, row0 * 65536 + H * 32768};
         const int32_t new_centre[2] = {to.left * 65536 + W2 * 32768, to.top * 65536 + H2 * 32768};
@@ -194,10 +194,10 @@ layer* scale_picture(layer* source, double xf, double yf) {
 }
 
 void scale_selection(double x_percent, double y_percent) {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr || !std::isfinite(x_percent) || !std::isfinite(y_percent)) return;
     const double xf = x_percent / 100.0, yf = y_percent / 100.0;
-    cruiser* current = c->selected_cruiser;
+    Picture::cruiser* current = c->selected_cruiser;
     if (current != nullptr && shapes_only(current)) {
         const FixedCentre centre = mean_selected_centre(c, false);
         ScalePoints scale;
@@ -212,7 +212,7 @@ void scale_selection(double x_percent, double y_percent) {
                       .yf = yf,
                       .centre_x = fixed_middle(current->bounds.left, current->bounds.right),
                       .centre_y = fixed_middle(current->bounds.top, current->bounds.bottom)};
-        transform_selected_items(c, kScaleSelectionToken, [&s](layer* l) { return ScaleLayer(s, l); });
+        transform_selected_items(c, kScaleSelectionToken, [&s](Picture::layer* l) { return ScaleLayer(s, l); });
     }
     finish_layer_transform(c);
     record_scale_line(x_percent, y_percent);

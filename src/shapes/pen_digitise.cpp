@@ -39,16 +39,16 @@ OverlaySettings& overlay_settings() {
     return settings;
 }
 
-control_point* Records(shape* s, int& count) { return shape_points(s, count); }
+control_point* Records(Picture::shape* s, int& count) { return shape_points(s, count); }
 
 // The containing list's shape of a point array: a top-level shape of the
 // canvas or the member of one, found with its owner.
-shape* OwnerOf(cruiser_group* root, shape* member) {
-    shape* owner = nullptr;
-    walk_layers_deep(root, [&](cruiser* item) {
-        if (item->kind != kCruiserShape) return true;
-        for_shape_and_members(static_cast<shape*>(item), [&](shape* each) {
-            if (each == member) owner = static_cast<shape*>(item);
+Picture::shape* OwnerOf(Picture::cruiser_group* root, Picture::shape* member) {
+    Picture::shape* owner = nullptr;
+    walk_layers_deep(root, [&](Picture::cruiser* item) {
+        if (item->kind != Picture::kCruiserShape) return true;
+        for_shape_and_members(static_cast<Picture::shape*>(item), [&](Picture::shape* each) {
+            if (each == member) owner = static_cast<Picture::shape*>(item);
         });
         return owner == nullptr;
     });
@@ -62,13 +62,13 @@ struct PathPickContext {
     path_point last;
     const control_point* last_record = nullptr;
     bool got_segment = false;
-    shape* pp_shape = nullptr;
+    Picture::shape* pp_shape = nullptr;
     EditArea* area = nullptr;
     int32_t hit_t = 0;
     const control_point* hit_record = nullptr;
 };
 
-void pp_start(void* context, shape* s, shape_procs*) {
+void pp_start(void* context, Picture::shape* s, shape_procs*) {
     auto* c = static_cast<PathPickContext*>(context);
     c->pp_shape = s;
     c->got_segment = false;
@@ -128,14 +128,14 @@ void PickProcs(shape_procs* procs, PathPickContext* context, int32_t tolerance) 
     procs->context = context;
 }
 
-bool PickIn(cruiser_group* group, const CFixedPoint2& point, int32_t tolerance, path_pick* out, bool select) {
+bool PickIn(Picture::cruiser_group* group, const CFixedPoint2& point, int32_t tolerance, path_pick* out, bool select) {
     PathPickContext context;
     context.pick = point;
     context.area = EditArea::GetCurrent();
     bool hit = false;
-    walk_layers_deep(group, [&](cruiser* item) {
+    walk_layers_deep(group, [&](Picture::cruiser* item) {
         if (!shape_is_pickable(item)) return true;
-        auto* s = static_cast<shape*>(item);
+        auto* s = static_cast<Picture::shape*>(item);
         fixed_bounds b = stored_bounds(*s);
         if (b.Empty()) return true;
         if (int64_t(point.x) < int64_t(b.min_x) - kOne || int64_t(point.x) > int64_t(b.max_x) + kOne ||
@@ -249,7 +249,7 @@ void draw_slope(IOverlayContext& context, EditArea& area, const control_point& r
 
 // One contour of a shape: its own anchors and open flag, the owner's fill,
 // stroke and selection.
-void DrawContour(IOverlayContext& context, EditArea& area, shape* sub, bool path_line, bool selected) {
+void DrawContour(IOverlayContext& context, EditArea& area, Picture::shape* sub, bool path_line, bool selected) {
     int n = 0;
     control_point* r = Records(sub, n);
     if (r == nullptr || n == 0) return;
@@ -262,12 +262,12 @@ void DrawContour(IOverlayContext& context, EditArea& area, shape* sub, bool path
     if (selected) draw_slope(context, area, r[n - 1], n >= 2 ? &r[n - 2] : nullptr);
 }
 
-void bezier_shapes_update_proc(IOverlayContext& context, EditArea& area, shape* s) {
+void bezier_shapes_update_proc(IOverlayContext& context, EditArea& area, Picture::shape* s) {
     const bool selected = s->selected;
-    const bool has_fill = (s->flags & kCruiserHasFill) != 0;
-    const bool stroked = (s->flags & kCruiserHasStroke) != 0 && s->stroke_width != 0;
+    const bool has_fill = (s->flags & Picture::kCruiserHasFill) != 0;
+    const bool stroked = (s->flags & Picture::kCruiserHasStroke) != 0 && s->stroke_width != 0;
     const bool path_line = selected || (!has_fill && !stroked);
-    for_shape_and_members(s, [&](shape* each) { DrawContour(context, area, each, path_line, selected); });
+    for_shape_and_members(s, [&](Picture::shape* each) { DrawContour(context, area, each, path_line, selected); });
 }
 
 // ---- curve move helpers
@@ -292,7 +292,7 @@ point_hit_state& point_hit() {
 
 namespace {
 
-bool VpiShape(EditArea* area, shape* s) {
+bool VpiShape(EditArea* area, Picture::shape* s) {
     point_hit_state& st = point_hit();
     int n = 0;
     control_point* r = Records(s, n);
@@ -315,33 +315,33 @@ bool VpiShape(EditArea* area, shape* s) {
         }
     }
     for (Utility::queue* q = s->children.next; q != nullptr && q != &s->children; q = q->next) {
-        cruiser* c = cruiser::FromLink(q);
-        if (c != nullptr && c->kind == kCruiserShape && VpiShape(area, static_cast<shape*>(c))) return true;
+        Picture::cruiser* c = Picture::cruiser::FromLink(q);
+        if (c != nullptr && c->kind == Picture::kCruiserShape && VpiShape(area, static_cast<Picture::shape*>(c))) return true;
     }
     return false;
 }
 
 } // namespace
 
-int vpi_proc(cruiser* layer) {
+int vpi_proc(Picture::cruiser* layer) {
     EditArea* area = EditArea::GetCurrent();
     if (area == nullptr || !shape_is_pickable(layer)) return 1;
-    auto* s = static_cast<shape*>(layer);
+    auto* s = static_cast<Picture::shape*>(layer);
     int n = 0;
     if (Records(s, n) == nullptr || n == 0) return 1;
     return VpiShape(area, s) ? 0 : 1;
 }
 
-bool vpi_search(cruiser_group* group, const CFixedPoint2& point, bool deep) {
+bool vpi_search(Picture::cruiser_group* group, const CFixedPoint2& point, bool deep) {
     point_hit_state& st = point_hit();
     st.vpi_pt = point;
     st.vpi_found = false;
     if (group == nullptr || group->children.next == nullptr) return false;
     if (deep) {
-        walk_layers_deep(group, [](cruiser* item) { return vpi_proc(item) != 0; });
+        walk_layers_deep(group, [](Picture::cruiser* item) { return vpi_proc(item) != 0; });
     } else {
         for (Utility::queue* q = group->children.next; q != &group->children; q = q->next)
-            if (vpi_proc(cruiser::FromLink(q)) == 0) break;
+            if (vpi_proc(Picture::cruiser::FromLink(q)) == 0) break;
     }
     return st.vpi_found;
 }
@@ -353,16 +353,16 @@ void put_dig_point(const CFixedPoint2& point) {
 }
 
 int set_shapes_cursor(const CFixedPoint2& point, int16_t subtool) {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     const bool sub1 = subtool == 1;
     if (c == nullptr) return sub1 ? kPenNewPathCursor : kPenCursor;
     point_selection_state& sel = point_selection();
     sel.cps_count = 0;
     (void)control_point_scan(c);
-    shape* end_shape = nullptr;
+    Picture::shape* end_shape = nullptr;
     int current_end = -1, other_end = -1;
     if (sel.cps_count == 1 && (sel.cps_shape[0]->flags & kShapePathOpen) != 0) {
-        shape* s = sel.cps_shape[0];
+        Picture::shape* s = sel.cps_shape[0];
         if (sel.cps_index[0] == 0) {
             end_shape = s, current_end = 0, other_end = s->point_count - 1;
         } else if (sel.cps_index[0] == s->point_count - 1) {
@@ -371,7 +371,7 @@ int set_shapes_cursor(const CFixedPoint2& point, int16_t subtool) {
     }
     if (!vpi_search(c, point, false)) return sub1 ? kPenNewPathCursor : kPenCursor;
     const point_hit_state& hit = point_hit();
-    shape* s = hit.vpi_shape;
+    Picture::shape* s = hit.vpi_shape;
     const bool end_anchor = hit.vpi_point_code == 1 && (s->flags & kShapePathOpen) != 0 &&
                             (hit.vpi_cp_index == 0 || hit.vpi_cp_index == s->point_count - 1);
     if (!end_anchor) return sub1 ? kPenNewPathCursor : kPenCursor;
@@ -384,10 +384,10 @@ int set_shapes_cursor(const CFixedPoint2& point, int16_t subtool) {
 }
 
 void shapes_update(IOverlayContext& context, EditArea& area) {
-    canvas* c = area.GetCanvas();
+    Picture::canvas* c = area.GetCanvas();
     if (c == nullptr) return;
-    walk_layers_deep(c, [&](cruiser* item) {
-        if (item->kind == kCruiserShape) bezier_shapes_update_proc(context, area, static_cast<shape*>(item));
+    walk_layers_deep(c, [&](Picture::cruiser* item) {
+        if (item->kind == Picture::kCruiserShape) bezier_shapes_update_proc(context, area, static_cast<Picture::shape*>(item));
         return true;
     });
 }
@@ -410,7 +410,7 @@ void draw_overlay_slope(IOverlayContext& context, EditArea& area, const control_
     draw_slope(context, area, r, previous);
 }
 
-bool bezier_shape_rect(EditArea* area, shape* s, Rect* out) {
+bool bezier_shape_rect(EditArea* area, Picture::shape* s, Rect* out) {
     int n = 0;
     if (area == nullptr || s == nullptr || Records(s, n) == nullptr || n == 0) return true;
     shape_bounds(s);
@@ -429,22 +429,22 @@ bool bezier_shape_rect(EditArea* area, shape* s, Rect* out) {
     return false;
 }
 
-shape* points_owner(cruiser_group* root, shape* member) { return OwnerOf(root, member); }
+Picture::shape* points_owner(Picture::cruiser_group* root, Picture::shape* member) { return OwnerOf(root, member); }
 
 bool delete_last_shapes_point(EditArea*) {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return false;
     point_selection_state& sel = point_selection();
     sel.cps_count = 0;
     if (!control_point_scan(c) || sel.cps_count != 1) return false;
-    shape* s = sel.cps_shape[0];
+    Picture::shape* s = sel.cps_shape[0];
     const int index = sel.cps_index[0];
     int n = 0;
     if ((s->flags & kShapePathOpen) == 0 || Records(s, n) == nullptr) return false;
     const bool last = index == n - 1 && index != 0;
     const bool first = index == 0;
     if (!last && !first) return false;
-    shape* owner = OwnerOf(c, s);
+    Picture::shape* owner = OwnerOf(c, s);
     if (owner == nullptr) return false;
     // A member's only anchor would leave an empty contour inside its owner.
     if (n == 1 && owner != s) return false;
@@ -452,11 +452,11 @@ bool delete_last_shapes_point(EditArea*) {
     inval_shape_with_wings(owner);
     if (!init_operations_undo(kDeleteBackToken, c)) return false;
     if (n == 1) {
-        ILayersModel& model = Registered<ILayersModel>::get();
+        Picture::ILayersModel& model = Registered<Picture::ILayersModel>::get();
         model.removeFromLayerView(s);
         add_undo_delete(s, nullptr);
         model.DisposeWrapperForCruiser(s);
-        done_with_undo();
+        Picture::done_with_undo();
         redo_floating_picture_after_delete();
         rec_delete_back();
         return true;
@@ -478,7 +478,7 @@ bool delete_last_shapes_point(EditArea*) {
     }
     SetHandleSize(s->points, Size((s->point_count + 1) * sizeof(control_point)));
     shape_bounds(owner);
-    done_with_undo();
+    Picture::done_with_undo();
     inval_shape_with_wings(owner);
     c->changes = true;
     rec_delete_back();
@@ -486,38 +486,38 @@ bool delete_last_shapes_point(EditArea*) {
 }
 
 void redo_floating_picture_after_delete() {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return;
-    ILayersModel& model = Registered<ILayersModel>::get();
-    cruiser* next = nullptr;
-    walk_layers_deep(c, [&](cruiser* item) {
+    Picture::ILayersModel& model = Registered<Picture::ILayersModel>::get();
+    Picture::cruiser* next = nullptr;
+    walk_layers_deep(c, [&](Picture::cruiser* item) {
         if (item->selected) next = item;
         return next == nullptr;
     });
     model.set_floating_picture(c, next, true, true);
-    Registered<IMasks>::get().mask_list_reset();
+    Registered<Picture::IMasks>::get().mask_list_reset();
     model.flo_reset(true);
     model.update_menus();
 }
 
-void inval_shapes(cruiser_group* group) {
+void inval_shapes(Picture::cruiser_group* group) {
     if (group == nullptr || group->children.next == nullptr) return;
     for (Utility::queue* q = group->children.next; q != &group->children; q = q->next) {
-        cruiser* item = cruiser::FromLink(q);
-        if (item->kind == kCruiserShape) {
-            inval_shape_with_wings(static_cast<shape*>(item));
-        } else if (item->kind == kCruiserGroup) {
+        Picture::cruiser* item = Picture::cruiser::FromLink(q);
+        if (item->kind == Picture::kCruiserShape) {
+            inval_shape_with_wings(static_cast<Picture::shape*>(item));
+        } else if (item->kind == Picture::kCruiserGroup) {
             if (item->selected) {
-                if (canvas* c = canvas::GetCanvasMainBuffer()) c->Invalidate(item->bounds);
+                if (Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer()) c->Invalidate(item->bounds);
             } else {
-                inval_shapes(static_cast<cruiser_group*>(item));
+                inval_shapes(static_cast<Picture::cruiser_group*>(item));
             }
         }
     }
 }
 
-void casb_shape(shape* s) {
-    for_shape_and_members(s, [](shape* each) {
+void casb_shape(Picture::shape* s) {
+    for_shape_and_members(s, [](Picture::shape* each) {
         int n = 0;
         control_point* r = Records(each, n);
         if (r == nullptr) return;
@@ -525,22 +525,22 @@ void casb_shape(shape* s) {
     });
 }
 
-void clear_all_selected_bits(cruiser_group* group) {
-    walk_layers_deep(group, [](cruiser* item) {
-        if (item->kind == kCruiserShape) casb_shape(static_cast<shape*>(item));
+void clear_all_selected_bits(Picture::cruiser_group* group) {
+    walk_layers_deep(group, [](Picture::cruiser* item) {
+        if (item->kind == Picture::kCruiserShape) casb_shape(static_cast<Picture::shape*>(item));
         return true;
     });
 }
 
-bool rt_pick_path(cruiser_group* group, const CFixedPoint2& point, int32_t tolerance, path_pick* out) {
+bool rt_pick_path(Picture::cruiser_group* group, const CFixedPoint2& point, int32_t tolerance, path_pick* out) {
     return PickIn(group, point, tolerance, out, false);
 }
 
-bool rt_pick_path_select(cruiser_group* group, const CFixedPoint2& point, int32_t tolerance, path_pick* out) {
+bool rt_pick_path_select(Picture::cruiser_group* group, const CFixedPoint2& point, int32_t tolerance, path_pick* out) {
     return PickIn(group, point, tolerance, out, true);
 }
 
-bool rt_pick_p_shape_select(shape* s, const CFixedPoint2& point, int32_t tolerance) {
+bool rt_pick_p_shape_select(Picture::shape* s, const CFixedPoint2& point, int32_t tolerance) {
     PathPickContext context;
     context.pick = point;
     context.area = EditArea::GetCurrent();
@@ -630,12 +630,12 @@ bool move_curve(const CFixedPoint2& p0, const CFixedPoint2& c1, const CFixedPoin
 
 curve_move_result curve_move_between(const CFixedPoint2& from, const CFixedPoint2& to) {
     EditArea* area = EditArea::GetCurrent();
-    canvas* c = area != nullptr ? area->GetCanvas() : nullptr;
+    Picture::canvas* c = area != nullptr ? area->GetCanvas() : nullptr;
     if (c == nullptr) return curve_move_result::kNoEditArea;
     path_pick pick;
     if (!rt_pick_path(c, from, 2 * area->one_pixel(), &pick) || pick.t <= 0 || pick.t >= kOne || pick.index < 0)
         return curve_move_result::kNothingHit;
-    shape* sub = pick.subpath;
+    Picture::shape* sub = pick.subpath;
     int n = 0;
     control_point* r = Records(sub, n);
     if (r == nullptr || pick.index >= n) return curve_move_result::kNothingHit;
@@ -672,11 +672,11 @@ curve_move_result curve_move_between(const CFixedPoint2& from, const CFixedPoint
     r[n] = r[0];
     unlock_shape(sub, locked);
     shape_bounds(pick.layer);
-    done_with_undo();
+    Picture::done_with_undo();
     inval_shape_with_wings(pick.layer);
     rec_curve_move(from, to);
     c->changes = true;
-    Registered<ILayersModel>::get().update_menus();
+    Registered<Picture::ILayersModel>::get().update_menus();
     return curve_move_result::kMoved;
 }
 
@@ -694,11 +694,11 @@ public:
         return Shapes::shape_pt_in_hotspot(area, a, b);
     }
     Zantiq::Orvella::Tools::PenPointHit point_under(const CFixedPoint2& p, bool deep) override {
-        if (!vpi_search(canvas::GetCanvasMainBuffer(), p, deep)) return {};
+        if (!vpi_search(Picture::canvas::GetCanvasMainBuffer(), p, deep)) return {};
         const point_hit_state& hit = point_hit();
         return {hit.vpi_shape, hit.vpi_cp_index, hit.vpi_point_code};
     }
-    void clear_all_selected_bits() override { Shapes::clear_all_selected_bits(canvas::GetCanvasMainBuffer()); }
+    void clear_all_selected_bits() override { Shapes::clear_all_selected_bits(Picture::canvas::GetCanvasMainBuffer()); }
     bool delete_last_shapes_point(EditArea* area) override { return Shapes::delete_last_shapes_point(area); }
     int pen_cursor(const CFixedPoint2& p, int16_t subtool) override { return set_shapes_cursor(p, subtool); }
     void rec_shape_dig(const CFixedPoint2& a, const CFixedPoint2& b) override { Shapes::rec_shape_dig(a, b); }

@@ -27,16 +27,16 @@ bool shape_pt_in_hotspot(EditArea* area, const CFixedPoint2& a, const CFixedPoin
 struct point_hit_state {
     CFixedPoint2 vpi_pt;
     bool vpi_found = false;
-    shape* vpi_shape = nullptr;
+    Picture::shape* vpi_shape = nullptr;
     int16_t vpi_cp_index = 0;
     int16_t vpi_point_code = 0;
 };
 point_hit_state& point_hit();
 // The per-layer test of a layer walk after vpi_pt is set and vpi_found
 // cleared: 0 stops the walk (a hit), 1 goes on.
-int vpi_proc(cruiser* layer);
+int vpi_proc(Picture::cruiser* layer);
 // vpi_proc over the layers of a group (descending into groups when `deep`).
-bool vpi_search(cruiser_group* group, const CFixedPoint2& point, bool deep);
+bool vpi_search(Picture::cruiser_group* group, const CFixedPoint2& point, bool deep);
 
 // Shows the pen's digitised point in the navigator ((0, 0) is not shown).
 void put_dig_point(const CFixedPoint2& point);
@@ -71,7 +71,7 @@ void draw_overlay_curve(IOverlayContext& context, EditArea& area, const control_
 void draw_overlay_slope(IOverlayContext& context, EditArea& area, const control_point& r, const control_point* previous);
 // True when there is nothing to show; else the window rectangle of the
 // shape with its wings, grown by 4 pixels.
-bool bezier_shape_rect(EditArea* area, shape* s, Rect* out);
+bool bezier_shape_rect(EditArea* area, Picture::shape* s, Rect* out);
 
 // ---- deleting and clearing
 // Deletes the single selected end anchor of an open path (the whole shape
@@ -79,26 +79,26 @@ bool bezier_shape_rect(EditArea* area, shape* s, Rect* out);
 // token. False when no such point is selected.
 bool delete_last_shapes_point(EditArea* area);
 void redo_floating_picture_after_delete();
-void inval_shapes(cruiser_group* group);
+void inval_shapes(Picture::cruiser_group* group);
 // Clears the selected and wings-shown bits of every point of the tree.
-void clear_all_selected_bits(cruiser_group* group);
-void casb_shape(shape* s);
+void clear_all_selected_bits(Picture::cruiser_group* group);
+void casb_shape(Picture::shape* s);
 // The top-level shape of the tree whose point array (its own or a member's)
 // is `member`; null when the tree holds none.
-shape* points_owner(cruiser_group* root, shape* member);
+Picture::shape* points_owner(Picture::cruiser_group* root, Picture::shape* member);
 
 // ---- picking a path
 struct path_pick {
-    shape* layer = nullptr;   // the top-level shape
+    Picture::shape* layer = nullptr;   // the top-level shape
     int16_t index = -1;       // the segment (its starting record)
     int32_t t = 0;            // its parameter, 16.16
-    shape* subpath = nullptr; // the shape or member holding the segment
+    Picture::shape* subpath = nullptr; // the shape or member holding the segment
 };
-bool rt_pick_path(cruiser_group* group, const CFixedPoint2& point, int32_t tolerance, path_pick* out);
-bool rt_pick_path_select(cruiser_group* group, const CFixedPoint2& point, int32_t tolerance, path_pick* out);
+bool rt_pick_path(Picture::cruiser_group* group, const CFixedPoint2& point, int32_t tolerance, path_pick* out);
+bool rt_pick_path_select(Picture::cruiser_group* group, const CFixedPoint2& point, int32_t tolerance, path_pick* out);
 // Whether the point lies on the shape's path (its members combined by its
 // fill rule).
-bool rt_pick_p_shape_select(shape* s, const CFixedPoint2& point, int32_t tolerance);
+bool rt_pick_p_shape_select(Picture::shape* s, const CFixedPoint2& point, int32_t tolerance);
 
 // ---- curve moves
 // Moves the point at t of the segment (p0, c1, c2, p3) by delta by changing

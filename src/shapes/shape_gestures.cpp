@@ -67,7 +67,7 @@ constexpr float kOverlayMargin = 0;
 CFixedPoint2 GesturePictureOf(EditArea* area, Point window, bool snap) {
     int out[2] = {0, 0};
     if (area == nullptr) return CFixedPoint2(0, 0);
-    canvas* c = area->GetCanvas();
+    Picture::canvas* c = area->GetCanvas();
     if (snap && c != nullptr) {
         if (is_grid_enabled() && grid_snapping) {
             c->SnapToGrid(&window, out, nullptr);
@@ -92,7 +92,7 @@ CFixedVector2 GestureSum(const CFixedVector2& a, const CFixedVector2& b) {
 }
 
 void GestureMenus() {
-    Registered<ILayersModel>::get().update_menus();
+    Registered<Picture::ILayersModel>::get().update_menus();
 }
 
 void SetGestureCursor(int number) { Tools::ToolEnvironment::get().SetCursor(number); }
@@ -100,12 +100,12 @@ void SetGestureCursor(int number) { Tools::ToolEnvironment::get().SetCursor(numb
 // The records a gesture works on, by index into one shape's point array;
 // -1 stands for none.
 struct GestureRecords {
-    shape* s = nullptr;
+    Picture::shape* s = nullptr;
     control_point* r = nullptr;
     int n = 0;
     bool open = false;
 
-    bool Load(shape* which) {
+    bool Load(Picture::shape* which) {
         s = which;
         r = shape_points(which, n);
         open = which != nullptr && (which->flags & kShapePathOpen) != 0;
@@ -208,7 +208,7 @@ public:
         const CFixedPoint2 point = downPoint_;
         point_selection_state& sel = point_selection();
         sel.scp_point = point;
-        shape* picked = nullptr;
+        Picture::shape* picked = nullptr;
         path_pick pick;
         if (search_control_points(area_, canvas_) && sel.scp_a != nullptr)
             picked = sel.scp_a;
@@ -470,7 +470,7 @@ private:
         lockOwned_ = false;
         shape_bounds(rec_.s);
         inval_shape_with_wings(rec_.s);
-        done_with_undo();
+        Picture::done_with_undo();
         canvas_->changes = true;
     }
 
@@ -601,11 +601,11 @@ private:
             rec_control_point_move(transformTotal_);
             (void)update_cp_bounds(canvas_, 0);
             pick_inval_with(pressExtent_);
-            done_with_undo();
+            Picture::done_with_undo();
             canvas_->changes = true;
-        } else if (undo_stack_entry* entry = newest_undo_entry(canvas_)) {
+        } else if (Picture::undo_stack_entry* entry = newest_undo_entry(canvas_)) {
             // Nothing moved: the step opened at the press goes again.
-            done_with_undo();
+            Picture::done_with_undo();
             dispose_undo_stack_entry(entry);
         }
         GestureMenus();
@@ -697,7 +697,7 @@ private:
         shape_bounds(rec_.s);
         if (layer_ != nullptr && layer_ != rec_.s) shape_bounds(layer_);
         inval_shape_with_wings(layer_ != nullptr ? layer_ : rec_.s);
-        done_with_undo();
+        Picture::done_with_undo();
         rec_curve_move(curveStart_, curveCurrent_);
         canvas_->changes = true;
     }
@@ -706,7 +706,7 @@ private:
 
     uint8_t GetShape(const CFixedPoint2& point, bool shift) {
         path_pick pick;
-        shape* picked = nullptr;
+        Picture::shape* picked = nullptr;
         bool inside = false;
         if (rt_pick_path_select(canvas_, point, 2 * area_->one_pixel(), &pick) && pick.subpath != nullptr) {
             picked = pick.subpath;
@@ -726,7 +726,7 @@ private:
         return kGestureNone;
     }
 
-    void ShapeSelectionDown(shape* picked, bool shift) {
+    void ShapeSelectionDown(Picture::shape* picked, bool shift) {
         movePoints_ = false;
         point_selection().pick_shift = shift;
         if (!shift && !all_points_selected(picked)) deselect_all_control_points();
@@ -855,9 +855,9 @@ private:
     static Neutral::CNRect WholeExtent(EditArea* area) {
         fixed_bounds b;
         bool any = false;
-        walk_layers_deep(area->GetCanvas(), [&](cruiser* item) {
-            if (item->kind != kCruiserShape) return true;
-            const fixed_bounds e = shape_screen_extent(static_cast<shape*>(item));
+        walk_layers_deep(area->GetCanvas(), [&](Picture::cruiser* item) {
+            if (item->kind != Picture::kCruiserShape) return true;
+            const fixed_bounds e = shape_screen_extent(static_cast<Picture::shape*>(item));
             if (e.Empty()) return true;
             if (!any) b = e; else b.Add(e);
             any = true;
@@ -873,9 +873,9 @@ private:
     }
 
     EditArea* area_ = nullptr;
-    canvas* canvas_ = nullptr;
+    Picture::canvas* canvas_ = nullptr;
     GestureRecords rec_;  // the shape (or member) being edited
-    shape* layer_ = nullptr; // the top-level shape of a segment drag
+    Picture::shape* layer_ = nullptr; // the top-level shape of a segment drag
     int hit_ = -1, next_ = -1, other_ = -1, wingAnchor_ = -1, inWingHolder_ = -1;
     int curvePrev_ = -1, curveAfter_ = -1;
     int16_t code_ = 0;

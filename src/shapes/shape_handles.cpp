@@ -56,24 +56,24 @@ int32_t HeldToPlane(int64_t v) { return clamp_to_plane(v); }
 
 // One selected shape and its untouched copy; `bounds` are the copy's.
 struct ref_node {
-    shape* s = nullptr;
-    shape* copy = nullptr;
+    Picture::shape* s = nullptr;
+    Picture::shape* copy = nullptr;
     fixed_bounds bounds;
 };
 
 struct handle_drag_state {
     std::vector<ref_node> refs;
-    std::vector<cruiser_group*> groups;
+    std::vector<Picture::cruiser_group*> groups;
     fixed_bounds ref_bounds;
     handle_transform t;
-    canvas* c = nullptr;
+    Picture::canvas* c = nullptr;
     CFixedPoint2 start{0, 0};
     Point last_window{0, 0};
     bool shift = false;
     bool transformed = false;
     bool active = false;
     short handle = 0;
-    shape* last = nullptr;
+    Picture::shape* last = nullptr;
 
     void clear() {
         for (ref_node& n : refs) dispose_cruiser(n.copy);
@@ -92,11 +92,11 @@ handle_drag_state& drag() {
     return state;
 }
 
-void add_ref_list(handle_drag_state& d, cruiser* layer) {
+void add_ref_list(handle_drag_state& d, Picture::cruiser* layer) {
     if (layer == nullptr) return;
-    if (layer->kind == kCruiserShape) {
-        auto* s = static_cast<shape*>(layer);
-        shape* copy = copyshape(s);
+    if (layer->kind == Picture::kCruiserShape) {
+        auto* s = static_cast<Picture::shape*>(layer);
+        Picture::shape* copy = copyshape(s);
         if (copy == nullptr) return; // out of memory: this shape stays out of the drag
         ref_node node;
         node.s = s;
@@ -111,11 +111,11 @@ void add_ref_list(handle_drag_state& d, cruiser* layer) {
         if (!node.bounds.Empty()) d.ref_bounds.Add(node.bounds);
         return;
     }
-    if (layer->kind != kCruiserGroup) return;
-    auto* group = static_cast<cruiser_group*>(layer);
+    if (layer->kind != Picture::kCruiserGroup) return;
+    auto* group = static_cast<Picture::cruiser_group*>(layer);
     for (Utility::queue* q = group->children.next; q != nullptr && q != &group->children;
          q = q->next)
-        add_ref_list(d, cruiser::FromLink(q));
+        add_ref_list(d, Picture::cruiser::FromLink(q));
     add_undo_group_bounds(group);
     try {
         d.groups.push_back(group);
@@ -123,20 +123,20 @@ void add_ref_list(handle_drag_state& d, cruiser* layer) {
     }
 }
 
-void shape_data_swap_proc(cruiser* layer) {
+void shape_data_swap_proc(Picture::cruiser* layer) {
     if (layer == nullptr) return;
-    if (layer->kind == kCruiserShape) {
-        for_shape_and_members(static_cast<shape*>(layer), [](shape* each) { add_shape_data_swap(each); });
-    } else if (layer->kind == kCruiserGroup) {
-        auto* group = static_cast<cruiser_group*>(layer);
+    if (layer->kind == Picture::kCruiserShape) {
+        for_shape_and_members(static_cast<Picture::shape*>(layer), [](Picture::shape* each) { add_shape_data_swap(each); });
+    } else if (layer->kind == Picture::kCruiserGroup) {
+        auto* group = static_cast<Picture::cruiser_group*>(layer);
         for (Utility::queue* q = group->children.next; q != nullptr && q != &group->children;
              q = q->next)
-            shape_data_swap_proc(cruiser::FromLink(q));
+            shape_data_swap_proc(Picture::cruiser::FromLink(q));
     }
 }
 
 // Rebuilds the shape and its members from the copy, point by point.
-void transform_shape_from_original(shape* s, shape* copy, const handle_transform& t) {
+void transform_shape_from_original(Picture::shape* s, Picture::shape* copy, const handle_transform& t) {
     int n = 0, m = 0;
     control_point* r = shape_points(s, n);
     const control_point* o = shape_points(copy, m);
@@ -154,10 +154,10 @@ void transform_shape_from_original(shape* s, shape* copy, const handle_transform
     Utility::queue* a = s->children.next;
     Utility::queue* b = copy->children.next;
     for (; a != nullptr && b != nullptr && a != &s->children && b != &copy->children; a = a->next, b = b->next) {
-        cruiser* x = cruiser::FromLink(a);
-        cruiser* y = cruiser::FromLink(b);
-        if (x->kind == kCruiserShape && y->kind == kCruiserShape)
-            transform_shape_from_original(static_cast<shape*>(x), static_cast<shape*>(y), t);
+        Picture::cruiser* x = Picture::cruiser::FromLink(a);
+        Picture::cruiser* y = Picture::cruiser::FromLink(b);
+        if (x->kind == Picture::kCruiserShape && y->kind == Picture::kCruiserShape)
+            transform_shape_from_original(static_cast<Picture::shape*>(x), static_cast<Picture::shape*>(y), t);
     }
 }
 
@@ -192,7 +192,7 @@ CFixedPoint2 HandlePictureOf(EditArea* area, Point window, const HandleEvent& ev
 }
 
 // The event's window point, snapped to the guides when they show and snap.
-Point HandleSnappedWindow(const HandleEvent& event, canvas* c) {
+Point HandleSnappedWindow(const HandleEvent& event, Picture::canvas* c) {
     Point window = event.windowPoint.toPoint();
     if (c != nullptr && c->guides != nullptr && c->guides->flag1 && c->guides->flag2) snap_to_guides(c, &window);
     return window;
@@ -205,7 +205,7 @@ void SetHandleCursor(int number) { Tools::ToolEnvironment::get().SetCursor(numbe
 bool HandlePress(handle_drag_state& d, const HandleEvent& event, handle_transform::Kind kind, short undo) {
     d.clear();
     EditArea* area = event.IsValid() ? event.GetArea() : nullptr;
-    d.c = area != nullptr ? area->GetCanvas() : canvas::GetCanvasMainBuffer();
+    d.c = area != nullptr ? area->GetCanvas() : Picture::canvas::GetCanvasMainBuffer();
     if (d.c == nullptr) return false;
     d.last_window = event.windowPoint.toPoint();
     d.start = HandlePictureOf(area, d.last_window, event);
@@ -213,8 +213,8 @@ bool HandlePress(handle_drag_state& d, const HandleEvent& event, handle_transfor
     d.t = handle_transform{};
     d.t.kind = kind;
     if (!init_operations_undo(undo, d.c)) return false;
-    Layers::for_all_selected_floaters_on_canvas(d.c, [&](cruiser* item) { add_ref_list(d, item); });
-    Layers::for_all_selected_floaters_on_canvas(d.c, [&](cruiser* item) { shape_data_swap_proc(item); });
+    Layers::for_all_selected_floaters_on_canvas(d.c, [&](Picture::cruiser* item) { add_ref_list(d, item); });
+    Layers::for_all_selected_floaters_on_canvas(d.c, [&](Picture::cruiser* item) { shape_data_swap_proc(item); });
     d.active = true;
     return true;
 }
@@ -231,18 +231,18 @@ void HandleRelease(handle_drag_state& d) {
         case handle_transform::kSkew: rec_shape_skews(t.matrix, t.anchor, t.offset); break;
         }
         d.c->changes = true;
-        done_with_undo();
-    } else if (undo_stack_entry* entry = newest_undo_entry(d.c)) {
+        Picture::done_with_undo();
+    } else if (Picture::undo_stack_entry* entry = newest_undo_entry(d.c)) {
         // Nothing moved: no undo step stays behind.
-        done_with_undo();
+        Picture::done_with_undo();
         dispose_undo_stack_entry(entry);
     }
-    for (cruiser_group* g : d.groups)
-        Registered<ILayersModel>::get().compute_group_rect(g);
-    canvas* c = d.c;
+    for (Picture::cruiser_group* g : d.groups)
+        Registered<Picture::ILayersModel>::get().compute_group_rect(g);
+    Picture::canvas* c = d.c;
     d.clear();
-    Layers::for_all_selected_floaters_on_canvas(c, [](cruiser* item) { shape_inval_proc(item); });
-    Registered<ILayersModel>::get().update_menus();
+    Layers::for_all_selected_floaters_on_canvas(c, [](Picture::cruiser* item) { shape_inval_proc(item); });
+    Registered<Picture::ILayersModel>::get().update_menus();
 }
 
 // Whether the move goes on: an unchanged window point is ignored.
@@ -301,31 +301,31 @@ bool handle_transform::degenerate() const {
     return int64_t(matrix[3]) * matrix[0] / 65536 == int64_t(matrix[2]) * matrix[1] / 65536;
 }
 
-bool selection_is_shapes(canvas* c) {
+bool selection_is_shapes(Picture::canvas* c) {
     if (c == nullptr) return false;
     bool any = false, others = false;
-    std::function<void(cruiser*)> look = [&](cruiser* item) {
-        if (item->kind == kCruiserShape) {
+    std::function<void(Picture::cruiser*)> look = [&](Picture::cruiser* item) {
+        if (item->kind == Picture::kCruiserShape) {
             any = true;
-        } else if (item->kind == kCruiserGroup) {
-            auto* g = static_cast<cruiser_group*>(item);
+        } else if (item->kind == Picture::kCruiserGroup) {
+            auto* g = static_cast<Picture::cruiser_group*>(item);
             for (Utility::queue* q = g->children.next; q != nullptr && q != &g->children;
                  q = q->next)
-                look(cruiser::FromLink(q));
+                look(Picture::cruiser::FromLink(q));
         } else {
             others = true;
         }
     };
-    Layers::for_all_selected_floaters_on_canvas(c, [&](cruiser* item) { look(item); });
+    Layers::for_all_selected_floaters_on_canvas(c, [&](Picture::cruiser* item) { look(item); });
     return any && !others;
 }
 
 bool shape_handle_at(EditArea* area, Point window, short* handle) {
-    canvas* c = area != nullptr ? area->GetCanvas() : nullptr;
+    Picture::canvas* c = area != nullptr ? area->GetCanvas() : nullptr;
     if (c == nullptr || !display_shape_marquee() || !selection_is_shapes(c)) return false;
     bool found = false;
-    Layers::for_all_selected_floaters_on_canvas(c, [&](cruiser* item) {
-        if (found || item->kind != kCruiserShape || (item->flags & kCruiserHidden) != 0) return;
+    Layers::for_all_selected_floaters_on_canvas(c, [&](Picture::cruiser* item) {
+        if (found || item->kind != Picture::kCruiserShape || (item->flags & Picture::kCruiserHidden) != 0) return;
         Rect r = item->bounds;
         int corners[8];
         area->picture_rect_to_window_rect4(&r, corners);
@@ -519,34 +519,34 @@ namespace {
 
 // A played drag: the recorded transform over the selected layers.
 bool HandleReplay(const handle_transform& t, short undo) {
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return false;
-    Layers::for_all_selected_floaters_on_canvas(c, [](cruiser* item) { shape_inval_proc(item); });
+    Layers::for_all_selected_floaters_on_canvas(c, [](Picture::cruiser* item) { shape_inval_proc(item); });
     handle_drag_state& d = drag();
     d.clear();
     d.c = c;
     d.t = t;
     if (!init_operations_undo(undo, c)) return false;
-    Layers::for_all_selected_floaters_on_canvas(c, [&](cruiser* item) { add_ref_list(d, item); });
-    Layers::for_all_selected_floaters_on_canvas(c, [&](cruiser* item) { shape_data_swap_proc(item); });
+    Layers::for_all_selected_floaters_on_canvas(c, [&](Picture::cruiser* item) { add_ref_list(d, item); });
+    Layers::for_all_selected_floaters_on_canvas(c, [&](Picture::cruiser* item) { shape_data_swap_proc(item); });
     const bool any = !d.refs.empty();
     for (ref_node& n : d.refs) {
         transform_shape_from_original(n.s, n.copy, t);
         shape_bounds(n.s);
     }
-    for (cruiser_group* g : d.groups)
-        Registered<ILayersModel>::get().compute_group_rect(g);
+    for (Picture::cruiser_group* g : d.groups)
+        Registered<Picture::ILayersModel>::get().compute_group_rect(g);
     d.clear();
     d.c = nullptr;
     if (any) {
-        done_with_undo();
+        Picture::done_with_undo();
         c->changes = true;
-    } else if (undo_stack_entry* entry = newest_undo_entry(c)) {
-        done_with_undo();
+    } else if (Picture::undo_stack_entry* entry = newest_undo_entry(c)) {
+        Picture::done_with_undo();
         dispose_undo_stack_entry(entry);
     }
-    Layers::for_all_selected_floaters_on_canvas(c, [](cruiser* item) { shape_inval_proc(item); });
-    Registered<ILayersModel>::get().update_menus();
+    Layers::for_all_selected_floaters_on_canvas(c, [](Picture::cruiser* item) { shape_inval_proc(item); });
+    Registered<Picture::ILayersModel>::get().update_menus();
     return any;
 }
 

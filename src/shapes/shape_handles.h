@@ -47,7 +47,7 @@ enum : short { kHandlesScaleUndo = 203, kHandlesRotateUndo = 204, kHandlesSkewUn
 // window point, within 4 pixels of its centre as the adjuster draws it.
 bool shape_handle_at(EditArea* area, Point window, short* handle);
 // Whether the selected layers are shapes, or groups holding only shapes.
-bool selection_is_shapes(canvas* c);
+bool selection_is_shapes(Picture::canvas* c);
 
 // The drags, each called with the press, every move and the release. Scaling
 // follows any handle, turning none in particular, skewing only the sides

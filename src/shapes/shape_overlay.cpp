@@ -28,8 +28,8 @@ bool OverlayShowsWings(const control_point& r) { return (r.flags & kPointWingsSh
 
 // Every affected anchor of the shape and its members with the record after
 // it (the closing record after the last).
-template <class F> void OverlayAffectedSegments(shape* s, F&& f) {
-    for_shape_and_members(s, [&](shape* each) {
+template <class F> void OverlayAffectedSegments(Picture::shape* s, F&& f) {
+    for_shape_and_members(s, [&](Picture::shape* each) {
         int n = 0;
         control_point* r = shape_points(each, n);
         if (r == nullptr) return;
@@ -38,9 +38,9 @@ template <class F> void OverlayAffectedSegments(shape* s, F&& f) {
     });
 }
 
-template <class F> void OverlayShapes(cruiser_group* group, F&& f) {
-    walk_layers_deep(group, [&](cruiser* item) {
-        if (item->kind == kCruiserShape) f(static_cast<shape*>(item));
+template <class F> void OverlayShapes(Picture::cruiser_group* group, F&& f) {
+    walk_layers_deep(group, [&](Picture::cruiser* item) {
+        if (item->kind == Picture::kCruiserShape) f(static_cast<Picture::shape*>(item));
         return true;
     });
 }
@@ -96,24 +96,24 @@ OverlayRect InvalidateHotspot(EditArea& area, const CFixedPoint2& point, int kin
     return OverlayRect(at.x - offset, at.y - offset, size, size).expand(10, 10);
 }
 
-OverlayRect InvalidateAffectedCurvesShape(EditArea& area, shape* s) {
+OverlayRect InvalidateAffectedCurvesShape(EditArea& area, Picture::shape* s) {
     OverlayRect r = OverlayRect::ZeroRect;
     OverlayAffectedSegments(s, [&](const control_point& a, const control_point& b) { r = OverlayUnion(r, InvalidateCurve(area, a, b)); });
     return r;
 }
 
-OverlayRect InvalidateAffectedCurves(EditArea& area, cruiser_group* group) {
+OverlayRect InvalidateAffectedCurves(EditArea& area, Picture::cruiser_group* group) {
     OverlayRect r = OverlayRect::ZeroRect;
-    OverlayShapes(group, [&](shape* s) { r = OverlayUnion(r, InvalidateAffectedCurvesShape(area, s)); });
+    OverlayShapes(group, [&](Picture::shape* s) { r = OverlayUnion(r, InvalidateAffectedCurvesShape(area, s)); });
     return r;
 }
 
-void draw_affected_curves_shape(IOverlayContext& context, EditArea& area, shape* s) {
+void draw_affected_curves_shape(IOverlayContext& context, EditArea& area, Picture::shape* s) {
     OverlayAffectedSegments(s, [&](const control_point& a, const control_point& b) { draw_overlay_curve(context, area, a, b); });
 }
 
-void draw_affected_curves(IOverlayContext& context, EditArea& area, cruiser_group* group) {
-    OverlayShapes(group, [&](shape* s) { draw_affected_curves_shape(context, area, s); });
+void draw_affected_curves(IOverlayContext& context, EditArea& area, Picture::cruiser_group* group) {
+    OverlayShapes(group, [&](Picture::shape* s) { draw_affected_curves_shape(context, area, s); });
 }
 
 OverlayRect RectFromLinePoints(const CFixedPoint2& a, const CFixedPoint2& b) {

@@ -29,10 +29,10 @@ enum : int { kHotspotWing = 1, kHotspotAnchor = 2, kHotspotSelectedAnchor = 3 };
 OverlayRect InvalidateHotspot(EditArea& area, const CFixedPoint2& point, int kind);
 // The segments that leave an affected anchor, over every shape and member of
 // the group tree (or of one shape), as rectangles and drawn.
-OverlayRect InvalidateAffectedCurves(EditArea& area, cruiser_group* group);
-OverlayRect InvalidateAffectedCurvesShape(EditArea& area, shape* s);
-void draw_affected_curves(IOverlayContext& context, EditArea& area, cruiser_group* group);
-void draw_affected_curves_shape(IOverlayContext& context, EditArea& area, shape* s);
+OverlayRect InvalidateAffectedCurves(EditArea& area, Picture::cruiser_group* group);
+OverlayRect InvalidateAffectedCurvesShape(EditArea& area, Picture::shape* s);
+void draw_affected_curves(IOverlayContext& context, EditArea& area, Picture::cruiser_group* group);
+void draw_affected_curves_shape(IOverlayContext& context, EditArea& area, Picture::shape* s);
 
 // In picture pixels: the box of two 16.16 points grown one pixel up and
 // left (never below 0) and two wide; the box of four points.

@@ -16,9 +16,9 @@ namespace Zantiq::Orvella::Shapes {
 
 // The cut being made between the pointer going down and up.
 struct scissors_state {
-    canvas* target = nullptr;
-    shape* layer = nullptr;   // the top-level shape of the hit
-    shape* subpath = nullptr; // the shape itself or one of its members
+    Picture::canvas* target = nullptr;
+    Picture::shape* layer = nullptr;   // the top-level shape of the hit
+    Picture::shape* subpath = nullptr; // the shape itself or one of its members
     CFixedPoint2 point;       // the click, 16.16
     int16_t index = -1;       // the anchor the cut is made at
 };

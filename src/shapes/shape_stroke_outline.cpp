@@ -60,23 +60,23 @@ double Positive(double a) {
     return a < 0 ? a + kTwoPi : a;
 }
 
-bool ContourIsOpen(const shape* s) { return (s->flags & kShapePathOpen) != 0; }
+bool ContourIsOpen(const Picture::shape* s) { return (s->flags & kShapePathOpen) != 0; }
 
 template <class F>
-void ForEachOutlineSubShape(shape* s, F&& f) {
+void ForEachOutlineSubShape(Picture::shape* s, F&& f) {
     for (Utility::queue* q = s->children.next; q != nullptr && q != &s->children; q = q->next) {
-        cruiser* c = cruiser::FromLink(q);
-        if (c != nullptr && c->kind == kCruiserShape) f(static_cast<shape*>(c));
+        Picture::cruiser* c = Picture::cruiser::FromLink(q);
+        if (c != nullptr && c->kind == Picture::kCruiserShape) f(static_cast<Picture::shape*>(c));
     }
 }
 
 // Inside the shape's own path and not inside any sub-shape (itself judged
 // the same way).
 template <class ContourInside>
-bool TreeInside(shape* s, ContourInside&& inside) {
+bool TreeInside(Picture::shape* s, ContourInside&& inside) {
     if (!inside(s)) return false;
     bool hole = false;
-    ForEachOutlineSubShape(s, [&](shape* sub) {
+    ForEachOutlineSubShape(s, [&](Picture::shape* sub) {
         if (!hole && TreeInside(sub, inside)) hole = true;
     });
     return !hole;
@@ -93,7 +93,7 @@ struct SideList {
 
 class Stroker {
 public:
-    Stroker(shape* top, Consumer consumer, double k) : mConsumer(consumer) {
+    Stroker(Picture::shape* top, Consumer consumer, double k) : mConsumer(consumer) {
         mHalfwidth = double(top->stroke_width / 2) / 65536.0;
         mAngleStep = AngleStep(mHalfwidth, k);
         mCap = top->cap_join & 0x0F;
@@ -102,12 +102,12 @@ public:
         mKeepAngles = mCap == kCapRound || mJoin == kJoinRound;
     }
 
-    void Walk(shape* s, bool shallow, int32_t tolerance) {
+    void Walk(Picture::shape* s, bool shallow, int32_t tolerance) {
         shape_procs table;
         std_shape_procs(&table, uint16_t(kWalkFlatten | kWalkPictureSpace | (shallow ? kWalkShallow : 0)));
         table.tolerance = tolerance;
         table.context = this;
-        table.start = [](void* c, shape* sub, shape_procs*) {
+        table.start = [](void* c, Picture::shape* sub, shape_procs*) {
             auto* stroker = static_cast<Stroker*>(c);
             stroker->mOpen = ContourIsOpen(sub);
             stroker->mPoints = 0;
@@ -120,7 +120,7 @@ public:
             static_cast<Stroker*>(c)->Next(CFixedPoint2(p.x, p.y));
             return 0;
         };
-        table.last = [](void* c, shape*) -> int16_t { return static_cast<Stroker*>(c)->Last() ? 1 : 0; };
+        table.last = [](void* c, Picture::shape*) -> int16_t { return static_cast<Stroker*>(c)->Last() ? 1 : 0; };
         process_shape(s, &table);
     }
 
@@ -350,7 +350,7 @@ struct FillTest {
             return 0;
         };
         // True for outside.
-        table.last = [](void* c, shape*) -> int16_t {
+        table.last = [](void* c, Picture::shape*) -> int16_t {
             auto* t = static_cast<FillTest*>(c);
             t->inside = t->even_odd ? (t->count & 1) != 0 : t->count != 0;
             t->count = 0;
@@ -380,7 +380,7 @@ bool edge_crosses_ray(const CFixedPoint2& a, const CFixedPoint2& b, const CFixed
     return (d1 * d2) / 65536 - (d3 * d4) / 65536 >= 1;
 }
 
-fixed_bounds outline_bounds(shape* s) {
+fixed_bounds outline_bounds(Picture::shape* s) {
     if (s == nullptr) return fixed_bounds{};
     Stroker stroker(s, Consumer::kBounds, 4.0);
     stroker.Walk(s, false, 0x40000);
@@ -391,7 +391,7 @@ fixed_bounds outline_bounds(shape* s) {
     return stroker.bounds;
 }
 
-void OutlineSegments(ShapeKernel::CScanConverterBase* sc, shape* s,
+void OutlineSegments(ShapeKernel::CScanConverterBase* sc, Picture::shape* s,
                      const Utility::COffsetAffine2D& transform, const CRect& band) {
     if (sc == nullptr || s == nullptr) return;
     Stroker stroker(s, Consumer::kEdges, 0.25);
@@ -401,47 +401,47 @@ void OutlineSegments(ShapeKernel::CScanConverterBase* sc, shape* s,
     stroker.Walk(s, false, 0x4000);
 }
 
-bool pt_in_outline(const CFixedPoint2& point, shape* s) {
+bool pt_in_outline(const CFixedPoint2& point, Picture::shape* s) {
     if (s == nullptr) return false;
     // Every sub-path's outline is drawn, so each one is hit.
-    shape* top = s;
-    const auto inside = [&](shape* contour) {
+    Picture::shape* top = s;
+    const auto inside = [&](Picture::shape* contour) {
         Stroker stroker(top, Consumer::kPointTest, 1.0);
         stroker.test_point = point;
         stroker.Walk(contour, true, 0x10000);
         return stroker.last_inside;
     };
-    const auto any = [&](auto& self, shape* contour) -> bool {
+    const auto any = [&](auto& self, Picture::shape* contour) -> bool {
         if (inside(contour)) return true;
         bool hit = false;
-        ForEachOutlineSubShape(contour, [&](shape* sub) { hit = hit || self(self, sub); });
+        ForEachOutlineSubShape(contour, [&](Picture::shape* sub) { hit = hit || self(self, sub); });
         return hit;
     };
     return any(any, s);
 }
 
-std::vector<outline_polygon> outline_polygons(shape* s) {
+std::vector<outline_polygon> outline_polygons(Picture::shape* s) {
     if (s == nullptr) return {};
     Stroker stroker(s, Consumer::kPolygons, 0.25);
     stroker.Walk(s, false, 0x4000);
     return std::move(stroker.polygons);
 }
 
-bool pt_in_shape(const CFixedPoint2& point, shape* s) {
+bool pt_in_shape(const CFixedPoint2& point, Picture::shape* s) {
     if (s == nullptr) return false;
     FillTest test;
     test.point = point;
     test.even_odd = (s->flags & kShapePathEvenOdd) != 0;
     shape_procs table;
     FillTest::Fill(table, &test, kWalkShallow);
-    return TreeInside(s, [&](shape* contour) {
+    return TreeInside(s, [&](Picture::shape* contour) {
         test.inside = false;
         process_shape(contour, &table);
         return test.inside;
     });
 }
 
-bool pt_in_shape_select(const CFixedPoint2& point, shape* s) {
+bool pt_in_shape_select(const CFixedPoint2& point, Picture::shape* s) {
     if (s == nullptr) return false;
     FillTest test;
     test.point = point;

@@ -102,8 +102,8 @@ bool PlayWingChange(const WingChange& w) {
     const playback_view view;
     EditArea* area = view.area();
     if (area == nullptr) return fail_without_document("control_point_wing_change");
-    canvas* c = area->GetCanvas();
-    shape* s = nullptr;
+    Picture::canvas* c = area->GetCanvas();
+    Picture::shape* s = nullptr;
     int16_t index = -1, code = -1;
     // The reader has said what it could not read.
     if (!interpret_control_point_path(c, w.path, &s, &index, &code)) return false;
@@ -122,7 +122,7 @@ bool PlayWingChange(const WingChange& w) {
     const int other = code == kOutWingCode ? previous(index) : index;
     if (a < 0) return Refuse("names the wing after the end of an open path");
 
-    shape* owner = points_owner(c, s);
+    Picture::shape* owner = points_owner(c, s);
     if (owner == nullptr) owner = s;
     inval_shape_with_wings(owner);
     const bool locked = lock_shape(s);
@@ -153,7 +153,7 @@ bool PlayWingChange(const WingChange& w) {
     unlock_shape(s, locked);
     shape_bounds(s);
     if (owner != s) shape_bounds(owner);
-    done_with_undo();
+    Picture::done_with_undo();
     inval_shape_with_wings(owner);
     c->changes = true;
     menu_update();

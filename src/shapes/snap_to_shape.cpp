@@ -16,8 +16,8 @@
 
 namespace Zantiq::Orvella::Shapes {
 
-shape* SnapToShape::m_pShape = nullptr;
-shape* SnapToShape::m_pPreferredShape = nullptr;
+Picture::shape* SnapToShape::m_pShape = nullptr;
+Picture::shape* SnapToShape::m_pPreferredShape = nullptr;
 uint32_t SnapToShape::m_nLastTimeShapeUsage = 0;
 int32_t SnapToShape::m_nCurrentPoint = -1;
 bool SnapToShape::m_bNeedDrawStart = false;
@@ -29,23 +29,23 @@ constexpr int kNoSegment = -100;
 
 int32_t SnapFixed(double v) { return int32_t(v * 65536.0 + 0.5); }
 
-bool Holds(const cruiser_group* group, const cruiser* item) {
+bool Holds(const Picture::cruiser_group* group, const Picture::cruiser* item) {
     for (Utility::queue* q = group->children.next; q != &group->children; q = q->next) {
-        const cruiser* each = cruiser::FromLink(q);
+        const Picture::cruiser* each = Picture::cruiser::FromLink(q);
         if (each == item) return true;
-        if (each->kind == kCruiserGroup && Holds(static_cast<const cruiser_group*>(each), item)) return true;
+        if (each->kind == Picture::kCruiserGroup && Holds(static_cast<const Picture::cruiser_group*>(each), item)) return true;
     }
     return false;
 }
 
-shape* FirstNearShape(const cruiser_group* group, const CFixedPoint2& p) {
+Picture::shape* FirstNearShape(const Picture::cruiser_group* group, const CFixedPoint2& p) {
     for (Utility::queue* q = group->children.next; q != &group->children; q = q->next) {
-        cruiser* each = cruiser::FromLink(q);
-        if (each->kind == kCruiserGroup) {
-            if (shape* s = FirstNearShape(static_cast<const cruiser_group*>(each), p)) return s;
-        } else if (each->kind == kCruiserShape) {
-            auto* s = static_cast<shape*>(each);
-            const bool hidden = (s->flags & kCruiserHidden) != 0;
+        Picture::cruiser* each = Picture::cruiser::FromLink(q);
+        if (each->kind == Picture::kCruiserGroup) {
+            if (Picture::shape* s = FirstNearShape(static_cast<const Picture::cruiser_group*>(each), p)) return s;
+        } else if (each->kind == Picture::kCruiserShape) {
+            auto* s = static_cast<Picture::shape*>(each);
+            const bool hidden = (s->flags & Picture::kCruiserHidden) != 0;
             if ((!hidden || SnapToShape::m_bHiddenShapes) &&
                 IsShapeInDistance(s, &p, kSnapDistance, SnapToShape::m_bHiddenShapes))
                 return s;
@@ -54,7 +54,7 @@ shape* FirstNearShape(const cruiser_group* group, const CFixedPoint2& p) {
     return nullptr;
 }
 
-const control_point* SnapRecords(shape* s, int& n) {
+const control_point* SnapRecords(Picture::shape* s, int& n) {
     n = 0;
     if (s == nullptr || s->points == nullptr) return nullptr;
     n = s->point_count;
@@ -78,8 +78,8 @@ public:
 
 } // namespace
 
-bool CheckCruiserValid(const cruiser* item) {
-    const canvas* c = canvas::GetCanvasMainBuffer();
+bool CheckCruiserValid(const Picture::cruiser* item) {
+    const Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     return c != nullptr && item != nullptr && Holds(c, item);
 }
 
@@ -163,7 +163,7 @@ Utility::BrushSavePnt SnapToShape::GetClosestPointBezier(const control_point& fr
     return out;
 }
 
-void SnapToShape::SetPreferredShape(shape* s) {
+void SnapToShape::SetPreferredShape(Picture::shape* s) {
     m_pPreferredShape = s;
     m_nLastTimeShapeUsage = TickCount();
 }
@@ -182,7 +182,7 @@ void SnapToShape::SetSnapShape(const Utility::BrushSavePnt& p) {
     if (m_pPreferredShape != nullptr && IsShapeInDistance(m_pPreferredShape, &at, kSnapDistance, m_bHiddenShapes)) {
         m_pShape = m_pPreferredShape;
     } else {
-        const canvas* c = canvas::GetCanvasMainBuffer();
+        const Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
         m_pShape = m_pPreferredShape = c != nullptr ? FirstNearShape(c, at) : nullptr;
     }
     m_nLastTimeShapeUsage = now;
@@ -269,9 +269,9 @@ bool SnapToShape::End(Utility::BrushSavePnt& p, bool enabled) {
 }
 
 void set_preferred_snap_path() {
-    const canvas* c = canvas::GetCanvasMainBuffer();
-    if (c == nullptr || c->selected_cruiser == nullptr || c->selected_cruiser->kind != kCruiserShape) return;
-    SnapToShape::SetPreferredShape(static_cast<shape*>(c->selected_cruiser));
+    const Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
+    if (c == nullptr || c->selected_cruiser == nullptr || c->selected_cruiser->kind != Picture::kCruiserShape) return;
+    SnapToShape::SetPreferredShape(static_cast<Picture::shape*>(c->selected_cruiser));
 }
 
 void install_snap_to_shape() {

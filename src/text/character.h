@@ -23,8 +23,10 @@ namespace Zantiq::Orvella::ShapeKernel {
 class CFont;
 } // namespace Zantiq::Orvella::ShapeKernel
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class cruiser_group;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Text {
 
@@ -102,8 +104,8 @@ public:
     // One vector shape layer per glyph shape, into the group's list, each
     // named with this character appended (placement_shapes.cpp); the shadow's
     // moved by the shadow offset in the given colour and opacity.
-    void GenerateShapesBody(canvas* c, cruiser_group* group, int16_t method);
-    void GenerateShapesShadow(canvas* c, cruiser_group* group, int16_t method, CPixel colour, float opacity);
+    void GenerateShapesBody(Picture::canvas* c, Picture::cruiser_group* group, int16_t method);
+    void GenerateShapesShadow(Picture::canvas* c, Picture::cruiser_group* group, int16_t method, CPixel colour, float opacity);
     void Dispose() { shapes.clear(), ShapesChanged(); }
     // For anything that changes the contours in place: they are no longer
     // what a build gives.

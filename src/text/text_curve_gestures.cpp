@@ -28,15 +28,15 @@ constexpr uint32_t kCurveOverlayColour = 0xFF0000FFu;
 constexpr int kCurvePointHalf = 2;
 constexpr int kCurveControlHalf = 1;
 
-canvas* CurveEventCanvas(const Doc::DocEvent& e) {
-    canvas* c = e.IsValid() ? e.GetCanvas() : nullptr;
-    return c != nullptr ? c : canvas::GetCanvasMainBuffer();
+Picture::canvas* CurveEventCanvas(const Doc::DocEvent& e) {
+    Picture::canvas* c = e.IsValid() ? e.GetCanvas() : nullptr;
+    return c != nullptr ? c : Picture::canvas::GetCanvasMainBuffer();
 }
 
-text_cruiser* CurveTextOf(canvas* c) {
-    cruiser* current = c != nullptr ? c->selected_cruiser : nullptr;
-    if (current == nullptr || current->kind != kCruiserText) return nullptr;
-    auto* t = static_cast<text_cruiser*>(current);
+Picture::text_cruiser* CurveTextOf(Picture::canvas* c) {
+    Picture::cruiser* current = c != nullptr ? c->selected_cruiser : nullptr;
+    if (current == nullptr || current->kind != Picture::kCruiserText) return nullptr;
+    auto* t = static_cast<Picture::text_cruiser*>(current);
     return t->text != nullptr && t->text->placement != nullptr ? t : nullptr;
 }
 
@@ -105,7 +105,7 @@ public:
     }
 
     void DrawCurveOverlay(Doc::IOverlayContext& ctx, Doc::EditArea& area) override {
-        text_cruiser* t = CurveTextOf(area.GetCanvas());
+        Picture::text_cruiser* t = CurveTextOf(area.GetCanvas());
         if (t == nullptr || t->text->curveMode == 0) return;
         draw_text_curve(ctx, area, t->text->curve);
     }
@@ -114,7 +114,7 @@ private:
     // The current text layer's text when it follows its curve: a straight
     // text shows no curve to edit.
     static CText* Editable(const Doc::DocEvent& e) {
-        text_cruiser* t = CurveTextOf(CurveEventCanvas(e));
+        Picture::text_cruiser* t = CurveTextOf(CurveEventCanvas(e));
         return t != nullptr && t->text->curveMode != 0 ? t->text : nullptr;
     }
     static void Changed(CText& text) {

@@ -127,7 +127,7 @@ bool StopWithRefusedCurve(const char* problem) {
 }
 
 bool ReplayCurveToken(const CurveChange& c) {
-    text_cruiser* layer = current_text_layer();
+    Picture::text_cruiser* layer = current_text_layer();
     if (layer == nullptr) return stop_without_text_layer(kCurveKeyword);
     CText& text = *layer->text;
     const char* problem = nullptr;

@@ -48,13 +48,13 @@ public:
         if (open_) add_undo_text_insert(layer_, short(start), text);
     }
     void Close() {
-        if (open_) done_with_undo();
+        if (open_) Picture::done_with_undo();
         open_ = false;
     }
 
 private:
     bool open_ = false;
-    cruiser* layer_ = nullptr;
+    Picture::cruiser* layer_ = nullptr;
 };
 
 // Deletes the placement's characters from start to end (its selection) as

@@ -61,7 +61,7 @@ ShapeKernel::CFont* ITextHost::default_font() {
     return list ? list->LoadFont(TKvoStringUTF8(TFontList::kFallbackFontName)) : nullptr;
 }
 
-CText::CText(text_cruiser* owner_, canvas* c, CanvasTransforms* transforms_)
+CText::CText(Picture::text_cruiser* owner_, Picture::canvas* c, Picture::CanvasTransforms* transforms_)
     : owner(owner_), ownerCanvas(c), transforms(transforms_) {
     ITextHost& host = TextHost::get();
     justification = 3;
@@ -758,7 +758,7 @@ bool CText::Clone(const CText& other) {
 namespace {
 
 // The picture model hands a dying text layer's text object back here.
-class TextMediaState final : public ForwardingMediaState {
+class TextMediaState final : public Picture::ForwardingMediaState {
 public:
     void delete_text(CText* t) override { delete t; }
 };
@@ -767,7 +767,7 @@ public:
 
 void install_text_media_state() {
     static TextMediaState state;
-    ForwardingMediaState::install(state);
+    Picture::ForwardingMediaState::install(state);
 }
 
 } // namespace Zantiq::Orvella::Text

@@ -73,8 +73,8 @@ public:
                                   const CRect& shadow_rect) override;
     void OneDatabasePixel(float* x, float* y) override;
     // Shape layers of every glyph shape of the body, or of the shadow.
-    void GenerateShapesBody(canvas* c, cruiser_group* group);
-    void GenerateShapesShadow(canvas* c, cruiser_group* group);
+    void GenerateShapesBody(Picture::canvas* c, Picture::cruiser_group* group);
+    void GenerateShapesShadow(Picture::canvas* c, Picture::cruiser_group* group);
 
     // ---- editing (text_editing.cpp). Indices count UTF-16 units; every
     // change keeps 0 <= selectionStart <= selectionEnd <= count and the caret

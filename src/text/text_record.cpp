@@ -391,8 +391,8 @@ bool CText::UnpackData_v11(char** handle, bool curveFloatsNative, std::string* e
     return true;
 }
 
-text_cruiser* new_text(const int* point, canvas* c, CanvasTransforms* transforms) {
-    auto* layer = new text_cruiser;
+Picture::text_cruiser* new_text(const int* point, Picture::canvas* c, Picture::CanvasTransforms* transforms) {
+    auto* layer = new Picture::text_cruiser;
     const int16_t h = int16_t((point[0] + 0x8000) >> 16);
     const int16_t v = int16_t((point[1] + 0x8000) >> 16);
     layer->h = h;
@@ -407,9 +407,9 @@ text_cruiser* new_text(const int* point, canvas* c, CanvasTransforms* transforms
     return layer;
 }
 
-text_cruiser* copytext(text_cruiser* source) {
-    if (!source || source->kind != kCruiserText || !source->text) return nullptr;
-    auto* copy = new text_cruiser;
+Picture::text_cruiser* copytext(Picture::text_cruiser* source) {
+    if (!source || source->kind != Picture::kCruiserText || !source->text) return nullptr;
+    auto* copy = new Picture::text_cruiser;
     copy->selected = source->selected;
     copy->flags = source->flags;
     copy->h = source->h;
@@ -418,7 +418,7 @@ text_cruiser* copytext(text_cruiser* source) {
     copy->name = source->name;
     copy->note = source->note;
     copy->cache_dirty = true;
-    canvas* c = canvas::GetCanvasMainBuffer();
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     copy->text = new CText(copy, c, source->text->transforms);
     CText& from = *source->text;
     CText& to = *copy->text;
@@ -449,7 +449,7 @@ text_cruiser* copytext(text_cruiser* source) {
     return copy;
 }
 
-void translate_text(text_cruiser* layer, const int* delta) {
+void translate_text(Picture::text_cruiser* layer, const int* delta) {
     if (!layer || !layer->text) return;
     CText& t = *layer->text;
     const int dh = (delta[0] + 0x8000) >> 16, dv = (delta[1] + 0x8000) >> 16;

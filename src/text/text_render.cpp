@@ -72,16 +72,16 @@ uint64_t TextTileBytes(const CRect& r) {
 
 // The bounds in whole pixels, clipped to the document (its plane when there
 // is none) and held to the largest layer.
-Rect LayerRect(const ShapeKernel::DTBounds& b, const canvas* document) {
+Rect LayerRect(const ShapeKernel::DTBounds& b, const Picture::canvas* document) {
     Rect out{0, 0, 0, 0};
     if (b.Null() || !std::isfinite(b.left) || !std::isfinite(b.top) || !std::isfinite(b.right) ||
         !std::isfinite(b.bottom))
         return out;
-    const Rect plane = document != nullptr ? document->bounds : Rect{0, 0, kMaxDocumentSide, kMaxDocumentSide};
+    const Rect plane = document != nullptr ? document->bounds : Rect{0, 0, Picture::kMaxDocumentSide, Picture::kMaxDocumentSide};
     const double top = std::max<double>(std::floor(b.top), plane.top);
     const double left = std::max<double>(std::floor(b.left), plane.left);
-    const double bottom = std::min<double>({std::ceil(b.bottom), double(plane.bottom), top + kMaxDocumentSide});
-    const double right = std::min<double>({std::ceil(b.right), double(plane.right), left + kMaxDocumentSide});
+    const double bottom = std::min<double>({std::ceil(b.bottom), double(plane.bottom), top + Picture::kMaxDocumentSide});
+    const double right = std::min<double>({std::ceil(b.right), double(plane.right), left + Picture::kMaxDocumentSide});
     if (!(bottom > top && right > left)) return out;
     return Rect{int16_t(top), int16_t(left), int16_t(bottom), int16_t(right)};
 }
@@ -170,7 +170,7 @@ void CText::RenderMasksOnePixel(const ShapeKernel::DTAffine2D& m, unsigned char*
     *shadowCoverage = Weighted(shadow, shadowOpacity);
 }
 
-bool CText::TileRenderText(layer* target, float layerOpacity, CPixel& colour, const TKvoStringUTF8& name,
+bool CText::TileRenderText(Picture::layer* target, float layerOpacity, CPixel& colour, const TKvoStringUTF8& name,
                            bool shadow) {
     using namespace text_render_detail;
     if (target == nullptr || !target->pixel_db.valid()) return false;
@@ -178,10 +178,10 @@ bool CText::TileRenderText(layer* target, float layerOpacity, CPixel& colour, co
     // The layer's rectangle in its own pixels.
     const CRect local(target->bounds.top - target->v, target->bounds.left - target->h,
                       target->bounds.bottom - target->v, target->bounds.right - target->h);
-    if (local.bottom - local.top > kMaxDocumentSide || local.right - local.left > kMaxDocumentSide ||
+    if (local.bottom - local.top > Picture::kMaxDocumentSide || local.right - local.left > Picture::kMaxDocumentSide ||
         local.top < 0 || local.left < 0)
         return false;
-    if (TextTileBytes(local) > memory_budget()) return false;
+    if (TextTileBytes(local) > Picture::memory_budget()) return false;
     const uint32_t background = (colour.value & 0x00FFFFFFu) | 0xFF000000u;
     if (!NoArea(local)) {
         for (int row = local.top / RIP::kTileSize; row <= (local.bottom - 1) / RIP::kTileSize; ++row)
@@ -216,7 +216,7 @@ bool CText::TileRenderText(layer* target, float layerOpacity, CPixel& colour, co
     return true;
 }
 
-bool CText::RasterizeTextIntoLayers(layer*& textLayer, layer*& shadowLayer, bool& separate,
+bool CText::RasterizeTextIntoLayers(Picture::layer*& textLayer, Picture::layer*& shadowLayer, bool& separate,
                                     const TKvoStringUTF8& name) {
     using namespace text_render_detail;
     textLayer = shadowLayer = nullptr;
@@ -234,12 +234,12 @@ bool CText::RasterizeTextIntoLayers(layer*& textLayer, layer*& shadowLayer, bool
     if (shadowMethod == 2) UniteRects(shadowRect, textRect);
     // Both layers are held at once.
     const auto bytes = [](const Rect& r) { return TextTileBytes(CRect(0, 0, r.bottom - r.top, r.right - r.left)); };
-    if ((hasText ? bytes(textRect) : 0) + (hasShadow ? bytes(shadowRect) : 0) > memory_budget()) return false;
+    if ((hasText ? bytes(textRect) : 0) + (hasShadow ? bytes(shadowRect) : 0) > Picture::memory_budget()) return false;
     const auto make = [&](const Rect& r, float layerOpacity, CPixel colour, const TKvoStringUTF8& layerName,
-                          bool shadow, int16_t method, layer*& out) {
+                          bool shadow, int16_t method, Picture::layer*& out) {
         // Nothing of it lies in the document: no layer.
         if (r.bottom <= r.top || r.right <= r.left) return true;
-        layer* l = make_picture_scrap(int16_t(r.bottom - r.top), int16_t(r.right - r.left), 0xFF000000u, false);
+        Picture::layer* l = Picture::make_picture_scrap(int16_t(r.bottom - r.top), int16_t(r.right - r.left), 0xFF000000u, false);
         if (l == nullptr) return false;
         l->h = r.left;
         l->v = r.top;

@@ -191,7 +191,7 @@ bool read_quoted_script_text(char** cursor, std::string& out) {
     return true;
 }
 
-bool read_text_parameters(const text_cruiser* layer, TextParameters& p) {
+bool read_text_parameters(const Picture::text_cruiser* layer, TextParameters& p) {
     if (layer == nullptr || layer->text == nullptr || layer->text->placement == nullptr) return false;
     const CText& t = *layer->text;
     p = TextParameters{};
@@ -232,7 +232,7 @@ bool read_text_parameters(const text_cruiser* layer, TextParameters& p) {
     return true;
 }
 
-bool apply_text_parameters(text_cruiser* layer, const TextParameters& p) {
+bool apply_text_parameters(Picture::text_cruiser* layer, const TextParameters& p) {
     if (layer == nullptr || layer->text == nullptr || layer->text->placement == nullptr) return false;
     if (!ParametersFinite(p)) return false;
     CText& t = *layer->text;
@@ -283,7 +283,7 @@ bool PlayParameters(const TextParameterLine& line) {
     TextParameters p = line;
     std::memset(p.font, 0, sizeof p.font);
     std::memcpy(p.font, line.font_bytes.data(), std::min(line.font_bytes.size(), sizeof p.font));
-    text_cruiser* layer = current_text_layer();
+    Picture::text_cruiser* layer = current_text_layer();
     if (layer == nullptr) return stop_without_text_layer(kKeyword);
     if (!apply_text_parameters(layer, p)) return false;
     layer->text->RedrawFloater();
@@ -292,7 +292,7 @@ bool PlayParameters(const TextParameterLine& line) {
 
 } // namespace
 
-void rec_text_parameter_change(const text_cruiser* layer) {
+void rec_text_parameter_change(const Picture::text_cruiser* layer) {
     TextParameters p;
     if (!read_text_parameters(layer, p)) return;
     Script::PutToken(kParameterLine, nullptr, LineOf(p));

@@ -15,9 +15,11 @@
 #include "tools/tool.h"
 #include "utility/fixed_vector.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class cruiser;
 class shape;
+} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Tools {
 
@@ -29,11 +31,11 @@ inline constexpr short kRemovePointToolNumber = 19;
 struct PenGesture {
     enum : int16_t { kIdle = 0, kNewShape = 1, kClosing = 2, kAdjustingWing = 3, kAppending = 4 };
     int16_t state = kIdle;
-    canvas* target = nullptr;          // the canvas of the pressed edit area
-    cruiser* previousLayer = nullptr;  // its current layer at the press
+    Picture::canvas* target = nullptr;          // the canvas of the pressed edit area
+    Picture::cruiser* previousLayer = nullptr;  // its current layer at the press
     CFixedPoint2 down, drag, up;       // snapped picture points, 16.16
     bool secondCurveValid = false;
-    shape* path = nullptr;             // the shape being drawn (the canvas owns it)
+    Picture::shape* path = nullptr;             // the shape being drawn (the canvas owns it)
     bool wasLocked = false;
     bool recording = false;            // the recording flag saved at the press
     CFixedPoint2 curves[2][4];         // the overlay's two Bezier segments

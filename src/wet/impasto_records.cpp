@@ -18,17 +18,17 @@ public:
     ImpastoRecords() : OneTypeNativeDocumentRecords(FileIO::kImpastoType) {}
 
 private:
-    bool packRecord(canvas& c, std::vector<uint8_t>& record) override {
+    bool packRecord(Picture::canvas& c, std::vector<uint8_t>& record) override {
         if (c.impasto == nullptr) return false;
-        packed_emap_impasto packed;
+        Picture::packed_emap_impasto packed;
         c.impasto->pack_values(&packed);
-        record.assign(packed.bytes, packed.bytes + packed_emap_impasto::kSize);
+        record.assign(packed.bytes, packed.bytes + Picture::packed_emap_impasto::kSize);
         return true;
     }
-    bool unpackRecord(canvas& c, const std::vector<uint8_t>& record, std::string&) override {
-        if (record.size() < packed_emap_impasto::kSize) return false;
-        packed_emap_impasto packed;
-        std::memcpy(packed.bytes, record.data(), packed_emap_impasto::kSize);
+    bool unpackRecord(Picture::canvas& c, const std::vector<uint8_t>& record, std::string&) override {
+        if (record.size() < Picture::packed_emap_impasto::kSize) return false;
+        Picture::packed_emap_impasto packed;
+        std::memcpy(packed.bytes, record.data(), Picture::packed_emap_impasto::kSize);
         // The values are checked on a fresh lighting first: a refused record
         // changes nothing of the canvas.
         emap_impasto probe;

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Brush = Zantiq::Orvella::Brush;
 
 namespace program_spring_particles_test {
@@ -45,12 +47,12 @@ protected:
     // again; the opened picture's pixels.
     std::vector<uint32_t> PaintSaved(const std::string& strokes, const char* file) {
         EXPECT_EQ(Play("new.txt", kNewDocument), "");
-        doc = canvas::GetCanvasMainBuffer();
+        doc = Picture::canvas::GetCanvasMainBuffer();
         EXPECT_EQ(Play("strokes.txt", strokes), "");
         const std::string path = scratch.path() + "/" + file;
         EXPECT_EQ(shell->handleRemote({"save", path}), "");
         EXPECT_EQ(shell->handle({"open", path}), "");
-        canvas* opened = canvas::GetCanvasMainBuffer();
+        Picture::canvas* opened = Picture::canvas::GetCanvasMainBuffer();
         EXPECT_NE(opened, nullptr);
         if (!opened) return {};
         EXPECT_EQ(opened->width, 400);

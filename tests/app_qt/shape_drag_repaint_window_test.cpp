@@ -18,6 +18,8 @@
 
 #include <cmath>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Shapes = Zantiq::Orvella::Shapes;
 
 namespace {
@@ -49,8 +51,8 @@ protected:
     }
     // A closed ring of `n` straight segments round (150, 120), filled and
     // stroked, as the top layer.
-    shape* AddRing(int n) {
-        shape* s = Shapes::make_shape(document, nullptr, Shapes::kShapePath, n, 0);
+    Picture::shape* AddRing(int n) {
+        Picture::shape* s = Shapes::make_shape(document, nullptr, Shapes::kShapePath, n, 0);
         if (s == nullptr) return nullptr;
         int count = 0;
         Shapes::control_point* r = Shapes::shape_points(s, count);
@@ -66,7 +68,7 @@ protected:
         }
         r[count] = r[0];
         s->flags &= ~uint32_t(Shapes::kShapePathOpen);
-        s->flags |= kCruiserHasFill | kCruiserHasStroke;
+        s->flags |= Picture::kCruiserHasFill | Picture::kCruiserHasStroke;
         s->fill_color = 0x00808080u;
         s->stroke_color = 0;
         s->fill_opacity = s->stroke_opacity = -1;
@@ -84,7 +86,7 @@ protected:
 };
 
 TEST_F(ShapeDragRepaint, EachDragStepRepaintsTheSegmentsBesideTheAnchor) {
-    shape* ring = AddRing(400);
+    Picture::shape* ring = AddRing(400);
     ASSERT_NE(ring, nullptr);
     screen_check::Settle();
     QToolButton* button = window().toolButton(Orvella::Tools::kDirectSelectionTool);
@@ -132,7 +134,7 @@ TEST_F(ShapeDragRepaint, EachDragStepRepaintsTheSegmentsBesideTheAnchor) {
 // outline along the new segments stays drawn twice over (darker antialiased
 // pixels than a full repaint gives), with or without the narrowed repaints.
 TEST_F(ShapeDragRepaint, DISABLED_NothingOfTheDragStaysOnScreen) {
-    shape* ring = AddRing(400);
+    Picture::shape* ring = AddRing(400);
     ASSERT_NE(ring, nullptr);
     screen_check::Settle();
     QToolButton* button = window().toolButton(Orvella::Tools::kDirectSelectionTool);

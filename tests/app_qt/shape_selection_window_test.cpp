@@ -20,13 +20,15 @@
 #include <cmath>
 #include <cstring>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Shapes = Zantiq::Orvella::Shapes;
 
 namespace shape_selection_window_test {
 
 using shapes_on_screen::ShapesOnScreen;
 
-std::vector<Shapes::control_point> Points(shape* s) {
+std::vector<Shapes::control_point> Points(Picture::shape* s) {
     int n = 0;
     const Shapes::control_point* r = Shapes::shape_points(s, n);
     return r == nullptr ? std::vector<Shapes::control_point>{} : std::vector<Shapes::control_point>(r, r + n + 1);
@@ -46,10 +48,10 @@ TEST_F(ShapesOnScreen, PointerAndHandleDragsShowWhatTheyDo) {
                                                                  "make_shape type 102 top 30 left 40 bottom 110 right 140 flags 0\n"
                                                                  "make_shape type 101 top 140 left 150 bottom 190 right 230 flags 0\n")}),
               "");
-    std::vector<cruiser*> layers = Layers(document);
+    std::vector<Picture::cruiser*> layers = Layers(document);
     ASSERT_EQ(layers.size(), 2u);
-    auto* oval = dynamic_cast<shape*>(layers[0]);
-    auto* box = dynamic_cast<shape*>(layers[1]);
+    auto* oval = dynamic_cast<Picture::shape*>(layers[0]);
+    auto* box = dynamic_cast<Picture::shape*>(layers[1]);
     ASSERT_NE(oval, nullptr);
     ASSERT_NE(box, nullptr);
     auto at = [&](const CFixedPoint2& p) { return At((p.x + 0x8000) >> 16, (p.y + 0x8000) >> 16); };

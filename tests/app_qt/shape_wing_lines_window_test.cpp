@@ -24,6 +24,8 @@
 #include <cstring>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Shapes = Zantiq::Orvella::Shapes;
 
 namespace shape_wing_lines_window_test {
@@ -32,7 +34,7 @@ using shapes_on_screen::ShapesOnScreen;
 
 constexpr const char* kHead = "is_orvella_3\nscript_version_number version 15\n";
 
-std::vector<Shapes::control_point> Records(shape* s) {
+std::vector<Shapes::control_point> Records(Picture::shape* s) {
     const auto* p = reinterpret_cast<const Shapes::control_point*>(*s->points);
     return {p, p + s->point_count + 1};
 }
@@ -51,13 +53,13 @@ std::string WingLine(const std::string& path, int dx, int dy) {
 
 TEST_F(ShapesOnScreen, WingChangeAndDeleteBackLinesEditThePathOnScreen) {
     NewDocumentInView(240, 200);
-    canvas* doc = document;
+    Picture::canvas* doc = document;
     ASSERT_EQ(shell->handle({"play", scratch.write("oval.txt", std::string(kHead) +
                                                                    "make_shape type 102 top 40 left 40 bottom 150 right "
                                                                    "190 flags 0\n")}),
               "");
     ASSERT_EQ(Layers(doc).size(), 1u);
-    auto* oval = dynamic_cast<shape*>(Layers(doc)[0]);
+    auto* oval = dynamic_cast<Picture::shape*>(Layers(doc)[0]);
     ASSERT_NE(oval, nullptr);
 
     // A wing dragged with the direct selection tool records its line; after

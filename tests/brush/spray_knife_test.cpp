@@ -11,6 +11,8 @@
 #include "brush/media/spray_brush.h"
 #include "support/current_brush.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace bristle_testing {
 
 TEST_F(BristleTest, SprayAndKnifeServeOnlyTheirKinds) {
@@ -102,7 +104,7 @@ TEST_F(BristleTest, SprayAndKnifeStrokes) {
         Image first;
         for (int n : {1, 4}) {
             omp_set_num_threads(n);
-            canvas* c = Document(64, 96);
+            Picture::canvas* c = Document(64, 96);
             Seed(31);
             std::unique_ptr<CBristleBrush> b(k.kind == 7
                                                  ? static_cast<CBristleBrush*>(CSprayBrush::Create(k.kind, &globals))

@@ -15,6 +15,8 @@
 #include "picture/undo_fixture.h"
 #include "support/current_brush.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -30,7 +32,7 @@ struct Seen {
 };
 
 void record(void* data, unsigned int* pixel, unsigned char, float u, float v, short x, short y,
-            short, short, picture*, bool) {
+            short, short, Picture::picture*, bool) {
     auto* s = static_cast<Seen*>(data);
     ASSERT_TRUE(x >= 0 && y >= 0 && x < s->width && y < s->height) << x << "," << y;
     const size_t i = size_t(y * s->width + x);
@@ -148,7 +150,7 @@ struct Painter {
 };
 
 void paint(void* data, unsigned int* pixel, unsigned char, float u, float v, short, short, short,
-           short, picture* canvas, bool) {
+           short, Picture::picture* canvas, bool) {
     auto* p = static_cast<Painter*>(data);
     ++p->calls;
     if (canvas != nullptr) p->offsets_seen = true;
@@ -156,7 +158,7 @@ void paint(void* data, unsigned int* pixel, unsigned char, float u, float v, sho
 }
 
 TEST_F(WarpPictureTest, QuadAcrossTilesPaintsInsideItsRectangleAndUndoes) {
-    canvas* c = Document(480, 480);
+    Picture::canvas* c = Document(480, 480);
     const auto before = Rows(c);
     Painter painter;
     CBilinearWarpRenderer warp;
@@ -168,7 +170,7 @@ TEST_F(WarpPictureTest, QuadAcrossTilesPaintsInsideItsRectangleAndUndoes) {
     ASSERT_TRUE(init_undo(c, false, 1, nullptr));
     CRect changed;
     warp.Render(destination, source, changed, false);
-    done_with_undo();
+    Picture::done_with_undo();
     EXPECT_GT(painter.calls, 5000);
     EXPECT_FALSE(painter.offsets_seen); // drawing into the canvas itself
     // Every changed pixel lies inside the reported rectangle.
@@ -187,12 +189,12 @@ TEST_F(WarpPictureTest, QuadAcrossTilesPaintsInsideItsRectangleAndUndoes) {
     // its own: a pixel there may be visited twice, none is missed.
     EXPECT_LE(changedPixels, painter.calls);
     EXPECT_GT(changedPixels, painter.calls.load() * 9 / 10);
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(Rows(c), before);
 }
 
 TEST_F(WarpPictureTest, WrapAroundRepeatsAcrossThePatternSeam) {
-    canvas* c = Document(100, 100);
+    Picture::canvas* c = Document(100, 100);
     c->is_pattern = true;
     c->pattern_type = 1;
     Painter painter;
@@ -204,7 +206,7 @@ TEST_F(WarpPictureTest, WrapAroundRepeatsAcrossThePatternSeam) {
     ASSERT_TRUE(init_undo(c, false, 1, nullptr));
     // Crosses the right edge: the part past it comes back on the left.
     warp.RenderTriangle({90, 40}, {110, 40}, {90, 60}, {0, 0}, {20, 0}, {0, 20}, changed, false);
-    done_with_undo();
+    Picture::done_with_undo();
     c->is_pattern = false;
     unsigned int left = 0, right = 0;
     ASSERT_TRUE(tile_store::get_row(c->pixel_db.get(), 42, 2, 1, &left));
@@ -223,8 +225,8 @@ TEST_F(WarpPictureTest, WrapAroundRepeatsAcrossThePatternSeam) {
 TEST_F(WarpPictureTest, DepthTilesAreSavedOnlyIntoTheDepthPlane) {
     for (bool has_plane : {true, false}) {
         SCOPED_TRACE(has_plane);
-        canvas* c = Document(240, 240);
-        ASSERT_TRUE(picture_database::new_database(c->depth_db, c, c->width, c->height, 0x1111u,
+        Picture::canvas* c = Document(240, 240);
+        ASSERT_TRUE(Picture::picture_database::new_database(c->depth_db, c, c->width, c->height, 0x1111u,
                                                    RIP::tile_data_pixels, true, 0, 0));
         auto depth = [&] {
             std::vector<unsigned int> all(240 * 240);
@@ -243,10 +245,10 @@ TEST_F(WarpPictureTest, DepthTilesAreSavedOnlyIntoTheDepthPlane) {
         if (!has_plane) c->get_latest_active_undo()->plane3_db.dispose();
         CRect changed;
         warp.RenderTriangle({20, 20}, {200, 30}, {40, 180}, {0, 0}, {50, 0}, {0, 50}, changed, true);
-        done_with_undo();
+        Picture::done_with_undo();
         EXPECT_EQ(painter.calls > 0, has_plane);
         EXPECT_EQ(Rows(c), colour); // the depth pass leaves the colour alone
-        undo(false);
+        Picture::undo(false);
         EXPECT_EQ(Rows(c), colour);
         EXPECT_EQ(depth(), before);
     }
@@ -271,7 +273,7 @@ struct MaskPainter {
 };
 
 void mask_write(void* data, unsigned char* value, unsigned char, float, float, short x, short y,
-                short, short, picture* canvas, bool) {
+                short, short, Picture::picture* canvas, bool) {
     auto* m = static_cast<MaskPainter*>(data);
     if (canvas == nullptr) m->canvas_missing = true;
     ++m->hits[size_t(y * m->width + x)]; // rows are drawn on one thread each
@@ -279,7 +281,7 @@ void mask_write(void* data, unsigned char* value, unsigned char, float, float, s
 }
 
 void colour_write(void* data, unsigned int*, unsigned char, float, float, short, short, short,
-                  short, picture*, bool) {
+                  short, Picture::picture*, bool) {
     static_cast<MaskPainter*>(data)->colour_called = true;
 }
 
@@ -290,7 +292,7 @@ protected:
         BrushHost::set(&host);
     }
     void TearDown() override {
-        main_drawing_picture = nullptr;
+        Picture::main_drawing_picture = nullptr;
         BrushHost::set(nullptr);
         if (channel != nullptr) tile_store::dispose(channel);
         UndoTest::TearDown();
@@ -305,13 +307,13 @@ protected:
 TEST_F(WarpMaskTest, MaskDrawingWritesTheMaskBytesOnly) {
     for (int kind : {1, 2}) {
         SCOPED_TRACE(kind);
-        canvas* c = Document(480, 480);
+        Picture::canvas* c = Document(480, 480);
         const auto colour = Rows(c);
         // Four mask values to a word: 120 words cover the 480 columns.
         channel = tile_store::create(120, 480, 0, RIP::tile_data_pixels, 0, 0);
         ASSERT_TRUE(tile_store::live(channel));
         host.mask = drawing_mask{true, kind, kind == 2 ? channel : nullptr};
-        main_drawing_picture = c;
+        Picture::main_drawing_picture = c;
         MaskPainter painter(480, 480);
         CBilinearWarpRenderer warp;
         warp.SetContext(c, c, nullptr, 1.0f);

@@ -6,6 +6,8 @@
 #include "document/enhanced_ghost.h"
 #include "ghost_fixture.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Brush = Zantiq::Orvella::Brush;
 
 namespace ghost_test {
@@ -123,8 +125,8 @@ public:
 };
 
 TEST_F(GhostTest, MoveBuildsTheSurfaceOnlyInTheCurrentEditArea) {
-    canvas* c1 = MakeCanvas(200, 200);
-    canvas* c2 = MakeCanvas(200, 200);
+    Picture::canvas* c1 = MakeCanvas(200, 200);
+    Picture::canvas* c2 = MakeCanvas(200, 200);
     ASSERT_TRUE(c1 && c2);
     EditArea* a1 = OpenWindow(*c1, 200, 200)->GetEditArea();
     EditArea* a2 = OpenWindow(*c2, 200, 200)->GetEditArea();
@@ -273,10 +275,10 @@ TEST_F(GhostTest, SqueezeShapesTheDabByTheMappedTilt) {
     ghost.updateRadius(p); // no tilt mapper: the maximum squeeze
     EXPECT_FLOAT_EQ(ghost.getRadiusY(), 6.0f);
     EXPECT_FLOAT_EQ(ghost.getRadiusX(), 12.5f);
-    struct FullTilt : IEngineToolHost {
+    struct FullTilt : Brush::IEngineToolHost {
         double mapped_tilt(double tilt) override { return tiltFull(tilt); }
     } full_tilt;
-    EngineToolHost::set(&full_tilt);
+    Brush::EngineToolHost::set(&full_tilt);
     ghost.updateRadius(p); // full tilt: the minimum squeeze
     EXPECT_FLOAT_EQ(ghost.getRadiusY(), 12.5f);
     EXPECT_FLOAT_EQ(ghost.getRadiusX(), 3.0f); // 25 x 0.25, truncated
@@ -371,7 +373,7 @@ TEST_F(GhostTest, ParticleCallbacksReachTheCurrentAreasGhost) {
     SetFlowParticlesGhost(4, particles);
     EXPECT_EQ(ghost.getFlowCount(), 0u);
 
-    canvas* c = MakeCanvas(100, 100);
+    Picture::canvas* c = MakeCanvas(100, 100);
     ASSERT_NE(c, nullptr);
     EditArea::SetCurrent(OpenWindow(*c, 100, 100)->GetEditArea());
     SetFlowParticlesGhost(4, particles);
@@ -574,7 +576,7 @@ TEST_F(GhostTest, ParticleBrushReportsReachTheGhostAsRecords) {
     AreaGhosts::set(&ghosts);
     Recorder ghost(nullptr);
     target = &ghost;
-    canvas* c = MakeCanvas(100, 100);
+    Picture::canvas* c = MakeCanvas(100, 100);
     ASSERT_NE(c, nullptr);
     EditArea::SetCurrent(OpenWindow(*c, 100, 100)->GetEditArea());
     install_particle_ghost();

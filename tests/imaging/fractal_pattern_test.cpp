@@ -22,6 +22,8 @@
 #include <vector>
 #include <numbers>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace imaging_test {
@@ -256,7 +258,7 @@ TEST_F(FractalPattern, ThePictureGetsThePreviewedPatternAndTheSameEveryRun) {
     EXPECT_EQ(FractalPreview(s, n), preview) << "the same random state makes the same pattern";
     EXPECT_NE(FractalPreview(s, n, kFractalTestSeed + 1), preview)
         << "the phases come from the stream";
-    canvas* c = Document(n, n, Image(size_t(n) * n, 0x00FFFFFFu));
+    Picture::canvas* c = Document(n, n, Image(size_t(n) * n, 0x00FFFFFFu));
     ASSERT_NE(c, nullptr);
     Im::FractalSynthesis synthesis;
     ::Zantiq::Orvella::Utility::seed = kFractalTestSeed;
@@ -289,7 +291,7 @@ TEST_F(FractalPattern, AFeatureSizeOrThinnessOfZeroMakesThePatternOfTheLeastFrac
 
 TEST_F(FractalPattern, RefusalsWriteNothing) {
     const int n = 128;
-    canvas* c = Document(n, n, Image(size_t(n) * n, 0x00FFFFFFu));
+    Picture::canvas* c = Document(n, n, Image(size_t(n) * n, 0x00FFFFFFu));
     ASSERT_NE(c, nullptr);
     const Image before = Read(c->pixel_db.get(), n, n);
     Im::FractalSynthesis synthesis;
@@ -320,7 +322,7 @@ TEST_F(FractalPattern, RefusalsWriteNothing) {
 
 TEST_F(FractalPattern, ACancelStopsAFinalRunButNeverAPreview) {
     const int n = 64;
-    canvas* c = Document(n, n, Image(size_t(n) * n, 0x00FFFFFFu));
+    Picture::canvas* c = Document(n, n, Image(size_t(n) * n, 0x00FFFFFFu));
     ASSERT_NE(c, nullptr);
     const Image before = Read(c->pixel_db.get(), n, n);
     const bool allowed = g_abortOperationIsAllowed, suppressed = wk_suppress_progress;

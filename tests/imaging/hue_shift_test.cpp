@@ -7,6 +7,8 @@
 #include "imaging/hue_shift.h"
 #include "utility/pixel.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace imaging_test {
 namespace {
 
@@ -187,9 +189,9 @@ class HueShiftRunTest : public ImagingTest {
 protected:
     static constexpr int W = 16, H = 12;
 
-    Im::HueShiftRun RunOn(canvas* c) {
+    Im::HueShiftRun RunOn(Picture::canvas* c) {
         Im::HueShiftRun run;
-        run.target = effect_target{c->pixel_db.get(), 0, 0, true};
+        run.target = Picture::effect_target{c->pixel_db.get(), 0, 0, true};
         return run;
     }
 };
@@ -198,7 +200,7 @@ TEST_F(HueShiftRunTest, RowsChangeInsideTheRectangleByTheirWeights) {
     Image before(size_t(W) * H);
     for (size_t i = 0; i < before.size(); ++i)
         before[i] = 0xFF000000u | uint32_t(i * 0x0B1F37u) % 0xFFFFFFu;
-    canvas* c = Document(W, H, before);
+    Picture::canvas* c = Document(W, H, before);
     Im::HueShiftRule rule;
     rule.set(0.3, 0.4, -0.2);
     const Rect rect{2, 3, 10, 14};
@@ -242,7 +244,7 @@ TEST_F(HueShiftRunTest, ACancelKeepsTheRowsDoneAndLuminanceWeighsByTheOwnPixels)
     // Black pixels weigh nothing under the image's own luminance.
     for (int x = 0; x < W; ++x)
         before[size_t(5) * W + x] = 0xFF000000u;
-    canvas* c = Document(W, H, before);
+    Picture::canvas* c = Document(W, H, before);
     Im::HueShiftRule rule;
     rule.set(0.25, 0, 0);
     Im::ImageLuminanceRow luminance;

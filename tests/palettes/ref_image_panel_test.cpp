@@ -13,6 +13,8 @@
 #include "platform/ui/mouse_event_arguments.h"
 #include "tools/tool.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace palettes_test {
 namespace {
 
@@ -148,7 +150,7 @@ TEST_F(RefImagePanelTest, PanelPixelsShowThePictureAsRgbaBytesOverTheBackground)
 TEST_F(RefImagePanelTest, DamagedOrMissingFileIsRefusedAndTheShownPictureStays) {
     LayOut(300, 200);
     ASSERT_TRUE(Open(Picture("good.png", 60, 40))) << lastWhy;
-    canvas* kept = panel().refPicture;
+    Picture::canvas* kept = panel().refPicture;
     std::string damaged = orvella_test::ScratchFolder::read(Picture("bad.png", 60, 40));
     damaged.resize(damaged.size() / 2);
     const std::string paths[] = {folder.write("cut.png", damaged), folder.write("text.png", "not a picture"),

@@ -15,6 +15,8 @@
 #include <string>
 #include "support/test_support.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace script_test {
 namespace {
 
@@ -24,7 +26,7 @@ using Zantiq::Orvella::Script::PlaybackHostSlot;
 
 class OpenDocumentHost : public IPlaybackHost {
 public:
-    canvas* ActiveDocument() override { return reinterpret_cast<canvas*>(this); }
+    Picture::canvas* ActiveDocument() override { return reinterpret_cast<Picture::canvas*>(this); }
 };
 
 class BuiltinVocabulary : public ScriptText {

@@ -23,6 +23,8 @@
 #include "script/vocabulary.h"
 #include "support/session_text.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Shapes = Zantiq::Orvella::Shapes;
 
 namespace point_editing_cases {
@@ -42,11 +44,11 @@ protected:
         script_sessions().session_storage_type = 0;
         ASSERT_TRUE(initialize_scripts());
         Shapes::attach_shape_point_scripts(true);
-        document = new canvas(false);
+        document = new Picture::canvas(false);
         document->document_canvas = true;
         document->width = 200;
         document->height = 200;
-        canvas::SetCanvasMainBuffer(document);
+        Picture::canvas::SetCanvasMainBuffer(document);
         area = new EditArea(Zantiq::Orvella::Utility::Rect{0, 0, 200, 200}, *document, nullptr);
         EditArea::SetCurrent(area);
     }
@@ -54,15 +56,15 @@ protected:
         EditArea::SetCurrent(nullptr);
         delete area;
         document->dispose_undo_redo();
-        canvas::SetCanvasMainBuffer(nullptr);
+        Picture::canvas::SetCanvasMainBuffer(nullptr);
         document->Dispose();
         Shapes::attach_shape_point_scripts(false);
         kill_all_sessions();
         terminate_script_tables();
     }
-    shape* AddPolygon(std::initializer_list<std::pair<double, double>> corners, bool closed) {
-        shape* s = shape_tests::StraightPolygon(corners, closed, [](control_point&, int) {});
-        s->kind = kCruiserShape;
+    Picture::shape* AddPolygon(std::initializer_list<std::pair<double, double>> corners, bool closed) {
+        Picture::shape* s = shape_tests::StraightPolygon(corners, closed, [](control_point&, int) {});
+        s->kind = Picture::kCruiserShape;
         Shapes::shape_bounds(s);
         append_cruiser(&document->children, s);
         return s;
@@ -83,7 +85,7 @@ protected:
         session_dispose(c);
         return token;
     }
-    canvas* document = nullptr;
+    Picture::canvas* document = nullptr;
     EditArea* area = nullptr;
 };
 
@@ -199,7 +201,7 @@ TEST_F(PointEditing, ScriptLinesReadWriteAndRefuse) {
 
 // Recorded, written as text, read back and played: the same token again.
 TEST_F(PointEditing, ACurveMoveRoundTripsThroughTextAndPlaysBack) {
-    shape* s = AddPolygon({{10, 10}, {50, 10}, {50, 50}}, true);
+    Picture::shape* s = AddPolygon({{10, 10}, {50, 10}, {50, 50}}, true);
     std::string text;
     {
         orvella_test::RecordingChannel channel;
@@ -224,7 +226,7 @@ TEST_F(PointEditing, ACurveMoveRoundTripsThroughTextAndPlaysBack) {
 TEST_F(PointEditing, ACurveMoveWithoutAnEditAreaPlaysInTheStandInAndWithoutADocumentFails) {
     for (const bool withDocument : {true, false}) {
         SCOPED_TRACE(withDocument);
-        shape* s = AddPolygon({{10, 10}, {50, 10}, {50, 50}}, true);
+        Picture::shape* s = AddPolygon({{10, 10}, {50, 10}, {50, 50}}, true);
         std::vector<unsigned char> bytes;
         {
             orvella_test::RecordingChannel channel;
@@ -232,19 +234,19 @@ TEST_F(PointEditing, ACurveMoveWithoutAnEditAreaPlaysInTheStandInAndWithoutADocu
             bytes = channel.bytes();
         }
         EditArea::SetCurrent(nullptr);
-        if (!withDocument) canvas::SetCanvasMainBuffer(nullptr);
+        if (!withDocument) Picture::canvas::SetCanvasMainBuffer(nullptr);
         orvella_test::RecordingChannel replayed;
         EXPECT_EQ(PlayFirst(bytes, Shapes::proc_curve_move), withDocument);
         EXPECT_EQ(Records(s)[0].point, withDocument ? P(10, 14) : P(10, 10));
         EXPECT_EQ(replayed.text(), withDocument ? "curve_move fromx 30.00000 fromy 10.00000 tox 30.00000 toy 14.00000\n" : "");
         EXPECT_EQ(EditArea::GetCurrent(), nullptr) << "the stand-in is gone";
-        canvas::SetCanvasMainBuffer(document);
+        Picture::canvas::SetCanvasMainBuffer(document);
         EditArea::SetCurrent(area);
     }
 }
 
 TEST_F(PointEditing, ACurveMoveThatMissesOrHitsAnAnchorChangesAndRecordsNothing) {
-    shape* s = AddPolygon({{10, 10}, {50, 10}, {50, 50}}, true);
+    Picture::shape* s = AddPolygon({{10, 10}, {50, 10}, {50, 50}}, true);
     for (CFixedPoint2 from : {P(100, 100), P(10, 10)}) {
         orvella_test::RecordingChannel replayed;
         EXPECT_EQ(Shapes::curve_move_between(from, P(120, 120)), Shapes::curve_move_result::kNothingHit);
@@ -254,9 +256,9 @@ TEST_F(PointEditing, ACurveMoveThatMissesOrHitsAnAnchorChangesAndRecordsNothing)
 }
 
 TEST_F(PointEditing, TheSelectionScanSelectsOnlyLayersWithSelectedPoints) {
-    shape* a = AddPolygon({{10, 10}, {20, 10}, {20, 20}}, true);
-    shape* b = AddPolygon({{60, 60}, {70, 60}, {70, 70}}, true);
-    auto* image = new layer;
+    Picture::shape* a = AddPolygon({{10, 10}, {20, 10}, {20, 20}}, true);
+    Picture::shape* b = AddPolygon({{60, 60}, {70, 60}, {70, 70}}, true);
+    auto* image = new Picture::layer;
     image->selected = true;
     append_cruiser(&document->children, image);
     b->selected = true;
@@ -285,7 +287,7 @@ TEST_F(PointEditing, HotSpotsAreStrictlyWithinFiveWindowPixels) {
 }
 
 TEST_F(PointEditing, AnchorsBeatWingsAndHiddenOrLockedShapesAreNeverHit) {
-    shape* s = AddPolygon({{10, 10}, {50, 10}, {50, 50}}, true);
+    Picture::shape* s = AddPolygon({{10, 10}, {50, 10}, {50, 50}}, true);
     // A wing of record 0 shown right on anchor 1's spot: the anchor wins.
     Records(s)[0].wing = P(49, 10);
     Records(s)[0].flags |= Shapes::kPointWingsShown;
@@ -301,9 +303,9 @@ TEST_F(PointEditing, AnchorsBeatWingsAndHiddenOrLockedShapesAreNeverHit) {
     EXPECT_EQ(Shapes::point_selection().scp_index, 1);
     EXPECT_TRUE(Shapes::pt_hit_shape(P(30, 10.5), s, area)) << "on the path";
     EXPECT_FALSE(Shapes::pt_hit_shape(P(40, 20), s, area)) << "inside, away from the path";
-    s->flags |= kCruiserHasFill;
+    s->flags |= Picture::kCruiserHasFill;
     EXPECT_EQ(Shapes::rt_pick_inside_shape(document, P(45, 20)), s);
-    for (uint32_t bit : {uint32_t(kCruiserHidden), uint32_t(kCruiserLocked)}) {
+    for (uint32_t bit : {uint32_t(Picture::kCruiserHidden), uint32_t(Picture::kCruiserLocked)}) {
         s->flags |= bit;
         EXPECT_FALSE(Shapes::vpi_search(document, P(50, 10), true));
         EXPECT_FALSE(Shapes::search_control_points(area, document));
@@ -314,7 +316,7 @@ TEST_F(PointEditing, AnchorsBeatWingsAndHiddenOrLockedShapesAreNeverHit) {
 }
 
 TEST_F(PointEditing, AMarqueeSelectsAnchorsInsideAndShowsTheWingsOfSegmentsItCrosses) {
-    shape* s = AddPolygon({{10, 10}, {50, 10}, {50, 50}, {10, 50}}, true);
+    Picture::shape* s = AddPolygon({{10, 10}, {50, 10}, {50, 50}, {10, 50}}, true);
     Shapes::fixed_bounds over_anchor;
     over_anchor.Add(P(45, 5));
     over_anchor.Add(P(55, 15));
@@ -344,7 +346,7 @@ TEST_F(PointEditing, AMarqueeSelectsAnchorsInsideAndShowsTheWingsOfSegmentsItCro
 }
 
 TEST_F(PointEditing, ScansCountFiveAtMostAndSelectAllHidesWings) {
-    shape* s = AddPolygon({{10, 10}, {20, 10}, {30, 10}, {30, 20}, {20, 20}, {10, 20}}, true);
+    Picture::shape* s = AddPolygon({{10, 10}, {20, 10}, {30, 10}, {30, 20}, {20, 20}, {10, 20}}, true);
     Records(s)[2].flags |= Shapes::kPointWingsShown;
     Shapes::select_all_control_points();
     EXPECT_TRUE(Shapes::all_points_selected(s));
@@ -428,7 +430,7 @@ TEST(CurveMove, ACollapsedWingStaysAndTheOtherKeepsItsDirection) {
 }
 
 TEST_F(PointEditing, ACurvedSegmentDragIsOneUndoStep) {
-    shape* s = AddPolygon({{10, 10}, {50, 10}, {50, 50}}, true);
+    Picture::shape* s = AddPolygon({{10, 10}, {50, 10}, {50, 50}}, true);
     Records(s)[0].wing = P(20, 0);
     Records(s)[0].handle = P(40, 0);
     Records(s)[3] = Records(s)[0];
@@ -441,12 +443,12 @@ TEST_F(PointEditing, ACurvedSegmentDragIsOneUndoStep) {
     EXPECT_NE(Records(s)[0].wing, before[0].wing);
     EXPECT_EQ(Records(s)[0].point, before[0].point) << "the anchors stay";
     EXPECT_NE(Records(s)[0].flags & Shapes::kPointWingsShown, 0u);
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(std::memcmp(before.data(), Records(s), 4 * sizeof(control_point)), 0);
 }
 
 TEST_F(PointEditing, DeletingTheLastPenPointWithUndo) {
-    shape* s = AddPolygon({{10, 10}, {30, 10}, {30, 30}}, false);
+    Picture::shape* s = AddPolygon({{10, 10}, {30, 10}, {30, 30}}, false);
     EXPECT_FALSE(Shapes::delete_last_shapes_point(area)) << "nothing selected";
     Records(s)[1].flags |= Shapes::kPointSelected;
     EXPECT_FALSE(Shapes::delete_last_shapes_point(area)) << "an inner anchor";
@@ -462,7 +464,7 @@ TEST_F(PointEditing, DeletingTheLastPenPointWithUndo) {
     EXPECT_NE(Records(s)[1].flags & Shapes::kPointSelected, 0u) << "the new last anchor is selected";
     EXPECT_EQ(Records(s)[1].SegmentKind(), 0u);
     EXPECT_EQ(std::memcmp(&Records(s)[2], &Records(s)[0], sizeof(control_point)), 0);
-    undo(false);
+    Picture::undo(false);
     ASSERT_EQ(s->point_count, 3);
     EXPECT_EQ(std::memcmp(before.data(), Records(s), 3 * sizeof(control_point)), 0);
 
@@ -477,7 +479,7 @@ TEST_F(PointEditing, DeletingTheLastPenPointWithUndo) {
 
 // The undo entry owns the removed layer (the layers model links it back on undo).
 TEST_F(PointEditing, DeletingTheOnlyAnchorRemovesTheShape) {
-    shape* s = AddPolygon({{10, 10}}, false);
+    Picture::shape* s = AddPolygon({{10, 10}}, false);
     Records(s)[0].flags |= Shapes::kPointSelected;
     orvella_test::RecordingChannel channel;
     ASSERT_TRUE(Shapes::delete_last_shapes_point(area));

@@ -24,6 +24,8 @@
 #include "shapes/point_selection.h"
 #include "shapes/shape_overlay.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Shapes = Zantiq::Orvella::Shapes;
 
 namespace shape_gesture_cases {
@@ -64,8 +66,8 @@ protected:
     }
     // A closed path through the points whose anchors are smooth, each with
     // wings a quarter of the way to its neighbours, shown.
-    shape* AddSmooth(std::initializer_list<std::pair<double, double>> corners) {
-        shape* s = Add(corners, true);
+    Picture::shape* AddSmooth(std::initializer_list<std::pair<double, double>> corners) {
+        Picture::shape* s = Add(corners, true);
         control_point* r = Records(s);
         const int n = s->point_count;
         for (int i = 0; i < n; ++i) {
@@ -134,7 +136,7 @@ protected:
 };
 
 TEST_F(ShapeGestures, AnAnchorWaitsOutThePressSlackThenMovesWithItsWings) {
-    shape* s = Add({{40, 40}, {120, 40}, {120, 120}}, true);
+    Picture::shape* s = Add({{40, 40}, {120, 40}, {120, 120}}, true);
     const control_point before = Records(s)[1];
     Tools::IShapeGestures& g = Tools::ShapeGestures::get();
     const size_t depth = UndoDepth();
@@ -156,7 +158,7 @@ TEST_F(ShapeGestures, AnAnchorWaitsOutThePressSlackThenMovesWithItsWings) {
     EXPECT_EQ(Records(s)[2].point, P(120, 120));
     EXPECT_EQ(UndoDepth(), depth + 1);
     EXPECT_NE(channel.text().find("\ncontrol_point_move delta_x -10.00000 delta_y 10.00000\n"), std::string::npos);
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(Records(s)[1].point, before.point);
 }
 
@@ -174,7 +176,7 @@ TEST_F(ShapeGestures, ASmoothAnchorsWingsStayInLine) {
         {"control makes a corner first", Tools::kControlKey, false, Case::kStays, true},
     };
     for (const Case& c : cases) {
-        shape* s = AddSmooth({{40, 100}, {100, 40}, {160, 100}, {100, 160}});
+        Picture::shape* s = AddSmooth({{40, 100}, {100, 40}, {160, 100}, {100, 160}});
         control_point* r = Records(s);
         if (c.corner) r[1].flags |= Shapes::kPointCorner;
         const CFixedPoint2 anchor = r[1].point, other = r[0].handle, wing = r[1].wing;
@@ -207,13 +209,13 @@ TEST_F(ShapeGestures, ASmoothAnchorsWingsStayInLine) {
         EXPECT_EQ(body[8], c.modifiers == Tools::kControlKey ? 1 : 0) << c.what << ": corner";
         EXPECT_EQ(body[9], c.modifiers == Tools::kShiftKey ? 0 : 1) << c.what << ": preserve";
         // Out of the next case's way.
-        s->flags |= kCruiserHidden;
+        s->flags |= Picture::kCruiserHidden;
         document->dispose_undo_redo();
     }
 }
 
 TEST_F(ShapeGestures, SelectedAnchorsFollowTheSelectionRules) {
-    shape* s = Add({{40, 40}, {120, 40}, {120, 120}}, true);
+    Picture::shape* s = Add({{40, 40}, {120, 40}, {120, 120}}, true);
     control_point* r = Records(s);
     r[0].flags |= Shapes::kPointSelected;
     r[1].flags |= Shapes::kPointSelected;
@@ -238,7 +240,7 @@ TEST_F(ShapeGestures, SelectedAnchorsFollowTheSelectionRules) {
 }
 
 TEST_F(ShapeGestures, SegmentsMoveWholeWhenStraightAndByTheirWingsWhenCurved) {
-    shape* straight = Add({{20, 20}, {80, 20}, {80, 60}, {20, 60}}, true);
+    Picture::shape* straight = Add({{20, 20}, {80, 20}, {80, 60}, {20, 60}}, true);
     const std::vector<control_point> before(Records(straight), Records(straight) + 5);
     const Dragged d = Drag(P(50, 20), P(50, 10));
     ASSERT_EQ(d.state, kCurve);
@@ -250,7 +252,7 @@ TEST_F(ShapeGestures, SegmentsMoveWholeWhenStraightAndByTheirWingsWhenCurved) {
     EXPECT_EQ(r[2].point, before[2].point);
     EXPECT_NE(d.text.find("curve_move fromx 50.00000 fromy 20.00000 tox 50.00000 toy 10.00000\n"), std::string::npos) << d.text;
 
-    shape* curved = AddSmooth({{100, 120}, {150, 100}, {180, 150}, {130, 180}});
+    Picture::shape* curved = AddSmooth({{100, 120}, {150, 100}, {180, 150}, {130, 180}});
     const std::vector<control_point> was(Records(curved), Records(curved) + 5);
     // A point on the first segment, at t = 1/2.
     const control_point& a = was[0];
@@ -267,13 +269,13 @@ TEST_F(ShapeGestures, SegmentsMoveWholeWhenStraightAndByTheirWingsWhenCurved) {
 }
 
 TEST_F(ShapeGestures, MarqueesPickWithinThreePixels) {
-    shape* s = Add({{40, 40}, {120, 40}, {120, 120}}, true);
-    s->flags |= kCruiserHasFill; // picked by its inside too
-    shape* other = Add({{150, 150}, {180, 150}, {180, 180}}, true);
+    Picture::shape* s = Add({{40, 40}, {120, 40}, {120, 120}}, true);
+    s->flags |= Picture::kCruiserHasFill; // picked by its inside too
+    Picture::shape* other = Add({{150, 150}, {180, 150}, {180, 180}}, true);
     Records(other)[0].flags |= Shapes::kPointSelected;
     // A press on empty canvas deselects; a marquee of two pixels picks nothing.
     EXPECT_EQ(Drag(P(10, 10), P(12, 11)).state, kMarquee);
-    for (shape* each : {s, other})
+    for (Picture::shape* each : {s, other})
         for (int i = 0; i < each->point_count; ++i) EXPECT_EQ(Records(each)[i].flags & Shapes::kPointSelected, 0u);
     // One round two anchors selects those two.
     EXPECT_EQ(Drag(P(100, 30), P(130, 130)).state, kMarquee);
@@ -315,7 +317,7 @@ TEST_F(ShapeGestures, CornerClicksConvertAndPlayBackTheSame) {
     };
     Tools::IShapeGestures& g = Tools::ShapeGestures::get();
     for (const Case& c : cases) {
-        shape* s = AddSmooth({{40, 100}, {100, 40}, {160, 100}, {100, 160}});
+        Picture::shape* s = AddSmooth({{40, 100}, {100, 40}, {160, 100}, {100, 160}});
         const std::vector<control_point> before(Records(s), Records(s) + 5);
         const control_point& hit = before[c.index];
         const CFixedPoint2 press = c.on_wing ? hit.wing : hit.point;
@@ -344,7 +346,7 @@ TEST_F(ShapeGestures, CornerClicksConvertAndPlayBackTheSame) {
         EXPECT_EQ(CFixedPoint2(Int(body, 0), Int(body, 4)), press) << c.what;
         EXPECT_EQ(CFixedPoint2(Int(body, 8), Int(body, 12)), to) << c.what;
         // Undone, then played from its line: the same records.
-        undo(false);
+        Picture::undo(false);
         EXPECT_EQ(std::memcmp(Records(s), before.data(), 5 * sizeof(control_point)), 0) << c.what << ": undo";
         for (int i = 0; i < 4; ++i) Records(s)[i].flags = before[i].flags;
         ASSERT_TRUE(playback_session(bytes.data(), bytes.size(), "shapes", false)) << c.what;
@@ -354,7 +356,7 @@ TEST_F(ShapeGestures, CornerClicksConvertAndPlayBackTheSame) {
             EXPECT_EQ(Records(s)[i].handle, after[i].handle) << c.what << " " << i;
             EXPECT_EQ(Records(s)[i].flags & Shapes::kPointCorner, after[i].flags & Shapes::kPointCorner) << c.what;
         }
-        s->flags |= kCruiserHidden;
+        s->flags |= Picture::kCruiserHidden;
         document->dispose_undo_redo();
     }
     // Nothing under the press: no gesture and nothing recorded.

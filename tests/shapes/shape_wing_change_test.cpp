@@ -23,6 +23,8 @@
 #include "shapes/shape_walk.h"
 #include "shapes/shape_wing_change.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace Shapes = Zantiq::Orvella::Shapes;
@@ -33,14 +35,14 @@ constexpr int32_t kOne = 0x10000;
 
 using Shapes::control_point;
 
-control_point* Points(shape* s) { return shape_tests::Records(s); }
+control_point* Points(Picture::shape* s) { return shape_tests::Records(s); }
 
 CFixedPoint2 P(int x, int y) { return CFixedPoint2(x * kOne, y * kOne); }
 
 // A path through the anchors with each wing a tenth of the way to its
 // neighbour, so every anchor is smooth and its wings are in line.
-shape* Curve(canvas* c, std::initializer_list<std::pair<int, int>> at, bool open) {
-    shape* s = Shapes::make_shape(c, nullptr, Shapes::kShapePath, int(at.size()), -1);
+Picture::shape* Curve(Picture::canvas* c, std::initializer_list<std::pair<int, int>> at, bool open) {
+    Picture::shape* s = Shapes::make_shape(c, nullptr, Shapes::kShapePath, int(at.size()), -1);
     if (open) s->flags |= Shapes::kShapePathOpen;
     int i = 0;
     for (auto [x, y] : at) Points(s)[i++].point = P(x, y);
@@ -62,7 +64,7 @@ shape* Curve(canvas* c, std::initializer_list<std::pair<int, int>> at, bool open
     return s;
 }
 
-std::vector<unsigned char> Bytes(shape* s) {
+std::vector<unsigned char> Bytes(Picture::shape* s) {
     const auto* b = reinterpret_cast<const unsigned char*>(Points(s));
     return {b, b + (s->point_count + 1) * sizeof(control_point)};
 }
@@ -92,7 +94,7 @@ protected:
         for (const char* h : {"proc_make_shape", "proc_wing_change", "proc_delete_back"}) attach_script_handler(h, nullptr);
         LayerTokens::TearDown();
     }
-    std::string PathOf(canvas* c, shape* s, int index, int code) {
+    std::string PathOf(Picture::canvas* c, Picture::shape* s, int index, int code) {
         return Shapes::control_point_path(c, s, int16_t(index), int16_t(code)).value_or("");
     }
     static bool ReplayBytes(const std::vector<unsigned char>& token) {
@@ -122,8 +124,8 @@ TEST_F(ShapeWingChangeTest, APlayedWingChangeMovesTheWingAndLinesUpItsSmoothAnch
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        canvas* c = Document(120, 120);
-        shape* s = Curve(c, {{20, 20}, {90, 20}, {90, 90}, {20, 90}}, k.open);
+        Picture::canvas* c = Document(120, 120);
+        Picture::shape* s = Curve(c, {{20, 20}, {90, 20}, {90, 90}, {20, 90}}, k.open);
         const int n = s->point_count;
         const std::vector<unsigned char> before = Bytes(s);
         const control_point* r = Points(s);
@@ -161,15 +163,15 @@ TEST_F(ShapeWingChangeTest, APlayedWingChangeMovesTheWingAndLinesUpItsSmoothAnch
             EXPECT_EQ(opposite, CFixedPoint2(2 * anchor.x - want.x, 2 * anchor.y - want.y));
         }
         EXPECT_EQ(std::memcmp(&r[n], &r[0], sizeof(control_point)), 0) << "the closing record is renewed";
-        undo(false);
+        Picture::undo(false);
         EXPECT_EQ(Bytes(s), before);
     }
 }
 
 TEST_F(ShapeWingChangeTest, AWingOfACompoundMemberMovesInsideItsShape) {
-    canvas* c = Document(120, 120);
-    shape* outer = Curve(c, {{10, 10}, {110, 10}, {110, 110}, {10, 110}}, false);
-    shape* hole = Curve(c, {{40, 40}, {80, 40}, {80, 80}}, false);
+    Picture::canvas* c = Document(120, 120);
+    Picture::shape* outer = Curve(c, {{10, 10}, {110, 10}, {110, 110}, {10, 110}}, false);
+    Picture::shape* hole = Curve(c, {{40, 40}, {80, 40}, {80, 80}}, false);
     Utility::remqueue(&hole->link);
     append_cruiser(&outer->children, hole);
     const std::string path = PathOf(c, hole, 0, 2);
@@ -179,13 +181,13 @@ TEST_F(ShapeWingChangeTest, AWingOfACompoundMemberMovesInsideItsShape) {
     ASSERT_TRUE(Play(Line(path, -5, 7, 0, 0)));
     EXPECT_EQ(Points(hole)[0].wing, CFixedPoint2(wing.x - 5 * kOne, wing.y + 7 * kOne));
     EXPECT_EQ(Bytes(outer), outside) << "the outer path is not touched";
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(Bytes(hole), before);
 }
 
 TEST_F(ShapeWingChangeTest, DamagedWingChangesAreRefusedAndChangeNothing) {
-    canvas* c = Document(120, 120);
-    shape* s = Curve(c, {{20, 20}, {90, 20}, {90, 90}, {20, 90}}, true);
+    Picture::canvas* c = Document(120, 120);
+    Picture::shape* s = Curve(c, {{20, 20}, {90, 20}, {90, 90}, {20, 90}}, true);
     const std::vector<unsigned char> before = Bytes(s);
     const int undos = countqueue(c->get_undo_stack());
     // A shape the document lacks: the path does not fit it, so the line is
@@ -214,7 +216,7 @@ TEST_F(ShapeWingChangeTest, DamagedWingChangesAreRefusedAndChangeNothing) {
         return t;
     };
     EXPECT_TRUE(ReplayBytes(token(1, 0))) << "the well-formed token plays";
-    undo(false);
+    Picture::undo(false);
     EXPECT_FALSE(ReplayBytes(token(2, 0)));
     EXPECT_FALSE(ReplayBytes(token(1, 2)));
     EXPECT_EQ(Bytes(s), before);
@@ -236,8 +238,8 @@ TEST_F(ShapeWingChangeTest, DamagedWingChangesAreRefusedAndChangeNothing) {
 }
 
 TEST_F(ShapeWingChangeTest, DeleteBackTakesTheSelectedEndAnchorAndRecordsIt) {
-    canvas* c = Document(120, 120);
-    shape* s = Curve(c, {{20, 20}, {90, 20}, {90, 90}}, true);
+    Picture::canvas* c = Document(120, 120);
+    Picture::shape* s = Curve(c, {{20, 20}, {90, 20}, {90, 90}}, true);
     std::string replayed;
     // Nothing selected: nothing to take back, and nothing recorded.
     ASSERT_TRUE(Play("delete_back\n", &replayed));
@@ -248,7 +250,7 @@ TEST_F(ShapeWingChangeTest, DeleteBackTakesTheSelectedEndAnchorAndRecordsIt) {
     EXPECT_EQ(replayed, "delete_back\n");
     EXPECT_EQ(s->point_count, 2);
     EXPECT_EQ(Points(s)[1].point, P(90, 20));
-    undo(false);
+    Picture::undo(false);
     EXPECT_EQ(s->point_count, 3);
 }
 

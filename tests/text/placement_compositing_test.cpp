@@ -24,6 +24,8 @@
 #include "support/test_support.h"
 #include "utility/queues.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace Text = Zantiq::Orvella::Text;
@@ -369,21 +371,21 @@ TEST_F(Compositing, HugeAndNonFiniteBlursStayBounded) {
 }
 
 // The layers panel's side as the shape generation tells it of new layers.
-struct CreatedLayers final : ILayersModel {
-    std::vector<cruiser*> made;
-    void RunCreateRawLayer(canvas*, cruiser* item) override { made.push_back(item); }
+struct CreatedLayers final : Picture::ILayersModel {
+    std::vector<Picture::cruiser*> made;
+    void RunCreateRawLayer(Picture::canvas*, Picture::cruiser* item) override { made.push_back(item); }
 };
 
-std::vector<shape*> Members(cruiser_group& group) {
-    std::vector<shape*> out;
+std::vector<Picture::shape*> Members(Picture::cruiser_group& group) {
+    std::vector<Picture::shape*> out;
     for (Utility::queue* q = group.children.next; q != &group.children; q = q->next)
-        out.push_back(static_cast<shape*>(cruiser::FromLink(q)));
+        out.push_back(static_cast<Picture::shape*>(Picture::cruiser::FromLink(q)));
     return out;
 }
 
-void DisposeMembers(cruiser_group& group) {
+void DisposeMembers(Picture::cruiser_group& group) {
     while (!emptyqueue(&group.children)) {
-        cruiser* item = cruiser::FromLink(group.children.next);
+        Picture::cruiser* item = Picture::cruiser::FromLink(group.children.next);
         Utility::remqueue(&item->link);
         item->Dispose();
     }
@@ -401,12 +403,12 @@ TEST_F(Compositing, EveryGlyphShapeBecomesAShapeLayerNamedWithItsCharacter) {
     placement.SetShadowCompositeMethod(7);
     placement.SetShadowOpacity(0.5f);
     CreatedLayers panel;
-    orvella_test::ScopedSlot<Registered<ILayersModel>> told(&panel);
+    orvella_test::ScopedSlot<Registered<Picture::ILayersModel>> told(&panel);
 
-    cruiser_group body_group, shadow_group;
+    Picture::cruiser_group body_group, shadow_group;
     placement.GenerateShapesBody(nullptr, &body_group);
     placement.GenerateShapesShadow(nullptr, &shadow_group);
-    const std::vector<shape*> body = Members(body_group), shadow = Members(shadow_group);
+    const std::vector<Picture::shape*> body = Members(body_group), shadow = Members(shadow_group);
     ASSERT_EQ(body.size(), 2u) << "one layer per glyph shape; the carriage return has none";
     ASSERT_EQ(shadow.size(), 2u);
     EXPECT_EQ(panel.made.size(), 4u) << "each is told to the layers panel";

@@ -23,6 +23,8 @@
 #include "support/test_support.h"
 #include "text_layer_fixture.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Text = Zantiq::Orvella::Text;
 
 namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
@@ -666,9 +668,9 @@ TEST(TextRecord, TheCurveBlockCarriesItsPiecesInEitherByteOrder) {
 TEST(TextLayers, NewTextRoundsItsPointToWholePixels) {
     OwnFontList fonts;
     const int point[2] = {int(10.5 * 65536), int(3.49 * 65536)};
-    text_cruiser* layer = Text::new_text(point, nullptr, nullptr);
+    Picture::text_cruiser* layer = Text::new_text(point, nullptr, nullptr);
     ASSERT_NE(layer, nullptr);
-    EXPECT_EQ(layer->kind, kCruiserText);
+    EXPECT_EQ(layer->kind, Picture::kCruiserText);
     EXPECT_EQ(layer->h, 11);
     EXPECT_EQ(layer->v, 3);
     EXPECT_EQ(layer->bounds.left, 11);
@@ -711,7 +713,7 @@ TEST(TextLayers, ACopyHoldsTheSameTextAndParameters) {
     Dress(from.text());
     from.layer.name = TKvoStringUTF8("Title");
     EXPECT_EQ(Text::copytext(nullptr), nullptr);
-    text_cruiser* copy = Text::copytext(&from.layer);
+    Picture::text_cruiser* copy = Text::copytext(&from.layer);
     ASSERT_NE(copy, nullptr);
     EXPECT_TRUE(copy->name == TKvoStringUTF8("Title"));
     EXPECT_TRUE(copy->cache_dirty);

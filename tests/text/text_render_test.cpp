@@ -19,6 +19,8 @@
 #include "text/text_placement.h"
 #include "text_layer_fixture.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Text = Zantiq::Orvella::Text;
 
 namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
@@ -299,8 +301,8 @@ TEST(TextRender, AnAreaOutsideTheBlockDrawsNothing) {
 
 TEST(TextRender, AnEmptyTextMakesNoLayers) {
     Layer l;
-    layer* body = reinterpret_cast<layer*>(1);
-    layer* shadow = reinterpret_cast<layer*>(1);
+    Picture::layer* body = reinterpret_cast<Picture::layer*>(1);
+    Picture::layer* shadow = reinterpret_cast<Picture::layer*>(1);
     bool separate = false;
     l.text().SetShadowMethod(2);
     EXPECT_TRUE(l.text().RasterizeTextIntoLayers(body, shadow, separate, TKvoStringUTF8()));

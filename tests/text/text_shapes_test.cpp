@@ -14,6 +14,8 @@
 #include "shapes/shape_create.h"
 #include "shapes/shape_walk.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace Text = Zantiq::Orvella::Text;
@@ -54,9 +56,9 @@ TEST(TextShapes, AnOutlineBecomesAShapeWithItsHolesAsSubShapes) {
     body->style = 0x12;
     ShapeKernel::DTFullTransform full;
     full.offset = {10, 20};
-    shape* s = Text::ConvertToShape(*body, nullptr, full);
+    Picture::shape* s = Text::ConvertToShape(*body, nullptr, full);
     ASSERT_NE(s, nullptr);
-    EXPECT_EQ(s->kind, kCruiserShape);
+    EXPECT_EQ(s->kind, Picture::kCruiserShape);
     EXPECT_EQ(s->shape_kind, kShapeFromText);
     EXPECT_EQ(s->fill_color, 0x00112233u);
     EXPECT_EQ(uint16_t(s->fill_opacity), 0xFFFFu) << "exactly 1 is opaque";

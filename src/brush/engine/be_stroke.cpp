@@ -23,8 +23,7 @@
 #include "platform/classic/fix_math.h"
 #include "utility/fixed.h"
 
-namespace Brush = Zantiq::Orvella::Brush;
-namespace Utility = Zantiq::Orvella::Utility;
+namespace Zantiq::Orvella::Brush {
 
 void PointSmoother::Clear() {
     count_ = 0;
@@ -74,8 +73,8 @@ void bound_entering_point(Utility::BrushSavePnt* point, StrokeParams& params) {
 }
 
 // The picture and canvas the stroke paints, as the program's context names them.
-picture* drawing_picture(const stroke_context& stroke) { return *stroke.host.main_drawing_picture; }
-canvas* drawing_buffer(const stroke_context& stroke) { return *stroke.host.main_drawing_buffer; }
+Picture::picture* drawing_picture(const stroke_context& stroke) { return *stroke.host.main_drawing_picture; }
+Picture::canvas* drawing_buffer(const stroke_context& stroke) { return *stroke.host.main_drawing_buffer; }
 
 // Media dabs (dab type 8 and up) are painted by the media tools, not by the
 // dab spacing here.
@@ -133,8 +132,8 @@ void for_each_copy(const stroke_context& stroke, Utility::BrushSavePnt* point,
     if (n == 0) return;
     // The centre is in document pixels; a layer's points are in its own.
     double at[2] = {centre[0], centre[1]};
-    const picture* target = drawing_picture(stroke);
-    if (target != nullptr && target != static_cast<const picture*>(drawing_buffer(stroke))) {
+    const Picture::picture* target = drawing_picture(stroke);
+    if (target != nullptr && target != static_cast<const Picture::picture*>(drawing_buffer(stroke))) {
         at[0] -= target->h;
         at[1] -= target->v;
     }
@@ -196,7 +195,7 @@ void media_first_point(stroke_context& stroke, int copy, Utility::BrushSavePnt* 
                        BrushTrackingState& tracking) {
     const brush_def_record& b = stroke.brush();
     settle_clone_destination(stroke.engine, b, point);
-    picture* target = drawing_picture(stroke);
+    Picture::picture* target = drawing_picture(stroke);
     stroke.do_depth = target != nullptr && target->depth_db.valid() && (b.z_drawing_mask & 2) != 0;
     stroke.do_color = !stroke.do_depth || (b.z_drawing_mask & 1) != 0;
     // The spray tools run their colour and depth passes by these flags.
@@ -261,7 +260,7 @@ void set_stroke_state(const stroke_context& stroke) {
         s.span_mode == 1 || (drawing_picture(stroke) == drawing_buffer(stroke) && !channel) ? 0 : 1;
     s.z_drawing_mask = channel ? 1 : uint8_t(b.z_drawing_mask & 0xFF);
     s.draw_type = uint8_t(b.z_drawing_type & 0xFF);
-    const canvas* document = drawing_buffer(stroke);
+    const Picture::canvas* document = drawing_buffer(stroke);
     s.paper_color = document ? document->paper_color : 0;
     s.clone_sample = b.clone_sample ? 1 : 0;
     s.random_clone_source = (b.behavior_flags & kBehaviorRandomCloneLookup) ? 1 : 0;
@@ -275,7 +274,7 @@ void brush_first_point(stroke_context& stroke, int copy, Utility::BrushSavePnt* 
     stroke.copies[copy].deformable.reset();
     if (use_deformable_bitmap_brush(stroke)) {
         // The point itself moves to the spine's tip; what follows uses it.
-        auto spine = std::make_shared<Brush::CDeformableBitmapBrush>();
+        auto spine = std::make_shared<CDeformableBitmapBrush>();
         spine->InitializeDeformableMedia(b, b.dab_type, b.oil_profile, b.dm_fanness, b.dm_roundness, b.dm_profile,
                                          b.dm_length, b.dm_rigidity, b.dm_friction, b.dm_height_min);
         BrushTrackingState at = stroke.track(point);
@@ -443,7 +442,7 @@ void BrushEngine_brush_first_point(stroke_context& stroke, Utility::BrushSavePnt
                                    double angle_offset, const double* centre) {
     bound_entering_point(point, params);
     capture_engine_grain(stroke.engine);
-    const picture* target = drawing_picture(stroke);
+    const Picture::picture* target = drawing_picture(stroke);
     stroke.engine.random_seeds.begin_stroke(target ? target->width : 0, target ? target->height : 0, point->x, point->y);
     stroke.engine.clone_jitter_clock.begin_stroke(point->time);
     for_each_copy(stroke, point, params, mirror_count, mirror_angles, angle_offset, centre,
@@ -461,7 +460,7 @@ void BrushEngine_brush_next_point(stroke_context& stroke, Utility::BrushSavePnt*
 }
 
 void EndStroke(const stroke_context& stroke) {
-    picture* p = drawing_picture(stroke);
+    Picture::picture* p = drawing_picture(stroke);
     const int method = stroke.brush().pen_type;
     if (p && p->digital_wet && (method == 44 || method == 45)) WetStrokes::get().dry_marker(p);
 }
@@ -491,3 +490,5 @@ void BrushEngine_brush_draw_end(stroke_context& stroke, int mirror_count) {
     }
     EndStroke(stroke);
 }
+
+} // namespace Zantiq::Orvella::Brush

@@ -10,11 +10,15 @@
 #include "picture/picture.h"
 #include "utility/fixed.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace {
 
-struct drop_context : contextinfo {
-    ::picture* target = nullptr;
-    canvas* stroke_canvas = nullptr;
+struct drop_context : Brush::contextinfo {
+    Picture::picture* target = nullptr;
+    Picture::canvas* stroke_canvas = nullptr;
     float x = 0, y = 0;
     CPixel colour = 0;
     float size = 0; // diameter of a particle
@@ -25,7 +29,7 @@ struct drop_context : contextinfo {
     bool depth_pass = false;
 };
 
-void DropTileProc(contextinfo* ctx, tileinfo* info) {
+void DropTileProc(Brush::contextinfo* ctx, Brush::tileinfo* info) {
     auto* c = static_cast<drop_context*>(ctx);
     spray_tile tile;
     if (!open_spray_tile(c->kind, c->depth_pass, c->target, c->stroke_canvas, info, tile)) return;
@@ -72,7 +76,7 @@ bool pixel_rect(float x, float y, int w, int h, CRect& r) {
     return true;
 }
 
-void walk_drop(drop_context& ctx, ActiveBrush& brush, const CRect& r) {
+void walk_drop(drop_context& ctx, Brush::ActiveBrush& brush, const CRect& r) {
     Rect pen = {int16_t(r.top), int16_t(r.left), int16_t(r.bottom), int16_t(r.right)};
     ctx.picture = ctx.target;
     ctx.type = spray_walk_type(ctx.kind);
@@ -84,7 +88,7 @@ void walk_drop(drop_context& ctx, ActiveBrush& brush, const CRect& r) {
 
 } // namespace
 
-void ParticleRect(picture* target, float x, float y, float size, CRect& rect) {
+void ParticleRect(Picture::picture* target, float x, float y, float size, CRect& rect) {
     if (target == nullptr) {
         rect.Nullify();
         return;
@@ -92,7 +96,7 @@ void ParticleRect(picture* target, float x, float y, float size, CRect& rect) {
     particle_rect(x, y, size, target->width, target->height, rect);
 }
 
-void PixelRect(picture* target, float x, float y, CRect& rect) {
+void PixelRect(Picture::picture* target, float x, float y, CRect& rect) {
     if (target == nullptr) {
         rect.Nullify();
         return;
@@ -166,7 +170,7 @@ void RenderPixel(spray_tile& t, float x, float y, CPixel colour, float opacity, 
 namespace {
 
 // A drop of `colour` at (x, y) on `target`: a particle or a single pixel.
-drop_context drop_at(picture* target, canvas* stroke_canvas, float x, float y, CPixel colour,
+drop_context drop_at(Picture::picture* target, Picture::canvas* stroke_canvas, float x, float y, CPixel colour,
                      float opacity, bool particle, bool depth_pass) {
     drop_context drop;
     drop.target = target;
@@ -185,7 +189,7 @@ drop_context drop_at(picture* target, canvas* stroke_canvas, float x, float y, C
 // wrap-around copies on a pattern picture, over the rectangle `place` gives
 // at each place (false: none of it lies inside).
 template <class Place>
-void lay_drop(ActiveBrush& brush, const drop_context& drop, CRect& changed, Place place) {
+void lay_drop(Brush::ActiveBrush& brush, const drop_context& drop, CRect& changed, Place place) {
     short alias = 0;
     float ax = drop.x, ay = drop.y;
     do {
@@ -196,12 +200,12 @@ void lay_drop(ActiveBrush& brush, const drop_context& drop, CRect& changed, Plac
         ctx.x = ax;
         ctx.y = ay;
         walk_drop(ctx, brush, r);
-    } while (CBrush::NextWrapAroundAlias(alias, ax, ay, drop.target));
+    } while (Brush::CBrush::NextWrapAroundAlias(alias, ax, ay, drop.target));
 }
 
 } // namespace
 
-void PictureRenderParticle(ActiveBrush& brush, picture* target, canvas* stroke_canvas,
+void PictureRenderParticle(Brush::ActiveBrush& brush, Picture::picture* target, Picture::canvas* stroke_canvas,
                            float x, float y, CPixel colour, float radius, float opacity,
                            short profile, CRect& changed, bool depth_pass) {
     if (target == nullptr) return;
@@ -213,7 +217,7 @@ void PictureRenderParticle(ActiveBrush& brush, picture* target, canvas* stroke_c
     });
 }
 
-void PictureRenderPixel(ActiveBrush& brush, picture* target, canvas* stroke_canvas, float x,
+void PictureRenderPixel(Brush::ActiveBrush& brush, Picture::picture* target, Picture::canvas* stroke_canvas, float x,
                         float y, CPixel colour, float opacity, CRect& changed, bool depth_pass) {
     if (target == nullptr) return;
     const drop_context drop = drop_at(target, stroke_canvas, x, y, colour, opacity, false, depth_pass);

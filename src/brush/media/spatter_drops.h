@@ -7,24 +7,27 @@
 
 #include "brush/media/airbrush_common.h"
 
+namespace Zantiq::Orvella::Picture {
 class canvas;
 class picture;
+} // namespace Zantiq::Orvella::Picture
 
 // The pixels (right and bottom exclusive) of a particle of diameter `size`
 // centred at (x, y), clipped to the picture; empty when it lies outside.
-void ParticleRect(picture* target, float x, float y, float size, CRect& rect);
+void ParticleRect(Zantiq::Orvella::Picture::picture* target, float x, float y, float size, CRect& rect);
 // The pixel at (floor(x + 0.5), floor(y + 0.5)); empty outside the picture.
-void PixelRect(picture* target, float x, float y, CRect& rect);
+void PixelRect(Zantiq::Orvella::Picture::picture* target, float x, float y, CRect& rect);
 
 // Paints one particle of `radius` at every wrap-around copy of (x, y) into
 // `target` (stroke canvas `stroke_canvas`) for the stroke of `brush`;
 // `changed` grows by each copy's rectangle.
-void PictureRenderParticle(ActiveBrush& brush, picture* target, canvas* stroke_canvas,
-                           float x, float y, CPixel colour, float radius, float opacity,
-                           short profile, CRect& changed, bool depth_pass);
+void PictureRenderParticle(Zantiq::Orvella::Brush::ActiveBrush& brush, Zantiq::Orvella::Picture::picture* target,
+                           Zantiq::Orvella::Picture::canvas* stroke_canvas, float x, float y, CPixel colour, float radius,
+                           float opacity, short profile, CRect& changed, bool depth_pass);
 // Paints one pixel at every wrap-around copy of (x, y).
-void PictureRenderPixel(ActiveBrush& brush, picture* target, canvas* stroke_canvas, float x,
-                        float y, CPixel colour, float opacity, CRect& changed, bool depth_pass);
+void PictureRenderPixel(Zantiq::Orvella::Brush::ActiveBrush& brush, Zantiq::Orvella::Picture::picture* target,
+                        Zantiq::Orvella::Picture::canvas* stroke_canvas, float x, float y, CPixel colour, float opacity,
+                        CRect& changed, bool depth_pass);
 
 // One particle of `diameter` into an opened tile, (x, y) in tile
 // coordinates. With `pigment` it is laid into the tile's pigment buffer,

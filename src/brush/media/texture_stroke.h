@@ -17,10 +17,14 @@
 #include "utility/points.h"
 #include "utility/rects.h"
 
+namespace Zantiq::Orvella::Picture {
 class picture;
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 struct mask_entry;
+namespace Zantiq::Orvella::Brush {
 struct stroke_context;
+} // namespace Zantiq::Orvella::Brush
 
 // The corners remembered on one side from the bend at a segment's start:
 // one point, or after an outer bend the previous edge end, the bisector
@@ -56,9 +60,10 @@ struct TMappedStrokeState {
 // before each render: the rows are painted on worker threads, which read
 // only this copy.
 struct TMappedPaint {
-    brush_state_record state;  // the brush state as the render began
-    vector_proc span = nullptr; // the span kernel of pattern-masked ribbons
-    span_target target = span_target::other; // the picture the spans paint
+    Zantiq::Orvella::Brush::brush_state_record state;   // the brush state as the render began
+    Zantiq::Orvella::Brush::vector_proc span = nullptr; // the span kernel of pattern-masked ribbons
+    Zantiq::Orvella::Brush::span_target target =
+        Zantiq::Orvella::Brush::span_target::other; // the picture the spans paint
     bool do_color = true;
     bool do_depth = false;
     int brush_source = 0;
@@ -77,8 +82,8 @@ public:
     // the engine's `stroke` (its brush and its colour and depth passes); the
     // caller owns it. The colour is not kept: each segment brings its own
     // start and end colours.
-    static CMappedStroke* Create(stroke_context& stroke, picture* target, canvas* c, mask_entry* entry,
-                                 CPixel colour);
+    static CMappedStroke* Create(Zantiq::Orvella::Brush::stroke_context& stroke, Zantiq::Orvella::Picture::picture* target,
+                                 Zantiq::Orvella::Picture::canvas* c, mask_entry* entry, CPixel colour);
 
     // Adds the segment from -> to and draws the one before it.
     void RenderLine(const CPoint2D& from, const CPoint2D& to, float from_radius, float to_radius,
@@ -97,9 +102,9 @@ public:
     void RestoreState(const TMappedStrokeState& in) { s_ = in; }
 
     static void WritePixel(void* data, unsigned int* pixel, unsigned char grain, float t, float v,
-                           short x, short y, short ox, short oy, picture* canvas, bool depth);
+                           short x, short y, short ox, short oy, Zantiq::Orvella::Picture::picture* canvas, bool depth);
     static void WritePixel8(void* data, unsigned char* pixel, unsigned char grain, float t, float v,
-                            short x, short y, short ox, short oy, picture* canvas, bool depth);
+                            short x, short y, short ox, short oy, Zantiq::Orvella::Picture::picture* canvas, bool depth);
 
     CBilinearWarpRenderer* warp() { return warp_.get(); }
     const TMappedStrokeState& state() const { return s_; }
@@ -113,19 +118,19 @@ public:
 private:
     // The colour and 16.16 weight for a pixel (for the pattern-masked
     // source 5, the coverage byte 0..255); false when nothing is laid.
-    bool Shade(float t, float v, short x, short y, short ox, short oy, picture* canvas,
+    bool Shade(float t, float v, short x, short y, short ox, short oy, Zantiq::Orvella::Picture::picture* canvas,
                unsigned& colour, int& weight) const;
     // The selection byte of the canvas at a pixel's canvas position (0
     // outside the canvas or without one).
-    static int SelectionAt(short x, short y, short ox, short oy, picture* canvas);
+    static int SelectionAt(short x, short y, short ox, short oy, Zantiq::Orvella::Picture::picture* canvas);
     // Source 5's colour pass: one pixel composited as a one-pixel span
     // through the current span kernel with the coverage as its mask.
     void MaskedSpan(void* dst, unsigned char coverage, unsigned char grain, unsigned colour, short x,
-                    short y, short ox, short oy, picture* canvas, bool byte) const;
+                    short y, short ox, short oy, Zantiq::Orvella::Picture::picture* canvas, bool byte) const;
     // Source 5's depth pass: the depth in the pixel's low 16 bits raised (or,
     // with the erase bit, lowered) by the coverage times the depth amount.
     void MaskedDepth(unsigned int* pixel, unsigned char coverage, short x, short y, short ox, short oy,
-                     picture* canvas) const;
+                     Zantiq::Orvella::Picture::picture* canvas) const;
     // Copies what the pixels are painted with into paint_: each public
     // render takes it once on the calling thread, before any pixel.
     void TakePaintInputs();
@@ -140,7 +145,7 @@ private:
     void Join(CRect& changed, const CRect& r);
 
     float tolerance_ = 0.1f;
-    stroke_context* stroke_ = nullptr;
+    Zantiq::Orvella::Brush::stroke_context* stroke_ = nullptr;
     std::unique_ptr<CBilinearWarpRenderer> warp_;
     TMappedStrokeState s_;
     TMappedPaint paint_;

@@ -16,6 +16,9 @@
 #include "picture/undo_entry.h"
 #include "utility/fixed.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
+namespace Brush = Zantiq::Orvella::Brush;
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace {
@@ -53,7 +56,7 @@ thread_local WalkRecord* t_walk = nullptr;
 
 } // namespace
 
-void CBilinearWarpRenderer::SetContext(picture* target, canvas* c, mask_entry* entry,
+void CBilinearWarpRenderer::SetContext(Picture::picture* target, Picture::canvas* c, mask_entry* entry,
                                        float threshold) {
     target_ = target;
     canvas_ = c;
@@ -177,14 +180,16 @@ void CBilinearWarpRenderer::PictureRasterizeTriangle(TBilinearTriangle* triangle
                 changed = r;
             else
                 changed.Add(r);
-            const drawing_mask m = BrushHost::get().main_drawing_mask();
+            const Brush::drawing_mask m = Brush::BrushHost::get().main_drawing_mask();
             const int mode = depth ? 4 : (m.present && m.kind >= 1 && m.kind <= 4) ? 2 : 0;
             Rect visit = {int16_t(std::max(r.top, 0)), int16_t(std::max(r.left, 0)),
                           int16_t(std::min<int>(r.bottom, target_->height)),
                           int16_t(std::min<int>(r.right, target_->width))};
-            contextinfo ctx;
+            Brush::contextinfo ctx;
             ctx.picture = target_;
-            ctx.type = int16_t(mode == 4 ? kStoreDepth : mode == 2 ? kStoreMask : kStorePixels);
+            ctx.type = int16_t(mode == 4   ? Brush::kStoreDepth
+                               : mode == 2 ? Brush::kStoreMask
+                                           : Brush::kStorePixels);
             ctx.pen_rect = &visit;
             ctx.brush = brush_;
             WalkRecord record{this, &moved, depth, mode};
@@ -198,7 +203,7 @@ void CBilinearWarpRenderer::PictureRasterizeTriangle(TBilinearTriangle* triangle
         bool more = true;
         for (CPoint2D& p : moved.d) {
             short i = alias;
-            if (!CBrush::NextWrapAroundAlias(i, p.x, p.y, target_)) more = false;
+            if (!Brush::CBrush::NextWrapAroundAlias(i, p.x, p.y, target_)) more = false;
             next = i;
         }
         if (!more) break;
@@ -206,13 +211,14 @@ void CBilinearWarpRenderer::PictureRasterizeTriangle(TBilinearTriangle* triangle
     }
 }
 
-void CBilinearWarpRenderer::RasterizeTriangleTileProc(contextinfo* ctx, tileinfo* info) {
+void CBilinearWarpRenderer::RasterizeTriangleTileProc(Brush::contextinfo* ctx,
+                                                      Brush::tileinfo* info) {
     WalkRecord* record = t_walk;
     if (record == nullptr || ctx == nullptr || info == nullptr) return;
     CBilinearWarpRenderer& self = *record->warp;
-    picture* p = ctx->picture;
-    const bool save = BrushHost::get().main_drawing_undo() &&
-                      !(main_drawing_buffer != nullptr && main_drawing_buffer->undo_suspended);
+    Picture::picture* p = ctx->picture;
+    const bool save = Brush::BrushHost::get().main_drawing_undo() &&
+                      !(Picture::main_drawing_buffer != nullptr && Picture::main_drawing_buffer->undo_suspended);
     uint32_t* words = nullptr;
     RIP::IPictureDatabase* db = nullptr;
     RIP::IPictureDatabase* saved = nullptr;
@@ -224,24 +230,24 @@ void CBilinearWarpRenderer::RasterizeTriangleTileProc(contextinfo* ctx, tileinfo
         words = info->words[2];
         db = info->database[2];
         if (save && self.canvas_ != nullptr) {
-            undo_stack_entry* e = self.canvas_->get_latest_active_undo();
+            Picture::undo_stack_entry* e = self.canvas_->get_latest_active_undo();
             if (e != nullptr) saved = e->plane3_db.get();
         }
         // Without a depth plane to save into, touch_tile would put the depth
         // tile where the colour plane's saved tiles go, and undo would give
         // it back to the colour plane: the tile is not painted instead.
         if (save && saved == nullptr) {
-            PaintSurface::get().note_failure(pixel_status::unsaved);
+            Picture::PaintSurface::get().note_failure(Picture::pixel_status::unsaved);
             return;
         }
     } else {
         words = info->words[0];
         db = info->database[0];
         // Masks are saved whenever the stroke's undo is open.
-        if (mask8) touch_save = BrushHost::get().main_drawing_undo();
+        if (mask8) touch_save = Brush::BrushHost::get().main_drawing_undo();
     }
     if (words == nullptr || db == nullptr) return;
-    if (!PaintSurface::get().save_cell(db, info->col, info->row, touch_save, saved)) return;
+    if (!Picture::PaintSurface::get().save_cell(db, info->col, info->row, touch_save, saved)) return;
 
     TKvoPixelBucket view{};
     view.pixels = words;
@@ -278,23 +284,23 @@ void CBilinearWarpRenderer::RasterizeTriangleTileProc(contextinfo* ctx, tileinfo
         d.x -= float(info->left);
         d.y -= float(info->top);
     }
-    const bool offsets = p != static_cast<picture*>(self.canvas_) || record->depth || mask8;
+    const bool offsets = p != static_cast<Picture::picture*>(self.canvas_) || record->depth || mask8;
     short ox = 0, oy = 0;
-    picture* c = nullptr;
+    Picture::picture* c = nullptr;
     if (offsets) {
         ox = short(info->left + p->h);
         oy = short(info->top + p->v);
         c = self.canvas_;
     }
     self.RasterizeTriangle(&local, ox, oy, c, record->depth);
-    PaintSurface::get().cell_written(db, info->col, info->row);
+    Picture::PaintSurface::get().cell_written(db, info->col, info->row);
     self.block_ = nullptr;
     self.mask_ = nullptr;
     self.top_byte_ = false;
 }
 
 void CBilinearWarpRenderer::RasterizeTriangle(const TBilinearTriangle* triangle, short ox, short oy,
-                                              picture* c, bool depth) {
+                                              Picture::picture* c, bool depth) {
     int order[3] = {0, 1, 2};
     std::stable_sort(order, order + 3,
                      [&](int a, int b) { return triangle->d[a].y < triangle->d[b].y; });

@@ -16,20 +16,24 @@
 #include "utility/points.h"
 #include "utility/rects.h"
 
+namespace Zantiq::Orvella::Picture {
 class picture;
 class canvas;
+} // namespace Zantiq::Orvella::Picture
 struct mask_entry;
+namespace Zantiq::Orvella::Brush {
 struct contextinfo;
 struct tileinfo;
+} // namespace Zantiq::Orvella::Brush
 
 // The owner's procedures: (data, pixel or byte, grain, u, v, x, y, ox, oy,
 // canvas, depth). x and y are the pixel's position in the target picture; ox
 // and oy the target's origin in the canvas when the canvas is passed.
 using warp_pixel_proc = void (*)(void* data, unsigned int* pixel, unsigned char grain, float u,
-                                 float v, short x, short y, short ox, short oy, picture* canvas,
+                                 float v, short x, short y, short ox, short oy, Zantiq::Orvella::Picture::picture* canvas,
                                  bool depth);
 using warp_mask_proc = void (*)(void* data, unsigned char* value, unsigned char grain, float u,
-                                float v, short x, short y, short ox, short oy, picture* canvas,
+                                float v, short x, short y, short ox, short oy, Zantiq::Orvella::Picture::picture* canvas,
                                 bool depth);
 
 // Destination quad P(s, t) = A + B s + C t + D s t with |D|, then the source quad.
@@ -51,7 +55,7 @@ struct TBilinearStripeState {
     float uA = 0, uB = 0;
     float vA = 0, vB = 0;
     short ox = 0, oy = 0;
-    picture* canvas = nullptr;
+    Zantiq::Orvella::Picture::picture* canvas = nullptr;
 };
 
 class CBilinearWarpRenderer {
@@ -63,7 +67,7 @@ public:
 
     CBilinearWarpRenderer() = default;
 
-    void SetContext(picture* target, canvas* canvas, mask_entry* entry, float threshold);
+    void SetContext(Zantiq::Orvella::Picture::picture* target, Zantiq::Orvella::Picture::canvas* canvas, mask_entry* entry, float threshold);
     void SetPixelProc(void* data, warp_pixel_proc pixel, warp_mask_proc mask);
     // Draws into a block directly instead of a picture's tiles.
     void SetLowLevelContext(CPicture* block, bool topByte);
@@ -73,7 +77,7 @@ public:
     void SetMulticore(bool on) { multicore_ = on; }
     // The variant whose media the tile walks open (null: the owner's
     // current brush).
-    void SetBrush(const brush_def_record* brush) { brush_ = brush; }
+    void SetBrush(const Zantiq::Orvella::Brush::brush_def_record* brush) { brush_ = brush; }
 
     // Four destination and four source points at (0, 0), (1, 0), (1, 1),
     // (0, 1); `changed` receives the pixels touched.
@@ -85,9 +89,10 @@ public:
     // One triangle into the target picture (or the low-level block when one
     // is attached and there is no target), once for each wrap-around alias.
     void PictureRasterizeTriangle(TBilinearTriangle* triangle, CRect& changed, bool depth);
-    static void RasterizeTriangleTileProc(contextinfo* ctx, tileinfo* info);
+    static void RasterizeTriangleTileProc(Zantiq::Orvella::Brush::contextinfo* ctx,
+                                          Zantiq::Orvella::Brush::tileinfo* info);
     // Scan-converts a triangle given in the attached block's coordinates.
-    void RasterizeTriangle(const TBilinearTriangle* triangle, short ox, short oy, picture* canvas,
+    void RasterizeTriangle(const TBilinearTriangle* triangle, short ox, short oy, Zantiq::Orvella::Picture::picture* canvas,
                            bool depth);
     void StripeBilinear(const TBilinearStripeState& state, bool depth) const;
     void DoStripeParallel(TBilinearStripeState& state, short& row, short end,
@@ -95,7 +100,7 @@ public:
 
     // The paper grain the pixels are painted with (taken by the owner on the
     // calling thread; empty: no grain, every pixel gets 0).
-    void SetGrain(const grain_sampler& grain) { grain_ = grain; }
+    void SetGrain(const Zantiq::Orvella::Brush::grain_sampler& grain) { grain_ = grain; }
 
     // Number of triangles drawn so far (for the owner's statistics).
     int triangles_drawn() const { return triangles_; }
@@ -104,9 +109,9 @@ private:
     void Rows(TBilinearStripeState state, short first, short end, const StripeDeltas& deltas,
               bool depth) const;
 
-    picture* target_ = nullptr;
-    const brush_def_record* brush_ = nullptr;
-    canvas* canvas_ = nullptr;
+    Zantiq::Orvella::Picture::picture* target_ = nullptr;
+    const Zantiq::Orvella::Brush::brush_def_record* brush_ = nullptr;
+    Zantiq::Orvella::Picture::canvas* canvas_ = nullptr;
     mask_entry* entry_ = nullptr;
     CPicture* block_ = nullptr;
     bool top_byte_ = false;
@@ -119,7 +124,7 @@ private:
     warp_mask_proc mask_proc_ = nullptr;
     void* data_ = nullptr;
     bool multicore_ = true;
-    grain_sampler grain_;
+    Zantiq::Orvella::Brush::grain_sampler grain_;
     int triangles_ = 0;
     mutable std::vector<TBilinearStripeState> stripes_;
 };

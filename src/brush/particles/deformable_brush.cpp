@@ -85,13 +85,13 @@ void CDeformableBrush::GetProjection(double (*m)[4], double x, double y, double 
 void CDeformableBrush::ConvertPositionToGlobalPosition(double*, double* global, double& scale,
                                                        double& angle) {
     scale = CanvasZoom();
-    const canvas* c = main_drawing_buffer;
+    const Picture::canvas* c = Picture::main_drawing_buffer;
     angle = c ? c->rotation / 65536.0 : 0.0;
     global[0] = global[1] = 0;
 }
 
 double CDeformableBrush::CanvasZoom() {
-    const canvas* c = main_drawing_buffer;
+    const Picture::canvas* c = Picture::main_drawing_buffer;
     return c && c->zoom > 0 ? c->zoom / 65536.0 : 1.0;
 }
 

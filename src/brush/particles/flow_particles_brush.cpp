@@ -95,7 +95,7 @@ void FlowParticlesBrush::FitToVariant() {
     stepLength = float(5.0 * std::sqrt(double(flow_setting(brush().radius, 0.0f, 10000.0f))));
 }
 
-void FlowParticlesBrush::SetUpToolStroke(picture* t, canvas* c, mask_entry* m) {
+void FlowParticlesBrush::SetUpToolStroke(Picture::picture* t, Picture::canvas* c, mask_entry* m) {
     ParticlesBrush::SetUpToolStroke(t, c, m);
     // A setting changed by a script line or a control since the last set-up
     // (the particle count, the size) reaches the stroke: the set matches the

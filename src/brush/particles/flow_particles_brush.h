@@ -18,9 +18,9 @@
 #include <cstdint>
 #include <vector>
 
-struct brush_engine;
-
 namespace Zantiq::Orvella::Brush {
+
+struct brush_engine;
 
 class FlowParticlesBrush : public ParticlesBrush {
 public:
@@ -37,7 +37,7 @@ public:
     int SetUpTool() override;
     // Base set-up, the particle set fitted to the variant as it is now; a new
     // global noise field when the variant asks for it; no particle is live.
-    void SetUpToolStroke(picture* target, canvas* target_canvas, mask_entry* mask) override;
+    void SetUpToolStroke(Zantiq::Orvella::Picture::picture* target, Zantiq::Orvella::Picture::canvas* target_canvas, mask_entry* mask) override;
     void PaintVector(int index, BrushTrackingState* previous, BrushTrackingState* current, bool first,
                      BlendMode mode, bool last, BrushTrackingState* stamp, PaintVectorArgs& args) override;
     void EndStroke(CRect& changed) override;

@@ -94,7 +94,7 @@ void OrbitParticlesBrush::BuildSwarm() {
     }
 }
 
-void OrbitParticlesBrush::SetUpToolStroke(picture* t, canvas* c, mask_entry* m) {
+void OrbitParticlesBrush::SetUpToolStroke(Picture::picture* t, Picture::canvas* c, mask_entry* m) {
     ParticlesBrush::SetUpToolStroke(t, c, m);
     // The swarm's jitter is drawn again from the generator the stroke has
     // just seeded, so a stroke paints the same whatever strokes came before

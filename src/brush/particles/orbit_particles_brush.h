@@ -9,9 +9,9 @@
 #include "brush/particles/orbit_particles.h"
 #include "brush/particles/particles_brush.h"
 
-struct brush_engine;
-
 namespace Zantiq::Orvella::Brush {
+
+struct brush_engine;
 
 class OrbitParticlesBrush : public ParticlesBrush {
 public:
@@ -22,7 +22,7 @@ public:
     // The base's set-up, then the swarm rebuilt for a new particle count or
     // re-initialised in place (weights, damping, acceleration factors).
     int SetUpTool() override;
-    void SetUpToolStroke(picture* target, canvas* target_canvas, mask_entry* mask) override;
+    void SetUpToolStroke(Zantiq::Orvella::Picture::picture* target, Zantiq::Orvella::Picture::canvas* target_canvas, mask_entry* mask) override;
     // One stroke step: the first point collapses the swarm onto the brush;
     // every later point moves it twice and draws both moves.
     void PaintVector(int sample, BrushTrackingState* previous, BrushTrackingState* current, bool first,

@@ -23,6 +23,8 @@
 #include "picture/canvas.h"
 #include "picture/picture.h"
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace Zantiq::Orvella::Brush {
 
 namespace {
@@ -68,9 +70,9 @@ struct MovedSample {
     }
 };
 
-bool painting_on_layer(const EngineContext& context, picture* target, canvas* whole) {
-    canvas* const c = whole ? whole : *context.main_drawing_buffer;
-    return target != nullptr && c != nullptr && target != static_cast<picture*>(c);
+bool painting_on_layer(const EngineContext& context, Picture::picture* target, Picture::canvas* whole) {
+    Picture::canvas* const c = whole ? whole : *context.main_drawing_buffer;
+    return target != nullptr && c != nullptr && target != static_cast<Picture::picture*>(c);
 }
 
 // The brush state's depth amount for the current sample's depth expression
@@ -148,7 +150,7 @@ int ParticlesBrush::SetUpTool() {
     return 0;
 }
 
-void ParticlesBrush::SetUpToolStroke(picture* t, canvas* c, mask_entry* m) {
+void ParticlesBrush::SetUpToolStroke(Picture::picture* t, Picture::canvas* c, mask_entry* m) {
     FreeStrokeObjects();
     // The thread count may have been raised since construction: every thread
     // of this stroke's regions must find a line and a rectangle of its own.
@@ -456,7 +458,7 @@ void ParticlesBrush::PickUp(BrushTrackingState* at, CAntiAliasedLine* line, floa
             color.sampled = sampling.cubic_pixel_alpha(target, fx, fy);
             if (over_canvas) {
                 if ((color.sampled >> 24) != 0) {
-                    canvas* const whole =
+                    Picture::canvas* const whole =
                         target_canvas ? target_canvas : *stroke().host.main_drawing_buffer;
                     const int64_t ox = int64_t(glbDynamics.layer_origin_h) * 65536;
                     const int64_t oy = int64_t(glbDynamics.layer_origin_v) * 65536;
@@ -531,10 +533,10 @@ void ParticlesBrush::PostprocessParticleColors(BrushTrackingState* state, float 
 
 uint32_t ParticlesBrush::GetParticleColor(BrushTrackingState* state) {
     const brush_def_record& b = brush();
-    if (b.clone_sample && ::clone_source != nullptr && state && state->point) {
+    if (b.clone_sample && Picture::clone_source != nullptr && state && state->point) {
         int src[2] = {state->point->x, state->point->y};
-        picture* drawing = *stroke().host.main_drawing_picture;
-        picture* buffer = *stroke().host.main_drawing_buffer;
+        Picture::picture* drawing = *stroke().host.main_drawing_picture;
+        Picture::picture* buffer = *stroke().host.main_drawing_buffer;
         if (drawing && buffer && drawing != buffer) {
             src[0] = int32_t(std::clamp<int64_t>(int64_t(src[0]) + int64_t(glbDynamics.layer_origin_h) * 65536,
                                                  INT32_MIN, INT32_MAX));
@@ -598,7 +600,7 @@ CRect ParticlesBrush::RenderParticlePath(CAntiAliasedLine* line, bool jitter, Br
     if (line == nullptr) return r;
     const BlendMode mode = BlendMode(lineMode);
     if (PaintsColor()) {
-        if (b.clone_sample && ::clone_source != nullptr) {
+        if (b.clone_sample && Picture::clone_source != nullptr) {
             line->PictureLineTo(p0.x, p0.y, f3, c4, p1.x, p1.y, f4, c6, r, mode, false, true, jitter);
         } else {
             float o0 = f3 * f1 * f2, o1 = f4 * f1 * f2;
@@ -626,15 +628,15 @@ void ParticlesBrush::ClearParticleGhost(ParticleGhostKind kind) { ParticleGhost:
 
 // ---- headless sampling -------------------------------------------------------------
 
-uint32_t IParticleSampling::averaged_pixel_alpha(picture* p, short h, short v, int32_t) {
+uint32_t IParticleSampling::averaged_pixel_alpha(Picture::picture* p, short h, short v, int32_t) {
     return bristle_read_pixel(p, h, v);
 }
 
-uint32_t IParticleSampling::cubic_pixel_alpha(picture* p, int32_t x, int32_t y) {
+uint32_t IParticleSampling::cubic_pixel_alpha(Picture::picture* p, int32_t x, int32_t y) {
     return bristle_read_pixel(p, x >> 16, y >> 16);
 }
 
-uint32_t IParticleSampling::depth_at(picture* p, int32_t x, int32_t y) {
+uint32_t IParticleSampling::depth_at(Picture::picture* p, int32_t x, int32_t y) {
     return bristle_read_depth(p, x >> 16, y >> 16);
 }
 

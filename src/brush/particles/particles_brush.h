@@ -21,10 +21,11 @@
 #include "brush/particles/particle_ghost.h"
 #include "brush/particles/particles.h"
 
-struct brush_engine;
 class CAntiAliasedLine;
 
 namespace Zantiq::Orvella::Brush {
+
+struct brush_engine;
 
 // The colour state of the brush centre or of one particle: pixels (mask byte
 // and 24-bit RGB) and depths (16.16).
@@ -84,7 +85,7 @@ public:
     int SetUpTool() override;
     // Remembers the targets and builds the per-stroke rasterisers,
     // rectangles and colour records.
-    void SetUpToolStroke(picture* target, canvas* target_canvas, mask_entry* mask) override;
+    void SetUpToolStroke(Zantiq::Orvella::Picture::picture* target, Zantiq::Orvella::Picture::canvas* target_canvas, mask_entry* mask) override;
     // Empties `changed` and frees what SetUpStroke made. The engine ends its
     // own stroke (a thick brush's stamp too) after every tool's EndStroke.
     void EndStroke(CRect& changed) override;

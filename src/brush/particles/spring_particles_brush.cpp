@@ -106,7 +106,7 @@ SpringParticlesBrush::~SpringParticlesBrush() { ClearParticleGhost(ParticleGhost
 
 int SpringParticlesBrush::SetUpTool() { return ParticlesBrush::SetUpTool(); }
 
-void SpringParticlesBrush::SetUpToolStroke(picture* t, canvas* c, mask_entry* m) {
+void SpringParticlesBrush::SetUpToolStroke(Picture::picture* t, Picture::canvas* c, mask_entry* m) {
     ParticlesBrush::SetUpToolStroke(t, c, m);
     globalNoiseSeed += 1;
 }

@@ -10,9 +10,9 @@
 #include "brush/particles/particles_brush.h"
 #include "brush/particles/verlet_springs.h"
 
-struct brush_engine;
-
 namespace Zantiq::Orvella::Brush {
+
+struct brush_engine;
 
 class SpringParticlesBrush : public ParticlesBrush {
 public:
@@ -22,7 +22,7 @@ public:
 
     // The base's set-up only: the net is built at each stroke's first point.
     int SetUpTool() override;
-    void SetUpToolStroke(picture* target, canvas* target_canvas, mask_entry* mask) override;
+    void SetUpToolStroke(Zantiq::Orvella::Picture::picture* target, Zantiq::Orvella::Picture::canvas* target_canvas, mask_entry* mask) override;
     void PaintVector(int sample, BrushTrackingState* previous, BrushTrackingState* current, bool first,
                      BlendMode mode, bool last, BrushTrackingState* stamp, PaintVectorArgs& args) override;
     void EndStroke(CRect& changed) override;

@@ -28,6 +28,8 @@
 #include <memory>
 #include <vector>
 
+namespace Picture = Zantiq::Orvella::Picture;
+
 namespace MixerFiles = Zantiq::Orvella::Color::MixerFiles;
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
@@ -151,7 +153,7 @@ bool ReadPadPath(const TKvoStringUTF8& path) {
 
 // The picture at path as a document of its own, nobody's current one; null
 // when it cannot be read.
-canvas* OpenImageDocument(const std::string& path) {
+Picture::canvas* OpenImageDocument(const std::string& path) {
     std::string why;
     return Zantiq::Orvella::Palettes::ReadPictureCanvas(path, why);
 }
@@ -249,14 +251,14 @@ void ReloadCurrentMixer() {
 }
 
 bool MixerImportImage(const TKvoStringUTF8& path) {
-    canvas* document = OpenImageDocument(MixerFiles::Utf8(path));
+    Picture::canvas* document = OpenImageDocument(MixerFiles::Utf8(path));
     if (document == nullptr) return false;
     struct Disposer {
-        canvas* c;
+        Picture::canvas* c;
         ~Disposer() { FileIO::dispose_document(c); }
     } disposer{document};
     if (document->width < 1 || document->height < 1) return false;
-    Registered<ISelections>::get().drop_all(document, false, false);
+    Registered<Picture::ISelections>::get().drop_all(document, false, false);
     if (!PadReady(CColorMixCanvas::Canvas())) CColorMixCanvas::DoMixerPaletteClear(false);
     CPicture* pad = CColorMixCanvas::Canvas();
     if (!PadReady(pad)) return false;
