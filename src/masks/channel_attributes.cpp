@@ -139,8 +139,8 @@ Attributes AttributesOf(mask_entry* e) {
 // false (after alert 249) when none can be had, and nothing may change.
 bool OpenAttributesUndo(Picture::canvas* c, user_mask* mask, bool layer_mask_entry,
                         const TKvoStringUTF8* name) {
-    Picture::undo_stack_entry* e =
-        OpenChannelUndoEntry(c, Picture::undo_op::channel_attributes, kMaskAttributesToken, kAttributesUndoAlert);
+    Picture::undo_stack_entry* e = OpenChannelUndoEntry(c, Picture::undo_op::channel_attributes,
+                                                        kMaskAttributesToken, kAttributesUndoAlert);
     if (e == nullptr) return false;
     Picture::IChannels& channels = Registered<Picture::IChannels>::get();
     e->saved_mask_parameters = channels.mask_parameters(mask);

@@ -38,7 +38,8 @@ namespace Utility = Zantiq::Orvella::Utility;
 
 namespace Masks = Zantiq::Orvella::Masks;
 
-Picture::undo_stack_entry* OpenChannelUndoEntry(Picture::canvas* c, Picture::undo_op kind, short token, short alert) {
+Picture::undo_stack_entry* OpenChannelUndoEntry(Picture::canvas* c, Picture::undo_op kind,
+                                                short token, short alert) {
     if (!Picture::init_other_undo(c, kind, token, false)) {
         stop_alert(alert);
         return nullptr;
@@ -91,7 +92,8 @@ Rect ExtentOf(const mask_entry* e, const Picture::canvas* c) {
 // Opens the "channel added" entry of a channel just made; false (after
 // alert 249) when it cannot be had.
 bool OpenChannelAdded(Picture::canvas* c, user_mask* made, short token) {
-    Picture::undo_stack_entry* e = OpenChannelUndoEntry(c, Picture::undo_op::channel_added, token, kNoUndoAlert);
+    Picture::undo_stack_entry* e =
+        OpenChannelUndoEntry(c, Picture::undo_op::channel_added, token, kNoUndoAlert);
     if (e == nullptr) return false;
     e->target = c;
     // The added channel; undoing takes it out after its predecessor.
@@ -237,7 +239,8 @@ void do_delete_this_mask(mask_entry* entry) {
     user_mask* channel = entry->mask;
     // Only a channel that its owner holds can be taken out of it.
     if (owner == nullptr || channel == nullptr || channel->link.next == nullptr) return;
-    Picture::undo_stack_entry* e = OpenChannelUndoEntry(c, Picture::undo_op::channel_deleted, kDeleteMaskToken, kNoUndoAlert);
+    Picture::undo_stack_entry* e =
+        OpenChannelUndoEntry(c, Picture::undo_op::channel_deleted, kDeleteMaskToken, kNoUndoAlert);
     if (e == nullptr) return;
     Utility::queue* before = channel->link.prev;
     e->target = owner;

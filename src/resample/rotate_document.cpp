@@ -326,7 +326,8 @@ void rotate_selection(double degrees) {
                          .degrees = degrees,
                          .centre_x = fixed_middle(current->bounds.left, current->bounds.right),
                          .centre_y = fixed_middle(current->bounds.top, current->bounds.bottom)};
-            transform_selected_items(c, kRotateSelectionToken, [&s](Picture::layer* l) { return TurnLayer(s, l); });
+            transform_selected_items(c, kRotateSelectionToken,
+                                     [&s](Picture::layer* l) { return TurnLayer(s, l); });
         }
     }
     finish_layer_transform(c);

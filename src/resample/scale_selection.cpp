@@ -105,9 +105,9 @@ bool ScaleLayer(ScaleInHand& s, Picture::layer* old) {
     const int64_t ny = fixed_middle(made->bounds.top, made->bounds.bottom);
     const int64_t tx = s.centre_x + int64_t(std::trunc(s.xf * double(cx - s.centre_x) + 0.5));
     const int64_t ty = s.centre_y + int64_t(std::trunc(s.yf * double(cy - s.centre_y) + 0.5));
-    return place_transformed_copy(c, old, made, nx, ny, tx, ty, old->mask != nullptr, kScaleNoMemoryAlert);
+    return place_transformed_copy(c, old, made, nx, ny, tx, ty, old->mask != nullptr,
+                                  kScaleNoMemoryAlert);
 }
-
 
 } // namespace
 
@@ -212,7 +212,8 @@ void scale_selection(double x_percent, double y_percent) {
                       .yf = yf,
                       .centre_x = fixed_middle(current->bounds.left, current->bounds.right),
                       .centre_y = fixed_middle(current->bounds.top, current->bounds.bottom)};
-        transform_selected_items(c, kScaleSelectionToken, [&s](Picture::layer* l) { return ScaleLayer(s, l); });
+        transform_selected_items(c, kScaleSelectionToken,
+                                 [&s](Picture::layer* l) { return ScaleLayer(s, l); });
     }
     finish_layer_transform(c);
     record_scale_line(x_percent, y_percent);
