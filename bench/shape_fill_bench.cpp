@@ -18,6 +18,8 @@
 #include "shapekernel/shape.h"
 #include "utility/composite.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
 
 namespace {
@@ -82,7 +84,7 @@ struct FillTarget {
 void fill_scan(void* c, int row, int x, int count, int* coverage) {
     auto* t = static_cast<FillTarget*>(c);
     for (int i = 0; i < count; ++i) coverage[i] = coverage[i] < 0 ? 0 : coverage[i] > 0x10000 ? 0x10000 : coverage[i];
-    composite_flat_color(0, 0x10000, t->pixels + size_t(row) * t->width + x,
+    Utility::composite_flat_color(0, 0x10000, t->pixels + size_t(row) * t->width + x,
                          CPixel(shape_beside::kBlack), coverage, short(count));
 }
 

@@ -132,7 +132,7 @@ std::optional<BrushTrackingPoint> SampleStrokeMeasure::add(const TrackingSample&
     m_pressureSum += s.pressure;
     ++m_count;
     const uint32_t word = (uint32_t(feedback_hue(v)) << 24) | 0x00FF8000u;
-    const uint32_t color = uint32_t(hsv2rgb(CPixel(word)));
+    const uint32_t color = uint32_t(Utility::hsv2rgb(CPixel(word)));
     return BrushTrackingPoint{s.h / 65536.0, s.v / 65536.0, 5.0 * s.pressure / 65536.0, color};
 }
 

@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 using Zantiq::Orvella::Color::CurrentColor;
 using Zantiq::Orvella::Color::ColorNeighbours;
 using Zantiq::Orvella::Color::standard_variability;
@@ -28,7 +30,7 @@ uint32_t squareColor(bool main) {
     const ActiveBrush& brush = ActiveBrushOwner::get().brush();
     uint32_t c = main ? brush.BSR.cur_color : brush.BSR.bkg_color;
     if (is_grayscale_color_mode()) c = compute_gray_color(c);
-    if (brush.bdef.clone_sample) c = rgb2gray(c);
+    if (brush.bdef.clone_sample) c = Utility::rgb2gray(c);
     return c;
 }
 
@@ -66,14 +68,14 @@ uint32_t compute_variable_pixel() {
     const color_modify_proc proc = standard_variability(ActiveBrushOwner::get().engine().context);
     if (proc && proc(kCMPIsActive, nullptr, nullptr)) {
         if (proc(kCMPWorksInHSV, nullptr, nullptr)) {
-            uint32_t hsv = rgb2hsv(c);
-            if (proc(kCMPModify, nullptr, &hsv)) c = hsv2rgb(hsv);
+            uint32_t hsv = Utility::rgb2hsv(c);
+            if (proc(kCMPModify, nullptr, &hsv)) c = Utility::hsv2rgb(hsv);
         } else {
             uint32_t varied = c;
             if (proc(kCMPModify, nullptr, &varied)) c = varied;
         }
     }
-    if (ActiveBrushOwner::get().brush().bdef.clone_sample) c = rgb2gray(c);
+    if (ActiveBrushOwner::get().brush().bdef.clone_sample) c = Utility::rgb2gray(c);
     if (is_grayscale_color_mode()) c = compute_gray_color(c);
     return c;
 }

@@ -321,15 +321,15 @@ struct InsideShadowRenderer {
         if (r->opacity == 0.0f) return;
         ClampFloatCoverage(coverage, count);
         std::fill(r->scratch, r->scratch + count, r->colour);
-        composite_overlay_flat_color(r->shadow_kind, OpacityToFixed(r->shadow_opacity), r->scratch, r->shadow_colour,
+        Utility::composite_overlay_flat_color(r->shadow_kind, OpacityToFixed(r->shadow_opacity), r->scratch, r->shadow_colour,
                                      short(count));
         const CRect& m = r->shadow_rect;
         if (r->shadow_mask != nullptr && m.top <= y && y < m.bottom && x < m.right && m.left < x + count) {
             const int16_t start = int16_t(std::max(x, m.left)), end = int16_t(std::min(x + count, m.right));
-            composite_flat_color8(0, kFullCoverage, r->scratch + (start - x), r->colour,
+            Utility::composite_flat_color8(0, kFullCoverage, r->scratch + (start - x), r->colour,
                                   r->shadow_mask->Row(y - m.top) + (start - m.left), short(end - start));
         }
-        composite_scan(r->kind, OpacityToFixed(r->opacity), r->slice->Row(y) + x, r->scratch, coverage, short(count));
+        Utility::composite_scan(r->kind, OpacityToFixed(r->opacity), r->slice->Row(y) + x, r->scratch, coverage, short(count));
     }
 };
 
@@ -357,7 +357,7 @@ struct QuadrilateralRenderer {
         auto* r = static_cast<QuadrilateralRenderer*>(context);
         if (r->opacity == 0) return;
         ClampFloatCoverage(coverage, count);
-        composite_flat_color(r->kind, r->opacity, r->slice->Row(y) + x, r->colour, coverage, short(count));
+        Utility::composite_flat_color(r->kind, r->opacity, r->slice->Row(y) + x, r->colour, coverage, short(count));
     }
 };
 
@@ -426,10 +426,10 @@ void DTShapeRenderer::scanproc(void* context, int y, int x, int count, int* cove
     const int32_t opacity = OpacityToFixed(r->opacity);
     // The normal method at full opacity takes coverage below 0 as 0 and above
     // full as full by itself; every other one is given it clamped.
-    if (kind != kCompositeNormal || opacity != kFullCoverage) ClampFloatCoverage(coverage, count);
+    if (kind != Utility::kCompositeNormal || opacity != kFullCoverage) ClampFloatCoverage(coverage, count);
     PrefetchRowsAhead(*r->slice, y, x, count);
     PrefetchBeside(r->slice->Row(y) + x, count);
-    composite_flat_color(kind, opacity, r->slice->Row(y) + x, r->colour, coverage, short(count));
+    Utility::composite_flat_color(kind, opacity, r->slice->Row(y) + x, r->colour, coverage, short(count));
 }
 
 namespace {
@@ -443,7 +443,7 @@ void PackedRowOnto(const Block& rows, CPixel colour, int y, int x, int count, co
     // A replayed row takes less time than a walked one, so the next glyphs'
     // pixels are asked for further on.
     PrefetchBeside(row, count, 3, 256);
-    composite_flat_color_packed(row, colour, coverage, short(count));
+    Utility::composite_flat_color_packed(row, colour, coverage, short(count));
 }
 
 // The rows of a kept render's rectangle addressed straight in the picture,
@@ -461,7 +461,7 @@ void KeptRowsScanProc(void* context, int y, int x, int count, int* coverage) {
     CPixel* row = t->Row(y) + x;
     PrefetchRowsAhead(*t, y, x, count);
     PrefetchBeside(row, count, 3, 256);
-    composite_flat_color(kCompositeNormal, kFullCoverage, row, t->colour, coverage, short(count));
+    composite_flat_color(Utility::kCompositeNormal, kFullCoverage, row, t->colour, coverage, short(count));
 }
 
 void KeptRowsPackedProc(void* context, int y, int x, int count, const uint16_t* coverage) {
@@ -470,9 +470,9 @@ void KeptRowsPackedProc(void* context, int y, int x, int count, const uint16_t* 
 }
 
 void KeptRowsPackedRows(void* context, const unsigned char* spans, uint32_t span_count, const uint16_t* coverage) {
-    static_assert(sizeof(PackedCoverageSpan) == 3 * sizeof(int32_t));
+    static_assert(sizeof(Utility::PackedCoverageSpan) == 3 * sizeof(int32_t));
     const auto* t = static_cast<const KeptRows*>(context);
-    composite_flat_color_packed_spans(t->origin, t->rowStep, t->height, t->colour, spans, span_count, coverage);
+    Utility::composite_flat_color_packed_spans(t->origin, t->rowStep, t->height, t->colour, spans, span_count, coverage);
 }
 
 } // namespace
@@ -518,7 +518,7 @@ ShapeProcs ShapeProcsFor(const DTShapeRenderer& renderer, bool layer, bool speci
                               : DTShapeRenderer::scanproc;
     // The normal method leaves a pixel of no coverage as it was; the layer
     // forms write the mask byte of every pixel handed out.
-    p.untouched_outside = !layer && convert_composite_method(renderer.method) == kCompositeNormal;
+    p.untouched_outside = !layer && convert_composite_method(renderer.method) == Utility::kCompositeNormal;
     // The normal method at full opacity composites remembered rows straight from their 16 bits.
     const bool packed = p.untouched_outside && OpacityToFixed(renderer.opacity) == kFullCoverage;
     p.packed = packed ? DTShapeRenderer::packedscanproc : nullptr;

@@ -443,8 +443,8 @@ void RenderHollowRectIntoPicture(CScanConverterBase* sc, CBounds* bounds,
 
 // ---- spans ----
 
-Pixel16 ShapeColourToPixel16(CPixel colour) {
-    return Pixel16(((colour.mask() & 0x80) << 8) | ((colour.red() & 0xF8) << 7) | ((colour.green() & 0xF8) << 2) |
+Utility::Pixel16 ShapeColourToPixel16(CPixel colour) {
+    return Utility::Pixel16(((colour.mask() & 0x80) << 8) | ((colour.red() & 0xF8) << 7) | ((colour.green() & 0xF8) << 2) |
                    (colour.blue() >> 3));
 }
 
@@ -494,7 +494,7 @@ void scanproc(void* context, int y, int x, int count, int* coverage) {
     auto* span = static_cast<TPictureSpan*>(context);
     if (span->opacity == 0) return;
     ClampCoverage(coverage, count);
-    composite_flat_color(span->kind, span->opacity, span->picture->Row(y) + x, span->colour, coverage, short(count));
+    Utility::composite_flat_color(span->kind, span->opacity, span->picture->Row(y) + x, span->colour, coverage, short(count));
 }
 
 void scanproc16(void* context, int y, int x, int count, int* coverage) {
@@ -536,11 +536,11 @@ void inside_shadow_scanproc8(void* context, int y, int x, int count, int* covera
         const int s = std::max(span->shadowLeft, x);
         const int e = std::min(span->shadowRight, x + count);
         const unsigned char* maskRow = span->shadowMask->Row(y - span->shadowTop) + (s - span->shadowLeft);
-        composite_flat_color8(span->maskKind, kFull, span->scratch + (s - x), span->fillColour, maskRow,
+        Utility::composite_flat_color8(span->maskKind, kFull, span->scratch + (s - x), span->fillColour, maskRow,
                               short(e - s));
     }
     ClampCoverage(coverage, count);
-    composite_scan(span->kind, span->opacity, span->picture->Row(y) + x, span->scratch, coverage, short(count));
+    Utility::composite_scan(span->kind, span->opacity, span->picture->Row(y) + x, span->scratch, coverage, short(count));
 }
 
 } // namespace Zantiq::Orvella::ShapeKernel

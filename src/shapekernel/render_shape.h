@@ -91,7 +91,7 @@ void OvalSegments(CScanConverterBase* sc, CBounds* bounds, Utility::CAffine2D* a
 void composite_mask8(int opacity, unsigned char* mask, int* coverage, short count);
 
 // The shape's colour reduced to a 16-bit pixel (mask bit and 5 bits a channel).
-Pixel16 ShapeColourToPixel16(CPixel colour);
+Utility::Pixel16 ShapeColourToPixel16(CPixel colour);
 
 // Span contexts and scan procedures of the family.
 struct TPictureSpan {
@@ -106,7 +106,7 @@ struct TPictureSpan {
 };
 struct TPicture16Span {
     CPicture16* picture;
-    Pixel16 colour;
+    Utility::Pixel16 colour;
     int32_t opacity;
     int16_t kind;
 };

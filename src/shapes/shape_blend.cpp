@@ -491,7 +491,7 @@ uint32_t tween_color(uint32_t a, uint32_t b, int32_t w, int16_t color_space) {
         return out;
     }
     if (color_space != 2 && color_space != 3) return 0;
-    const uint32_t ha = rgb2hsv(a), hb = rgb2hsv(b);
+    const uint32_t ha = Utility::rgb2hsv(a), hb = Utility::rgb2hsv(b);
     const int32_t hueA = int32_t(ha >> 24);
     int32_t hueB = int32_t(hb >> 24);
     if (color_space == 2 && hueB < hueA) hueB += 256;
@@ -499,7 +499,7 @@ uint32_t tween_color(uint32_t a, uint32_t b, int32_t w, int16_t color_space) {
     const int32_t hue = step(hueA, hueB, w) & 0xFF;
     const int32_t sat = step(int32_t((ha >> 16) & 0xFF), int32_t((hb >> 16) & 0xFF), w);
     const int32_t val = step(int32_t((ha >> 8) & 0xFF), int32_t((hb >> 8) & 0xFF), w);
-    return hsv2rgb(uint32_t(hue) << 24 | uint32_t(sat & 0xFF) << 16 | uint32_t(val & 0xFF) << 8);
+    return Utility::hsv2rgb(uint32_t(hue) << 24 | uint32_t(sat & 0xFF) << 16 | uint32_t(val & 0xFF) << 8);
 }
 
 void tween_cruisers(cruiser* s, cruiser* e, int32_t w1, int32_t w2, int16_t color_space) {

@@ -78,7 +78,7 @@ void rsscanproc(void* context, int y, int x, int count, int* coverage) {
     RIP::RIPCombineProc proc = ctx->method == 0 || ctx->method == 8 ? nullptr : RIP::RIPFloatCombine::GetFloatCombineProc();
     if (proc == nullptr) {
         for (int from = 0; from < count; from += kFlatPiece)
-            composite_flat_color(ctx->method == 8 ? 0 : ctx->method, ctx->opacity,
+            Utility::composite_flat_color(ctx->method == 8 ? 0 : ctx->method, ctx->opacity,
                                  reinterpret_cast<CPixel*>(row + from), CPixel(ctx->colour), coverage + from,
                                  short(std::min(kFlatPiece, count - from)));
         return;

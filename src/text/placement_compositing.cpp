@@ -183,7 +183,7 @@ bool CObjectPlacement::CompositeMask(CMask8* mask, const CRect* mask_rect, CPict
     const short kind = ShapeKernel::convert_composite_method(method);
     const int strength = PlacementFixed(opacity);
     for (int y = 0; y < from.height; ++y)
-        composite_flat_color8(kind, strength, to.Row(y), colour, from.Row(y), short(from.width));
+        Utility::composite_flat_color8(kind, strength, to.Row(y), colour, from.Row(y), short(from.width));
     return true;
 }
 
@@ -264,16 +264,16 @@ bool CObjectPlacement::CompositeInsideShadowMask(CMask8* body_mask, const CRect*
     const CRect row_span(0, 0, 1, PlacementWidth(area));
     for (int y = 0; y < from.height; ++y) {
         std::fill(row.begin(), row.end(), body_colour);
-        composite_overlay_flat_color(shadow_kind, PlacementFixed(shadow_opacity), row.data(), shadow_colour,
+        Utility::composite_overlay_flat_color(shadow_kind, PlacementFixed(shadow_opacity), row.data(), shadow_colour,
                                      short(row.size()));
         CRect in_row;
         if (has_shadow && y >= shadow_at.top && y < shadow_at.bottom &&
             PlacementOverlap(CRect(0, shadow_at.left, 1, shadow_at.right), row_span, in_row)) {
             const unsigned char* s = shadow_mask->Row(y - shadow_at.top) + (in_row.left - shadow_at.left);
-            composite_flat_color8(0, 0x10000, row.data() + in_row.left, body_colour, s,
+            Utility::composite_flat_color8(0, 0x10000, row.data() + in_row.left, body_colour, s,
                                   short(in_row.right - in_row.left));
         }
-        composite_scan8(body_kind, PlacementFixed(body_opacity), to.Row(y), row.data(), from.Row(y),
+        Utility::composite_scan8(body_kind, PlacementFixed(body_opacity), to.Row(y), row.data(), from.Row(y),
                         short(from.width));
     }
     return true;

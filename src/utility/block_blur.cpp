@@ -52,7 +52,7 @@ template <> struct Traits<CPicture> {
 };
 
 template <> struct Traits<CPicture16> {
-    using Elem = Pixel16;
+    using Elem = Utility::Pixel16;
     // Blue, green, red and the presence flag last; the flag reads 0 where transparent.
     static constexpr Field kFields[] = {{0, 0x1F}, {5, 0x1F}, {10, 0x1F}, {15, 0x1}};
     static constexpr int kTransparent = 0;
@@ -65,7 +65,7 @@ template <> struct Traits<CPicture16> {
         const uint32_t br =
             (((a & kBlueRed) + 2u * (b & kBlueRed) + (c & kBlueRed)) >> 2) & kBlueRed;
         const uint32_t g = (((a & kGreen) + 2u * (b & kGreen) + (c & kGreen)) >> 2) & kGreen;
-        return Elem(br | g | (a & b & c & kPixel16Present));
+        return Elem(br | g | (a & b & c & Utility::kPixel16Present));
     }
 };
 
@@ -616,6 +616,6 @@ void CPicture16::InterpolatedMotionBlurConvolution(CPicture16* destination, shor
                                                    int fraction) {
     motionPass<CPicture16, true>(*this, destination, step, angle, fraction);
 }
-Pixel16 CPicture16::GetSymmetricSumInterpolated(short x, short y, int dx, int dy) {
+Utility::Pixel16 CPicture16::GetSymmetricSumInterpolated(short x, short y, int dx, int dy) {
     return averageWord(*this, x, y, dx, dy);
 }

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 // Positions outside 0..size-1 taken to the nearest edge.
@@ -188,15 +190,15 @@ CPixel CPicture::QuickGetPixelInterpolated(CFixedPoint2& point) {
 
 // --- CPicture16 ---
 
-Pixel16 CPicture16::GetPixelDirect(short x, short y) {
+Utility::Pixel16 CPicture16::GetPixelDirect(short x, short y) {
     if (width <= 0 || height <= 0) return 0;
     return Row(clampIndex(y, height))[clampIndex(x, width)];
 }
 
-Pixel16 CPicture16::GetPixel(float x, float y) {
+Utility::Pixel16 CPicture16::GetPixel(float x, float y) {
     return GetPixelDirect(truefloor(x), truefloor(y));
 }
 
-Pixel16 CPicture16::GetPixelInterpolated(float x, float y) {
-    return interpolateWrapped<Pixel16>(*this, x, y, kFields16);
+Utility::Pixel16 CPicture16::GetPixelInterpolated(float x, float y) {
+    return interpolateWrapped<Utility::Pixel16>(*this, x, y, kFields16);
 }

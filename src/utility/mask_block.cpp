@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 void CMask8::Fill(unsigned char value) {
     if (height <= 0 || width <= 0) return;
     for (int r = 0; r < height; ++r) std::memset(Row(r), value, size_t(width));
@@ -13,13 +15,13 @@ void CMask8::Fill(unsigned char value) {
 void CMask8::Composite(CPicture* picture, CPixel colour, short method, int opacity) {
     if (!picture) return;
     for (int r = 0; r < height; ++r)
-        composite_flat_color8(method, opacity, picture->Row(r), colour, Row(r), short(width));
+        Utility::composite_flat_color8(method, opacity, picture->Row(r), colour, Row(r), short(width));
 }
 
 void CMask8::FrontToBackComposite(CPicture* picture, CPixel colour, short /*method*/, int opacity) {
     if (!picture) return;
     for (int r = 0; r < height; ++r)
-        f2b_composite_flat_color8(opacity, picture->Row(r), colour, Row(r), short(width));
+        Utility::f2b_composite_flat_color8(opacity, picture->Row(r), colour, Row(r), short(width));
 }
 
 void CMask8::UnionProc(CMask8* other) {

@@ -235,4 +235,4 @@ void CPixelBlock<Block, Element, kBits>::MirrorFetch(short row, short column, sh
 
 template class CPixelBlock<CMask8, unsigned char, 8>;
 template class CPixelBlock<CPicture, CPixel, 32>;
-template class CPixelBlock<CPicture16, Pixel16, 16>;
+template class CPixelBlock<CPicture16, Utility::Pixel16, 16>;

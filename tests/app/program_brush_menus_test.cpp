@@ -56,6 +56,8 @@
 #include <string>
 #include <vector>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace program_brush_menus_test {
 
 namespace Brushes = Zantiq::Orvella::BrushLib;
@@ -829,7 +831,7 @@ TEST_F(ProgramBrushMenus, EachBuiltInBrushReworksThePaintUnderItsStroke) {
     const uint32_t colour = *engine_context().current_rgb;
     auto choose_colour = [](uint32_t rgb) {
         *engine_context().current_rgb = rgb;
-        *engine_context().current_hsv = rgb2hsv(rgb);
+        *engine_context().current_hsv = Utility::rgb2hsv(rgb);
         set_brush_state_cur_color(ActiveBrushOwner::get().brush(), rgb);
         brush_color_change(ActiveBrushOwner::get());
     };

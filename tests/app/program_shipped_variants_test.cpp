@@ -34,6 +34,8 @@
 #include <string>
 #include <vector>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace program_shipped_variants_test {
@@ -89,7 +91,7 @@ protected:
     // program has no colour panel without its window).
     static void ChooseColour(uint32_t rgb) {
         *engine_context().current_rgb = rgb;
-        *engine_context().current_hsv = rgb2hsv(rgb);
+        *engine_context().current_hsv = Utility::rgb2hsv(rgb);
         set_brush_state_cur_color(ActiveBrushOwner::get().brush(), rgb);
         brush_color_change(ActiveBrushOwner::get());
     }

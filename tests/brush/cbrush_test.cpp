@@ -372,9 +372,9 @@ struct Variability {
 };
 
 TEST_F(CBrushTest, ColourVariabilityWorksInTheSpaceTheProcedureAsksFor) {
-    const uint32_t rgb = 0x00336699u, hsv = rgb2hsv(rgb);
+    const uint32_t rgb = 0x00336699u, hsv = Utility::rgb2hsv(rgb);
     // No procedure: the colour as it is, converted to RGB.
-    EXPECT_EQ(GetRandomHSVColor(hsv, nullptr), hsv2rgb(hsv));
+    EXPECT_EQ(GetRandomHSVColor(hsv, nullptr), Utility::hsv2rgb(hsv));
     EXPECT_EQ(GetRandomRGBColor(rgb, nullptr), rgb);
     *engine_context().colormodifyproc = &Variability::proc;
     struct Case {
@@ -382,10 +382,10 @@ TEST_F(CBrushTest, ColourVariabilityWorksInTheSpaceTheProcedureAsksFor) {
         uint32_t from_hsv, from_rgb;
     };
     const Case cases[] = {
-        {false, false, hsv2rgb(hsv), rgb},
-        {false, true, hsv2rgb(hsv), rgb},
-        {true, true, hsv2rgb(hsv + 1), hsv2rgb(rgb2hsv(rgb) + 1)},
-        {true, false, hsv2rgb(hsv) + 1, rgb + 1},
+        {false, false, Utility::hsv2rgb(hsv), rgb},
+        {false, true, Utility::hsv2rgb(hsv), rgb},
+        {true, true, Utility::hsv2rgb(hsv + 1), Utility::hsv2rgb(Utility::rgb2hsv(rgb) + 1)},
+        {true, false, Utility::hsv2rgb(hsv) + 1, rgb + 1},
     };
     for (const Case& c : cases) {
         Variability::applies = c.applies;

@@ -76,7 +76,7 @@ protected:
     // The current colour, in both its words.
     static void SetColour(uint32_t rgb) {
         *engine_context().current_rgb = rgb;
-        *engine_context().current_hsv = rgb2hsv(rgb);
+        *engine_context().current_hsv = Zantiq::Orvella::Utility::rgb2hsv(rgb);
     }
 
     CBrushGlobals globals;

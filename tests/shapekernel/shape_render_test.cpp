@@ -103,7 +103,7 @@ TEST(ShapeRender, LongMaskRowsMatchThePixelByPixelResult) {
 TEST(ShapeRender, ColoursReducedToSixteenBits) {
     struct Case {
         uint32_t colour;
-        Pixel16 expected;
+        Utility::Pixel16 expected;
     } cases[] = {{0xFFFF0000, 0xFC00}, {0x7F00FF00, 0x03E0}, {0x80070707, 0x8000}, {0x000000FF, 0x001F}};
     for (const Case& c : cases)
         EXPECT_EQ(ShapeKernel::ShapeColourToPixel16(CPixel(c.colour)), c.expected)

@@ -205,11 +205,11 @@ TEST(ShapeBlendColour, StepsThroughRgbAndRoundTheHueCircle) {
     EXPECT_EQ(Shapes::tween_color(0x123456, 0x654321, kOne, 1), 0x654321u);
     EXPECT_EQ(Shapes::tween_color(0x123456, 0x654321, kOne / 2, 7), 0u);
     // Hue 200 to hue 10 rising passes 255 and 0; 10 to 200 falling passes 0.
-    const uint32_t h200 = hsv2rgb(200u << 24 | 255u << 16 | 128u << 8);
-    const uint32_t h10 = hsv2rgb(10u << 24 | 255u << 16 | 128u << 8);
-    const uint32_t hue200 = rgb2hsv(h200) >> 24, hue10 = rgb2hsv(h10) >> 24;
-    const uint32_t up = rgb2hsv(Shapes::tween_color(h200, h10, kOne / 2, 2)) >> 24;
-    const uint32_t down = rgb2hsv(Shapes::tween_color(h10, h200, kOne / 2, 3)) >> 24;
+    const uint32_t h200 = Utility::hsv2rgb(200u << 24 | 255u << 16 | 128u << 8);
+    const uint32_t h10 = Utility::hsv2rgb(10u << 24 | 255u << 16 | 128u << 8);
+    const uint32_t hue200 = Utility::rgb2hsv(h200) >> 24, hue10 = Utility::rgb2hsv(h10) >> 24;
+    const uint32_t up = Utility::rgb2hsv(Shapes::tween_color(h200, h10, kOne / 2, 2)) >> 24;
+    const uint32_t down = Utility::rgb2hsv(Shapes::tween_color(h10, h200, kOne / 2, 3)) >> 24;
     EXPECT_NEAR(double(up), double((hue200 + (hue10 + 256 - hue200) / 2) & 0xFF), 2.0);
     EXPECT_NEAR(double(down), double((hue10 + 256 - (hue10 + 256 - hue200) / 2) & 0xFF), 2.0);
     EXPECT_GT(up, hue200);
@@ -220,12 +220,12 @@ TEST(ShapeBlendColour, StepsThroughRgbAndRoundTheHueCircle) {
 TEST(ShapeBlendColour, TwoColoursOfOneHueKeepItInBothDirections) {
     const uint32_t pairs[][2] = {{0xFF0000, 0x800000}, {0x00C000, 0x40FF40}, {0x2040C0, 0x102060}};
     for (const auto& pair : pairs) {
-        const uint32_t hue = rgb2hsv(pair[0]) >> 24;
-        ASSERT_EQ(rgb2hsv(pair[1]) >> 24, hue) << std::hex << pair[1];
+        const uint32_t hue = Utility::rgb2hsv(pair[0]) >> 24;
+        ASSERT_EQ(Utility::rgb2hsv(pair[1]) >> 24, hue) << std::hex << pair[1];
         for (int16_t space : {int16_t(2), int16_t(3)})
             for (int32_t w : {kOne / 4, kOne / 2, 3 * kOne / 4}) {
                 const uint32_t mixed = Shapes::tween_color(pair[0], pair[1], w, space);
-                EXPECT_NEAR(double(rgb2hsv(mixed) >> 24), double(hue), 1.0)
+                EXPECT_NEAR(double(Utility::rgb2hsv(mixed) >> 24), double(hue), 1.0)
                     << std::hex << pair[0] << " to " << pair[1] << std::dec << " space " << space << " weight " << w;
             }
     }

@@ -7,13 +7,15 @@
 #include <cmath>
 #include <limits>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 constexpr uint32_t kBlack = 0x00000000;
 constexpr uint32_t kWhite = 0x00FFFFFF;
 
-constexpr Pixel16 samplePx16(unsigned flag, unsigned r, unsigned g, unsigned b) {
-    return Pixel16((flag << 15) | (r << 10) | (g << 5) | b);
+constexpr Utility::Pixel16 samplePx16(unsigned flag, unsigned r, unsigned g, unsigned b) {
+    return Utility::Pixel16((flag << 15) | (r << 10) | (g << 5) | b);
 }
 
 struct SampleMask {
@@ -33,8 +35,8 @@ struct SamplePic {
 };
 
 struct SamplePic16 {
-    SamplePic16(int w, int h, Pixel16 value) : rect(0, 0, h, w), block(&rect) { block.Fill(value); }
-    Pixel16& at(int x, int y) { return block.Row(y)[x]; }
+    SamplePic16(int w, int h, Utility::Pixel16 value) : rect(0, 0, h, w), block(&rect) { block.Fill(value); }
+    Utility::Pixel16& at(int x, int y) { return block.Row(y)[x]; }
     CRect rect;
     CPicture16 block;
 };

@@ -8,14 +8,16 @@
 
 #include <vector>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 using orvella_test::px16;
 
 // An owning 16-bit picture of w x h pixels, all set to one word.
 struct Pic16 {
-    Pic16(int w, int h, Pixel16 value) : rect(0, 0, h, w), block(&rect) { block.Fill(value); }
-    Pixel16& at(int x, int y) { return block.Row(y)[x]; }
+    Pic16(int w, int h, Utility::Pixel16 value) : rect(0, 0, h, w), block(&rect) { block.Fill(value); }
+    Utility::Pixel16& at(int x, int y) { return block.Row(y)[x]; }
     CRect rect;
     CPicture16 block;
 };
@@ -39,7 +41,7 @@ TEST(Picture16Block, FillMaskSetsOrClearsEveryFlag) {
 }
 
 TEST(Picture16Block, FillStaysInsideAViewsRows) {
-    std::vector<Pixel16> memory(4 * 3, 0xABAB);
+    std::vector<Utility::Pixel16> memory(4 * 3, 0xABAB);
     TKvoPixelBucket d{};
     d.pixels = memory.data();
     d.rowBytes = 8;
@@ -58,7 +60,7 @@ TEST(Picture16Block, FillStaysInsideAViewsRows) {
 TEST(Picture16Block, OverlayMixesTheFieldsAndTakesTheColoursFlag) {
     struct Case {
         int opacity;
-        Pixel16 expected;
+        Utility::Pixel16 expected;
     };
     // From (present, 0, 31, 10) toward the absent colour (31, 0, 10).
     const Case cases[] = {
@@ -101,11 +103,11 @@ TEST(Picture16Block, CompositesWalkMatchingRows) {
 }
 
 TEST(Picture16Block, CollapseShadowPresenceFromCoverage) {
-    const Pixel16 shadow = px16(0, 10, 20, 30);
+    const Utility::Pixel16 shadow = px16(0, 10, 20, 30);
     struct Case {
         unsigned char m;
         int opacity;
-        Pixel16 before, after;
+        Utility::Pixel16 before, after;
     };
     const Case cases[] = {
         {200, 65536, px16(0, 1, 1, 1), px16(1, 10, 20, 30)},   // absent: the colour, present

@@ -9,6 +9,8 @@
 #include <limits>
 #include <vector>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 TKvoPixelBucket describe(void* memory, int width, int height, int rowBytes, int bytesPerPixel, bool topDown) {
@@ -42,9 +44,9 @@ TEST(PictureBlock, FillKeepsToRowsOfAView) {
 }
 
 TEST(PictureBlock, InvertKeepsMaskByte) {
-    Pic p(2, 1, make_pixel(128, 18, 52, 86));
+    Pic p(2, 1, Utility::make_pixel(128, 18, 52, 86));
     p.block.Invert();
-    EXPECT_EQ(p.at(1, 0), make_pixel(128, 237, 203, 169));
+    EXPECT_EQ(p.at(1, 0), Utility::make_pixel(128, 237, 203, 169));
 }
 
 TEST(PictureBlock, FillMaskTakesLowByte) {
@@ -114,14 +116,14 @@ TEST(PictureBlock, CompositesCallKernelsRowByRow) {
             for (int r = 0; r < 3; ++r) {
                 switch (op) {
                 case Op::Composite8:
-                    composite_scan8(method, opacity, dst2.Row(r), src2.Row(r), mask2.Row(r), 4);
+                    Utility::composite_scan8(method, opacity, dst2.Row(r), src2.Row(r), mask2.Row(r), 4);
                     break;
-                case Op::Composite32: composite_scan32(method, opacity, dst2.Row(r), src2.Row(r), 4); break;
+                case Op::Composite32: Utility::composite_scan32(method, opacity, dst2.Row(r), src2.Row(r), 4); break;
                 case Op::Composite32Flat:
-                    composite_scan32_flat_color(method, opacity, dst2.Row(r), src2.Row(r), 4, colour);
+                    Utility::composite_scan32_flat_color(method, opacity, dst2.Row(r), src2.Row(r), 4, colour);
                     break;
-                case Op::F2B8: f2b_composite_scan8(opacity, dst2.Row(r), src2.Row(r), mask2.Row(r), 4); break;
-                case Op::F2B32: f2b_composite_scan32(opacity, dst2.Row(r), src2.Row(r), 4); break;
+                case Op::F2B8: Utility::f2b_composite_scan8(opacity, dst2.Row(r), src2.Row(r), mask2.Row(r), 4); break;
+                case Op::F2B32: Utility::f2b_composite_scan32(opacity, dst2.Row(r), src2.Row(r), 4); break;
                 }
             }
             EXPECT_EQ(a.dstMemory, b.dstMemory) << int(op) << " method " << method;
@@ -135,7 +137,7 @@ TEST(PictureBlock, FrontToBackOverlayCallsKernelPerRow) {
     Layers a, b;
     CPicture dst(&a.dd), dst2(&b.dd);
     dst.FrontToBackOverlay(CPixel(0x00102030), 0x9000);
-    for (int r = 0; r < 3; ++r) f2b_composite_flat_color(0x9000, dst2.Row(r), CPixel(0x00102030), 5);
+    for (int r = 0; r < 3; ++r) Utility::f2b_composite_flat_color(0x9000, dst2.Row(r), CPixel(0x00102030), 5);
     EXPECT_EQ(a.dstMemory, b.dstMemory);
     Pic empty(1, 1, 0xFF000000);
     empty.block.FrontToBackOverlay(CPixel(0x00FF0000), 0x10000);
@@ -265,7 +267,7 @@ TEST(PictureBlock, OverlayGradationRampsAlongEveryDirection) {
         for (int i = 0; i < 4; ++i) {
             const int expect = ramp[direction >= 2 ? i : 3 - i];
             const uint32_t px = rows ? p.at(1, i) : p.at(i, 1);
-            EXPECT_EQ(px, make_pixel(0x7F, uint32_t(expect), uint32_t(expect), uint32_t(expect)))
+            EXPECT_EQ(px, Utility::make_pixel(0x7F, uint32_t(expect), uint32_t(expect), uint32_t(expect)))
                 << "direction " << direction << " step " << i;
         }
     }

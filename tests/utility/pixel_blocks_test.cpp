@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 // A hand-filled descriptor over caller memory, as view code writes it.
@@ -407,7 +409,7 @@ TEST(MaskBlock, CompositeCallsFlatColourKernelPerRow) {
             CMask8 mask2(&b.md);
             CPicture picture2(&b.pd);
             for (int r = 0; r < 3; ++r)
-                composite_flat_color8(method, opacity, picture2.Row(r), CPixel(0x20C08040), mask2.Row(r), 5);
+                Utility::composite_flat_color8(method, opacity, picture2.Row(r), CPixel(0x20C08040), mask2.Row(r), 5);
             EXPECT_EQ(a.pictureMemory, b.pictureMemory) << method << " " << opacity;
             if (opacity == 0) {
                 EXPECT_EQ(a.pictureMemory, MaskAndPicture().pictureMemory);
@@ -423,7 +425,7 @@ TEST(MaskBlock, FrontToBackCompositeCallsKernelPerRow) {
     mask.FrontToBackComposite(&picture, CPixel(0x00123456), 3, 0xC000);
     CMask8 mask2(&b.md);
     CPicture picture2(&b.pd);
-    for (int r = 0; r < 3; ++r) f2b_composite_flat_color8(0xC000, picture2.Row(r), CPixel(0x00123456), mask2.Row(r), 5);
+    for (int r = 0; r < 3; ++r) Utility::f2b_composite_flat_color8(0xC000, picture2.Row(r), CPixel(0x00123456), mask2.Row(r), 5);
     EXPECT_EQ(a.pictureMemory, b.pictureMemory);
     EXPECT_NE(a.pictureMemory, MaskAndPicture().pictureMemory);
 }

@@ -18,6 +18,8 @@
 #include "picture/picture.h"
 #include "picture/paint_surface.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 const noise_table& engine_noise() {
@@ -313,14 +315,14 @@ uint32_t GetRandomHSVColor(unsigned hsv, BrushTrackingState* given) {
     const color_modify_proc proc = sample_variability(given);
     BrushTrackingState* const state = state_for(proc, given);
     uint32_t probe = hsv;
-    if (!proc || !proc(kCMPIsActive, state, &probe)) return hsv2rgb(hsv);
+    if (!proc || !proc(kCMPIsActive, state, &probe)) return Utility::hsv2rgb(hsv);
     probe = hsv;
     if (proc(kCMPWorksInHSV, state, &probe)) {
         uint32_t c = hsv;
         proc(kCMPModify, state, &c);
-        return hsv2rgb(c);
+        return Utility::hsv2rgb(c);
     }
-    uint32_t c = hsv2rgb(hsv);
+    uint32_t c = Utility::hsv2rgb(hsv);
     proc(kCMPModify, state, &c);
     return c;
 }
@@ -332,9 +334,9 @@ uint32_t GetRandomRGBColor(unsigned rgb, BrushTrackingState* given) {
     if (!proc || !proc(kCMPIsActive, state, &probe)) return rgb;
     probe = rgb;
     if (proc(kCMPWorksInHSV, state, &probe)) {
-        uint32_t c = rgb2hsv(rgb);
+        uint32_t c = Utility::rgb2hsv(rgb);
         proc(kCMPModify, state, &c);
-        return hsv2rgb(c);
+        return Utility::hsv2rgb(c);
     }
     uint32_t c = rgb;
     proc(kCMPModify, state, &c);

@@ -228,12 +228,12 @@ void rake_brush_first_point(stroke_context& stroke, int copy, Utility::BrushSave
     uint32_t base = 0; // the HSV colour the teeth's jitter starts from
     if (b.clone_sample && BrushDynamicsHost::get().has_clone_source()) {
         k = well_init_clone(stroke.brush(), p, k, true);
-        base = RGBToHSV(CPixel(k)).value;
+        base = Utility::RGBToHSV(CPixel(k)).value;
     } else if (b.resat > 0.9999f) {
         base = *stroke.host.current_hsv;
     } else {
         k = well_init_resat_mix(stroke.brush(), sample_color(stroke, *p), k);
-        base = RGBToHSV(CPixel(k)).value;
+        base = Utility::RGBToHSV(CPixel(k)).value;
     }
     for (int n = 0; n < r.count; ++n) {
         rake_bristle& t = r.teeth[size_t(n)];
@@ -248,7 +248,7 @@ void rake_brush_first_point(stroke_context& stroke, int copy, Utility::BrushSave
         if (jitter) {
             uint32_t c = base;
             jitter_hsvcolor(kCMPModify, &st, &c);
-            t.ownColour = (hsv2rgb(CPixel(c)).value & 0x00FFFFFFu) | (k & 0xFF000000u);
+            t.ownColour = (Utility::hsv2rgb(CPixel(c)).value & 0x00FFFFFFu) | (k & 0xFF000000u);
         }
         t.cur.wellColour = t.ownColour;
         t.prev = t.cur;
