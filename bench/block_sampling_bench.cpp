@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 constexpr int kSampleSide = 2048;
@@ -19,7 +21,7 @@ struct Source {
             }
     }
     CRect rect;
-    CPicture picture;
+    Utility::CPicture picture;
 };
 
 Source& source() {
@@ -28,7 +30,7 @@ Source& source() {
 }
 
 void BM_SampleFloatInterpolated(benchmark::State& state) {
-    CPicture& p = source().picture;
+    Utility::CPicture& p = source().picture;
     for (auto _ : state) {
         uint32_t acc = 0;
         for (int y = 0; y < kSampleSide; ++y)
@@ -41,7 +43,7 @@ void BM_SampleFloatInterpolated(benchmark::State& state) {
 BENCHMARK(BM_SampleFloatInterpolated);
 
 void BM_SampleFixedInterpolated(benchmark::State& state) {
-    CPicture& p = source().picture;
+    Utility::CPicture& p = source().picture;
     for (auto _ : state) {
         uint32_t acc = 0;
         for (int y = 0; y < kSampleSide; ++y)
@@ -56,7 +58,7 @@ void BM_SampleFixedInterpolated(benchmark::State& state) {
 BENCHMARK(BM_SampleFixedInterpolated);
 
 void BM_SampleQuickInterpolated(benchmark::State& state) {
-    CPicture& p = source().picture;
+    Utility::CPicture& p = source().picture;
     for (auto _ : state) {
         uint32_t acc = 0;
         for (int y = 0; y < kSampleSide; ++y)
@@ -72,7 +74,7 @@ BENCHMARK(BM_SampleQuickInterpolated);
 
 void BM_SampleMaskInterpolated(benchmark::State& state) {
     CRect r(0, 0, kSampleSide, kSampleSide);
-    CMask8 m(&r);
+    Utility::CMask8 m(&r);
     for (int y = 0; y < kSampleSide; ++y)
         for (int x = 0; x < kSampleSide; ++x)
             m.Row(y)[x] = (unsigned char)((x * 7) ^ (y * 13));

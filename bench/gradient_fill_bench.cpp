@@ -18,6 +18,8 @@
 #include "shapekernel/gradient.h"
 #include "shapekernel/gradient_fill.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
 
 namespace {
@@ -59,7 +61,7 @@ void BM_GradientFillBesideCairo(benchmark::State& state, bool radial) {
         radial ? ShapeKernel::CGradientFill::Radial(gradient, side / 2, side / 2, side / 2)
                : ShapeKernel::CGradientFill::Linear(gradient, 0, 0, side, side);
     CRect bounds(0, 0, kGradientSide, kGradientSide);
-    CPicture picture(&bounds);
+    Utility::CPicture picture(&bounds);
     if (!picture.valid) {
         state.SkipWithError("no memory for the picture");
         return;

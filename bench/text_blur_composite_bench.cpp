@@ -29,6 +29,8 @@
 #include "thread_clock.h"
 #include "text_prose.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace Text = Zantiq::Orvella::Text;
 
 namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
@@ -122,7 +124,7 @@ void BM_BlurredShadowedTextBesidePangoCairoPixman(benchmark::State& state) {
     ours.SetFocus(kBlur);
     ours.SetShadowFocus(kBlur);
     CRect canvas_rect(0, 0, kHeight, kWidth);
-    CPicture canvas(&canvas_rect);
+    Utility::CPicture canvas(&canvas_rect);
     if (!canvas.valid) {
         state.SkipWithError("no memory for the canvas");
         return;

@@ -41,6 +41,8 @@
 #include "thread_clock.h"
 #include "text_prose.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace Text = Zantiq::Orvella::Text;
 
 namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
@@ -71,7 +73,7 @@ std::vector<GlyphMask> RecordGlyphMasks(Text::CText& text, size_t& inked) {
         const int left = int(std::floor(b.left)) - 2, top = int(std::floor(b.top)) - 2;
         const int w = int(std::ceil(b.right)) + 2 - left, h = int(std::ceil(b.bottom)) + 2 - top;
         CRect area(0, 0, int16_t(h), int16_t(w));
-        CPicture picture(&area);
+        Utility::CPicture picture(&area);
         picture.Fill(CPixel(0xFFFFFFFFu));
         ShapeKernel::DTAffine2D view;
         view.InitIdent();

@@ -74,6 +74,8 @@
 #include "thread_clock.h"
 #include "text_prose.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace Text = Zantiq::Orvella::Text;
 
 namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
@@ -347,7 +349,7 @@ BENCHMARK(BM_LayoutBesideHarfBuzz)->UseManualTime()->Unit(benchmark::kMillisecon
 
 // Our glyph's body coverage into a cleared mask over `r`; false if the mask
 // could not be had.
-bool RenderOurGlyph(OurText& ours, CMask8& mask, const CRect& r,
+bool RenderOurGlyph(OurText& ours, Utility::CMask8& mask, const CRect& r,
                     const ShapeKernel::DTAffine2D& view) {
     ours.placement->UpdateProperties();
     if (!mask.valid) return false;
@@ -371,7 +373,7 @@ std::pair<int, double> GlyphDifference(Fonts& f, int pixels, Theirs&& theirs) {
     for (int c = 33; c < 127; ++c) {
         OurText ours(f.font, std::string(1, char(c)), float(pixels));
         CRect r(0, 0, side, side);
-        CMask8 mask(&r);
+        Utility::CMask8 mask(&r);
         if (!RenderOurGlyph(ours, mask, r, view)) continue;
         std::fill(plane.begin(), plane.end(), uint8_t(0));
         if (!theirs(c, ours, r, side, plane)) continue;
@@ -571,7 +573,7 @@ OnOurEdges FreeTypeOnOurEdgesDifference(Fonts& f, int pixels) {
     for (int c = 33; c < 127; ++c) {
         OurText ours(f.font, std::string(1, char(c)), float(pixels));
         CRect r(0, 0, side, side);
-        CMask8 mask(&r);
+        Utility::CMask8 mask(&r);
         if (!RenderOurGlyph(ours, mask, r, view)) continue;
         std::vector<uint8_t> whole(size_t(side) * size_t(side), 0);
         bool other_way = false;
@@ -653,7 +655,7 @@ void BM_RenderBesideFreeTypeAndPango(benchmark::State& state) {
     ShapeKernel::DTBounds b;
     ours.placement->GetTextBoundsNoBlur(b);
     CRect r(0, 0, int(b.bottom) + pixels, int(b.right) + pixels);
-    CPicture picture(&r);
+    Utility::CPicture picture(&r);
     ShapeKernel::DTAffine2D view;
     view.InitIdent();
 
@@ -670,7 +672,7 @@ void BM_RenderBesideFreeTypeAndPango(benchmark::State& state) {
     for (const auto& edges : GlyphEdges(*ours.placement, r)) our_outlines.push_back(std::make_unique<OutlineOfEdges>(edges));
     CoveragePlane plane(r.right, r.bottom);
     // Our own render of the same job: the body's coverage into a plane.
-    CMask8 coverage(&r);
+    Utility::CMask8 coverage(&r);
 
     double our_time = 0, ft_time = 0, pango_time = 0, ft_edges_time = 0, our_mask_time = 0;
     // The first pass draws every glyph afresh; later ones find the glyphs

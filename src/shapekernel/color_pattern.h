@@ -11,7 +11,9 @@
 #include "platform/core/pixel_word.h"
 #include "utility/rects.h"
 
+namespace Zantiq::Orvella::Utility {
 struct TKvoPixelBucket;
+} // namespace Zantiq::Orvella::Utility
 
 namespace Zantiq::Orvella::ShapeKernel {
 
@@ -71,7 +73,7 @@ class CColorPatternWithOffset {
 public:
     explicit CColorPatternWithOffset(const CColorPattern& pattern) : pattern_(&pattern) {}
     void SetOffset(short column, short row) { column_ = column, row_ = row; }
-    void SetOffset(const TKvoPixelBucket&, short column, short row) { SetOffset(column, row); }
+    void SetOffset(const Utility::TKvoPixelBucket&, short column, short row) { SetOffset(column, row); }
     void GetColor(short i, CPixel& colour) const { pattern_->GetColor(short(i + column_), row_, colour); }
 
 private:

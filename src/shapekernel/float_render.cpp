@@ -305,11 +305,11 @@ const std::vector<int32_t>& FloatRenderName(const DTShape* shape, bool nonzero, 
 constexpr int64_t kNamedArea = 64 * 64;
 
 struct InsideShadowRenderer {
-    CPicture* slice;
+    Utility::CPicture* slice;
     float opacity;
     int16_t kind;
     CPixel colour;
-    CMask8* shadow_mask;
+    Utility::CMask8* shadow_mask;
     CRect shadow_rect;
     CPixel shadow_colour;
     float shadow_opacity;
@@ -334,7 +334,7 @@ struct InsideShadowRenderer {
 };
 
 struct MaskRenderer {
-    CMask8* slice;
+    Utility::CMask8* slice;
     float opacity;
     static void MRscanproc(void* context, int y, int x, int count, int* coverage) {
         auto* r = static_cast<MaskRenderer*>(context);
@@ -349,7 +349,7 @@ struct MaskRenderer {
 };
 
 struct QuadrilateralRenderer {
-    CPicture* slice;
+    Utility::CPicture* slice;
     CPixel colour;
     int32_t opacity;
     int16_t kind;
@@ -528,13 +528,13 @@ ShapeProcs ShapeProcsFor(const DTShapeRenderer& renderer, bool layer, bool speci
 } // namespace
 
 bool DTRenderShapeIntoPicture(CScanConverterBase* sc, DTShape* shape, int16_t method, const DTFullTransform& full,
-                              const DTAffine2D& affine, CPicture* picture, const CRect& clip, bool layer, bool special,
+                              const DTAffine2D& affine, Utility::CPicture* picture, const CRect& clip, bool layer, bool special,
                               DTKeptShapeRender* kept) {
     if (kept != nullptr) *kept = DTKeptShapeRender{};
     if (sc == nullptr || shape == nullptr || picture == nullptr || !picture->valid) return false;
     CRect rect;
     DTBounds mapped;
-    CPicture slice;
+    Utility::CPicture slice;
     if (!PrepareFloatRender(shape->bounds, &full, affine, clip, picture->width, picture->height, rect, &mapped) ||
         !CutFloatSlice(picture, rect, slice)) {
         if (kept != nullptr) kept->kind = DTKeptShapeRender::kNothing;
@@ -555,7 +555,7 @@ bool DTRenderShapeIntoPicture(CScanConverterBase* sc, DTShape* shape, int16_t me
     return ok;
 }
 
-bool DTReplayShapeIntoPicture(CScanConverterBase* sc, const DTShape& shape, int16_t method, CPicture* picture,
+bool DTReplayShapeIntoPicture(CScanConverterBase* sc, const DTShape& shape, int16_t method, Utility::CPicture* picture,
                               bool layer, bool special, const DTKeptShapeRender& kept) {
     if (kept.kind == DTKeptShapeRender::kNothing) return true;
     if (kept.kind != DTKeptShapeRender::kRows || sc == nullptr || picture == nullptr || !picture->valid) return false;
@@ -573,7 +573,7 @@ bool DTReplayShapeIntoPicture(CScanConverterBase* sc, const DTShape& shape, int1
         if (!sc->StartRender(nonzero, r.right - r.left, r.bottom - r.top)) return false;
         return sc->ReplayKept(kept.rows, &rows, KeptRowsScanProc, KeptRowsPackedProc, KeptRowsPackedRows);
     }
-    CPicture slice;
+    Utility::CPicture slice;
     if (!CutFloatSlice(picture, kept.rect, slice)) return false;
     DTShapeRenderer renderer(&slice, shape.fill_opacity, method, shape.fill_colour);
     if (!sc->StartRender(nonzero, r.right - r.left, r.bottom - r.top)) return false;
@@ -581,13 +581,13 @@ bool DTReplayShapeIntoPicture(CScanConverterBase* sc, const DTShape& shape, int1
 }
 
 bool DTRenderInsideShadowShapeIntoPicture(CScanConverterBase* sc, DTShape* shape, int16_t kind,
-                                          const DTFullTransform& full, const DTAffine2D& affine, CPicture* picture,
-                                          const CRect& clip, CMask8* shadow_mask, const CRect& shadow_rect,
+                                          const DTFullTransform& full, const DTAffine2D& affine, Utility::CPicture* picture,
+                                          const CRect& clip, Utility::CMask8* shadow_mask, const CRect& shadow_rect,
                                           CPixel shadow_colour, float shadow_opacity, int16_t shadow_kind) {
     if (sc == nullptr || shape == nullptr || picture == nullptr || !picture->valid) return false;
     CRect rect;
     if (!PrepareFloatRender(shape->bounds, &full, affine, clip, picture->width, picture->height, rect)) return true;
-    CPicture slice;
+    Utility::CPicture slice;
     if (!CutFloatSlice(picture, rect, slice)) return true;
     CRect mask_rect = shadow_rect;
     mask_rect.left -= rect.left, mask_rect.right -= rect.left;
@@ -598,7 +598,7 @@ bool DTRenderInsideShadowShapeIntoPicture(CScanConverterBase* sc, DTShape* shape
 
 bool dtrender_inside_shadow_shape(CScanConverterBase* sc, DTShape* shape, bool stroke, int16_t kind,
                                   const DTFullTransform& full, const DTAffine2D& affine, const CRect& rect,
-                                  CPicture* slice, CMask8* shadow_mask, const CRect& shadow_rect, CPixel shadow_colour,
+                                  Utility::CPicture* slice, Utility::CMask8* shadow_mask, const CRect& shadow_rect, CPixel shadow_colour,
                                   float shadow_opacity, int16_t shadow_kind) {
     if (sc == nullptr || shape == nullptr || slice == nullptr) return false;
     const bool nonzero = stroke || (shape->flags & DTShape::kEvenOdd) == 0;
@@ -619,12 +619,12 @@ bool dtrender_inside_shadow_shape(CScanConverterBase* sc, DTShape* shape, bool s
 }
 
 bool DTRenderShapeIntoMask(CScanConverterBase* sc, DTShape* shape, const DTFullTransform& full,
-                           const DTAffine2D& affine, CMask8* mask, const CRect& clip) {
+                           const DTAffine2D& affine, Utility::CMask8* mask, const CRect& clip) {
     if (sc == nullptr || shape == nullptr || mask == nullptr || !mask->valid) return false;
     CRect rect;
     DTBounds mapped;
     if (!PrepareFloatRender(shape->bounds, &full, affine, clip, mask->width, mask->height, rect, &mapped)) return true;
-    CMask8 slice;
+    Utility::CMask8 slice;
     if (!CutFloatSlice(mask, rect, slice)) return true;
     // Full strength for the render; the shape's opacities come back on every path.
     struct Restore {
@@ -640,7 +640,7 @@ bool DTRenderShapeIntoMask(CScanConverterBase* sc, DTShape* shape, const DTFullT
 }
 
 bool dtrender_shape_into_mask(CScanConverterBase* sc, DTShape* shape, bool stroke, const DTFullTransform& full,
-                              const DTAffine2D& affine, const CRect& rect, CMask8* slice) {
+                              const DTAffine2D& affine, const CRect& rect, Utility::CMask8* slice) {
     if (sc == nullptr || shape == nullptr || slice == nullptr) return false;
     MaskRenderer renderer{slice, stroke ? shape->stroke_opacity : shape->fill_opacity};
     const bool nonzero = stroke || (shape->flags & DTShape::kEvenOdd) == 0;
@@ -649,12 +649,12 @@ bool dtrender_shape_into_mask(CScanConverterBase* sc, DTShape* shape, bool strok
 
 void DTRenderQuadrilateralIntoPicture(CScanConverterBase* sc, const DTBounds& bounds, const Vector2D& p1,
                                       const Vector2D& p2, const Vector2D& p3, const Vector2D& p4, CPixel colour,
-                                      float opacity, int16_t kind, const DTAffine2D& affine, CPicture* picture,
+                                      float opacity, int16_t kind, const DTAffine2D& affine, Utility::CPicture* picture,
                                       const CRect& clip) {
     if (sc == nullptr || picture == nullptr || !picture->valid) return;
     CRect rect;
     if (!PrepareFloatRender(bounds, nullptr, affine, clip, picture->width, picture->height, rect)) return;
-    CPicture slice;
+    Utility::CPicture slice;
     if (!CutFloatSlice(picture, rect, slice)) return;
     if (!sc->StartRender(true, rect.right - rect.left, rect.bottom - rect.top)) return;
     const DTAffine2D local = SliceAffine(affine, rect);
@@ -669,11 +669,11 @@ void DTRenderTransformedQuadrilateralIntoPicture(CScanConverterBase* sc, const D
                                                  const Vector2D& p2, const Vector2D& p3, const Vector2D& p4,
                                                  CPixel colour, float opacity, int16_t kind,
                                                  const DTFullTransform& full, const DTAffine2D& affine,
-                                                 CPicture* picture, const CRect& clip) {
+                                                 Utility::CPicture* picture, const CRect& clip) {
     if (sc == nullptr || picture == nullptr || !picture->valid) return;
     CRect rect;
     if (!PrepareFloatRender(bounds, &full, affine, clip, picture->width, picture->height, rect)) return;
-    CPicture slice;
+    Utility::CPicture slice;
     if (!CutFloatSlice(picture, rect, slice)) return;
     if (!sc->StartRender(true, rect.right - rect.left, rect.bottom - rect.top)) return;
     const DTAffine2D local = SliceAffine(affine, rect);
@@ -685,7 +685,7 @@ void DTRenderTransformedQuadrilateralIntoPicture(CScanConverterBase* sc, const D
 
 void DTRenderHollowRectIntoPicture(CScanConverterBase* sc, const DTBounds& b, const DTFullTransform& full, float h,
                                    float v, CPixel colour, float opacity, int16_t kind, const DTAffine2D& affine,
-                                   CPicture* picture, const CRect& clip) {
+                                   Utility::CPicture* picture, const CRect& clip) {
     const DTBounds bars[4] = {
         {b.left, b.top, b.left + h, b.bottom},
         {b.right - h, b.top, b.right, b.bottom},

@@ -139,8 +139,8 @@ void PhaseOfScale(int32_t scale, short& shift, short& mask) {
 }
 
 // A mask viewing a bitmap's data.
-CMask8 MaskOver(CachedGlyphBitmap* b) {
-    TKvoPixelBucket view{};
+Utility::CMask8 MaskOver(CachedGlyphBitmap* b) {
+    Utility::TKvoPixelBucket view{};
     view.pixels = b->Data();
     view.width = b->Width();
     view.height = b->Height();
@@ -149,7 +149,7 @@ CMask8 MaskOver(CachedGlyphBitmap* b) {
     view.bytesPerPixel = 1;
     view.topDown = 1;
     view.valid = b->Width() > 0 && b->Height() > 0 ? 1 : 0;
-    return CMask8(&view);
+    return Utility::CMask8(&view);
 }
 
 Utility::CAffine2D ScaleAt(int32_t scale, int32_t tx, int32_t ty) {
@@ -380,7 +380,7 @@ CachedGlyphBitmap* CFont::BuildCachedBitmap(unsigned short c, int32_t scale, sho
     bitmap->owner = nullptr;
     bitmap->phase = phase;
     bitmap->rect = rect;
-    CMask8 mask = MaskOver(bitmap);
+    Utility::CMask8 mask = MaskOver(bitmap);
     if (mask.valid) {
         mask.Fill(0);
         CFixedVector2 corner(-rect.left * 0x10000, -rect.top * 0x10000);
@@ -421,7 +421,7 @@ CachedGlyphBitmap* CFont::GetCharacterBitmap(unsigned short c, int32_t scale, CF
     return slot;
 }
 
-void CFont::CachedDrawCharacter(CPicture* picture, int c, int32_t scale, CFixedPoint2& pen, CPixel colour,
+void CFont::CachedDrawCharacter(Utility::CPicture* picture, int c, int32_t scale, CFixedPoint2& pen, CPixel colour,
                                 int opacity, short kind, CRect* clip) {
     if (picture == nullptr || !picture->valid) return;
     const unsigned short ch = static_cast<unsigned short>(c & 0xFFFF);
@@ -453,10 +453,10 @@ void CFont::CachedDrawCharacter(CPicture* picture, int c, int32_t scale, CFixedP
                 CRect part = place;
                 part.Intersect(area);
                 CRect whole(0, 0, picture->height, picture->width);
-                CPicture picture_part;
+                Utility::CPicture picture_part;
                 picture->SubSlice(&whole, &part, &picture_part);
-                CMask8 mask = MaskOver(b);
-                CMask8 mask_part;
+                Utility::CMask8 mask = MaskOver(b);
+                Utility::CMask8 mask_part;
                 mask.SubSlice(&place, &part, &mask_part);
                 if (picture_part.valid && mask_part.valid)
                     mask_part.Composite(&picture_part, colour, kind, opacity);

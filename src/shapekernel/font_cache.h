@@ -100,7 +100,7 @@ public:
 
     // Draws the glyph at the pen (16.16 pixels) at scale (16.16 pixels per
     // em) and advances the pen by its advance.
-    void CachedDrawCharacter(CPicture* picture, int c, int32_t scale, CFixedPoint2& pen, CPixel colour, int opacity,
+    void CachedDrawCharacter(Utility::CPicture* picture, int c, int32_t scale, CFixedPoint2& pen, CPixel colour, int opacity,
                              short kind, CRect* clip);
     // The bitmap for the pen's sub-pixel phase, built when missing; pixel_x
     // receives the pen's whole-pixel x. Null for a glyph too large to keep.

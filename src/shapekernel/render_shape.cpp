@@ -253,7 +253,7 @@ void StrokeShapeFigure(CScanConverterBase* sc, CShape* shape, Utility::CAffine2D
 // Paints a figure's coverage into a 32-bit picture in one colour.
 auto PictureColour(CScanConverterBase* sc, CPixel colour, int32_t opacity, int16_t kind,
                    bool flag = false, const unsigned char* table = nullptr, int16_t value = 0) {
-    return [=](CPicture& view, const CRect& w) {
+    return [=](Utility::CPicture& view, const CRect& w) {
         TPictureSpan span{&view, colour, opacity, kind, flag, table, int16_t(w.left + w.top),
                           value};
         sc->Render(&span, scanproc);
@@ -262,14 +262,14 @@ auto PictureColour(CScanConverterBase* sc, CPixel colour, int32_t opacity, int16
 
 // Paints a figure's coverage into a 16-bit picture in one colour.
 auto Picture16Colour(CScanConverterBase* sc, CPixel colour, int32_t opacity, int16_t kind) {
-    return [=](CPicture16& view, const CRect&) {
+    return [=](Utility::CPicture16& view, const CRect&) {
         TPicture16Span span{&view, ShapeColourToPixel16(colour), opacity, kind};
         sc->Render(&span, scanproc16);
     };
 }
 
 void RenderShapeIntoPicture(CScanConverterBase* sc, CShape* shape, short kind,
-                            Utility::CAffine2D* affine, CPicture* picture, CRect* clip,
+                            Utility::CAffine2D* affine, Utility::CPicture* picture, CRect* clip,
                             const unsigned char* table, short value, bool flag) {
     if (shape == nullptr) return;
     FillShapeFigure(
@@ -278,23 +278,23 @@ void RenderShapeIntoPicture(CScanConverterBase* sc, CShape* shape, short kind,
 }
 
 void RenderShapeIntoPicture16(CScanConverterBase* sc, CShape* shape, short kind,
-                              Utility::CAffine2D* affine, CPicture16* picture, CRect* clip) {
+                              Utility::CAffine2D* affine, Utility::CPicture16* picture, CRect* clip) {
     if (shape == nullptr) return;
     FillShapeFigure(sc, shape, affine, picture, clip,
                     Picture16Colour(sc, shape->fFillColour, shape->fFillOpacity, kind));
 }
 
 void RenderShapeIntoMask8(CScanConverterBase* sc, CShape* shape, Utility::CAffine2D* affine,
-                          CMask8* mask, CRect* clip) {
+                          Utility::CMask8* mask, CRect* clip) {
     if (shape == nullptr) return;
-    FillShapeFigure(sc, shape, affine, mask, clip, [&](CMask8& view, const CRect&) {
+    FillShapeFigure(sc, shape, affine, mask, clip, [&](Utility::CMask8& view, const CRect&) {
         TMaskSpan span{&view, kFull};
         sc->Render(&span, scanprocmask8);
     });
 }
 
 void RenderStrokedShapeIntoPicture(CScanConverterBase* sc, CShape* shape, short kind,
-                                   Utility::CAffine2D* affine, CPicture* picture, CRect* clip,
+                                   Utility::CAffine2D* affine, Utility::CPicture* picture, CRect* clip,
                                    const unsigned char* table, short value, bool flag) {
     if (shape == nullptr) return;
     StrokeShapeFigure(
@@ -303,19 +303,19 @@ void RenderStrokedShapeIntoPicture(CScanConverterBase* sc, CShape* shape, short 
 }
 
 void RenderStrokedShapeIntoPicture16(CScanConverterBase* sc, CShape* shape, short kind,
-                                     Utility::CAffine2D* affine, CPicture16* picture, CRect* clip) {
+                                     Utility::CAffine2D* affine, Utility::CPicture16* picture, CRect* clip) {
     if (shape == nullptr) return;
     StrokeShapeFigure(sc, shape, affine, picture, clip,
                       Picture16Colour(sc, shape->fStrokeColour, shape->fStrokeOpacity, kind));
 }
 
 void RenderInsideShadow8ShapeIntoPicture(CScanConverterBase* sc, CShape* shape, short kind,
-                                         Utility::CAffine2D* affine, CPicture* picture, CRect* clip,
-                                         CMask8* shadowMask, CRect* shadowRect, CPixel shadowColour,
+                                         Utility::CAffine2D* affine, Utility::CPicture* picture, CRect* clip,
+                                         Utility::CMask8* shadowMask, CRect* shadowRect, CPixel shadowColour,
                                          int mixAmount, short maskKind) {
     if (shape == nullptr || shadowRect == nullptr) return;
     FillShapeFigure(
-        sc, shape, affine, picture, clip, [&](CPicture& view, const CRect& w) {
+        sc, shape, affine, picture, clip, [&](Utility::CPicture& view, const CRect& w) {
             const int width = w.right - w.left;
             auto* scratch =
                 reinterpret_cast<CPixel*>(Utility::SMmalloc(width * int(sizeof(CPixel))));
@@ -349,7 +349,7 @@ void RenderInsideShadow8ShapeIntoPicture(CScanConverterBase* sc, CShape* shape, 
 // ---- rectangles, ovals, quadrilaterals ----
 
 void RenderRectIntoPicture(CScanConverterBase* sc, CBounds* bounds, CPixel colour, int opacity,
-                           short kind, Utility::CAffine2D* affine, CPicture* picture, CRect* clip) {
+                           short kind, Utility::CAffine2D* affine, Utility::CPicture* picture, CRect* clip) {
     if (bounds == nullptr) return;
     DrawFigure(
         sc, *bounds, affine, 0, picture, clip, true,
@@ -366,7 +366,7 @@ void RenderRectIntoPicture(CScanConverterBase* sc, CBounds* bounds, CPixel colou
 }
 
 void RenderOvalIntoPicture(CScanConverterBase* sc, CBounds* bounds, CPixel colour, int opacity,
-                           short kind, Utility::CAffine2D* affine, CPicture* picture, CRect* clip) {
+                           short kind, Utility::CAffine2D* affine, Utility::CPicture* picture, CRect* clip) {
     if (bounds == nullptr) return;
     DrawFigure(
         sc, *bounds, affine, 0, picture, clip, true,
@@ -377,7 +377,7 @@ void RenderOvalIntoPicture(CScanConverterBase* sc, CBounds* bounds, CPixel colou
 void RenderQuadrilateralIntoPicture(CScanConverterBase* sc, CBounds* bounds, const CFixedPoint2& p0,
                                     const CFixedPoint2& p1, const CFixedPoint2& p2,
                                     const CFixedPoint2& p3, CPixel colour, int opacity, short kind,
-                                    Utility::CAffine2D* affine, CPicture* picture, CRect* clip) {
+                                    Utility::CAffine2D* affine, Utility::CPicture* picture, CRect* clip) {
     if (bounds == nullptr) return;
     const CFixedPoint2 points[4] = {p0, p1, p2, p3};
     DrawFigure(
@@ -389,13 +389,13 @@ void RenderQuadrilateralIntoPicture(CScanConverterBase* sc, CBounds* bounds, con
 void RenderQuadrilateralIntoMask8(CScanConverterBase* sc, CBounds* bounds, const CFixedPoint2& p0,
                                   const CFixedPoint2& p1, const CFixedPoint2& p2,
                                   const CFixedPoint2& p3, int opacity, Utility::CAffine2D* affine,
-                                  CMask8* mask, CRect* clip) {
+                                  Utility::CMask8* mask, CRect* clip) {
     if (bounds == nullptr) return;
     const CFixedPoint2 points[4] = {p0, p1, p2, p3};
     DrawFigure(
         sc, *bounds, affine, 0, mask, clip, true,
         [&](const CRect& w) { PolygonEdges(sc, RelativeTo(*affine, w), points, 4); },
-        [&](CMask8& view, const CRect&) {
+        [&](Utility::CMask8& view, const CRect&) {
             TMaskSpan span{&view, opacity};
             sc->Render(&span, scanprocmask8);
         });
@@ -404,13 +404,13 @@ void RenderQuadrilateralIntoMask8(CScanConverterBase* sc, CBounds* bounds, const
 void RenderQuadrilateralIntoMask32(CScanConverterBase* sc, CBounds* bounds, const CFixedPoint2& p0,
                                    const CFixedPoint2& p1, const CFixedPoint2& p2,
                                    const CFixedPoint2& p3, int opacity, Utility::CAffine2D* affine,
-                                   CPicture* picture, CRect* clip) {
+                                   Utility::CPicture* picture, CRect* clip) {
     if (bounds == nullptr) return;
     const CFixedPoint2 points[4] = {p0, p1, p2, p3};
     DrawFigure(
         sc, *bounds, affine, 0, picture, clip, true,
         [&](const CRect& w) { PolygonEdges(sc, RelativeTo(*affine, w), points, 4); },
-        [&](CPicture& view, const CRect&) {
+        [&](Utility::CPicture& view, const CRect&) {
             TMaskSpan span{&view, opacity};
             sc->Render(&span, scanprocmask32);
         });
@@ -419,7 +419,7 @@ void RenderQuadrilateralIntoMask32(CScanConverterBase* sc, CBounds* bounds, cons
 void RenderHollowRectIntoPicture(CScanConverterBase* sc, CBounds* bounds,
                                  Utility::CAffine2D* bandAffine, int thicknessX, int thicknessY,
                                  CPixel colour, int opacity, short kind, Utility::CAffine2D* affine,
-                                 CPicture* picture, CRect* clip) {
+                                 Utility::CPicture* picture, CRect* clip) {
     if (bounds == nullptr || bandAffine == nullptr) return;
     const int32_t l = bounds->left, t = bounds->top, r = bounds->right, b = bounds->bottom;
     const int64_t tx = thicknessX, ty = thicknessY;
@@ -507,13 +507,13 @@ void scanproc16(void* context, int y, int x, int count, int* coverage) {
 
 void scanprocmask8(void* context, int y, int x, int count, int* coverage) {
     auto* span = static_cast<TMaskSpan*>(context);
-    composite_mask8(span->opacity, static_cast<CMask8*>(span->mask)->Row(y) + x, coverage, short(count));
+    composite_mask8(span->opacity, static_cast<Utility::CMask8*>(span->mask)->Row(y) + x, coverage, short(count));
 }
 
 void scanprocmask32(void* context, int y, int x, int count, int* coverage) {
     auto* span = static_cast<TMaskSpan*>(context);
     if (span->opacity == 0) return;
-    CPixel* pixels = static_cast<CPicture*>(span->mask)->Row(y) + x;
+    CPixel* pixels = static_cast<Utility::CPicture*>(span->mask)->Row(y) + x;
     // The mask byte holds the complement of the mask value.
     unsigned char values[256];
     for (int from = 0; from < count; from += 256) {

@@ -16,7 +16,9 @@
 #include "utility/rects.h"
 #include "utility/points.h"
 
+namespace Zantiq::Orvella::Utility {
 class CPicture;
+} // namespace Zantiq::Orvella::Utility
 
 namespace Zantiq::Orvella::Text {
 class CText;
@@ -174,7 +176,7 @@ public:
     // Draws the sampled path, the selected point's control lines and the
     // handle squares into target, whose pixel (0, 0) is the corner of area in
     // the view's pixels; nothing in the straight mode. Always true.
-    bool RenderBezierIntoPicture(CPicture* target, const CRect& area, const DTAffine2D& view) const;
+    bool RenderBezierIntoPicture(Utility::CPicture* target, const CRect& area, const DTAffine2D& view) const;
     // The curve-space box that drawing touches at a view scale; empty in the
     // straight mode.
     void BezierPictureBounds(DTBounds& out, float scale) const;

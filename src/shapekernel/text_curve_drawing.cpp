@@ -14,7 +14,7 @@ namespace Zantiq::Orvella::ShapeKernel {
 namespace {
 
 // The square of half-size h around p in curve space.
-void CurveDrawSquare(const Vector2D& p, float h, uint32_t colour, const DTAffine2D& view, CPicture* target,
+void CurveDrawSquare(const Vector2D& p, float h, uint32_t colour, const DTAffine2D& view, Utility::CPicture* target,
                      const CRect& area) {
     const DTBounds box(p.x - h, p.y - h, p.x + h, p.y + h);
     DTRenderQuadrilateralIntoPicture(the_scan_converter(), box, Vector2D{box.left, box.top},
@@ -28,7 +28,7 @@ void CurveDrawGrow(DTBounds& out, const Vector2D& p, float h) {
 
 } // namespace
 
-bool DTCurveTransformation::RenderBezierIntoPicture(CPicture* target, const CRect& area,
+bool DTCurveTransformation::RenderBezierIntoPicture(Utility::CPicture* target, const CRect& area,
                                                     const DTAffine2D& view) const {
     if (curve_mode == kStraightLine || target == nullptr) return true;
     DTAffine2D local = view;

@@ -817,7 +817,7 @@ bool CCharacter::EachShape(Render&& render) {
     return true;
 }
 
-bool CCharacter::MakeBodyKey(BodyKey& key, const CPicture& picture, const CRect& rect,
+bool CCharacter::MakeBodyKey(BodyKey& key, const Utility::CPicture& picture, const CRect& rect,
                              const ShapeKernel::DTAffine2D& view, int16_t method, bool layer,
                              bool special) const {
     const ShapeKernel::DTCurveTransformation& curve = *placement->curve;
@@ -871,7 +871,7 @@ void CCharacter::FetchKeptListAhead() const {
     FetchBytesAhead(shapes.data(), shapes.size() * sizeof(shapes[0]));
 }
 
-bool CCharacter::RenderIntoPicture(CPicture* picture, const CRect& rect,
+bool CCharacter::RenderIntoPicture(Utility::CPicture* picture, const CRect& rect,
                                    const ShapeKernel::DTAffine2D& view, int16_t method, bool layer,
                                    bool special) {
     ShapeKernel::CScanConverterBase* sc = ShapeKernel::the_scan_converter();
@@ -911,7 +911,7 @@ bool CCharacter::RenderIntoPicture(CPicture* picture, const CRect& rect,
     return true;
 }
 
-bool CCharacter::RenderIntoPictureShadow(CPicture* picture, const CRect& rect,
+bool CCharacter::RenderIntoPictureShadow(Utility::CPicture* picture, const CRect& rect,
                                          const ShapeKernel::DTAffine2D& view, CPixel shadow_colour,
                                          float shadow_opacity, int16_t method, bool layer,
                                          bool special) {
@@ -929,9 +929,9 @@ bool CCharacter::RenderIntoPictureShadow(CPicture* picture, const CRect& rect,
     });
 }
 
-bool CCharacter::RenderInsideShadowIntoPicture(CPicture* picture, const CRect& rect,
+bool CCharacter::RenderInsideShadowIntoPicture(Utility::CPicture* picture, const CRect& rect,
                                                const ShapeKernel::DTAffine2D& view,
-                                               int16_t body_method, CMask8* shadow_mask,
+                                               int16_t body_method, Utility::CMask8* shadow_mask,
                                                const CRect& shadow_rect, CPixel shadow_colour,
                                                float shadow_opacity, int16_t shadow_method) {
     const ShapeKernel::DTFullTransform t = Full({0, 0});
@@ -944,7 +944,7 @@ bool CCharacter::RenderInsideShadowIntoPicture(CPicture* picture, const CRect& r
     });
 }
 
-bool CCharacter::RenderIntoMask(const Vector2D& offset, CMask8* mask, const CRect& rect,
+bool CCharacter::RenderIntoMask(const Vector2D& offset, Utility::CMask8* mask, const CRect& rect,
                                 const ShapeKernel::DTAffine2D& view) {
     const ShapeKernel::DTFullTransform t = Full(offset);
     for (const auto& s : shapes)
@@ -952,7 +952,7 @@ bool CCharacter::RenderIntoMask(const Vector2D& offset, CMask8* mask, const CRec
     return true;
 }
 
-bool CCharacter::RenderIntoMaskShadow(CMask8* mask, const CRect& rect,
+bool CCharacter::RenderIntoMaskShadow(Utility::CMask8* mask, const CRect& rect,
                                       const ShapeKernel::DTAffine2D& view) {
     return RenderIntoMask(placement->shadowOffset, mask, rect, view);
 }

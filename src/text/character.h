@@ -74,7 +74,7 @@ public:
     // p in document space.
     bool PtInCharacter(const Vector2D& p);
 
-    bool RenderIntoPicture(CPicture* picture, const CRect& rect,
+    bool RenderIntoPicture(Utility::CPicture* picture, const CRect& rect,
                            const ShapeKernel::DTAffine2D& view, int16_t method,
                            bool layer, bool special);
     // Asks for the memory a body render drawn again from its memory reads
@@ -86,18 +86,18 @@ public:
     // reads them at once.
     void FetchBodyNoteAhead() const;
     void FetchKeptListAhead() const;
-    bool RenderIntoPictureShadow(CPicture* picture, const CRect& rect,
+    bool RenderIntoPictureShadow(Utility::CPicture* picture, const CRect& rect,
                                  const ShapeKernel::DTAffine2D& view,
                                  CPixel shadow_colour, float shadow_opacity, int16_t method,
                                  bool layer, bool special);
-    bool RenderInsideShadowIntoPicture(CPicture* picture, const CRect& rect,
+    bool RenderInsideShadowIntoPicture(Utility::CPicture* picture, const CRect& rect,
                                        const ShapeKernel::DTAffine2D& view,
-                                       int16_t body_method, CMask8* shadow_mask,
+                                       int16_t body_method, Utility::CMask8* shadow_mask,
                                        const CRect& shadow_rect, CPixel shadow_colour,
                                        float shadow_opacity, int16_t shadow_method);
-    bool RenderIntoMask(const Vector2D& offset, CMask8* mask, const CRect& rect,
+    bool RenderIntoMask(const Vector2D& offset, Utility::CMask8* mask, const CRect& rect,
                         const ShapeKernel::DTAffine2D& view);
-    bool RenderIntoMaskShadow(CMask8* mask, const CRect& rect,
+    bool RenderIntoMaskShadow(Utility::CMask8* mask, const CRect& rect,
                               const ShapeKernel::DTAffine2D& view);
     // One vector shape layer per glyph shape, into the group's list, each
     // named with this character appended (placement_shapes.cpp); the shadow's
@@ -170,7 +170,7 @@ private:
     } bodyMemo;
     // The words of a body render; false where the placement's curve bends
     // the text (its words would be every sample's).
-    bool MakeBodyKey(BodyKey& key, const CPicture& picture, const CRect& rect,
+    bool MakeBodyKey(BodyKey& key, const Utility::CPicture& picture, const CRect& rect,
                      const ShapeKernel::DTAffine2D& view, int16_t method,
                      bool layer, bool special) const;
 };

@@ -197,9 +197,9 @@ void CObjectPlacement::DefocusOutsize(ShapeKernel::DTBounds* bounds, bool of_sha
     const int r = PlacementFixed(pixels);
     short h = 0, v = 0;
     if (defocus) {
-        h = v = short(CMask8::DefocusSidebearing(r));
+        h = v = short(Utility::CMask8::DefocusSidebearing(r));
     } else {
-        CMask8::MotionBlurSidebearing(r, PlacementFixedAngle(p.mbAngle), &h, &v);
+        Utility::CMask8::MotionBlurSidebearing(r, PlacementFixedAngle(p.mbAngle), &h, &v);
     }
     bounds->Inset(-float(h), -float(v));
 }

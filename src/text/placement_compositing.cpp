@@ -40,13 +40,13 @@ CRect PlacementCover(const Block& b) {
 
 // A mask for the rectangle, retried once after memory is freed; null when
 // no mask with pixels can be had.
-CMask8* NewPlacementMask(CRect r) {
-    auto* mask = new (std::nothrow) CMask8(&r);
-    if (mask == nullptr && Utility::DSMFreeMemory()) mask = new (std::nothrow) CMask8(&r);
+Utility::CMask8* NewPlacementMask(CRect r) {
+    auto* mask = new (std::nothrow) Utility::CMask8(&r);
+    if (mask == nullptr && Utility::DSMFreeMemory()) mask = new (std::nothrow) Utility::CMask8(&r);
     if (mask != nullptr && (!mask->valid || mask->pixels == nullptr)) {
         delete mask;
         if (!Utility::DSMFreeMemory()) return nullptr;
-        mask = new (std::nothrow) CMask8(&r);
+        mask = new (std::nothrow) Utility::CMask8(&r);
         if (mask != nullptr && (!mask->valid || mask->pixels == nullptr)) {
             delete mask;
             mask = nullptr;
@@ -76,8 +76,8 @@ bool PlacementBlurs(const TStandardProperties& p) { return p.focus != 0.0f || p.
 
 // The parts of a mask at mask_rect and of a picture at picture_rect over
 // their overlap `area`; false where they do not meet or a part cannot be had.
-bool SliceMaskOverPicture(CMask8& mask, const CRect& mask_rect, CPicture& picture, const CRect& picture_rect,
-                          CRect& area, CMask8& from, CPicture& to) {
+bool SliceMaskOverPicture(Utility::CMask8& mask, const CRect& mask_rect, Utility::CPicture& picture, const CRect& picture_rect,
+                          CRect& area, Utility::CMask8& from, Utility::CPicture& to) {
     if (!PlacementOverlap(mask_rect, picture_rect, area)) return false;
     CRect mask_cover = mask_rect, picture_cover = PlacementCover(picture);
     mask.SubSlice(&mask_cover, &area, &from);
@@ -87,26 +87,26 @@ bool SliceMaskOverPicture(CMask8& mask, const CRect& mask_rect, CPicture& pictur
 
 } // namespace
 
-bool CObjectPlacement::PrepareDefocusedMask(CMask8** slot, CRect* slot_rect,
+bool CObjectPlacement::PrepareDefocusedMask(Utility::CMask8** slot, CRect* slot_rect,
                                             const ShapeKernel::DTAffine2D& affine, bool* clipped,
                                             const Vector2D& offset, float focus,
                                             const CRect* extra) {
     return PrepareBlurredMask(slot, slot_rect, affine, clipped, offset, focus, 0.0f, false, extra);
 }
 
-bool CObjectPlacement::PrepareMotionBlurredMask(CMask8** slot, CRect* slot_rect,
+bool CObjectPlacement::PrepareMotionBlurredMask(Utility::CMask8** slot, CRect* slot_rect,
                                                 const ShapeKernel::DTAffine2D& affine,
                                                 bool* clipped, const Vector2D& offset, float amount,
                                                 float direction, const CRect* extra) {
     return PrepareBlurredMask(slot, slot_rect, affine, clipped, offset, amount, direction, true, extra);
 }
 
-bool CObjectPlacement::PrepareBlurredMask(CMask8** slot, CRect* slot_rect,
+bool CObjectPlacement::PrepareBlurredMask(Utility::CMask8** slot, CRect* slot_rect,
                                           const ShapeKernel::DTAffine2D& affine, bool* clipped,
                                           const Vector2D& offset, float amount, float direction,
                                           bool motion, const CRect* extra) {
     amount = std::fabs(amount);
-    std::unique_ptr<CMask8> kept(*slot);
+    std::unique_ptr<Utility::CMask8> kept(*slot);
     *slot = nullptr;
     if (!std::isfinite(amount) || !std::isfinite(direction)) return false;
     float a = amount * 36.0f * affine.GetScale();
@@ -117,7 +117,7 @@ bool CObjectPlacement::PrepareBlurredMask(CMask8** slot, CRect* slot_rect,
     const int r = int(a * 65536.0f + 0.5f);
     short margin_h = 0, margin_v = 0;
     if (motion) {
-        CMask8::MotionBlurSidebearing(r, PlacementFixedAngle(direction), &margin_h, &margin_v);
+        Utility::CMask8::MotionBlurSidebearing(r, PlacementFixedAngle(direction), &margin_h, &margin_v);
         // Each of the blur's passes samples between two pixels, reaching one
         // pixel further than its step: one pixel more per pass on both axes.
         short passes = 1;
@@ -125,7 +125,7 @@ bool CObjectPlacement::PrepareBlurredMask(CMask8** slot, CRect* slot_rect,
         margin_h = short(margin_h + passes);
         margin_v = short(margin_v + passes);
     } else {
-        margin_h = margin_v = short(CMask8::DefocusSidebearing(r));
+        margin_h = margin_v = short(Utility::CMask8::DefocusSidebearing(r));
     }
     ShapeKernel::DTBounds bounds = textBounds;
     if (bounds.Null()) return true;
@@ -173,12 +173,12 @@ bool CObjectPlacement::PrepareBlurredMask(CMask8** slot, CRect* slot_rect,
     return true;
 }
 
-bool CObjectPlacement::CompositeMask(CMask8* mask, const CRect* mask_rect, CPicture* picture,
+bool CObjectPlacement::CompositeMask(Utility::CMask8* mask, const CRect* mask_rect, Utility::CPicture* picture,
                                      const CRect& picture_rect, CPixel colour, float opacity, int16_t method) {
     if (mask == nullptr || mask_rect == nullptr || picture == nullptr) return true;
     CRect area;
-    CMask8 from;
-    CPicture to;
+    Utility::CMask8 from;
+    Utility::CPicture to;
     if (!SliceMaskOverPicture(*mask, *mask_rect, *picture, picture_rect, area, from, to)) return true;
     const short kind = ShapeKernel::convert_composite_method(method);
     const int strength = PlacementFixed(opacity);
@@ -187,12 +187,12 @@ bool CObjectPlacement::CompositeMask(CMask8* mask, const CRect* mask_rect, CPict
     return true;
 }
 
-bool CObjectPlacement::StoreMaskAsAlpha(CMask8* mask, const CRect* mask_rect, CPicture* picture,
+bool CObjectPlacement::StoreMaskAsAlpha(Utility::CMask8* mask, const CRect* mask_rect, Utility::CPicture* picture,
                                         const CRect& picture_rect) {
     if (mask == nullptr || mask_rect == nullptr || picture == nullptr) return true;
     CRect area;
-    CMask8 from;
-    CPicture to;
+    Utility::CMask8 from;
+    Utility::CPicture to;
     if (!SliceMaskOverPicture(*mask, *mask_rect, *picture, picture_rect, area, from, to)) return true;
     for (int y = 0; y < from.height; ++y) {
         const unsigned char* m = from.Row(y);
@@ -202,20 +202,20 @@ bool CObjectPlacement::StoreMaskAsAlpha(CMask8* mask, const CRect* mask_rect, CP
     return true;
 }
 
-bool CObjectPlacement::CopyInMask(CMask8* source, const CRect* source_rect, CMask8* destination,
+bool CObjectPlacement::CopyInMask(Utility::CMask8* source, const CRect* source_rect, Utility::CMask8* destination,
                                   const CRect& destination_rect) {
     if (source == nullptr || source_rect == nullptr || destination == nullptr) return true;
     CRect area;
     if (!PlacementOverlap(*source_rect, destination_rect, area)) return true;
     CRect source_cover = *source_rect, destination_cover = PlacementCover(*destination);
-    CMask8 from, to;
+    Utility::CMask8 from, to;
     source->SubSlice(&source_cover, &area, &from);
     destination->SubSlice(&destination_cover, &area, &to);
     if (from.valid && to.valid) from.Copy(&to);
     return true;
 }
 
-bool CObjectPlacement::ClipInsideShadowMask(CMask8* body_mask, const CRect& body_rect, CMask8* shadow_mask,
+bool CObjectPlacement::ClipInsideShadowMask(Utility::CMask8* body_mask, const CRect& body_rect, Utility::CMask8* shadow_mask,
                                             const CRect& shadow_rect) {
     if (body_mask == nullptr) return false;
     if (shadow_mask == nullptr) return true;
@@ -240,14 +240,14 @@ bool CObjectPlacement::ClipInsideShadowMask(CMask8* body_mask, const CRect& body
     return true;
 }
 
-bool CObjectPlacement::CompositeInsideShadowMask(CMask8* body_mask, const CRect* body_rect, CPicture* picture,
+bool CObjectPlacement::CompositeInsideShadowMask(Utility::CMask8* body_mask, const CRect* body_rect, Utility::CPicture* picture,
                                                  const CRect& picture_rect, CPixel body_colour, float body_opacity,
-                                                 CMask8* shadow_mask, const CRect* shadow_rect, CPixel shadow_colour,
+                                                 Utility::CMask8* shadow_mask, const CRect* shadow_rect, CPixel shadow_colour,
                                                  float shadow_opacity) {
     if (body_mask == nullptr || body_rect == nullptr || picture == nullptr) return false;
     CRect area;
-    CMask8 from;
-    CPicture to;
+    Utility::CMask8 from;
+    Utility::CPicture to;
     if (!SliceMaskOverPicture(*body_mask, *body_rect, *picture, picture_rect, area, from, to)) return false;
     std::vector<CPixel> row;
     if (!PlacementRowBuffer(row, size_t(PlacementWidth(area)))) return false;
@@ -279,7 +279,7 @@ bool CObjectPlacement::CompositeInsideShadowMask(CMask8* body_mask, const CRect*
     return true;
 }
 
-bool CObjectPlacement::RenderIntoPicture(CPicture* picture, const CRect& rect,
+bool CObjectPlacement::RenderIntoPicture(Utility::CPicture* picture, const CRect& rect,
                                          const ShapeKernel::DTAffine2D& affine, bool special) {
     GetTextBoundsNoBlur(textBounds);
     if (textBounds.Null() || (body.opacity == 0.0f && shadow.opacity == 0.0f)) return true;
@@ -352,7 +352,7 @@ void CObjectPlacement::PrepareShadowMask(const ShapeKernel::DTAffine2D& affine,
         PrepareDefocusedMask(&shadowMask, &shadowMaskRect, affine, &shadowMaskClipped, shadowOffset, 0.0f, extra);
 }
 
-bool CObjectPlacement::RenderIntoMask8s(CMask8* body_out, CMask8* shadow_out, const CRect& rect,
+bool CObjectPlacement::RenderIntoMask8s(Utility::CMask8* body_out, Utility::CMask8* shadow_out, const CRect& rect,
                                         const ShapeKernel::DTAffine2D& affine,
                                         bool* shadow_visible) {
     if (body_out != nullptr) body_out->Fill(0);
@@ -384,7 +384,7 @@ bool CObjectPlacement::RenderIntoMask8s(CMask8* body_out, CMask8* shadow_out, co
     return true;
 }
 
-void CObjectPlacement::RenderBodyIntoLayer(CPicture& layer, const CRect& rect,
+void CObjectPlacement::RenderBodyIntoLayer(Utility::CPicture& layer, const CRect& rect,
                                            const ShapeKernel::DTAffine2D& affine) {
     if (textBounds.Null() || body.opacity == 0.0f) return;
     renderRect = rect;
@@ -395,7 +395,7 @@ void CObjectPlacement::RenderBodyIntoLayer(CPicture& layer, const CRect& rect,
         RenderBody(&layer, rect, affine, true, false);
 }
 
-void CObjectPlacement::RenderShadowIntoLayer(CPicture& layer, const CRect& rect,
+void CObjectPlacement::RenderShadowIntoLayer(Utility::CPicture& layer, const CRect& rect,
                                              const ShapeKernel::DTAffine2D& affine) {
     if (textBounds.Null() || shadow.opacity == 0.0f || !shadowOn) return;
     renderRect = rect;

@@ -200,13 +200,13 @@ void CTextPlacement::ApplyCaretRule() {
     caretPoint = nextCharPoint;
 }
 
-bool CTextPlacement::RenderIntoMask(const Vector2D& offset, CMask8* mask, const CRect& rect,
+bool CTextPlacement::RenderIntoMask(const Vector2D& offset, Utility::CMask8* mask, const CRect& rect,
                                     const ShapeKernel::DTAffine2D& affine) {
     for (const auto& c : characters) c->RenderIntoMask(offset, mask, rect, affine);
     return true;
 }
 
-void CTextPlacement::RenderShadow(CPicture* picture, const CRect& rect,
+void CTextPlacement::RenderShadow(Utility::CPicture* picture, const CRect& rect,
                                   const ShapeKernel::DTAffine2D& affine, bool layer, bool special) {
     // The first glyph that fails ends the render.
     for (const auto& c : characters)
@@ -215,19 +215,19 @@ void CTextPlacement::RenderShadow(CPicture* picture, const CRect& rect,
             return;
 }
 
-void CTextPlacement::RenderShadowMask(CMask8* mask, const CRect& rect,
+void CTextPlacement::RenderShadowMask(Utility::CMask8* mask, const CRect& rect,
                                       const ShapeKernel::DTAffine2D& affine) {
     for (const auto& c : characters) c->RenderIntoMaskShadow(mask, rect, affine);
 }
 
-void CTextPlacement::RenderBody(CPicture* picture, const CRect& rect,
+void CTextPlacement::RenderBody(Utility::CPicture* picture, const CRect& rect,
                                 const ShapeKernel::DTAffine2D& affine, bool layer, bool special) {
     RenderBodyWithShadowMask(picture, rect, affine, layer, special, shadowMask, shadowMaskRect);
 }
 
-void CTextPlacement::RenderBodyWithShadowMask(CPicture* picture, const CRect& rect,
+void CTextPlacement::RenderBodyWithShadowMask(Utility::CPicture* picture, const CRect& rect,
                                               const ShapeKernel::DTAffine2D& affine, bool layer,
-                                              bool special, CMask8* shadow_mask,
+                                              bool special, Utility::CMask8* shadow_mask,
                                               const CRect& shadow_rect) {
     const bool inner = insideShadow && !layer;
     const ShapeKernel::CScanConverterBase* sc = ShapeKernel::the_scan_converter();
@@ -248,7 +248,7 @@ void CTextPlacement::RenderBodyWithShadowMask(CPicture* picture, const CRect& re
     }
 }
 
-void CTextPlacement::RenderBodyMask(CMask8* mask, const CRect& rect,
+void CTextPlacement::RenderBodyMask(Utility::CMask8* mask, const CRect& rect,
                                     const ShapeKernel::DTAffine2D& affine) {
     RenderIntoMask({0, 0}, mask, rect, affine);
 }

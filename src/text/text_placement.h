@@ -53,23 +53,23 @@ public:
     // Asks the text object to redraw an area of the document.
     virtual bool DrawBounds(const ShapeKernel::DTBounds& area);
 
-    bool RenderIntoMask(const Vector2D& offset, CMask8* mask, const CRect& rect,
+    bool RenderIntoMask(const Vector2D& offset, Utility::CMask8* mask, const CRect& rect,
                         const ShapeKernel::DTAffine2D& affine) override;
-    void RenderShadow(CPicture* picture, const CRect& rect,
+    void RenderShadow(Utility::CPicture* picture, const CRect& rect,
                       const ShapeKernel::DTAffine2D& affine, bool layer,
                       bool special) override;
-    void RenderShadowMask(CMask8* mask, const CRect& rect,
+    void RenderShadowMask(Utility::CMask8* mask, const CRect& rect,
                           const ShapeKernel::DTAffine2D& affine) override;
-    void RenderBody(CPicture* picture, const CRect& rect,
+    void RenderBody(Utility::CPicture* picture, const CRect& rect,
                     const ShapeKernel::DTAffine2D& affine, bool layer,
                     bool special) override;
-    void RenderBodyMask(CMask8* mask, const CRect& rect,
+    void RenderBodyMask(Utility::CMask8* mask, const CRect& rect,
                         const ShapeKernel::DTAffine2D& affine) override;
     // With an inner shadow, outside a layer, the body is tinted by the shadow
     // colour where the moved copy's mask does not cover it.
-    void RenderBodyWithShadowMask(CPicture* picture, const CRect& rect,
+    void RenderBodyWithShadowMask(Utility::CPicture* picture, const CRect& rect,
                                   const ShapeKernel::DTAffine2D& affine,
-                                  bool layer, bool special, CMask8* shadow_mask,
+                                  bool layer, bool special, Utility::CMask8* shadow_mask,
                                   const CRect& shadow_rect) override;
     void OneDatabasePixel(float* x, float* y) override;
     // Shape layers of every glyph shape of the body, or of the shadow.

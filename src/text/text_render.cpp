@@ -33,8 +33,8 @@ bool NoArea(const CRect& r) { return r.right <= r.left || r.bottom <= r.top; }
 
 // A block of 32-bit pixels, |rows| x columns stored row after row, as a
 // picture view (no copy).
-TKvoPixelBucket PixelView(unsigned* pixels, int rows, int columns) {
-    TKvoPixelBucket view{};
+Utility::TKvoPixelBucket PixelView(unsigned* pixels, int rows, int columns) {
+    Utility::TKvoPixelBucket view{};
     view.pixels = pixels;
     view.width = columns;
     view.height = std::abs(rows);
@@ -108,8 +108,8 @@ void DrawIntoBlock(float opacity, CTextPlacement* placement, unsigned* pixels, i
     if (!(opacity > kInvisible) || placement == nullptr || pixels == nullptr) return;
     const CRect clip = BlockArea(area, rows, columns);
     if (NoArea(clip)) return;
-    TKvoPixelBucket view = PixelView(pixels, rows, columns);
-    CPicture picture(&view);
+    Utility::TKvoPixelBucket view = PixelView(pixels, rows, columns);
+    Utility::CPicture picture(&view);
     draw(picture, clip);
 }
 
@@ -120,7 +120,7 @@ void CText::Render(const ShapeKernel::DTAffine2D& m, unsigned* pixels, int rows,
     // The shadow and body with their blur: a shadow cast outside the letters
     // lies under them, the inside shadow is drawn with the body.
     text_render_detail::DrawIntoBlock(opacity, placement, pixels, rows, columns, area,
-                                      [&](CPicture& picture, const CRect& clip) {
+                                      [&](Utility::CPicture& picture, const CRect& clip) {
                                           placement->RenderIntoPicture(&picture, clip, m, false);
                                       });
 }
@@ -128,7 +128,7 @@ void CText::Render(const ShapeKernel::DTAffine2D& m, unsigned* pixels, int rows,
 void CText::RenderTextOnly(const ShapeKernel::DTAffine2D& m, unsigned* pixels, int rows,
                            int columns, const Rect* area) {
     text_render_detail::DrawIntoBlock(opacity, placement, pixels, rows, columns, area,
-                                      [&](CPicture& picture, const CRect& clip) {
+                                      [&](Utility::CPicture& picture, const CRect& clip) {
                                           placement->Invalidate();
                                           placement->RenderBody(&picture, clip, m, true, false);
                                       });
@@ -137,7 +137,7 @@ void CText::RenderTextOnly(const ShapeKernel::DTAffine2D& m, unsigned* pixels, i
 void CText::RenderShadowOnly(const ShapeKernel::DTAffine2D& m, unsigned* pixels, int rows,
                              int columns, const Rect* area) {
     text_render_detail::DrawIntoBlock(opacity, placement, pixels, rows, columns, area,
-                                      [&](CPicture& picture, const CRect& clip) {
+                                      [&](Utility::CPicture& picture, const CRect& clip) {
                                           placement->Invalidate();
                                           placement->RenderShadow(&picture, clip, m, true, false);
                                       });
@@ -150,7 +150,7 @@ void CText::RenderMasksOnePixel(const ShapeKernel::DTAffine2D& m, unsigned char*
     *bodyCoverage = *shadowCoverage = 0;
     if (placement == nullptr || (!(opacity > kInvisible) && !(shadowOpacity > kInvisible))) return;
     const auto wrap = [](unsigned char* byte) {
-        TKvoPixelBucket view{};
+        Utility::TKvoPixelBucket view{};
         view.pixels = byte;
         view.width = view.height = 1;
         view.rowBytes = view.rowContentBytes = view.rowStep = 1;
@@ -161,8 +161,8 @@ void CText::RenderMasksOnePixel(const ShapeKernel::DTAffine2D& m, unsigned char*
         return view;
     };
     unsigned char body = 0, shadow = 0;
-    TKvoPixelBucket bodyView = wrap(&body), shadowView = wrap(&shadow);
-    CMask8 bodyMask(&bodyView), shadowMask(&shadowView);
+    Utility::TKvoPixelBucket bodyView = wrap(&body), shadowView = wrap(&shadow);
+    Utility::CMask8 bodyMask(&bodyView), shadowMask(&shadowView);
     const CRect one(0, 0, 1, 1);
     placement->RenderBodyMask(&bodyMask, one, m);
     if (shadowMethod != 0) placement->RenderShadowMask(&shadowMask, one, m);

@@ -14,6 +14,8 @@
 #include <type_traits>
 #include <utility>
 
+namespace Zantiq::Orvella::Utility {
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace {
@@ -52,7 +54,7 @@ template <> struct Traits<CPicture> {
 };
 
 template <> struct Traits<CPicture16> {
-    using Elem = Utility::Pixel16;
+    using Elem = Pixel16;
     // Blue, green, red and the presence flag last; the flag reads 0 where transparent.
     static constexpr Field kFields[] = {{0, 0x1F}, {5, 0x1F}, {10, 0x1F}, {15, 0x1}};
     static constexpr int kTransparent = 0;
@@ -65,7 +67,7 @@ template <> struct Traits<CPicture16> {
         const uint32_t br =
             (((a & kBlueRed) + 2u * (b & kBlueRed) + (c & kBlueRed)) >> 2) & kBlueRed;
         const uint32_t g = (((a & kGreen) + 2u * (b & kGreen) + (c & kGreen)) >> 2) & kGreen;
-        return Elem(br | g | (a & b & c & Utility::kPixel16Present));
+        return Elem(br | g | (a & b & c & kPixel16Present));
     }
 };
 
@@ -459,7 +461,7 @@ template <class Block> void motionBlur(Block& block, int length, int angle) {
     const int64_t bytes =
         int64_t(block.width) * block.height * int64_t(sizeof(typename Traits<Block>::Elem));
     if (bytes > INT_MAX) return;
-    char* buffer = Utility::SMmalloc(int(bytes));
+    char* buffer = SMmalloc(int(bytes));
     if (!buffer) return;
     TKvoPixelBucket tight{};
     tight.pixels = buffer;
@@ -494,10 +496,10 @@ template <class Block> void motionBlur(Block& block, int length, int angle) {
         afterPass();
     }
     if (exchange) {
-        Utility::SMmfree(static_cast<char*>(other.pixels)); // the buffer not holding the result
+        SMmfree(static_cast<char*>(other.pixels)); // the buffer not holding the result
     } else {
         if (source != &block) source->Copy(&block);
-        Utility::SMmfree(buffer);
+        SMmfree(buffer);
     }
 }
 
@@ -616,6 +618,8 @@ void CPicture16::InterpolatedMotionBlurConvolution(CPicture16* destination, shor
                                                    int fraction) {
     motionPass<CPicture16, true>(*this, destination, step, angle, fraction);
 }
-Utility::Pixel16 CPicture16::GetSymmetricSumInterpolated(short x, short y, int dx, int dy) {
+Pixel16 CPicture16::GetSymmetricSumInterpolated(short x, short y, int dx, int dy) {
     return averageWord(*this, x, y, dx, dy);
 }
+
+} // namespace Zantiq::Orvella::Utility

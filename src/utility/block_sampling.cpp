@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace Zantiq::Orvella::Utility {
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace {
@@ -190,15 +192,17 @@ CPixel CPicture::QuickGetPixelInterpolated(CFixedPoint2& point) {
 
 // --- CPicture16 ---
 
-Utility::Pixel16 CPicture16::GetPixelDirect(short x, short y) {
+Pixel16 CPicture16::GetPixelDirect(short x, short y) {
     if (width <= 0 || height <= 0) return 0;
     return Row(clampIndex(y, height))[clampIndex(x, width)];
 }
 
-Utility::Pixel16 CPicture16::GetPixel(float x, float y) {
+Pixel16 CPicture16::GetPixel(float x, float y) {
     return GetPixelDirect(truefloor(x), truefloor(y));
 }
 
-Utility::Pixel16 CPicture16::GetPixelInterpolated(float x, float y) {
-    return interpolateWrapped<Utility::Pixel16>(*this, x, y, kFields16);
+Pixel16 CPicture16::GetPixelInterpolated(float x, float y) {
+    return interpolateWrapped<Pixel16>(*this, x, y, kFields16);
 }
+
+} // namespace Zantiq::Orvella::Utility

@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+namespace Zantiq::Orvella::Utility {
+
 namespace Utility = Zantiq::Orvella::Utility;
 
 void CMask8::Fill(unsigned char value) {
@@ -15,13 +17,13 @@ void CMask8::Fill(unsigned char value) {
 void CMask8::Composite(CPicture* picture, CPixel colour, short method, int opacity) {
     if (!picture) return;
     for (int r = 0; r < height; ++r)
-        Utility::composite_flat_color8(method, opacity, picture->Row(r), colour, Row(r), short(width));
+        composite_flat_color8(method, opacity, picture->Row(r), colour, Row(r), short(width));
 }
 
 void CMask8::FrontToBackComposite(CPicture* picture, CPixel colour, short /*method*/, int opacity) {
     if (!picture) return;
     for (int r = 0; r < height; ++r)
-        Utility::f2b_composite_flat_color8(opacity, picture->Row(r), colour, Row(r), short(width));
+        f2b_composite_flat_color8(opacity, picture->Row(r), colour, Row(r), short(width));
 }
 
 void CMask8::UnionProc(CMask8* other) {
@@ -50,3 +52,5 @@ void CMask8::InsertAlpha(CPicture* picture) {
         for (int x = 0; x < width; ++x) p[x] = (p[x].value & 0x00FFFFFFu) | (uint32_t(255 - m[x]) << 24);
     }
 }
+
+} // namespace Zantiq::Orvella::Utility

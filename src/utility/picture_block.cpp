@@ -9,9 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace Utility = Zantiq::Orvella::Utility;
-
-namespace gradation_detail = Zantiq::Orvella::Utility::gradation_detail;
+namespace Zantiq::Orvella::Utility {
 
 namespace {
 
@@ -61,7 +59,7 @@ void gradePixel(CPixel& px, CPixel colour, int w) {
 void CPicture::Fill(CPixel pixel) {
     if (height <= 0) return;
     for (int r = 0; r < height; ++r)
-        Utility::eng_filllong(Row(r), (unsigned short)width, int(pixel.value));
+        eng_filllong(Row(r), (unsigned short)width, int(pixel.value));
 }
 
 void CPicture::Invert() {
@@ -99,36 +97,36 @@ void CPicture::Overlay(CPixel colour, int opacity) {
 
 void CPicture::FrontToBackOverlay(CPixel colour, int opacity) {
     if (height <= 0) return;
-    for (int r = 0; r < height; ++r) Utility::f2b_composite_flat_color(opacity, Row(r), colour, short(width));
+    for (int r = 0; r < height; ++r) f2b_composite_flat_color(opacity, Row(r), colour, short(width));
 }
 
 void CPicture::Composite8(CMask8* mask, CPicture* destination, short method, int opacity) {
     if (!mask || !destination) return;
     for (int r = 0; r < height; ++r)
-        Utility::composite_scan8(method, opacity, destination->Row(r), Row(r), mask->Row(r), short(width));
+        composite_scan8(method, opacity, destination->Row(r), Row(r), mask->Row(r), short(width));
 }
 
 void CPicture::Composite32(CPicture* destination, short method, int opacity) {
     if (!destination) return;
     for (int r = 0; r < height; ++r)
-        Utility::composite_scan32(method, opacity, destination->Row(r), Row(r), short(width));
+        composite_scan32(method, opacity, destination->Row(r), Row(r), short(width));
 }
 
 void CPicture::Composite32FlatColor(CPicture* destination, short method, int opacity, CPixel colour) {
     if (!destination) return;
     for (int r = 0; r < height; ++r)
-        Utility::composite_scan32_flat_color(method, opacity, destination->Row(r), Row(r), short(width), colour);
+        composite_scan32_flat_color(method, opacity, destination->Row(r), Row(r), short(width), colour);
 }
 
 void CPicture::FrontToBackComposite8(CMask8* mask, CPicture* destination, short /*method*/, int opacity) {
     if (!mask || !destination) return;
     for (int r = 0; r < height; ++r)
-        Utility::f2b_composite_scan8(opacity, destination->Row(r), Row(r), mask->Row(r), short(width));
+        f2b_composite_scan8(opacity, destination->Row(r), Row(r), mask->Row(r), short(width));
 }
 
 void CPicture::FrontToBackComposite32(CPicture* destination, short /*method*/, int opacity) {
     if (!destination) return;
-    for (int r = 0; r < height; ++r) Utility::f2b_composite_scan32(opacity, destination->Row(r), Row(r), short(width));
+    for (int r = 0; r < height; ++r) f2b_composite_scan32(opacity, destination->Row(r), Row(r), short(width));
 }
 
 void CPicture::CollapseProc(CPicture* source, CMask8* mask, int opacity) {
@@ -179,3 +177,5 @@ void CPicture::OverlayGradation(CPixel colour, short direction, double start, do
     gradation_detail::overlayGradation(*this, direction, start, end, curve, area, gradient,
                                        [&](CPixel& px, int w) { gradePixel(px, colour, w); });
 }
+
+} // namespace Zantiq::Orvella::Utility

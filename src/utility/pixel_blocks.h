@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace Zantiq::Orvella::Utility {
+
 // Describes a rectangular pixel array. Code that views memory of its own
 // fills these fields by hand, keeping the relations noted here.
 struct TKvoPixelBucket {
@@ -201,46 +203,46 @@ public:
 };
 
 // 16-bit Pixel16 words: three 5-bit channels and a presence flag.
-class CPicture16 : public CPixelBlock<CPicture16, Zantiq::Orvella::Utility::Pixel16, 16> {
+class CPicture16 : public CPixelBlock<CPicture16, Pixel16, 16> {
 public:
     using CPixelBlock::CPixelBlock;
 
-    void MirrorPatternFetch(short row, short column, short count, Zantiq::Orvella::Utility::Pixel16* out) {
+    void MirrorPatternFetch(short row, short column, short count, Pixel16* out) {
         MirrorFetch(row, column, count, out);
     }
 
     // Stores the word in every pixel.
-    void Fill(Zantiq::Orvella::Utility::Pixel16 pixel);
+    void Fill(Pixel16 pixel);
     // Sets every presence flag to bit 0 of value, keeping the colour fields.
     void FillMask(short value);
     // Mixes colour's fields into every pixel; the flags become colour's.
-    void Overlay(Zantiq::Orvella::Utility::Pixel16 colour, int opacity);
+    void Overlay(Pixel16 colour, int opacity);
 
     // 16-bit kernel composites into destination, row by row over this picture's size:
     // this picture through mask, this picture where its flags are set, and colour where
     // this picture's flags are set.
     void Composite8(CMask8* mask, CPicture16* destination, short method, int opacity);
     void Composite16(CPicture16* destination, short method, int opacity);
-    void Composite16FlatColor(CPicture16* destination, short method, int opacity, Zantiq::Orvella::Utility::Pixel16 colour);
+    void Composite16FlatColor(CPicture16* destination, short method, int opacity, Pixel16 colour);
 
     // Lays source over this picture through mask (this picture's size).
     void CollapseProc(CPicture16* source, CMask8* mask, int opacity);
     // Lays colour over this picture through mask (the mask's size).
-    void CollapseShadow(CMask8* mask, int opacity, Zantiq::Orvella::Utility::Pixel16 colour);
+    void CollapseShadow(CMask8* mask, int opacity, Pixel16 colour);
     // Writes 255 where a pixel is present and 0 where it is not into mask.
     void ExtractMask(CMask8* mask);
 
     // The gradient curve of CPicture.
     static double InterpolationFunction(short curve, double t);
     // Gradient overlays of CPicture on the 5-bit fields; the flags are kept.
-    void OverlayGradation(Zantiq::Orvella::Utility::Pixel16 colour, short direction, double start, double end, short curve);
-    void OverlayGradation(Zantiq::Orvella::Utility::Pixel16 colour, short direction, double start, double end, short curve,
+    void OverlayGradation(Pixel16 colour, short direction, double start, double end, short curve);
+    void OverlayGradation(Pixel16 colour, short direction, double start, double end, short curve,
                           CRect& area, CRect& gradient);
 
     // Sampling, as for CPicture on the presence flag and the three fields.
-    Zantiq::Orvella::Utility::Pixel16 GetPixelDirect(short x, short y);
-    Zantiq::Orvella::Utility::Pixel16 GetPixel(float x, float y);
-    Zantiq::Orvella::Utility::Pixel16 GetPixelInterpolated(float x, float y);
+    Pixel16 GetPixelDirect(short x, short y);
+    Pixel16 GetPixel(float x, float y);
+    Pixel16 GetPixelInterpolated(float x, float y);
 
     // Defocus and motion blur, as for CMask8; beyond the edge counts as absent black.
     static int DefocusSidebearing(int radius);
@@ -252,9 +254,11 @@ public:
     void MotionBlurConvolution(CPicture16* destination, short step, int angle);
     void InterpolatedMotionBlurConvolution(CPicture16* destination, short step, int angle, int fraction);
     // Average word of the bilinear samples at (x + dx, y + dy) and (x - dx, y - dy).
-    Zantiq::Orvella::Utility::Pixel16 GetSymmetricSumInterpolated(short x, short y, int dx, int dy);
+    Pixel16 GetSymmetricSumInterpolated(short x, short y, int dx, int dy);
 };
 
 extern template class CPixelBlock<CMask8, unsigned char, 8>;
 extern template class CPixelBlock<CPicture, CPixel, 32>;
-extern template class CPixelBlock<CPicture16, Zantiq::Orvella::Utility::Pixel16, 16>;
+extern template class CPixelBlock<CPicture16, Pixel16, 16>;
+
+} // namespace Zantiq::Orvella::Utility

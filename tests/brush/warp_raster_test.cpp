@@ -15,6 +15,8 @@
 #include "picture/undo_fixture.h"
 #include "support/current_brush.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -42,7 +44,7 @@ void record(void* data, unsigned int* pixel, unsigned char, float u, float v, sh
 
 struct BlockWarp {
     CRect area;
-    CPicture block;
+    Utility::CPicture block;
     Seen seen;
     CBilinearWarpRenderer warp;
     BlockWarp(int w, int h, float threshold, bool multicore)

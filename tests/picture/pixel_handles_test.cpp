@@ -8,6 +8,8 @@
 #include "picture_fixture.h"
 #include "platform/classic/memory.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 class PixelHandlesTest : public PictureTest {
@@ -241,7 +243,7 @@ TEST_F(PixelHandlesTest, PicturesAndMasksToBlocks) {
 
 TEST_F(PixelHandlesTest, CPictureViewsTheBlock) {
     char** block = Block(3, 5, 0x00010203u);
-    CPicture view;
+    Utility::CPicture view;
     pic_to_CPicture(block, view);
     EXPECT_EQ(view.pixels, static_cast<void*>(*block + 8));
     EXPECT_EQ(view.width, 5);

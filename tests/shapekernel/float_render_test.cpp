@@ -14,6 +14,8 @@
 #include "shapekernel/float_shape.h"
 #include "shapekernel/scan_converter.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
 
 namespace float_render_cases {
@@ -42,14 +44,14 @@ std::unique_ptr<ShapeKernel::DTShape> Polygon(const std::vector<Vector2D>& corne
 
 struct Picture {
     CRect rect{0, 0, 16, 16};
-    CPicture picture{&rect};
+    Utility::CPicture picture{&rect};
     Picture() { picture.Fill(CPixel(kWhite)); }
     uint32_t at(int x, int y) const { return picture.Row(y)[x].value; }
 };
 
 struct Mask {
     CRect rect{0, 0, 16, 16};
-    CMask8 mask{&rect};
+    Utility::CMask8 mask{&rect};
     Mask() { mask.Fill(0); }
     int at(int x, int y) const { return mask.Row(y)[x]; }
 };
@@ -129,7 +131,7 @@ TEST(FloatRender, EvenOddLeavesTheOverlapWhereTheNonzeroMaskCoversIt) {
 
 TEST(FloatRender, SpanProceduresWriteWhatTheirFlagsSay) {
     CRect one(0, 0, 1, 3);
-    CPicture row(&one);
+    Utility::CPicture row(&one);
     row.Fill(CPixel(0x00123456u));
     ShapeKernel::DTShapeRenderer layer(&row, 1.0f, 0, CPixel(kBlack));
     int coverage[3] = {65536, 0, 32768};
@@ -173,10 +175,10 @@ TEST(FloatRender, TheInsideShadowTintsWhereTheMaskLeavesIt) {
     square->fill_colour = 0x00FF0000u; // red body
     const CPixel shadow = 0x000000FFu;  // blue shadow
     CRect mask_rect(0, 0, 16, 8);        // the mask covers the left half
-    CMask8 mask(&mask_rect);
+    Utility::CMask8 mask(&mask_rect);
     mask.Fill(255);
     struct Case {
-        CMask8* mask;
+        Utility::CMask8* mask;
         CRect rect;
         uint32_t left, right;
     };

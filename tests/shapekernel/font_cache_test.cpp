@@ -16,6 +16,8 @@
 #include "shapekernel/scan_converter.h"
 #include "shapekernel/shape.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
 
 namespace font_cache_cases {
@@ -166,7 +168,7 @@ TEST_F(FontCache, AtTheLimitTheOldestTooSmallBitmapMakesRoom) {
 
 TEST_F(FontCache, DrawingCompositesTheGlyphAndAlwaysAdvances) {
     CRect r(0, 0, 40, 40);
-    CPicture picture(&r);
+    Utility::CPicture picture(&r);
     picture.Fill(CPixel(0x00FFFFFFu));
     CFixedPoint2 pen(4 << 16, 30 << 16);
     font->CachedDrawCharacter(&picture, 'H', 0x180000, pen, CPixel(0u), 0x10000, 0, nullptr);
@@ -178,7 +180,7 @@ TEST_F(FontCache, DrawingCompositesTheGlyphAndAlwaysAdvances) {
     font->GetMetrics('H', m);
     EXPECT_EQ(pen.x, (4 << 16) + int32_t(double(m.AdvanceX()) * 0x180000 / 65536.0));
 
-    CPicture blank(&r);
+    Utility::CPicture blank(&r);
     blank.Fill(CPixel(0x00FFFFFFu));
     CRect away(0, 30, 40, 40); // the glyph lands left of it
     CFixedPoint2 at(2 << 16, 30 << 16);

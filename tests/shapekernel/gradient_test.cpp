@@ -9,6 +9,8 @@
 #include <cmath>
 #include <vector>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
 
 namespace gradient_test {
@@ -279,7 +281,7 @@ TEST(CGradientFill, SpansAgreeWithSingleLookups) {
 
 TEST(CGradientFill, FillsTheRectangleInsideThePicture) {
     CRect bounds(0, 0, 32, 32);
-    CPicture picture(&bounds);
+    Utility::CPicture picture(&bounds);
     picture.Fill(CPixel(0x7F123456u));
     ShapeKernel::CGradient g;
     ShapeKernel::CGradientFill radial = ShapeKernel::CGradientFill::Radial(g, 16.0f, 16.0f, 16.0f);
@@ -301,7 +303,7 @@ TEST(CGradientFill, FillsTheRectangleInsideThePicture) {
     EXPECT_EQ(picture.Row(0)[0].value, Rgb(255, 255, 255));
     // The same input gives the same pixels every time.
     CRect second_bounds(0, 0, 32, 32);
-    CPicture second(&second_bounds);
+    Utility::CPicture second(&second_bounds);
     second.Fill(CPixel(0x7F123456u));
     ShapeKernel::CGradientFill again = ShapeKernel::CGradientFill::Radial(g, 16.0f, 16.0f, 16.0f);
     again.FillPicture(second, CRect(-10, -10, 20, 50));

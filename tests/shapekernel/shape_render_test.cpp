@@ -39,7 +39,7 @@ std::unique_ptr<ShapeKernel::CShape> Polygon(const std::vector<CFixedPoint2>& pt
 
 struct Picture {
     CRect rect{0, 0, 32, 32};
-    CPicture picture{&rect};
+    Utility::CPicture picture{&rect};
     explicit Picture(uint32_t fill = kWhite) { picture.Fill(CPixel(fill)); }
     uint32_t at(int x, int y) const { return picture.Row(y)[x].value; }
     int blue(int x, int y) const { return int(at(x, y) & 0xFF); }
@@ -275,7 +275,7 @@ TEST(ShapeRender, MiterTipsAndSquareCornersAreNotCutByTheWorkingRectangle) {
 
 TEST(ShapeRender, SixteenBitPicturesTakeTheReducedColour) {
     CRect rect(0, 0, 16, 16);
-    CPicture16 pic(&rect);
+    Utility::CPicture16 pic(&rect);
     pic.Fill(0);
     auto s = Polygon({P(2, 2), P(10, 2), P(10, 10), P(2, 10)});
     s->fFillColour = 0xFFFF0000;
@@ -294,7 +294,7 @@ TEST(ShapeRender, SixteenBitPicturesTakeTheReducedColour) {
 
 TEST(ShapeRender, MasksGrowAtFullOpacityWhateverTheShapesOpacity) {
     CRect rect(0, 0, 16, 16);
-    CMask8 mask(&rect);
+    Utility::CMask8 mask(&rect);
     mask.Fill(100);
     auto s = Polygon({P(2, 2), P(8, 2), P(8, 8.5), P(2, 8.5)});
     s->fFillOpacity = 0x4000;
@@ -314,7 +314,7 @@ TEST(ShapeRender, QuadrilateralsIntoMasksAndMaskBytes) {
     CRect clip(0, 0, 16, 16);
     CBounds bounds = Box(2, 2, 12, 12);
     CRect rect(0, 0, 16, 16);
-    CMask8 mask(&rect);
+    Utility::CMask8 mask(&rect);
     mask.Fill(0);
     RenderQuadrilateralIntoMask8(ShapeKernel::the_scan_converter(), &bounds, P(2, 2), P(12, 2),
                                  P(12, 12), P(2, 12), 0x8000, &identity, &mask, &clip);
@@ -421,7 +421,7 @@ TEST(ShapeRender, InsideShadowShowsTheFillThroughTheShadowMask) {
     // The shadow mask covers the picture's left half fully and its right half
     // not at all; the fill mixed wholly toward the shadow colour.
     CRect maskRect(0, 0, 32, 16);
-    CMask8 shadow(&maskRect);
+    Utility::CMask8 shadow(&maskRect);
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 16; ++x) shadow.Row(y)[x] = x < 8 ? 255 : 0;
     CRect shadowRect(0, 0, 32, 16);
@@ -451,7 +451,7 @@ TEST(ShapeRender, BottomUpPicturesAreAddressedByTheirTopRow) {
     // The same memory described bottom row first: the fill lands on the same
     // rows of the picture, at the other end of memory.
     std::vector<CPixel> memory(16 * 16, CPixel(kWhite));
-    TKvoPixelBucket d{};
+    Utility::TKvoPixelBucket d{};
     d.pixels = memory.data();
     d.rowBytes = 16 * 4;
     d.width = 16;
@@ -461,7 +461,7 @@ TEST(ShapeRender, BottomUpPicturesAreAddressedByTheirTopRow) {
     d.topDown = 0;
     d.rowStep = -16 * 4;
     d.valid = 1;
-    CPicture pic(&d);
+    Utility::CPicture pic(&d);
     ASSERT_TRUE(pic.valid);
     auto s = Polygon({P(0, 0), P(16, 0), P(16, 4), P(0, 4)});
     Utility::CAffine2D identity;

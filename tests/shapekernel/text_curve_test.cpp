@@ -13,6 +13,8 @@
 #include <limits>
 #include <vector>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
 
 namespace text_curve_test {
@@ -425,7 +427,7 @@ TEST(TextCurve, ACloneCopiesTheCurvePositionAndSelection) {
 struct Overlay {
     CRect rect{0, 0, 64, 64};
     CRect area{20, 10, 84, 74}; // top, left, bottom, right
-    CPicture picture{&rect};
+    Utility::CPicture picture{&rect};
     Overlay() { picture.Fill(CPixel(0xFFFFFFFFu)); }
     uint32_t at(int x, int y) const { return picture.Row(y)[x].value & 0xFFFFFFu; }
 };

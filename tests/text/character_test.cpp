@@ -21,6 +21,8 @@
 
 #include "placement_fixture.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace Text = Zantiq::Orvella::Text;
 
 namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
@@ -434,7 +436,7 @@ TEST(Character, ACarriageReturnHasNothingAndRendersNothing) {
     EXPECT_TRUE(f.character.BoundsAfterCurveTransform().Null());
     EXPECT_FALSE(f.character.PtInCharacter({0, 0}));
     CRect r(0, 0, 8, 8);
-    CPicture picture(&r);
+    Utility::CPicture picture(&r);
     EXPECT_TRUE(
         f.character.RenderIntoPicture(&picture, r, ShapeKernel::DTAffine2D(), 0, false, false));
 }
@@ -479,13 +481,13 @@ TEST_F(DejaVu, ARealGlyphRendersHitsAndCastsItsShadowBounds) {
     f.character.GetCharacterTextBounds(text);
     f.character.GetCharacterShadowBounds(shadow);
     f.character.GetCharacterTextAndShadowBounds(both);
-    const float margin = float(CMask8::DefocusSidebearing(36 * 65536));
+    const float margin = float(Utility::CMask8::DefocusSidebearing(36 * 65536));
     EXPECT_FLOAT_EQ(shadow.left, text.left + 5 - margin);
     EXPECT_FLOAT_EQ(shadow.bottom, text.bottom + 7 + margin);
     EXPECT_FLOAT_EQ(both.left, std::min(text.left, shadow.left));
 
     CRect r(0, 0, 64, 64);
-    CPicture picture(&r);
+    Utility::CPicture picture(&r);
     picture.Fill(CPixel(0x00FFFFFFu));
     f.character.SetColor(CPixel(0u));
     ShapeKernel::DTAffine2D view;

@@ -12,6 +12,8 @@
 #include <limits>
 #include <utility>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
 
 namespace object_placement_cases {
@@ -83,7 +85,7 @@ TEST(ObjectPlacement, BlurMarginsFavourFocusAndLeaveEmptyBoundsAlone) {
     ShapeKernel::DTBounds s(0, 0, 10, 10);
     p.DefocusAndTranslate(s, true);
     EXPECT_GT(s.right, 15.0f);
-    EXPECT_FLOAT_EQ(s.left - (-float(CMask8::DefocusSidebearing(36 * 65536))), 5.0f) << "moved by the offset";
+    EXPECT_FLOAT_EQ(s.left - (-float(Utility::CMask8::DefocusSidebearing(36 * 65536))), 5.0f) << "moved by the offset";
 }
 
 TEST(ObjectPlacement, CachedMasksFollowWholePixelMovesUnlessCut) {

@@ -93,7 +93,7 @@ protected:
         for (int top = 0; top < h; top += step) {
             const int rows = std::min(step, h - top);
             CRect r(0, 0, rows, w);
-            CPicture picture(&r);
+            Utility::CPicture picture(&r);
             EXPECT_TRUE(picture.valid);
             picture.Fill(kWhite);
             ShapeKernel::DTAffine2D map = Identity();
@@ -226,7 +226,7 @@ TEST_F(Compositing, TheBlurMarginFollowsTheViewScale) {
     ShapeKernel::DTAffine2D twice;
     twice.Init(2.0f, 0.0f, 0.0f, 2.0f, 0.0f, 0.0f);
     CRect target(0, 0, 400, 400);
-    CPicture picture(&target);
+    Utility::CPicture picture(&target);
     picture.Fill(kWhite);
     ASSERT_TRUE(placement.RenderIntoPicture(&picture, target, twice, false));
     ASSERT_NE(placement.bodyMask, nullptr);
@@ -258,7 +258,7 @@ struct Coverages {
 
 Coverages Cover(Text::CTextPlacement& p, const CRect& r) {
     CRect at(0, 0, r.bottom - r.top, r.right - r.left);
-    CMask8 body(&at), moved(&at);
+    Utility::CMask8 body(&at), moved(&at);
     body.Fill(0);
     moved.Fill(0);
     ShapeKernel::DTAffine2D a;
@@ -274,7 +274,7 @@ Coverages Cover(Text::CTextPlacement& p, const CRect& r) {
     return out;
 }
 
-std::vector<unsigned char> Values(CMask8& m) {
+std::vector<unsigned char> Values(Utility::CMask8& m) {
     std::vector<unsigned char> out;
     for (int y = 0; y < m.height; ++y)
         for (int x = 0; x < m.width; ++x) out.push_back(m.Row(y)[x]);
@@ -288,7 +288,7 @@ TEST_F(Compositing, TheInnerShadowMaskIsTheBodyLessItsMovedCopy) {
         SCOPED_TRACE(offset.x);
         Shadow(false, offset.x, offset.y);
         const Coverages cover = Cover(placement, r);
-        CMask8 body(&r), inner(&r);
+        Utility::CMask8 body(&r), inner(&r);
         bool visible = true;
         ASSERT_TRUE(placement.RenderIntoMask8s(&body, &inner, r, Identity(), &visible));
         EXPECT_FALSE(visible) << "an inner shadow is not shown on its own";
@@ -327,12 +327,12 @@ TEST_F(Compositing, LayerRendersWriteOnlyMaskBytes) {
         SCOPED_TRACE(blur);
         placement.SetFocus(blur);
         placement.SetShadowFocus(blur);
-        CPicture body(&r), shadow(&r);
+        Utility::CPicture body(&r), shadow(&r);
         body.Fill(filled);
         shadow.Fill(filled);
         placement.RenderBodyIntoLayer(body, r, Identity());
         placement.RenderShadowIntoLayer(shadow, r, Identity());
-        for (CPicture* layer : {&body, &shadow}) {
+        for (Utility::CPicture* layer : {&body, &shadow}) {
             size_t opaque = 0;
             for (int y = 0; y < r.bottom; ++y)
                 for (int x = 0; x < r.right; ++x) {
@@ -351,7 +351,7 @@ TEST_F(Compositing, HugeAndNonFiniteBlursStayBounded) {
     Type("AB");
     placement.SetFocus(25000.0f);
     CRect row(50, 0, 51, 120);
-    CPicture picture(&row);
+    Utility::CPicture picture(&row);
     picture.Fill(kWhite);
     ShapeKernel::DTAffine2D map = Identity();
     ASSERT_TRUE(placement.RenderIntoPicture(&picture, row, map, false));

@@ -41,7 +41,7 @@ struct Canvas {
         return n;
     }
     CRect bounds;
-    CPicture picture;
+    Utility::CPicture picture;
     CRect clip;
     Utility::CAALine line;
 };
@@ -242,7 +242,7 @@ TEST(CAALine, NothingIsWrittenOutsideTheClipNorThePicture) {
 TEST(CAALine, BottomUpPicturesAreAddressedFromTheTopRow) {
     // Four rows of four pixels, the top row last in memory.
     std::vector<uint32_t> memory(16, kPaper);
-    TKvoPixelBucket d{};
+    Utility::TKvoPixelBucket d{};
     d.pixels = memory.data();
     d.width = 4;
     d.height = 4;
@@ -252,7 +252,7 @@ TEST(CAALine, BottomUpPicturesAreAddressedFromTheTopRow) {
     d.bytesPerPixel = 4;
     d.topDown = 0;
     d.valid = 1;
-    CPicture picture(&d);
+    Utility::CPicture picture(&d);
     CRect clip(0, 0, 4, 4);
     Utility::CAALine line;
     line.picture = &picture;

@@ -22,7 +22,7 @@ struct SampleMask {
     SampleMask(int w, int h) : rect(0, 0, h, w), block(&rect) { block.Fill(0); }
     unsigned char& at(int x, int y) { return block.Row(y)[x]; }
     CRect rect;
-    CMask8 block;
+    Utility::CMask8 block;
 };
 
 struct SamplePic {
@@ -31,14 +31,14 @@ struct SamplePic {
     }
     CPixel& at(int x, int y) { return block.Row(y)[x]; }
     CRect rect;
-    CPicture block;
+    Utility::CPicture block;
 };
 
 struct SamplePic16 {
     SamplePic16(int w, int h, Utility::Pixel16 value) : rect(0, 0, h, w), block(&rect) { block.Fill(value); }
     Utility::Pixel16& at(int x, int y) { return block.Row(y)[x]; }
     CRect rect;
-    CPicture16 block;
+    Utility::CPicture16 block;
 };
 
 CFixedPoint2 fixedPoint(double x, double y) {
@@ -93,7 +93,7 @@ TEST(MaskSampling, InterpolatedIsZeroOutsideAndForEmptyMasks) {
          {std::pair{-0.01f, 0.0f}, {2.0f, 0.0f}, {0.0f, 2.0f}, {nan, 1.0f}, {1.0f, nan}})
         EXPECT_EQ(m.block.GetMPixelInterpolated(x, y), 0) << x << "," << y;
     EXPECT_EQ(m.block.GetMPixelInterpolated(1.99f, 1.99f), 255);
-    CMask8 empty;
+    Utility::CMask8 empty;
     EXPECT_EQ(empty.GetMPixelInterpolated(0.0f, 0.0f), 0);
     EXPECT_EQ(empty.GetMPixelDirect(0, 0), 0);
 }
@@ -127,7 +127,7 @@ TEST(PictureSampling, DirectReadsTakeOutsidePositionsToTheEdge) {
     EXPECT_EQ(p.block.GetPixel(0.7f, 2.2f).value, 0x11223344u);
     EXPECT_EQ(p.block.GetPixelDirect(-1, 5).value, 0x11223344u);
     EXPECT_EQ(p.block.GetPixel(9.0f, -4.0f).value, 0x55667788u);
-    CPicture empty;
+    Utility::CPicture empty;
     EXPECT_EQ(empty.GetPixelDirect(0, 0).value, 0u);
 }
 
@@ -180,7 +180,7 @@ TEST(PictureSampling, FixedPointReadersRepeatEdgesAndClampOutsidePositions) {
     EXPECT_EQ(p.block.GetPixelInterpolated(before).value, kBlack);
     EXPECT_EQ(p.block.GetPixelInterpolated(beyond).value, kWhite);
     EXPECT_EQ(p.block.QuickGetPixelInterpolated(beyond).value, kWhite);
-    CPicture empty;
+    Utility::CPicture empty;
     EXPECT_EQ(empty.GetPixelInterpolated(corner).value, 0u);
 }
 

@@ -19,14 +19,14 @@ struct Pic16 {
     Pic16(int w, int h, Utility::Pixel16 value) : rect(0, 0, h, w), block(&rect) { block.Fill(value); }
     Utility::Pixel16& at(int x, int y) { return block.Row(y)[x]; }
     CRect rect;
-    CPicture16 block;
+    Utility::CPicture16 block;
 };
 
 struct Mask {
     Mask(int w, int h, unsigned char value) : rect(0, 0, h, w), block(&rect) { block.Fill(value); }
     unsigned char& at(int x, int y) { return block.Row(y)[x]; }
     CRect rect;
-    CMask8 block;
+    Utility::CMask8 block;
 };
 
 TEST(Picture16Block, FillMaskSetsOrClearsEveryFlag) {
@@ -42,7 +42,7 @@ TEST(Picture16Block, FillMaskSetsOrClearsEveryFlag) {
 
 TEST(Picture16Block, FillStaysInsideAViewsRows) {
     std::vector<Utility::Pixel16> memory(4 * 3, 0xABAB);
-    TKvoPixelBucket d{};
+    Utility::TKvoPixelBucket d{};
     d.pixels = memory.data();
     d.rowBytes = 8;
     d.width = 3;
@@ -51,7 +51,7 @@ TEST(Picture16Block, FillStaysInsideAViewsRows) {
     d.bytesPerPixel = 2;
     d.topDown = 0;
     d.valid = 1;
-    CPicture16 view(&d);
+    Utility::CPicture16 view(&d);
     view.Fill(0x1234);
     for (int i = 0; i < 12; ++i)
         EXPECT_EQ(memory[size_t(i)], i % 4 < 3 ? 0x1234 : 0xABAB) << i;
@@ -181,8 +181,8 @@ TEST(Picture16Block, GradationOverAnAreaMatchesThatPartOfTheWhole) {
 
 TEST(Picture16Block, InterpolationFunctionIsThePictures) {
     for (short curve = 0; curve < 5; ++curve)
-        EXPECT_EQ(CPicture16::InterpolationFunction(curve, 0.3),
-                  CPicture::InterpolationFunction(curve, 0.3));
+        EXPECT_EQ(Utility::CPicture16::InterpolationFunction(curve, 0.3),
+                  Utility::CPicture::InterpolationFunction(curve, 0.3));
 }
 
 } // namespace

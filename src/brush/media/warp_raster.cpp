@@ -16,6 +16,8 @@
 #include "picture/undo_entry.h"
 #include "utility/fixed.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace {
@@ -67,7 +69,7 @@ void CBilinearWarpRenderer::SetPixelProc(void* data, warp_pixel_proc pixel, warp
     mask_proc_ = mask;
 }
 
-void CBilinearWarpRenderer::SetLowLevelContext(CPicture* block, bool topByte) {
+void CBilinearWarpRenderer::SetLowLevelContext(Utility::CPicture* block, bool topByte) {
     block_ = block;
     top_byte_ = topByte;
     mask_ = nullptr;
@@ -75,7 +77,7 @@ void CBilinearWarpRenderer::SetLowLevelContext(CPicture* block, bool topByte) {
     tile_x_ = tile_y_ = 0;
 }
 
-void CBilinearWarpRenderer::SetLowLevelContext(CMask8* mask) {
+void CBilinearWarpRenderer::SetLowLevelContext(Utility::CMask8* mask) {
     mask_ = mask;
     block_ = nullptr;
     top_byte_ = false;
@@ -243,7 +245,7 @@ void CBilinearWarpRenderer::RasterizeTriangleTileProc(contextinfo* ctx, tileinfo
     if (words == nullptr || db == nullptr) return;
     if (!PaintSurface::get().save_cell(db, info->col, info->row, touch_save, saved)) return;
 
-    TKvoPixelBucket view{};
+    Utility::TKvoPixelBucket view{};
     view.pixels = words;
     if (view.pixels == nullptr) return;
     view.topDown = 1;
@@ -260,8 +262,8 @@ void CBilinearWarpRenderer::RasterizeTriangleTileProc(contextinfo* ctx, tileinfo
         view.bitsPerPixel = view.depth = 32;
         view.bytesPerPixel = 4;
     }
-    std::optional<CPicture> block;
-    std::optional<CMask8> bytes;
+    std::optional<Utility::CPicture> block;
+    std::optional<Utility::CMask8> bytes;
     if (mask8)
         bytes.emplace(&view);
     else

@@ -66,8 +66,8 @@ public:
     void SetContext(picture* target, canvas* canvas, mask_entry* entry, float threshold);
     void SetPixelProc(void* data, warp_pixel_proc pixel, warp_mask_proc mask);
     // Draws into a block directly instead of a picture's tiles.
-    void SetLowLevelContext(CPicture* block, bool topByte);
-    void SetLowLevelContext(CMask8* mask);
+    void SetLowLevelContext(Zantiq::Orvella::Utility::CPicture* block, bool topByte);
+    void SetLowLevelContext(Zantiq::Orvella::Utility::CMask8* mask);
     // Whether a triangle's rows may be spread over worker threads (on until
     // set: the owner sets the program's multicore setting of its stroke).
     void SetMulticore(bool on) { multicore_ = on; }
@@ -108,9 +108,9 @@ private:
     const brush_def_record* brush_ = nullptr;
     canvas* canvas_ = nullptr;
     mask_entry* entry_ = nullptr;
-    CPicture* block_ = nullptr;
+    Zantiq::Orvella::Utility::CPicture* block_ = nullptr;
     bool top_byte_ = false;
-    CMask8* mask_ = nullptr;
+    Zantiq::Orvella::Utility::CMask8* mask_ = nullptr;
     int tile_x_ = 0, tile_y_ = 0;
     CRect bounds_;
     float threshold_ = 1.0f;
