@@ -23,7 +23,7 @@ template <class Block> void fillContent(Block& b) {
 
 // Blurs a copy of the content; the copy is refreshed outside the timing.
 template <class Block, class Blur> void runBlur(benchmark::State& state, Blur blur) {
-    CRect r(0, 0, kSide, kSide);
+    Utility::CRect r(0, 0, kSide, kSide);
     Block content(&r), work(&r);
     fillContent(content);
     for (auto _ : state) {
@@ -62,7 +62,7 @@ BENCHMARK(BM_MotionBlurMask);
 
 // Single passes between two preallocated pictures, without the blurs' buffer allocation.
 void BM_DefocusPassPicture(benchmark::State& state) {
-    CRect r(0, 0, kSide, kSide);
+    Utility::CRect r(0, 0, kSide, kSide);
     Utility::CPicture work(&r), scratch(&r);
     fillContent(work);
     const bool mixed = state.range(0) != 0;
@@ -79,7 +79,7 @@ void BM_DefocusPassPicture(benchmark::State& state) {
 BENCHMARK(BM_DefocusPassPicture)->Arg(0)->Arg(1);
 
 void BM_MotionBlurPassPicture(benchmark::State& state) {
-    CRect r(0, 0, kSide, kSide);
+    Utility::CRect r(0, 0, kSide, kSide);
     Utility::CPicture source(&r), destination(&r);
     fillContent(source);
     const bool mixed = state.range(0) != 0;

@@ -20,7 +20,7 @@ struct Source {
                 picture.Row(y)[x] = CPixel(((x >> 3) + (y >> 3)) % 5 == 0 ? seed : 0x00406080u);
             }
     }
-    CRect rect;
+    Utility::CRect rect;
     Utility::CPicture picture;
 };
 
@@ -48,7 +48,7 @@ void BM_SampleFixedInterpolated(benchmark::State& state) {
         uint32_t acc = 0;
         for (int y = 0; y < kSampleSide; ++y)
             for (int x = 0; x < kSampleSide; ++x) {
-                CFixedPoint2 at((x << 16) + 0x5E00, (y << 16) + 0x9C00);
+                Utility::CFixedPoint2 at((x << 16) + 0x5E00, (y << 16) + 0x9C00);
                 acc += p.GetPixelInterpolated(at).value;
             }
         benchmark::DoNotOptimize(acc);
@@ -63,7 +63,7 @@ void BM_SampleQuickInterpolated(benchmark::State& state) {
         uint32_t acc = 0;
         for (int y = 0; y < kSampleSide; ++y)
             for (int x = 0; x < kSampleSide; ++x) {
-                CFixedPoint2 at((x << 16) + 0x5E00, (y << 16) + 0x9C00);
+                Utility::CFixedPoint2 at((x << 16) + 0x5E00, (y << 16) + 0x9C00);
                 acc += p.QuickGetPixelInterpolated(at).value;
             }
         benchmark::DoNotOptimize(acc);
@@ -73,7 +73,7 @@ void BM_SampleQuickInterpolated(benchmark::State& state) {
 BENCHMARK(BM_SampleQuickInterpolated);
 
 void BM_SampleMaskInterpolated(benchmark::State& state) {
-    CRect r(0, 0, kSampleSide, kSampleSide);
+    Utility::CRect r(0, 0, kSampleSide, kSampleSide);
     Utility::CMask8 m(&r);
     for (int y = 0; y < kSampleSide; ++y)
         for (int x = 0; x < kSampleSide; ++x)

@@ -84,7 +84,7 @@ void RunStroke(benchmark::State& state, int kind, float feature) {
             brush->PaintVector(0, i ? &prev : nullptr, &cur, i == 0, kBlendCover, false, nullptr, args);
             prev = cur;
         }
-        CRect changed;
+        Utility::CRect changed;
         brush->EndStroke(changed);
     }
     state.counters["bristles"] = bristles;

@@ -60,7 +60,7 @@ void BM_GradientFillBesideCairo(benchmark::State& state, bool radial) {
     ShapeKernel::CGradientFill fill =
         radial ? ShapeKernel::CGradientFill::Radial(gradient, side / 2, side / 2, side / 2)
                : ShapeKernel::CGradientFill::Linear(gradient, 0, 0, side, side);
-    CRect bounds(0, 0, kGradientSide, kGradientSide);
+    Utility::CRect bounds(0, 0, kGradientSide, kGradientSide);
     Utility::CPicture picture(&bounds);
     if (!picture.valid) {
         state.SkipWithError("no memory for the picture");

@@ -11,7 +11,7 @@ namespace {
 constexpr int kBlockSide = 2048;
 
 void BM_PixelBlockFill(benchmark::State& state) {
-    CRect r(0, 0, kBlockSide, kBlockSide);
+    Utility::CRect r(0, 0, kBlockSide, kBlockSide);
     Utility::CPicture picture(&r);
     uint32_t value = 0x00102030;
     for (auto _ : state) {
@@ -24,7 +24,7 @@ void BM_PixelBlockFill(benchmark::State& state) {
 BENCHMARK(BM_PixelBlockFill);
 
 void BM_PixelBlockCopy(benchmark::State& state) {
-    CRect r(0, 0, kBlockSide, kBlockSide);
+    Utility::CRect r(0, 0, kBlockSide, kBlockSide);
     Utility::CPicture source(&r), destination(&r);
     source.Fill(CPixel(0x00A0B0C0));
     destination.Fill(CPixel(0));

@@ -16,6 +16,8 @@
 #include "rip/tile_manager.h"
 #include "support/current_brush.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace {
@@ -63,13 +65,13 @@ void BM_RenderedBrushStroke500(benchmark::State& state) {
             if (i == 0) {
                 tool.PaintFirstPoint(nullptr, &cur);
             } else {
-                CRect r;
+                Utility::CRect r;
                 r.Nullify();
                 tool.PaintNextPoint(&prev, &cur, kBlendCover, r);
             }
             prev = cur;
         }
-        CRect end;
+        Utility::CRect end;
         tool.EndStroke(end);
         benchmark::ClobberMemory();
     }

@@ -14,6 +14,8 @@
 #include "shapes/shape_paths.h"
 #include "shapes/shape_render.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace Shapes = Zantiq::Orvella::Shapes;
 
 namespace {
@@ -40,7 +42,7 @@ shape* DocumentShape(const shape_beside::Contour& c) {
     auto* r = reinterpret_cast<Shapes::control_point*>(*s->points);
     for (int i = 0; i < n; ++i) {
         r[i].flags = Shapes::kPointSegmentCubic | Shapes::kPointCorner;
-        r[i].point = CFixedPoint2(shape_beside::Fix(c[i].x), shape_beside::Fix(c[i].y));
+        r[i].point = Utility::CFixedPoint2(shape_beside::Fix(c[i].x), shape_beside::Fix(c[i].y));
     }
     for (int i = 0; i < n; ++i) {
         r[i].wing = r[i].point;

@@ -23,6 +23,8 @@
 #include "thread_clock.h"
 #include "tools/direct_selection_tool.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace Shapes = Zantiq::Orvella::Shapes;
 
 namespace shape_edit_step_bench {
@@ -52,9 +54,9 @@ shape* AddRing(canvas* c) {
         const auto [xa, ya] = at(i * step + step / 3);
         const auto [xb, yb] = at((i + 1) * step - step / 3);
         r[i].flags = Shapes::kPointSegmentCubic;
-        r[i].point = CFixedPoint2(Fix(x), Fix(y));
-        r[i].wing = CFixedPoint2(Fix(xa), Fix(ya));
-        r[i].handle = CFixedPoint2(Fix(xb), Fix(yb));
+        r[i].point = Utility::CFixedPoint2(Fix(x), Fix(y));
+        r[i].wing = Utility::CFixedPoint2(Fix(xa), Fix(ya));
+        r[i].handle = Utility::CFixedPoint2(Fix(xb), Fix(yb));
     }
     r[n] = r[0];
     s->flags &= ~uint32_t(Shapes::kShapePathOpen);

@@ -62,14 +62,14 @@ kernel_shapes(const std::vector<FillOutline>& outlines) {
 
 struct FillEdgeWalk {
     ShapeKernel::CScanConverterBase* sc;
-    CFixedPoint2 last;
+    Utility::CFixedPoint2 last;
 };
 
-int16_t fill_fp(void* c, CFixedPoint2* q, ShapeKernel::TControlPoint*) {
+int16_t fill_fp(void* c, Utility::CFixedPoint2* q, ShapeKernel::TControlPoint*) {
     static_cast<FillEdgeWalk*>(c)->last = *q;
     return 0;
 }
-int16_t fill_np(void* c, CFixedPoint2* q, ShapeKernel::TControlPoint*) {
+int16_t fill_np(void* c, Utility::CFixedPoint2* q, ShapeKernel::TControlPoint*) {
     auto* w = static_cast<FillEdgeWalk*>(c);
     w->sc->AddEdge(w->last.x, w->last.y, q->x, q->y);
     w->last = *q;

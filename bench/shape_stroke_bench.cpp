@@ -63,7 +63,7 @@ std::vector<std::unique_ptr<ShapeKernel::CShape>> stroke_kernel_shapes(const Str
 
 void stroke_ours(std::vector<std::unique_ptr<ShapeKernel::CShape>>& shapes, Utility::CPicture& picture) {
     Utility::CAffine2D identity;
-    CRect clip(0, 0, shape_beside::kHeight, shape_beside::kWidth);
+    Utility::CRect clip(0, 0, shape_beside::kHeight, shape_beside::kWidth);
     for (auto& s : shapes)
         RenderStrokedShapeIntoPicture(ShapeKernel::the_scan_converter(), s.get(), 0, &identity,
                                       &picture, &clip, nullptr, 0, false);

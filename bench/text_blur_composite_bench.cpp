@@ -123,7 +123,7 @@ void BM_BlurredShadowedTextBesidePangoCairoPixman(benchmark::State& state) {
     ours.SetShadowOffset({float(kShadowDx), float(kShadowDy)});
     ours.SetFocus(kBlur);
     ours.SetShadowFocus(kBlur);
-    CRect canvas_rect(0, 0, kHeight, kWidth);
+    Utility::CRect canvas_rect(0, 0, kHeight, kWidth);
     Utility::CPicture canvas(&canvas_rect);
     if (!canvas.valid) {
         state.SkipWithError("no memory for the canvas");

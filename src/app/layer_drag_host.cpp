@@ -159,7 +159,7 @@ public:
             }
             return;
         }
-        const Vector2D at{float(event.picturePoint.h), float(event.picturePoint.v)};
+        const Utility::Vector2D at{float(event.picturePoint.h), float(event.picturePoint.v)};
         if (phase == 0) {
             canvas* c = event.IsValid() ? event.GetCanvas() : canvas::GetCanvasMainBuffer();
             text_cruiser* text = SelectedText(c);

@@ -45,7 +45,7 @@ int16_t HueHeldEntry(int64_t v) {
 void HuePowerTable(int32_t power, ColourTable& out) {
     out[0] = 0;
     for (int i = 1; i < kHueTopEntry; ++i) {
-        const int64_t p = FixedPower(int(HueTableBase(i)), power);
+        const int64_t p = Utility::FixedPower(int(HueTableBase(i)), power);
         out[size_t(i)] = HueHeldEntry((p * kHueTopEntry + 32768) >> 16);
     }
     out[kHueTopEntry] = kHueTopEntry;
@@ -142,7 +142,7 @@ int32_t colour_fixed(double x) {
 
 void build_saturation_table(int32_t change, ColourTable& out) {
     if (change == 0) return HueIdentityTable(out);
-    if (change > 0) return HuePowerTable(FixExp(-change), out);
+    if (change > 0) return HuePowerTable(Utility::FixExp(-change), out);
     // Less saturation: a linear factor from 1.0 at 0 down to 0 (grey) at the
     // grey change; changes past it stay grey.
     const int32_t held = std::max(change, kGreySaturationChange);
@@ -158,7 +158,7 @@ void build_saturation_table(int32_t change, ColourTable& out) {
 
 void build_value_table(int32_t change, ColourTable& out) {
     if (change == 0) return HueIdentityTable(out);
-    HuePowerTable(FixExp(-change), out);
+    HuePowerTable(Utility::FixExp(-change), out);
 }
 
 int32_t closeness_ratio(int32_t a, int32_t b) {

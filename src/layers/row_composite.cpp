@@ -282,7 +282,7 @@ void RowCompositor::composite_vector(cruiser* item, int row, int column, int len
     ICanvasDisplay& svc = Registered<ICanvasDisplay>::get();
     // A one-row buffer whose pixel (0, 0) is canvas (column, row).
     Utility::COffsetAffine2D map;
-    map.Translate(CFixedVector2(-column * 65536, -row * 65536));
+    map.Translate(Utility::CFixedVector2(-column * 65536, -row * 65536));
     const Rect all{0, 0, 1, int16_t(length)};
     if (item->kind == kCruiserShape) {
         auto* s = static_cast<shape*>(item);

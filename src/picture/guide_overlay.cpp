@@ -112,7 +112,7 @@ void draw_on_guide_span(const canvas& area, uint32_t* pixels, const Rect& rect,
     view.topDown = 1;
     view.valid = 1;
     Utility::CPicture picture(&view);
-    CRect clip(0, 0, h, w);
+    Utility::CRect clip(0, 0, h, w);
     Utility::CAALine line;
     line.picture = &picture;
     line.clip = &clip;

@@ -40,7 +40,7 @@ public:
     bool AllocPattern(const Rect& bounds);
     // Centres a block that starts at the origin on it.
     void CenterBounds();
-    void SetTextRect(const CRect& r) { text_rect = r; }
+    void SetTextRect(const Utility::CRect& r) { text_rect = r; }
     void FreePattern();
 
     short Width() const { return short(bounds.right - bounds.left); }
@@ -61,7 +61,7 @@ public:
     CPixel colour = 0;
     Rect bounds{0, 0, 0, 0};
     CPixel* pixels = nullptr; // Width() x Height(), row by row; owned
-    CRect text_rect;
+    Utility::CRect text_rect;
 
 private:
     bool Allocate();

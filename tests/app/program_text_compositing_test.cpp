@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace Text = Zantiq::Orvella::Text;
 
 namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
@@ -153,7 +155,7 @@ TEST_F(ProgramTextCompositing, TheLayerAdjusterDragsATextsShadowAloneInOneUndoSt
     EXPECT_TRUE(drag.dragging_shadow());
     drag.move(Point{int16_t(on_shadow.v + 12), int16_t(on_shadow.h + 20)});
     drag.release();
-    Vector2D offset;
+    Utility::Vector2D offset;
     t->text->GetShadowOffset(offset);
     EXPECT_EQ(offset.x, 50.0f);
     EXPECT_EQ(offset.y, 42.0f);

@@ -12,6 +12,8 @@
 #include "spray_fixture.h"
 #include "support/current_brush.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace {
@@ -84,7 +86,7 @@ TEST(AirbrushCone, SectionBoundsMatchTheConesRimOrThereIsNoEllipse) {
         float a0, b0, a1, b1;
         ASSERT_EQ(CPureAirbrush::ComputeConeIntersectionBounds(P, std::cos(k.spread), v, a0, b0, a1, b1),
                   k.ellipse);
-        CRect r;
+        Utility::CRect r;
         CPureAirbrush::RenderDabRect(P, v, k.spread, 1.0f, r);
         EXPECT_EQ(r.IsEmpty(), !k.ellipse);
         if (!k.ellipse) continue;

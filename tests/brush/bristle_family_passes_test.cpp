@@ -13,6 +13,8 @@
 #include "picture/tile_store.h"
 #include "support/current_brush.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -83,7 +85,7 @@ TEST_F(BristleTest, FamilyDepthPassRaisesThePlaneInsideTheRectangle) {
                 ASSERT_NE(b, nullptr);
                 b->SetUp(ActiveBrushOwner::get().engine(), active_brush());
                 const Image colours = ReadAll(c);
-                const CRect r = Stroke(*b, c, 12, 30, 84, 34, 10);
+                const Utility::CRect r = Stroke(*b, c, 12, 30, 84, 34, 10);
                 g_engine_stroke().do_depth = false;
                 g_engine_stroke().do_color = true;
                 ASSERT_FALSE(r.IsEmpty());

@@ -41,7 +41,7 @@ public:
     }
     void PaintVector(int, BrushTrackingState*, BrushTrackingState*, bool, BlendMode, bool,
                      BrushTrackingState*, PaintVectorArgs&) override {}
-    void EndStroke(CRect&) override {}
+    void EndStroke(Utility::CRect&) override {}
     CPixel GetColor() override { return CPixel(globals->color); }
     void SetColor(CPixel) override {}
     void Reset(int s) override { reset_seed = s; }

@@ -68,7 +68,7 @@ public:
     void SetUpToolStroke(picture*, canvas*, mask_entry*) override {}
     void PaintVector(int, BrushTrackingState*, BrushTrackingState*, bool, BlendMode, bool,
                      BrushTrackingState*, PaintVectorArgs&) override {}
-    void EndStroke(CRect&) override {}
+    void EndStroke(Utility::CRect&) override {}
     CPixel GetColor() override { return CPixel(0); }
     void SetColor(CPixel) override {}
     void Reset(int) override {}
@@ -250,11 +250,11 @@ TEST_F(CBrushTest, PatternRepeatsVisitTheEightNeighbouringTiles) {
 
 TEST_F(CBrushTest, UpdateRedrawsNonEmptyRectanglesAndMarksTheCanvas) {
     PlainTool tool;
-    CRect empty(10, 10, 5, 20); // bottom above top
+    Utility::CRect empty(10, 10, 5, 20); // bottom above top
     tool.Update(empty, true);
     EXPECT_TRUE(host.updates.empty());
     EXPECT_EQ(host.touched, 0);
-    CRect area(1, 2, 30, 40);
+    Utility::CRect area(1, 2, 30, 40);
     tool.Update(area, true);
     ASSERT_EQ(host.updates.size(), 1u);
     EXPECT_EQ(host.updates[0].top, 1);
@@ -265,7 +265,7 @@ TEST_F(CBrushTest, UpdateRedrawsNonEmptyRectanglesAndMarksTheCanvas) {
     EXPECT_TRUE(host.flags[0]);
     EXPECT_EQ(host.touched, 1);
     // Coordinates past the 16-bit range are held at its ends, not wrapped.
-    CRect huge(0, 0, 70000, 40000);
+    Utility::CRect huge(0, 0, 70000, 40000);
     tool.Update(huge, false);
     EXPECT_EQ(host.updates[1].bottom, 32767);
     EXPECT_EQ(host.updates[1].right, 32767);

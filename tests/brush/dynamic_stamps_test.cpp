@@ -340,7 +340,7 @@ public:
     void SetUpToolStroke(picture*, canvas*, mask_entry*) override {}
     void PaintVector(int, BrushTrackingState*, BrushTrackingState*, bool, BlendMode, bool,
                      BrushTrackingState*, PaintVectorArgs&) override {}
-    void EndStroke(CRect&) override {}
+    void EndStroke(Utility::CRect&) override {}
     CPixel GetColor() override { return CPixel(0); }
     void SetColor(CPixel) override {}
     void Reset(int) override {}

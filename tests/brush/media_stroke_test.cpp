@@ -17,6 +17,8 @@
 #include "support/current_brush.h"
 #include "support/engine_reset.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace {
@@ -53,9 +55,9 @@ public:
         calls.push_back({this, copy, first, option, prev != nullptr, prev ? prev->point->x / 65536.0 : 0.0,
                          cur->point->x / 65536.0, cur->point->y / 65536.0, cur->velocity, args.stroke_params});
     }
-    void EndStroke(CRect& changed) override {
+    void EndStroke(Utility::CRect& changed) override {
         ++ends;
-        changed = CRect(5, 6, 15, 16);
+        changed = Utility::CRect(5, 6, 15, 16);
     }
     CPixel GetColor() override { return CPixel(globals->color); }
     void SetColor(CPixel) override {}

@@ -12,6 +12,8 @@
 #include "picture/tile_store.h"
 #include "support/current_brush.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace bristle_testing {
@@ -145,7 +147,7 @@ TEST_F(MixerChargeTest, BlendBristlesTakeColourAndLoadFromTheMixer) {
             if (!k.loaded) EXPECT_EQ(p.load, 0.0f) << i;
         }
         EXPECT_EQ(loaded > 0, k.loaded);
-        CRect end;
+        Utility::CRect end;
         b->EndStroke(end);
     }
 }
@@ -179,7 +181,7 @@ TEST_F(MixerChargeTest, DirtyBlendBrushHandsItsCarriedColoursAsARowMajorGrid) {
         for (int i = 0; i < kMixerBrushWells; ++i)
             for (int j = 0; j < kMixerBrushWells; ++j)
                 expected[size_t(i) * kMixerBrushWells + j] = b->GetBrushColor(i / 100.0, j / 100.0);
-        CRect end;
+        Utility::CRect end;
         b->EndStroke(end);
         ASSERT_EQ(mixer.hand_overs, k.handed ? 1 : 0);
         if (!k.handed) continue;

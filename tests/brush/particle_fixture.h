@@ -42,7 +42,7 @@ inline void StrokeAlong(CBrush& brush, picture* target, canvas* buffer, float x0
         brush.PaintVector(0, i ? &prev : nullptr, &cur, i == 0, kBlendCover, false, nullptr, args);
         prev = cur;
     }
-    CRect end;
+    Zantiq::Orvella::Utility::CRect end;
     brush.EndStroke(end);
     EXPECT_TRUE(end.IsEmpty());
 }

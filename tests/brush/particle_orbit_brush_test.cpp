@@ -17,6 +17,8 @@
 #include "support/current_brush.h"
 #include "support/test_support.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 struct GhostLog : IParticleGhost {
@@ -151,7 +153,7 @@ TEST_F(OrbitBrushTest, EachLaterSampleMovesTheSwarmTwiceTowardTheBrush) {
     EXPECT_GT(brush->swarm()->particles()[0].position.x - 50.0f,
               brush->swarm()->particles()[n - 1].position.x - 50.0f)
         << "the first particle accelerates hardest";
-    CRect end;
+    Utility::CRect end;
     brush->EndStroke(end);
 }
 
@@ -278,7 +280,7 @@ TEST_F(OrbitBrushTest, ACountChangedWithoutASetUpRebuildsTheSwarmAtTheStroke) {
     active_brush().bdef.particle_count = 1.0f;
     ASSERT_EQ(brush->SetUp(ActiveBrushOwner::get().engine(), active_brush()), 0);
     brush->PaintVector(0, &a, &b, false, kBlendCover, false, nullptr, args);
-    CRect end;
+    Utility::CRect end;
     brush->EndStroke(end);
     EXPECT_EQ(Pixels(c), before);
 }

@@ -21,6 +21,8 @@
 #include "support/engine_reset.h"
 #include "support/test_support.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace {
@@ -304,7 +306,7 @@ protected:
             brush.PaintVector(0, i ? &prev : nullptr, &cur, i == 0, kBlendCover, false, nullptr, args);
             prev = cur;
         }
-        CRect end;
+        Utility::CRect end;
         brush.EndStroke(end);
         std::vector<uint32_t> img(100 * 100);
         for (int row = 0; row < 100; ++row)

@@ -94,7 +94,7 @@ protected:
             tool.PaintVector(0, i == 0 ? nullptr : &prev, &cur, i == 0, kBlendCover, flip, nullptr, args);
             prev = cur;
         }
-        CRect end;
+        Zantiq::Orvella::Utility::CRect end;
         tool.EndStroke(end);
         ends.push_back(end);
     }
@@ -155,6 +155,6 @@ protected:
     SprayBrushHost host;
     SprayToolHost tools;
     CBrushGlobals globals;
-    std::vector<CRect> ends;
+    std::vector<Zantiq::Orvella::Utility::CRect> ends;
     std::vector<Zantiq::Orvella::RIP::IPictureDatabase*> channels;
 };

@@ -11,6 +11,8 @@
 #include "brush/media/spray_brush.h"
 #include "support/current_brush.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace bristle_testing {
 
 TEST_F(BristleTest, SprayAndKnifeServeOnlyTheirKinds) {
@@ -113,7 +115,7 @@ TEST_F(BristleTest, SprayAndKnifeStrokes) {
                 ASSERT_GE(b->bristle_count(), CBristleBrush::kParallelBristles);
             }
             const Image before = ReadAll(c);
-            const CRect r = Stroke(*b, c, 14, 14, 80, 48, 20, k.tilt, 0x4000);
+            const Utility::CRect r = Stroke(*b, c, 14, 14, 80, 48, 20, k.tilt, 0x4000);
             ExpectChangesInside(before, c, r);
             if (first.empty()) {
                 first = ReadAll(c);

@@ -11,6 +11,8 @@
 #include "support/current_brush.h"
 #include "support/engine_reset.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace brush_rebuild_test {
 
 class SetUpCountingTool : public CBrush {
@@ -23,7 +25,7 @@ public:
     void SetUpToolStroke(picture*, canvas*, mask_entry*) override {}
     void PaintVector(int, BrushTrackingState*, BrushTrackingState*, bool, BlendMode, bool,
                      BrushTrackingState*, PaintVectorArgs&) override {}
-    void EndStroke(CRect&) override {}
+    void EndStroke(Utility::CRect&) override {}
     CPixel GetColor() override { return CPixel(globals->color); }
     void SetColor(CPixel) override {}
     void Reset(int) override {}

@@ -75,8 +75,8 @@ TEST(ShapeBlendPoints, StraightSplitKeepsTheLineWithHandlesAtQuarters) {
 TEST(ShapeBlendPoints, CurvedSplitLiesOnTheCurve) {
     shape* s = Polygon({{0, 0}, {8, 0}, {8, 8}});
     control_point* r = Records(s);
-    r[0].wing = CFixedPoint2(0, -8 * kOne);
-    r[0].handle = CFixedPoint2(8 * kOne, -8 * kOne);
+    r[0].wing = Utility::CFixedPoint2(0, -8 * kOne);
+    r[0].handle = Utility::CFixedPoint2(8 * kOne, -8 * kOne);
     ASSERT_TRUE(Shapes::add_blend_point(s, 0, kOne / 2));
     r = Records(s);
     // The cubic (0,0) (0,-8) (8,-8) (8,0) at its middle is (4, -6).
@@ -121,8 +121,8 @@ TEST(ShapeBlendEqualize, MatchesPointsByArcLength) {
     // Two curves of equal length: a lens from (0,0) to (10,0) and back.
     shape* lens = Polygon({{0, 0}, {10, 0}});
     control_point* r = Records(lens);
-    r[0].wing = CFixedPoint2(0, -5 * kOne), r[0].handle = CFixedPoint2(10 * kOne, -5 * kOne);
-    r[1].wing = CFixedPoint2(10 * kOne, 5 * kOne), r[1].handle = CFixedPoint2(0, 5 * kOne);
+    r[0].wing = Utility::CFixedPoint2(0, -5 * kOne), r[0].handle = Utility::CFixedPoint2(10 * kOne, -5 * kOne);
+    r[1].wing = Utility::CFixedPoint2(10 * kOne, 5 * kOne), r[1].handle = Utility::CFixedPoint2(0, 5 * kOne);
     r[2] = r[0];
     EXPECT_TRUE(Shapes::equalize(square, lens));
     EXPECT_EQ(square->point_count, 4);
@@ -159,7 +159,7 @@ TEST(ShapeBlendEqualize, AFailedInsertionEndsThePairWithBothUsable) {
     control_point* r = Records(full);
     for (int i = 0; i < kFull; ++i) {
         const double x = i == 0 ? 0 : 1000 + i * 1e-3;
-        r[i].point = CFixedPoint2(int32_t(x * kOne), i == 0 ? 0 : kOne);
+        r[i].point = Utility::CFixedPoint2(int32_t(x * kOne), i == 0 ? 0 : kOne);
         r[i].flags = Shapes::kPointSegmentCubic;
     }
     for (int i = 0; i < kFull; ++i) {

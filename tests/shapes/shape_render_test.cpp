@@ -17,6 +17,8 @@
 #include "shapes/shape_paths.h"
 #include "support/tile_store_scratch.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace Layers = Zantiq::Orvella::Layers;
@@ -189,7 +191,7 @@ TEST_F(ShapeRender, ScaledRenderingAndStaleBounds) {
     EXPECT_EQ(b.at(15, 15), kRed);
     EXPECT_EQ(b.at(5, 5), kWhite);
     // Bounds left from before a move clip the shape to where it was.
-    translate_shape(s, CFixedVector2(-15 * 65536, -15 * 65536));
+    translate_shape(s, Utility::CFixedVector2(-15 * 65536, -15 * 65536));
     s->shape_param1 = 19 * 65536, s->shape_param2 = 19 * 65536;
     s->shape_param3 = 41 * 65536, s->shape_param4 = 41 * 65536;
     Block stale(50, 50);
@@ -202,7 +204,7 @@ TEST_F(ShapeRender, ScaledRenderingAndStaleBounds) {
 TEST_F(ShapeRender, SameInputSamePixels) {
     shape* s = StraightPolygon({{1.1, 2.3}, {17.7, 3.9}, {9.4, 15.2}}, true, [](auto&, int) {});
     Shapes::control_point* r = shape_tests::Records(s);
-    r[0].wing = CFixedPoint2(20 * 65536, 0);
+    r[0].wing = Utility::CFixedPoint2(20 * 65536, 0);
     r[3] = r[0];
     s->flags |= kCruiserHasFill | kCruiserHasStroke;
     s->stroke_width = 3 * 65536;

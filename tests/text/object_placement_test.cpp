@@ -28,7 +28,7 @@ TEST(ObjectPlacement, PointsGoThroughTheMasterTransformThenTheCurve) {
     p.SetPosition({10, 20});
     EXPECT_EQ(p.invalidated, 1);
     curve.MoveBezier({100, 0});
-    Vector2D out;
+    Utility::Vector2D out;
     p.TransformPoint({3, 4}, out, {0, 0});
     EXPECT_FLOAT_EQ(out.x, 116.0f) << "2 x 3 + 10, then the curve's start";
     EXPECT_FLOAT_EQ(out.y, 28.0f);
@@ -92,7 +92,7 @@ TEST(ObjectPlacement, CachedMasksFollowWholePixelMovesUnlessCut) {
     ShapeKernel::DTCurveTransformation curve;
     Placement p(curve);
     p.SetFocus(9);
-    p.bodyMaskRect = CRect(0, 0, 10, 10);
+    p.bodyMaskRect = Utility::CRect(0, 0, 10, 10);
     p.Translate({3, -2});
     EXPECT_EQ(p.bodyMaskRect.left, 3);
     EXPECT_EQ(p.bodyMaskRect.top, -2);
@@ -108,10 +108,10 @@ TEST(ObjectPlacement, CachedMasksFollowWholePixelMovesUnlessCut) {
     p.ResetShadow();
     EXPECT_TRUE(p.shadowOn);
     EXPECT_TRUE(p.insideShadow);
-    p.shadowMaskRect = CRect(0, 0, 4, 4);
+    p.shadowMaskRect = Utility::CRect(0, 0, 4, 4);
     p.TranslateShadow({2, 2});
     EXPECT_EQ(p.shadowMaskRect.right, 6) << "an inner shadow's mask follows its offset";
-    Vector2D offset;
+    Utility::Vector2D offset;
     p.GetShadowOffset(offset);
     EXPECT_FLOAT_EQ(offset.x, 6.0f);
 
@@ -135,7 +135,7 @@ TEST(ObjectPlacement, MovesAndBlursBeyondTheIntegerFormsStayWithinThem) {
     ShapeKernel::DTCurveTransformation curve;
     Placement p(curve);
     p.SetFocus(9);
-    p.bodyMaskRect = CRect(0, 0, 10, 10);
+    p.bodyMaskRect = Utility::CRect(0, 0, 10, 10);
     p.Translate({1e30f, 0});
     EXPECT_EQ(p.bodyMaskRect.left, 0);
     p.Translate({-1e30f, 32767});
@@ -145,7 +145,7 @@ TEST(ObjectPlacement, MovesAndBlursBeyondTheIntegerFormsStayWithinThem) {
     p.shadowRequested = true;
     p.shadowOutside = false;
     p.ResetShadow();
-    p.shadowMaskRect = CRect(0, 0, 4, 4);
+    p.shadowMaskRect = Utility::CRect(0, 0, 4, 4);
     p.TranslateShadow({std::numeric_limits<float>::infinity(), 2});
     EXPECT_EQ(p.shadowMaskRect.right, 4);
 

@@ -92,7 +92,7 @@ protected:
         const int step = band > 0 ? band : h;
         for (int top = 0; top < h; top += step) {
             const int rows = std::min(step, h - top);
-            CRect r(0, 0, rows, w);
+            Utility::CRect r(0, 0, rows, w);
             Utility::CPicture picture(&r);
             EXPECT_TRUE(picture.valid);
             picture.Fill(kWhite);
@@ -225,14 +225,14 @@ TEST_F(Compositing, TheBlurMarginFollowsTheViewScale) {
     placement.SetFocus(10.0f);
     ShapeKernel::DTAffine2D twice;
     twice.Init(2.0f, 0.0f, 0.0f, 2.0f, 0.0f, 0.0f);
-    CRect target(0, 0, 400, 400);
+    Utility::CRect target(0, 0, 400, 400);
     Utility::CPicture picture(&target);
     picture.Fill(kWhite);
     ASSERT_TRUE(placement.RenderIntoPicture(&picture, target, twice, false));
     ASSERT_NE(placement.bodyMask, nullptr);
     ShapeKernel::DTBounds mapped = placement.textBounds;
     twice.TransformBounds(&mapped);
-    CRect expected;
+    Utility::CRect expected;
     mapped.ConvertToRect(expected);
     // r = 20 x 65536: (r + r / 4) / 65536 + 1 = 26 pixels each side.
     EXPECT_EQ(placement.bodyMaskRect.left, expected.left - 26);
@@ -242,7 +242,7 @@ TEST_F(Compositing, TheBlurMarginFollowsTheViewScale) {
     EXPECT_FALSE(placement.bodyMaskClipped);
 
     // Cut by the target: the mask covers the cut part and the margin, and is clipped.
-    CRect band(expected.top + 3, 0, expected.top + 4, 400);
+    Utility::CRect band(expected.top + 3, 0, expected.top + 4, 400);
     ASSERT_TRUE(placement.RenderIntoPicture(&picture, band, twice, false));
     ASSERT_NE(placement.bodyMask, nullptr);
     EXPECT_TRUE(placement.bodyMaskClipped);
@@ -256,8 +256,8 @@ struct Coverages {
     std::vector<unsigned char> body, moved;
 };
 
-Coverages Cover(Text::CTextPlacement& p, const CRect& r) {
-    CRect at(0, 0, r.bottom - r.top, r.right - r.left);
+Coverages Cover(Text::CTextPlacement& p, const Utility::CRect& r) {
+    Utility::CRect at(0, 0, r.bottom - r.top, r.right - r.left);
     Utility::CMask8 body(&at), moved(&at);
     body.Fill(0);
     moved.Fill(0);
@@ -283,8 +283,8 @@ std::vector<unsigned char> Values(Utility::CMask8& m) {
 
 TEST_F(Compositing, TheInnerShadowMaskIsTheBodyLessItsMovedCopy) {
     Type("AB");
-    CRect r(0, 0, 100, 120);
-    for (const Vector2D offset : {Vector2D{2.0f, 1.5f}, Vector2D{500.0f, 0.0f}}) {
+    Utility::CRect r(0, 0, 100, 120);
+    for (const Utility::Vector2D offset : {Utility::Vector2D{2.0f, 1.5f}, Utility::Vector2D{500.0f, 0.0f}}) {
         SCOPED_TRACE(offset.x);
         Shadow(false, offset.x, offset.y);
         const Coverages cover = Cover(placement, r);
@@ -321,7 +321,7 @@ TEST_F(Compositing, ABodyOfOpacityZeroStillShowsItsShadow) {
 TEST_F(Compositing, LayerRendersWriteOnlyMaskBytes) {
     Type("AB");
     Shadow(true, 5.0f, 5.0f);
-    CRect r(0, 0, 100, 120);
+    Utility::CRect r(0, 0, 100, 120);
     const CPixel filled = 0xFF336699u; // colour 336699, wholly transparent
     for (float blur : {0.0f, 4.0f}) {
         SCOPED_TRACE(blur);
@@ -350,7 +350,7 @@ TEST_F(Compositing, LayerRendersWriteOnlyMaskBytes) {
 TEST_F(Compositing, HugeAndNonFiniteBlursStayBounded) {
     Type("AB");
     placement.SetFocus(25000.0f);
-    CRect row(50, 0, 51, 120);
+    Utility::CRect row(50, 0, 51, 120);
     Utility::CPicture picture(&row);
     picture.Fill(kWhite);
     ShapeKernel::DTAffine2D map = Identity();

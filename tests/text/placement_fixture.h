@@ -19,17 +19,17 @@ public:
         DeleteBodyMask();
         DeleteShadowMask();
     }
-    bool RenderIntoMask(const Vector2D&, Zantiq::Orvella::Utility::CMask8*, const CRect&,
+    bool RenderIntoMask(const Zantiq::Orvella::Utility::Vector2D&, Zantiq::Orvella::Utility::CMask8*, const Zantiq::Orvella::Utility::CRect&,
                         const Zantiq::Orvella::ShapeKernel::DTAffine2D&) override {
         return true;
     }
-    void RenderShadow(Zantiq::Orvella::Utility::CPicture*, const CRect&, const Zantiq::Orvella::ShapeKernel::DTAffine2D&,
+    void RenderShadow(Zantiq::Orvella::Utility::CPicture*, const Zantiq::Orvella::Utility::CRect&, const Zantiq::Orvella::ShapeKernel::DTAffine2D&,
                       bool, bool) override {}
-    void RenderShadowMask(Zantiq::Orvella::Utility::CMask8*, const CRect&,
+    void RenderShadowMask(Zantiq::Orvella::Utility::CMask8*, const Zantiq::Orvella::Utility::CRect&,
                           const Zantiq::Orvella::ShapeKernel::DTAffine2D&) override {}
-    void RenderBody(Zantiq::Orvella::Utility::CPicture*, const CRect&, const Zantiq::Orvella::ShapeKernel::DTAffine2D&, bool,
+    void RenderBody(Zantiq::Orvella::Utility::CPicture*, const Zantiq::Orvella::Utility::CRect&, const Zantiq::Orvella::ShapeKernel::DTAffine2D&, bool,
                     bool) override {}
-    void RenderBodyMask(Zantiq::Orvella::Utility::CMask8*, const CRect&,
+    void RenderBodyMask(Zantiq::Orvella::Utility::CMask8*, const Zantiq::Orvella::Utility::CRect&,
                         const Zantiq::Orvella::ShapeKernel::DTAffine2D&) override {}
     void OneDatabasePixel(float* x, float* y) override { *x = *y = 1.0f; }
     void GetTextBoundsNoBlur(Zantiq::Orvella::ShapeKernel::DTBounds& out) override {

@@ -38,7 +38,7 @@ template <class Block> struct BlurBlock {
                 if (uint32_t(at(x, y)) != uint32_t(other.at(x, y))) return false;
         return true;
     }
-    CRect rect;
+    Utility::CRect rect;
     Block block;
 };
 
@@ -204,7 +204,7 @@ TEST(BlockBlur, BlocksSmallerThanTheStepReadNothingOutside) {
 }
 
 TEST(BlockBlur, EmptyBlocksAreLeftAlone) {
-    CRect flat(0, 0, 0, 5), none(0, 0, 0, 0);
+    Utility::CRect flat(0, 0, 0, 5), none(0, 0, 0, 0);
     Utility::CMask8 a(&flat);
     Utility::CPicture b(&none);
     Utility::CPicture16 c(&flat);

@@ -18,14 +18,14 @@ using orvella_test::px16;
 struct Pic16 {
     Pic16(int w, int h, Utility::Pixel16 value) : rect(0, 0, h, w), block(&rect) { block.Fill(value); }
     Utility::Pixel16& at(int x, int y) { return block.Row(y)[x]; }
-    CRect rect;
+    Utility::CRect rect;
     Utility::CPicture16 block;
 };
 
 struct Mask {
     Mask(int w, int h, unsigned char value) : rect(0, 0, h, w), block(&rect) { block.Fill(value); }
     unsigned char& at(int x, int y) { return block.Row(y)[x]; }
-    CRect rect;
+    Utility::CRect rect;
     Utility::CMask8 block;
 };
 
@@ -170,7 +170,7 @@ TEST(Picture16Block, GradationOverAnAreaMatchesThatPartOfTheWhole) {
         Pic16 whole(6, 5, px16(1, 3, 20, 9));
         whole.block.OverlayGradation(px16(0, 31, 0, 17), direction, 0.2, 0.9, 1);
         // The area rows 1..3, columns 2..4 of the gradient rectangle.
-        CRect gradient(10, 20, 15, 26), area(11, 22, 14, 25);
+        Utility::CRect gradient(10, 20, 15, 26), area(11, 22, 14, 25);
         Pic16 part(3, 3, px16(1, 3, 20, 9));
         part.block.OverlayGradation(px16(0, 31, 0, 17), direction, 0.2, 0.9, 1, area, gradient);
         for (int y = 0; y < 3; ++y)

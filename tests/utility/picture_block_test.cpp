@@ -30,7 +30,7 @@ Utility::TKvoPixelBucket describe(void* memory, int width, int height, int rowBy
 struct Pic {
     Pic(int w, int h, uint32_t value) : rect(0, 0, h, w), block(&rect) { block.Fill(CPixel(value)); }
     uint32_t at(int x, int y) { return block.Row(y)[x].value; }
-    CRect rect;
+    Utility::CRect rect;
     Utility::CPicture block;
 };
 
@@ -159,7 +159,7 @@ TEST(PictureBlock, CollapseProcSourceOver) {
     };
     for (const auto& c : cases) {
         Pic d(1, 1, c.dst), s(1, 1, c.src);
-        CRect r(0, 0, 1, 1);
+        Utility::CRect r(0, 0, 1, 1);
         Utility::CMask8 mask(&r);
         mask.Fill((unsigned char)c.m);
         d.block.CollapseProc(&s.block, &mask, c.opacity);
@@ -175,7 +175,7 @@ TEST(PictureBlock, CollapseOpacityOutsideRangeStaysInBytes) {
     // The result of each operation at full opacity with a mask of the coverage.
     auto proc = [](unsigned char coverage) {
         Pic d(1, 1, kDst), s(1, 1, kSrc);
-        CRect r(0, 0, 1, 1);
+        Utility::CRect r(0, 0, 1, 1);
         Utility::CMask8 mask(&r);
         mask.Fill(coverage);
         d.block.CollapseProc(&s.block, &mask, 0x10000);
@@ -183,7 +183,7 @@ TEST(PictureBlock, CollapseOpacityOutsideRangeStaysInBytes) {
     };
     auto shadow = [](unsigned char coverage) {
         Pic d(1, 1, kDst);
-        CRect r(0, 0, 1, 1);
+        Utility::CRect r(0, 0, 1, 1);
         Utility::CMask8 mask(&r);
         mask.Fill(coverage);
         d.block.CollapseShadow(&mask, 0x10000, CPixel(kShadow));
@@ -201,7 +201,7 @@ TEST(PictureBlock, CollapseOpacityOutsideRangeStaysInBytes) {
     };
     for (const auto& c : cases) {
         Pic d(1, 1, kDst), s(1, 1, kSrc), e(1, 1, kDst);
-        CRect r(0, 0, 1, 1);
+        Utility::CRect r(0, 0, 1, 1);
         Utility::CMask8 mask(&r);
         mask.Fill(200);
         d.block.CollapseProc(&s.block, &mask, c.opacity);
@@ -213,7 +213,7 @@ TEST(PictureBlock, CollapseOpacityOutsideRangeStaysInBytes) {
 
 TEST(PictureBlock, CollapseShadowHalfOverOpaque) {
     Pic d(2, 1, 0x00000000);
-    CRect r(0, 0, 1, 2);
+    Utility::CRect r(0, 0, 1, 2);
     Utility::CMask8 mask(&r);
     mask.Fill(255);
     d.block.CollapseShadow(&mask, 32768, CPixel(0x00FF00FF));
@@ -222,12 +222,12 @@ TEST(PictureBlock, CollapseShadowHalfOverOpaque) {
 
 TEST(PictureBlock, CollapseShadowCoversMasksSize) {
     // The picture is a 2 x 2 view of a 4 x 4 parent; the mask is 3 x 3.
-    CRect all(0, 0, 4, 4), part(0, 0, 2, 2);
+    Utility::CRect all(0, 0, 4, 4), part(0, 0, 2, 2);
     Utility::CPicture parent(&all);
     parent.Fill(CPixel(0xFF000000));
     Utility::CPicture view;
     parent.SubSlice(&all, &part, &view);
-    CRect mr(0, 0, 3, 3);
+    Utility::CRect mr(0, 0, 3, 3);
     Utility::CMask8 mask(&mr);
     mask.Fill(255);
     view.CollapseShadow(&mask, 0x10000, CPixel(0x00FFFFFF));
@@ -290,10 +290,10 @@ TEST(PictureBlock, OverlayGradationOfAreaMatchesWholeGradient) {
             const bool rows = direction == 0 || direction == 2;
             // The whole gradient 8 x 8 at (10, 20); the area its rows or
             // columns 3..6 across columns or rows 2..6.
-            CRect gradient(20, 10, 28, 18);
+            Utility::CRect gradient(20, 10, 28, 18);
             Pic whole(8, 8, 0x00204060);
             whole.block.OverlayGradation(CPixel(0x00E0C0A0), direction, 0.25, 0.875, curve);
-            CRect area = rows ? CRect(23, 12, 27, 17) : CRect(22, 13, 27, 17);
+            Utility::CRect area = rows ? Utility::CRect(23, 12, 27, 17) : Utility::CRect(22, 13, 27, 17);
             Pic part(area.right - area.left, area.bottom - area.top, 0x00204060);
             part.block.OverlayGradation(CPixel(0x00E0C0A0), direction, 0.25, 0.875, curve, area, gradient);
             for (int y = 0; y < part.block.height; ++y)
@@ -314,7 +314,7 @@ TEST(PictureBlock, OverlayGradationOutOfRangeOpacitiesAndEmptyGradient) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     q.block.OverlayGradation(CPixel(0x00FFFFFF), 0, nan, nan, 1);
     EXPECT_EQ(q.at(0, 0), 0x00808080u);
-    CRect area(0, 0, 2, 1), emptyGradient(0, 0, 0, 0); // n = 0
+    Utility::CRect area(0, 0, 2, 1), emptyGradient(0, 0, 0, 0); // n = 0
     q.block.OverlayGradation(CPixel(0x00FFFFFF), 2, 0.0, 1.0, 0, area, emptyGradient);
     q.block.OverlayGradation(CPixel(0x00FFFFFF), 0, 0.0, 1.0, 0, area, emptyGradient);
 }

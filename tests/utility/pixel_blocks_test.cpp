@@ -44,7 +44,7 @@ TYPED_TEST_SUITE(PixelBlockCommon, BlockTypes);
 
 TYPED_TEST(PixelBlockCommon, RectangleMakesOwningTopDownBlock) {
     using Element = typename TypeParam::element_type;
-    CRect r(20, 10, 23, 14); // top, left, bottom, right
+    Utility::CRect r(20, 10, 23, 14); // top, left, bottom, right
     TypeParam block(&r);
     ASSERT_TRUE(block.valid);
     EXPECT_NE(block.pixels, nullptr);
@@ -65,15 +65,15 @@ TYPED_TEST(PixelBlockCommon, RectangleMakesOwningTopDownBlock) {
 }
 
 TYPED_TEST(PixelBlockCommon, RectanglesWithoutMemoryGiveInvalidBlocks) {
-    CRect upsideDown(23, 10, 20, 14); // w x h negative: nothing to allocate
+    Utility::CRect upsideDown(23, 10, 20, 14); // w x h negative: nothing to allocate
     TypeParam none(&upsideDown);
     EXPECT_FALSE(none.valid);
     EXPECT_EQ(none.pixels, nullptr);
-    CRect inverted(23, 14, 20, 10); // both negative: a positive product, but no layout
+    Utility::CRect inverted(23, 14, 20, 10); // both negative: a positive product, but no layout
     TypeParam a(&inverted);
     EXPECT_FALSE(a.valid);
     EXPECT_EQ(a.pixels, nullptr);
-    CRect huge(0, 0, 32767, 32767);
+    Utility::CRect huge(0, 0, 32767, 32767);
     if (sizeof(typename TypeParam::element_type) == 4) {
         TypeParam b(&huge); // 4 GiB cannot be counted in a signed 32-bit size
         EXPECT_FALSE(b.valid);
@@ -130,11 +130,11 @@ TYPED_TEST(PixelBlockCommon, DescriptorEdgeCases) {
 
 TYPED_TEST(PixelBlockCommon, SubSliceSharesMemory) {
     using Element = typename TypeParam::element_type;
-    CRect bounds(100, 50, 110, 58); // 8 x 10 at (50, 100)
+    Utility::CRect bounds(100, 50, 110, 58); // 8 x 10 at (50, 100)
     TypeParam parent(&bounds);
     ASSERT_TRUE(parent.valid);
     std::memset(parent.pixels, 0, size_t(parent.rowBytes) * 10);
-    CRect area(103, 52, 105, 55); // rows 3..4, columns 2..4
+    Utility::CRect area(103, 52, 105, 55); // rows 3..4, columns 2..4
     TypeParam slice;
     slice.reserved64 = 99;
     parent.SubSlice(&bounds, &area, &slice);
@@ -151,9 +151,9 @@ TYPED_TEST(PixelBlockCommon, SubSliceSharesMemory) {
 }
 
 TYPED_TEST(PixelBlockCommon, SubSliceOfInvertedAreaIsEmptyView) {
-    CRect bounds(0, 0, 10, 8);
+    Utility::CRect bounds(0, 0, 10, 8);
     TypeParam parent(&bounds);
-    CRect area(2, 6, 5, 3); // right left of left
+    Utility::CRect area(2, 6, 5, 3); // right left of left
     TypeParam slice;
     parent.SubSlice(&bounds, &area, &slice);
     EXPECT_TRUE(slice.valid);
@@ -162,10 +162,10 @@ TYPED_TEST(PixelBlockCommon, SubSliceOfInvertedAreaIsEmptyView) {
 }
 
 TYPED_TEST(PixelBlockCommon, SubSliceOutsideBlockIsNotValid) {
-    CRect bounds(0, 0, 10, 8);
+    Utility::CRect bounds(0, 0, 10, 8);
     TypeParam parent(&bounds);
     TypeParam slice;
-    for (CRect area : {CRect(-1, 0, 3, 3), CRect(0, 6, 3, 9), CRect(8, 0, 11, 2), CRect(0, -2, 2, 2)}) {
+    for (Utility::CRect area : {Utility::CRect(-1, 0, 3, 3), Utility::CRect(0, 6, 3, 9), Utility::CRect(8, 0, 11, 2), Utility::CRect(0, -2, 2, 2)}) {
         slice.valid = 1;
         parent.SubSlice(&bounds, &area, &slice);
         EXPECT_FALSE(slice.valid) << area.left << "," << area.top;
@@ -178,8 +178,8 @@ TYPED_TEST(PixelBlockCommon, SubSliceOfBottomUpBlockCountsMemoryRowsFromBottom) 
     std::vector<unsigned char> memory(size_t(4 * bpp) * 10);
     Utility::TKvoPixelBucket d = describe(memory.data(), 4, 10, 4 * bpp, bpp, false, unsigned(8 * bpp));
     TypeParam parent(&d);
-    CRect bounds(0, 0, 10, 4);
-    CRect area(2, 0, 5, 4); // rows 2..4
+    Utility::CRect bounds(0, 0, 10, 4);
+    Utility::CRect area(2, 0, 5, 4); // rows 2..4
     TypeParam slice;
     parent.SubSlice(&bounds, &area, &slice);
     ASSERT_TRUE(slice.valid);
@@ -198,8 +198,8 @@ struct ShiftedViews {
         d = describe(memory.data(), kRowElems, kRows, kRowElems * int(sizeof(Element)), int(sizeof(Element)),
                      topDown, unsigned(8 * sizeof(Element)));
         parent = std::make_unique<Block>(&d);
-        CRect bounds(0, 0, kRows, kRowElems);
-        CRect a(0, 0, kRows, 5), b(0, 1, kRows, 6);
+        Utility::CRect bounds(0, 0, kRows, kRowElems);
+        Utility::CRect a(0, 0, kRows, 5), b(0, 1, kRows, 6);
         parent->SubSlice(&bounds, &a, &left);
         parent->SubSlice(&bounds, &b, &right);
     }
@@ -215,10 +215,10 @@ TYPED_TEST(PixelBlockCommon, OverlapOfShiftedViewsAndDisjointBlocks) {
     ShiftedViews<TypeParam> v(true);
     EXPECT_TRUE(v.left.Overlap(&v.right));
     EXPECT_TRUE(v.right.Overlap(&v.left));
-    CRect r(0, 0, 4, 5);
+    Utility::CRect r(0, 0, 4, 5);
     TypeParam separate(&r);
     EXPECT_FALSE(v.left.Overlap(&separate)); // different row steps
-    CRect r2(0, 0, 4, 6);
+    Utility::CRect r2(0, 0, 4, 6);
     TypeParam sameStep(&r2);
     EXPECT_FALSE(v.parent->Overlap(&sameStep)); // disjoint memory
 }
@@ -255,7 +255,7 @@ TYPED_TEST(PixelBlockCommon, CopyBetweenRowShiftedViewsOfBottomUpParent) {
     Utility::TKvoPixelBucket d = describe(memory.data(), 4, 5, 4 * int(sizeof(Element)), int(sizeof(Element)), false,
                                  unsigned(8 * sizeof(Element)));
     TypeParam parent(&d);
-    CRect bounds(0, 0, 5, 4), upper(0, 0, 4, 4), lower(1, 0, 5, 4);
+    Utility::CRect bounds(0, 0, 5, 4), upper(0, 0, 4, 4), lower(1, 0, 5, 4);
     TypeParam a, b;
     parent.SubSlice(&bounds, &upper, &a);
     parent.SubSlice(&bounds, &lower, &b);
@@ -268,7 +268,7 @@ TYPED_TEST(PixelBlockCommon, CopyBetweenRowShiftedViewsOfBottomUpParent) {
 
 TYPED_TEST(PixelBlockCommon, PatternFetchTilesRows) {
     using Element = typename TypeParam::element_type;
-    CRect r(0, 0, 3, 4);
+    Utility::CRect r(0, 0, 3, 4);
     TypeParam block(&r);
     for (int row = 0; row < 3; ++row)
         for (int x = 0; x < 4; ++x) block.Row(row)[x] = Element(10 * row + x + 1);
@@ -301,7 +301,7 @@ TYPED_TEST_SUITE(MirrorFetch, PictureTypes);
 
 TYPED_TEST(MirrorFetch, MirrorsEveryOtherTile) {
     using Element = typename TypeParam::element_type;
-    CRect r(0, 0, 3, 4);
+    Utility::CRect r(0, 0, 3, 4);
     TypeParam block(&r);
     for (int row = 0; row < 3; ++row)
         for (int x = 0; x < 4; ++x) block.Row(row)[x] = Element(10 * row + x);
@@ -325,7 +325,7 @@ TEST(MaskBlock, FillStaysInsideItsRows) {
     std::vector<unsigned char> memory(8 * 5, 7);
     Utility::TKvoPixelBucket d = describe(memory.data(), 6, 5, 8, 1, true, 8);
     Utility::CMask8 parent(&d);
-    CRect bounds(0, 0, 5, 6), area(1, 1, 4, 5);
+    Utility::CRect bounds(0, 0, 5, 6), area(1, 1, 4, 5);
     Utility::CMask8 slice;
     parent.SubSlice(&bounds, &area, &slice);
     slice.Fill(200);
@@ -344,7 +344,7 @@ TEST(MaskBlock, UnionProcTable) {
     const struct {
         int s, d, out;
     } cases[] = {{128, 128, 191}, {0, 77, 77}, {255, 77, 255}, {90, 0, 90}, {90, 255, 255}, {0, 0, 0}, {1, 254, 254}};
-    CRect r(0, 0, 1, 7);
+    Utility::CRect r(0, 0, 1, 7);
     Utility::CMask8 dst(&r), src(&r);
     for (int i = 0; i < 7; ++i) {
         src.Row(0)[i] = (unsigned char)cases[i].s;
@@ -355,7 +355,7 @@ TEST(MaskBlock, UnionProcTable) {
 }
 
 TEST(MaskBlock, UnionProcCoversOtherMasksSize) {
-    CRect big(0, 0, 3, 3), small(0, 0, 2, 2);
+    Utility::CRect big(0, 0, 3, 3), small(0, 0, 2, 2);
     Utility::CMask8 dst(&big), src(&small);
     dst.Fill(0);
     src.Fill(255);
@@ -431,7 +431,7 @@ TEST(MaskBlock, FrontToBackCompositeCallsKernelPerRow) {
 }
 
 TEST(MaskBlock, CompositeFullMaskKeepsDestinationMaskByte) {
-    CRect r(0, 0, 1, 2);
+    Utility::CRect r(0, 0, 1, 2);
     Utility::CMask8 mask(&r);
     Utility::CPicture picture(&r);
     mask.Fill(255);

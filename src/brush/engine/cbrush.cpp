@@ -138,7 +138,7 @@ void CBrush::ConvertTrackingState(const BrushTrackingState* state, CStrokeData* 
     }
 }
 
-void CBrush::Update(CRect& area, bool flag) {
+void CBrush::Update(Utility::CRect& area, bool flag) {
     if (area.left > area.right || area.top > area.bottom) return;
     const Rect r = {clamp16(area.top), clamp16(area.left), clamp16(area.bottom), clamp16(area.right)};
     IBrushToolHost& host = BrushToolHost::get();

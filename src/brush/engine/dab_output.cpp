@@ -87,7 +87,7 @@ int32_t truncated_product(int32_t m, int32_t component) {
 // How long one pixel of travel in the direction is in the dab's own frame
 // (`m`: the current dab's backward matrix).
 int32_t direction_factor(const int32_t* m, int dir_x, int dir_y) {
-    return FixedVectorLength(truncated_product(m[0], dir_x) + truncated_product(m[2], dir_y),
+    return Utility::FixedVectorLength(truncated_product(m[0], dir_x) + truncated_product(m[2], dir_y),
                              truncated_product(m[3], dir_y) + truncated_product(m[1], dir_x));
 }
 

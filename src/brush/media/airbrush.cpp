@@ -10,6 +10,8 @@
 #include "picture/picture.h"
 #include "utility/fixed.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace {
 
 constexpr CBrushType kAirbrushKind = 4;
@@ -22,7 +24,7 @@ struct airbrush_context : contextinfo {
     float spread = 0, opacity = 0;
     SprayTileKind kind = kSprayColor;
     bool depth_pass = false;
-    CRect painted;
+    Utility::CRect painted;
 };
 
 void RenderDabTileProc(contextinfo* ctx, tileinfo* info) {
@@ -33,7 +35,7 @@ void RenderDabTileProc(contextinfo* ctx, tileinfo* info) {
     tile.state = c->state;
     tile.brush = c->state ? c->brush : nullptr;
     const CPoint3D local = {c->nozzle.x - float(info->left), c->nozzle.y - float(info->top), c->nozzle.z};
-    CRect done;
+    Utility::CRect done;
     done.Nullify();
     c->tool->RenderDab(tile, local, c->axis, c->spread, c->opacity, done, c->depth_pass);
     close_spray_tile(info, tile, !done.IsEmpty());
@@ -41,7 +43,7 @@ void RenderDabTileProc(contextinfo* ctx, tileinfo* info) {
 
 // Rectangle (right and bottom exclusive) of the pixels that may lie inside
 // a picture of w x h; false when none.
-bool clip_to(CRect& r, int w, int h) {
+bool clip_to(Utility::CRect& r, int w, int h) {
     r.left = std::max(r.left, 0);
     r.top = std::max(r.top, 0);
     r.right = std::min(r.right, w);
@@ -49,7 +51,7 @@ bool clip_to(CRect& r, int w, int h) {
     return r.left < r.right && r.top < r.bottom;
 }
 
-void add_to(CRect& changed, const CRect& r) { changed.Add(r); }
+void add_to(Utility::CRect& changed, const Utility::CRect& r) { changed.Add(r); }
 
 } // namespace
 
@@ -78,7 +80,7 @@ void CPureAirbrush::SetUpToolStroke(picture* t, canvas* c, mask_entry* m) {
     mask = m;
 }
 
-void CPureAirbrush::EndStroke(CRect& changed) { changed.Nullify(); }
+void CPureAirbrush::EndStroke(Utility::CRect& changed) { changed.Nullify(); }
 
 CPixel CPureAirbrush::GetColor() { return globals ? CPixel(globals->color) : CPixel(0); }
 
@@ -107,12 +109,12 @@ bool CPureAirbrush::ComputeConeIntersectionBounds(const CPoint3D& P, float c, co
     return std::isfinite(x0) && std::isfinite(x1) && std::isfinite(y0) && std::isfinite(y1);
 }
 
-void CPureAirbrush::RenderDabRect(const CPoint3D& P, const CVector3D& v, float spread, float, CRect& r) {
+void CPureAirbrush::RenderDabRect(const CPoint3D& P, const CVector3D& v, float spread, float, Utility::CRect& r) {
     r.Nullify();
     float x0, y0, x1, y1;
     if (!ComputeConeIntersectionBounds(P, std::cos(spread), v, x0, y0, x1, y1)) return;
     // Far-reaching sections are held to a range the tile walk can take.
-    auto ceil_to = [](float f) { return trueceiling32(std::clamp(f, -1.0e9f, 1.0e9f)); };
+    auto ceil_to = [](float f) { return Utility::trueceiling32(std::clamp(f, -1.0e9f, 1.0e9f)); };
     r.left = ceil_to(std::min(x0, x1));
     r.right = ceil_to(std::max(x0, x1));
     r.top = ceil_to(std::min(y0, y1));
@@ -120,9 +122,9 @@ void CPureAirbrush::RenderDabRect(const CPoint3D& P, const CVector3D& v, float s
 }
 
 void CPureAirbrush::RenderDab(spray_tile& t, const CPoint3D& P, const CVector3D& v, float spread,
-                              float opacity, CRect& changed, bool depth_pass) {
+                              float opacity, Utility::CRect& changed, bool depth_pass) {
     changed.Nullify();
-    CRect r;
+    Utility::CRect r;
     RenderDabRect(P, v, spread, opacity, r);
     if (!clip_to(r, t.width, t.height)) return;
     changed = r;
@@ -185,13 +187,13 @@ void CPureAirbrush::RenderDab(spray_tile& t, const CPoint3D& P, const CVector3D&
 }
 
 void CPureAirbrush::PictureRenderDab(picture* pic, const CPoint3D& nozzle, const CVector3D& axis,
-                                     float spread, float opacity, CRect& changed, bool depth_pass) {
+                                     float spread, float opacity, Utility::CRect& changed, bool depth_pass) {
     if (pic == nullptr) return;
     short alias = 0;
     float x = nozzle.x, y = nozzle.y;
     do {
         const CPoint3D at = {x, y, nozzle.z};
-        CRect r;
+        Utility::CRect r;
         RenderDabRect(at, axis, spread, opacity, r);
         if (!clip_to(r, pic->width, pic->height)) continue;
         add_to(changed, r);
@@ -215,7 +217,7 @@ void CPureAirbrush::PictureRenderDab(picture* pic, const CPoint3D& nozzle, const
 
 void CPureAirbrush::PaintVector(int, BrushTrackingState* previous, BrushTrackingState* current, bool first,
                                 BlendMode, bool flip, BrushTrackingState*, PaintVectorArgs&) {
-    CRect changed;
+    Utility::CRect changed;
     changed.Nullify();
     if (first || previous == nullptr || current == nullptr) return;
     CStrokeData prev, cur;

@@ -3,6 +3,8 @@
 #include "brush/engine/engine_context.h"
 #include "brush/engine/pixel_wells.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 CBitmapBrush::~CBitmapBrush() { TerminateDeformableMedia(); }
 
 int CBitmapBrush::SetUpTool() {
@@ -19,7 +21,7 @@ int CBitmapBrush::SetUpTool() {
 void CBitmapBrush::PaintVector(int, BrushTrackingState* previous, BrushTrackingState* current,
                                bool first, BlendMode mode, bool flag, BrushTrackingState*,
                                PaintVectorArgs&) {
-    CRect changed;
+    Utility::CRect changed;
     changed.Nullify();
     ComputeBristles(previous, current, flag);
     if (first) {
@@ -36,7 +38,7 @@ void CBitmapBrush::PaintVector(int, BrushTrackingState* previous, BrushTrackingS
     Update(changed, false);
 }
 
-void CBitmapBrush::EndStroke(CRect&) {
+void CBitmapBrush::EndStroke(Utility::CRect&) {
     if (use_deformable_brush(brush())) {
         UpdateDeformableMedia(nullptr, false);
         UpdateDeformableMedia(nullptr, false);

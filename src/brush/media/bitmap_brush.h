@@ -35,9 +35,9 @@ public:
                      PaintVectorArgs& args) override;
     // Lifts the simulated tip (two steps with no sample); `changed` is left
     // alone. Derived tools call it at the end of their own EndStroke.
-    void EndStroke(CRect& changed) override;
+    void EndStroke(Zantiq::Orvella::Utility::CRect& changed) override;
 
     virtual void PaintFirstPoint(BrushTrackingState* previous, BrushTrackingState* current) = 0;
     virtual void PaintNextPoint(BrushTrackingState* previous, BrushTrackingState* current,
-                                BlendMode mode, CRect& changed) = 0;
+                                BlendMode mode, Zantiq::Orvella::Utility::CRect& changed) = 0;
 };

@@ -19,7 +19,7 @@ public:
 
     void PaintFirstPoint(BrushTrackingState* prev, BrushTrackingState* cur, int index) override;
     void PaintNextPoint(BrushTrackingState* prev, BrushTrackingState* cur, BlendMode mode,
-                        CRect& changed, int index) override;
+                        Zantiq::Orvella::Utility::CRect& changed, int index) override;
 
     // A dirty-mode brush, outside a stroke preview, hands the colours its
     // bristles carry to the mixer as a 100 x 100 grid.
@@ -27,7 +27,7 @@ public:
 
     // Paints a segment longer than half the radius in equal steps.
     void PaintSegment(BrushTrackingState* prev, BrushTrackingState* cur, double length,
-                      BlendMode mode, CRect& changed, int index);
+                      BlendMode mode, Zantiq::Orvella::Utility::CRect& changed, int index);
     // The paint under a point: the target's pixel with a full top byte, or
     // with `clone` the clone source's pixel there (also full); 0 outside the
     // target.
@@ -55,5 +55,5 @@ public:
 private:
     void PaintBlendBristle(unsigned i, BrushTrackingState* cur, const SampleFactors& f, float cx, float cy);
     void PaintStep(BrushTrackingState* prev, BrushTrackingState* cur, BlendMode mode,
-                   CRect& changed);
+                   Zantiq::Orvella::Utility::CRect& changed);
 };

@@ -118,7 +118,7 @@ public:
     void PaintVector(int index, BrushTrackingState* prev, BrushTrackingState* cur, bool first,
                      BlendMode mode, bool last, BrushTrackingState* extra,
                      PaintVectorArgs& args) override;
-    void EndStroke(CRect& changed) override;
+    void EndStroke(Zantiq::Orvella::Utility::CRect& changed) override;
     CPixel GetColor() override;
     void SetColor(CPixel color) override;
     void DoSetUp() override;
@@ -134,7 +134,7 @@ public:
 
     void PaintFirstPoint(BrushTrackingState* prev, BrushTrackingState* cur, int index) override;
     void PaintNextPoint(BrushTrackingState* prev, BrushTrackingState* cur, BlendMode mode,
-                        CRect& changed, int index) override;
+                        Zantiq::Orvella::Utility::CRect& changed, int index) override;
 
     float GetBristleRadius() const;
     // Min x, max x, min y, max y of the bristles at t between the samples.
@@ -179,11 +179,11 @@ protected:
     SampleFactors SampleFor(BrushTrackingState* prev, BrushTrackingState* cur);
     // The pixels a sample's bristles can reach (their old and new places,
     // grown by the jitter), unclipped.
-    CRect StepBox(const SampleFactors& f) const;
+    Zantiq::Orvella::Utility::CRect StepBox(const SampleFactors& f) const;
     // Copies the target's pixels under `box` so the bristles can read them
     // without taking the tile store's lock; Picked reads the copy, or the
     // target itself outside it (0 outside the target).
-    void TakeSnapshot(const CRect& box);
+    void TakeSnapshot(const Zantiq::Orvella::Utility::CRect& box);
     uint32_t Picked(int x, int y) const;
     // The paint under a bristle for alpha wells: the opacity-weighted mean
     // of the pixel and its four neighbours one pixel away (positions outside
@@ -204,7 +204,7 @@ protected:
     // Draws the pending lines in bristle order (for liquid ink each
     // bristle's path into the ink layer, with `cur`'s pen readings); the
     // knife widens each bristle's rectangle.
-    void DrawPending(BlendMode mode, CRect& changed, bool widen, BrushTrackingState* cur = nullptr);
+    void DrawPending(BlendMode mode, Zantiq::Orvella::Utility::CRect& changed, bool widen, BrushTrackingState* cur = nullptr);
     // Well start colours and previous positions at the first point; with
     // `charge_from_mixer`, and when the mixer charges brushes, each bristle
     // takes its colour and coverage from the mixer's paint at its place.
@@ -243,7 +243,7 @@ protected:
     void* m_line = nullptr; // the stroke's line rasteriser
     std::vector<PendingLine> m_pending;
     std::vector<uint32_t> m_snapshot;
-    CRect m_snapRect;
+    Zantiq::Orvella::Utility::CRect m_snapRect;
     // Each bristle's rectangle is grown by a pixel all round (the knife).
     bool m_widenRects = false;
     // The deformable head places the bristles (asked at set-up and at

@@ -12,6 +12,8 @@
 #include "picture/picture.h"
 #include "picture/paint_surface.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace {
@@ -22,11 +24,11 @@ std::mutex g_pixel_lock;
 
 struct reference_line {
     picture* target;
-    CRect bounds; // inclusive
+    Utility::CRect bounds; // inclusive
     const ActiveBrush* brush; // the brush the line paints with
 };
 
-void* reference_new_line(const ActiveBrush& brush, picture* target, const CRect& bounds) {
+void* reference_new_line(const ActiveBrush& brush, picture* target, const Utility::CRect& bounds) {
     return new reference_line{target, bounds, &brush};
 }
 
@@ -42,7 +44,7 @@ uint32_t lerp_color(uint32_t a, uint32_t b, float t) {
 }
 
 bool reference_line_to(void* handle, float x0, float y0, float w0, uint32_t c0, float x1, float y1,
-                       float w1, uint32_t c1, CRect& changed, BlendMode mode, bool depth, bool,
+                       float w1, uint32_t c1, Utility::CRect& changed, BlendMode mode, bool depth, bool,
                        bool) {
     changed.Nullify();
     auto* line = static_cast<reference_line*>(handle);
@@ -138,12 +140,12 @@ bool reference_line_to(void* handle, float x0, float y0, float w0, uint32_t c0, 
                 } while (px <= to && mix(base + size_t(px - left), row[size_t(px - first)], mixed));
                 const int count = px - runStart;
                 if (PaintSurface::get().write_row(db, py, runStart, count, &mixedRow[size_t(runStart - first)])) {
-                    changed.Add(CRect(py, runStart, py, px - 1));
+                    changed.Add(Utility::CRect(py, runStart, py, px - 1));
                     continue;
                 }
                 for (int x = runStart; x < px; ++x)
                     if (PaintSurface::get().write_row(db, py, x, 1, &mixedRow[size_t(x - first)]))
-                        changed.Add(CRect(py, x, py, x));
+                        changed.Add(Utility::CRect(py, x, py, x));
             }
             continue;
         }
@@ -154,7 +156,7 @@ bool reference_line_to(void* handle, float x0, float y0, float w0, uint32_t c0, 
             if (!PaintSurface::get().read_row(db, py, px, 1, &pixel)) continue;
             if (!mix(base + size_t(i), pixel, mixed)) continue;
             if (!PaintSurface::get().write_row(db, py, px, 1, &mixed)) continue;
-            changed.Add(CRect(py, px, py, px));
+            changed.Add(Utility::CRect(py, px, py, px));
         }
     }
     return true;
@@ -164,12 +166,12 @@ bool reference_line_to(void* handle, float x0, float y0, float w0, uint32_t c0, 
 class ReferenceBristleLines : public IBristleLines {
 public:
     void* new_line(const ActiveBrush& brush, picture* target, canvas*, mask_entry*,
-                   const CRect& bounds) override {
+                   const Utility::CRect& bounds) override {
         return reference_new_line(brush, target, bounds);
     }
     void delete_line(void* line) override { reference_delete_line(line); }
     bool picture_line_to(void* line, float x0, float y0, float w0, uint32_t c0, float x1, float y1, float w1,
-                         uint32_t c1, CRect& changed, BlendMode mode, bool depth, bool preloaded,
+                         uint32_t c1, Utility::CRect& changed, BlendMode mode, bool depth, bool preloaded,
                          bool jitter) override {
         return reference_line_to(line, x0, y0, w0, c0, x1, y1, w1, c1, changed, mode, depth, preloaded, jitter);
     }

@@ -56,8 +56,8 @@ public:
     void ComputeBristles(BrushTrackingState* state, BrushTrackingState* state2, bool flag) override;
     void PaintFirstPoint(BrushTrackingState* previous, BrushTrackingState* current) override;
     void PaintNextPoint(BrushTrackingState* previous, BrushTrackingState* current, BlendMode mode,
-                        CRect& changed) override;
-    void EndStroke(CRect& changed) override;
+                        Zantiq::Orvella::Utility::CRect& changed) override;
+    void EndStroke(Zantiq::Orvella::Utility::CRect& changed) override;
     // Seeds the noise (and so the streaks and dab edges) of the tool.
     void Reset(int seed) override { m_random.Reset(seed); }
 
@@ -192,13 +192,13 @@ public:
 
     // ---- dabs
     void SimulateMouseMove(const CColorMixTabletPoint& p);
-    bool DoFirstDab(const CColorMixTabletPoint& start, const CColorMixTabletPoint& p, CRect& rect);
-    void DoDabDown(const CColorMixTabletPoint& p, CRect& rect);
-    void DoNextDabs(const CColorMixTabletPoint& p, CRect& rect);
-    void DoDab(const CColorMixTabletPoint& pos, CRect& rect);
-    void DoLinetoDab(const CColorMixTabletPoint& start, const CColorMixTabletPoint& end, CRect& rect);
-    void DoLastDab(const CColorMixTabletPoint& p, CRect& rect);
-    void DoQuad(CColorMixTabletPoint a, CColorMixTabletPoint b, CRect& rect);
+    bool DoFirstDab(const CColorMixTabletPoint& start, const CColorMixTabletPoint& p, Zantiq::Orvella::Utility::CRect& rect);
+    void DoDabDown(const CColorMixTabletPoint& p, Zantiq::Orvella::Utility::CRect& rect);
+    void DoNextDabs(const CColorMixTabletPoint& p, Zantiq::Orvella::Utility::CRect& rect);
+    void DoDab(const CColorMixTabletPoint& pos, Zantiq::Orvella::Utility::CRect& rect);
+    void DoLinetoDab(const CColorMixTabletPoint& start, const CColorMixTabletPoint& end, Zantiq::Orvella::Utility::CRect& rect);
+    void DoLastDab(const CColorMixTabletPoint& p, Zantiq::Orvella::Utility::CRect& rect);
+    void DoQuad(CColorMixTabletPoint a, CColorMixTabletPoint b, Zantiq::Orvella::Utility::CRect& rect);
     bool DrawSquishedQuad(const CColorMixTabletPoint& a, const CColorMixTabletPoint& b);
 
 private:

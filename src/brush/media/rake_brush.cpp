@@ -120,7 +120,7 @@ void rake_bristle_next_point(stroke_context& stroke, int copy, rake_bristle& t) 
     rake_bristle_point& a = t.prev;
     const rake_bristle_point& z = t.cur;
     const int dx = z.pnt.x - a.pnt.x, dy = z.pnt.y - a.pnt.y;
-    const int len = FixedVectorLength(dx, dy);
+    const int len = Utility::FixedVectorLength(dx, dy);
     if (len == 0) return;
     // Per-length slopes of everything that runs along the segment.
     const double L = len;
@@ -134,7 +134,7 @@ void rake_bristle_next_point(stroke_context& stroke, int copy, rake_bristle& t) 
     auto spacing = [&](int32_t width) {
         const int32_t bx = int32_t((int64_t(backwards[0]) * ux + int64_t(backwards[1]) * uy) >> 16);
         const int32_t by = int32_t((int64_t(backwards[2]) * ux + int64_t(backwards[3]) * uy) >> 16);
-        const double s0 = FixedVectorLength(bx, by) / 65536.0 * b.advance;
+        const double s0 = Utility::FixedVectorLength(bx, by) / 65536.0 * b.advance;
         return std::max(int32_t(width * s0), fixed(b.min_advance));
     };
     int32_t step = spacing(a.width);
@@ -263,7 +263,7 @@ void rake_brush_next_point(stroke_context& stroke, int copy, Utility::BrushSaveP
     if (!g_rakes || copy < 0 || copy >= kSymmetryCopies || p == nullptr) return;
     rake_copy& r = g_rakes[copy];
     const brush_def_record& b = stroke.brush();
-    const int moved = FixedVectorLength(r.last.x - p->x, r.last.y - p->y);
+    const int moved = Utility::FixedVectorLength(r.last.x - p->x, r.last.y - p->y);
     int32_t dir = *stroke.host.stroke_direc;
     if (rake_bdef.turn != 0) {
         int64_t d = dir;
@@ -310,7 +310,7 @@ void rake_brush_next_point(stroke_context& stroke, int copy, Utility::BrushSaveP
         const double D = double(ring) * w / 65536.0;
         c.pnt.x -= int32_t(std::sin(dir_rad) * D);
         c.pnt.y += int32_t(std::cos(dir_rad) * D);
-        if (FixedVectorLength(c.pnt.x - t.prev.pnt.x, c.pnt.y - t.prev.pnt.y) > 2 * int64_t(moved)) {
+        if (Utility::FixedVectorLength(c.pnt.x - t.prev.pnt.x, c.pnt.y - t.prev.pnt.y) > 2 * int64_t(moved)) {
             c.down = 0;
             c.grain = c.opacity = 0;
         }

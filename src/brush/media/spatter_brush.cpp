@@ -96,14 +96,14 @@ void CSpatterBrush::SetUpToolStroke(picture* t, canvas* c, mask_entry* m) {
         ink_layer = t != nullptr && SpatterMedia::get().is_liquid_ink_layer(t) ? t : nullptr;
 }
 
-void CSpatterBrush::EndStroke(CRect& changed) {
+void CSpatterBrush::EndStroke(Utility::CRect& changed) {
     changed.Nullify();
     if (type == kStreaks) line_ready = false;
 }
 
 void CSpatterBrush::PaintVector(int, BrushTrackingState* previous, BrushTrackingState* current, bool first,
                                 BlendMode, bool flip, BrushTrackingState*, PaintVectorArgs&) {
-    CRect changed;
+    Utility::CRect changed;
     changed.Nullify();
     if (!first && previous != nullptr && current != nullptr)
         RenderAirbrushLine(previous, current, flip, changed, false);
@@ -126,7 +126,7 @@ void CSpatterBrush::GradientProc(void* record, int t, CPixel& colour, int& opaci
 }
 
 void CSpatterBrush::RenderAirbrushLine(BrushTrackingState* previous, BrushTrackingState* current, bool flip,
-                                       CRect& changed, bool depth_pass) {
+                                       Utility::CRect& changed, bool depth_pass) {
     changed.Nullify();
     if (previous == nullptr || current == nullptr || target == nullptr) return;
     CStrokeData prev, cur;
@@ -238,7 +238,7 @@ void CSpatterBrush::RenderAirbrushLine(BrushTrackingState* previous, BrushTracki
                 int32_t(std::clamp<int64_t>((depth * f) >> 16, INT32_MIN, INT32_MAX)));
         }
         const float o = opacity * weight;
-        CRect drop;
+        Utility::CRect drop;
         drop.Nullify();
         switch (type) {
         case kParticles:

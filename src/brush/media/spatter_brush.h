@@ -34,7 +34,7 @@ public:
     // first sample sprays nothing. `flip` mirrors the spray axis.
     void PaintVector(int copy, BrushTrackingState* previous, BrushTrackingState* current, bool first,
                      BlendMode mode, bool flip, BrushTrackingState* extra, PaintVectorArgs& args) override;
-    void EndStroke(CRect& changed) override;
+    void EndStroke(Zantiq::Orvella::Utility::CRect& changed) override;
     CPixel GetColor() override { return globals ? CPixel(globals->color) : CPixel(0); }
     void SetColor(CPixel) override {}
     void Reset(int) override {}
@@ -43,7 +43,7 @@ public:
     // particles and of the first pass of kind 2. `changed` becomes what the
     // drops painted.
     void RenderAirbrushLine(BrushTrackingState* previous, BrushTrackingState* current, bool flip,
-                            CRect& changed, bool depth_pass);
+                            Zantiq::Orvella::Utility::CRect& changed, bool depth_pass);
 
     // The streak's colour procedure: colour by the brush source and a tent
     // of opacity across the streak, scaled by the drop's opacity.

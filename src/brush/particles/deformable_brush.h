@@ -112,7 +112,7 @@ public:
     virtual void PaintFirstPoint(BrushTrackingState* previous, BrushTrackingState* current,
                                  int index) = 0;
     virtual void PaintNextPoint(BrushTrackingState* previous, BrushTrackingState* current,
-                                BlendMode mode, CRect& changed, int index) = 0;
+                                BlendMode mode, Zantiq::Orvella::Utility::CRect& changed, int index) = 0;
 
     void InitializeDeformableMedia(DeformableBristleSet bristles, int dabType, int oilProfile,
                                    double fanness, double roundness, double profile, double length,
@@ -123,10 +123,10 @@ public:
     // Steps the head to `current`; the second call after a first point
     // paints the first point, later ones paint segments.
     void DeformableMediaNextPoint(DeformableBristleSet bristles, BrushTrackingState* previous,
-                                  BrushTrackingState* current, BlendMode mode, CRect& changed,
+                                  BrushTrackingState* current, BlendMode mode, Zantiq::Orvella::Utility::CRect& changed,
                                   int index);
     // A stroke without a further sample still paints one dab at the first.
-    void DeformableMediaEndStroke(DeformableBristleSet bristles, CRect& changed);
+    void DeformableMediaEndStroke(DeformableBristleSet bristles, Zantiq::Orvella::Utility::CRect& changed);
     // One step at the sample, or lifted off the paper when it is null;
     // writes each bristle's place and opacity.
     void UpdateDeformableMedia(DeformableBristleSet bristles, BrushTrackingState* sample,

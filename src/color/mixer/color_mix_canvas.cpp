@@ -147,7 +147,7 @@ MixerStatus CColorMixCanvas::CreateProject(int width, int height) {
     m_padWidth = width;
     m_padHeight = height;
     m_pad.reset();
-    CRect bounds(0, 0, height, width);
+    Utility::CRect bounds(0, 0, height, width);
     try {
         m_pad = std::make_unique<Utility::CPicture>(&bounds);
     } catch (const std::bad_alloc&) {

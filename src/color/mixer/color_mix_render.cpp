@@ -54,7 +54,7 @@ void CColorMixCanvas::generatePixelRowPointers(short x, short y, short width, sh
     m_viewHeight = vh;
     m_viewBuffer.reset();
     if (width <= 0 || height <= 0) return;
-    CRect bounds(0, 0, height, width);
+    Utility::CRect bounds(0, 0, height, width);
     try {
         m_viewBuffer = std::make_unique<Utility::CPicture>(&bounds);
     } catch (const std::bad_alloc&) {

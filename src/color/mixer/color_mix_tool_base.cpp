@@ -456,7 +456,7 @@ MixerStatus CColorMixToolBase::ProtectArea(CColorMixCanvas* canvas, gCRect& rect
     std::unique_ptr<Utility::CPicture>& buffer = m_protect[id];
     if (!buffer || !buffer->valid || buffer->width < rw || buffer->height < rh) {
         buffer.reset();
-        CRect area(0, 0, std::max(64, rh), std::max(64, rw));
+        Utility::CRect area(0, 0, std::max(64, rh), std::max(64, rw));
         auto made = std::make_unique<Utility::CPicture>(&area);
         if (!made->valid) return kMixerNoMemory;
         buffer = std::move(made);
