@@ -19,7 +19,6 @@
 #include "shapekernel/gradient_fill.h"
 
 namespace Utility = Zantiq::Orvella::Utility;
-
 namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
 
 namespace {

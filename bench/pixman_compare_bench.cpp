@@ -20,7 +20,6 @@
 #include "utility/composite.h"
 
 namespace Utility = Zantiq::Orvella::Utility;
-
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace {

@@ -14,7 +14,6 @@
 #include "shapes/shape_walk.h"
 
 namespace Utility = Zantiq::Orvella::Utility;
-
 namespace Shapes = Zantiq::Orvella::Shapes;
 
 namespace shape_blend_bench {

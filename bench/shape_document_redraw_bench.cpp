@@ -15,7 +15,6 @@
 #include "shapes/shape_render.h"
 
 namespace Utility = Zantiq::Orvella::Utility;
-
 namespace Shapes = Zantiq::Orvella::Shapes;
 
 namespace {

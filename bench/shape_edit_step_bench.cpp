@@ -24,7 +24,6 @@
 #include "tools/direct_selection_tool.h"
 
 namespace Utility = Zantiq::Orvella::Utility;
-
 namespace Shapes = Zantiq::Orvella::Shapes;
 
 namespace shape_edit_step_bench {

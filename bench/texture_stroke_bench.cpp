@@ -15,7 +15,6 @@
 #include "support/current_brush.h"
 
 namespace Utility = Zantiq::Orvella::Utility;
-
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace {

@@ -11,7 +11,6 @@
 #include "fuzz_support.h"
 
 namespace Utility = Zantiq::Orvella::Utility;
-
 namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -24,7 +24,6 @@
 #include <vector>
 
 namespace Utility = Zantiq::Orvella::Utility;
-
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace Shapes = Zantiq::Orvella::Shapes;

@@ -27,7 +27,6 @@
 #include "utility/word_fill.h"
 
 namespace Utility = Zantiq::Orvella::Utility;
-
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;

@@ -35,7 +35,6 @@
 #include <vector>
 
 namespace Utility = Zantiq::Orvella::Utility;
-
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace program_shipped_variants_test {

@@ -31,7 +31,6 @@
 #include <vector>
 
 namespace Utility = Zantiq::Orvella::Utility;
-
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;

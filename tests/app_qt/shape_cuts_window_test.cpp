@@ -15,7 +15,6 @@
 #include <vector>
 
 namespace Utility = Zantiq::Orvella::Utility;
-
 namespace Shapes = Zantiq::Orvella::Shapes;
 
 namespace shape_cuts_window_test {

@@ -16,7 +16,6 @@
 #include <vector>
 
 namespace Utility = Zantiq::Orvella::Utility;
-
 namespace Shapes = Zantiq::Orvella::Shapes;
 
 namespace shape_dialogs_window_test {

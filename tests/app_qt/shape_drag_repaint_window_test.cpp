@@ -19,7 +19,6 @@
 #include <cmath>
 
 namespace Utility = Zantiq::Orvella::Utility;
-
 namespace Shapes = Zantiq::Orvella::Shapes;
 
 namespace {

@@ -21,7 +21,6 @@
 #include <cstring>
 
 namespace Utility = Zantiq::Orvella::Utility;
-
 namespace Shapes = Zantiq::Orvella::Shapes;
 
 namespace shape_selection_window_test {

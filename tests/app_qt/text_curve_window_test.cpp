@@ -18,7 +18,6 @@
 #include "tools/tool_selector.h"
 
 namespace Utility = Zantiq::Orvella::Utility;
-
 namespace Text = Zantiq::Orvella::Text;
 
 namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;

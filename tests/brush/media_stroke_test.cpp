@@ -18,7 +18,6 @@
 #include "support/engine_reset.h"
 
 namespace Utility = Zantiq::Orvella::Utility;
-
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace {

@@ -13,7 +13,6 @@
 #include "support/current_brush.h"
 
 namespace Utility = Zantiq::Orvella::Utility;
-
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace bristle_testing {

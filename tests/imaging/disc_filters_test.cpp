@@ -16,7 +16,6 @@
 #include "utility/pixel.h"
 
 namespace Utility = Zantiq::Orvella::Utility;
-
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace imaging_test {

@@ -8,7 +8,6 @@
 #include <vector>
 
 namespace Utility = Zantiq::Orvella::Utility;
-
 namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
 
 namespace color_pattern_cases {

@@ -9,7 +9,6 @@
 #include <limits>
 
 namespace Utility = Zantiq::Orvella::Utility;
-
 namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
 
 namespace float_bounds_cases {

@@ -18,7 +18,6 @@
 #include "shapekernel/scan_converter.h"
 
 namespace Utility = Zantiq::Orvella::Utility;
-
 namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
 
 namespace float_outline_tests {

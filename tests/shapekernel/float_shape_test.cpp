@@ -14,7 +14,6 @@
 #include "shapekernel/float_bezier.h"
 
 namespace Utility = Zantiq::Orvella::Utility;
-
 namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
 
 namespace float_shape_cases {

@@ -17,7 +17,6 @@
 #include "shapekernel/shape.h"
 
 namespace Utility = Zantiq::Orvella::Utility;
-
 namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
 
 namespace font_cache_cases {

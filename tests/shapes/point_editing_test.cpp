@@ -24,7 +24,6 @@
 #include "support/session_text.h"
 
 namespace Utility = Zantiq::Orvella::Utility;
-
 namespace Shapes = Zantiq::Orvella::Shapes;
 
 namespace point_editing_cases {

@@ -25,7 +25,6 @@
 #include "shapes/shape_overlay.h"
 
 namespace Utility = Zantiq::Orvella::Utility;
-
 namespace Shapes = Zantiq::Orvella::Shapes;
 
 namespace shape_gesture_cases {

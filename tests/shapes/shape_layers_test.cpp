@@ -11,7 +11,6 @@
 #include "polygon_fixture.h"
 
 namespace Utility = Zantiq::Orvella::Utility;
-
 namespace Shapes = Zantiq::Orvella::Shapes;
 
 namespace shape_layers_cases {

@@ -15,7 +15,6 @@
 #include "platform/classic/memory.h"
 
 namespace Utility = Zantiq::Orvella::Utility;
-
 namespace Shapes = Zantiq::Orvella::Shapes;
 
 namespace shape_paths_cases {

@@ -22,7 +22,6 @@
 #include "placement_fixture.h"
 
 namespace Utility = Zantiq::Orvella::Utility;
-
 namespace Text = Zantiq::Orvella::Text;
 
 namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;

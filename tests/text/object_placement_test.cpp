@@ -13,7 +13,6 @@
 #include <utility>
 
 namespace Utility = Zantiq::Orvella::Utility;
-
 namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
 
 namespace object_placement_cases {

@@ -11,7 +11,6 @@
 #include "text_layer_fixture.h"
 
 namespace Utility = Zantiq::Orvella::Utility;
-
 namespace Text = Zantiq::Orvella::Text;
 
 namespace text_handle_drag_cases {

@@ -19,7 +19,6 @@
 #include "shapekernel/scan_converter.h"
 
 namespace Utility = Zantiq::Orvella::Utility;
-
 namespace Text = Zantiq::Orvella::Text;
 
 namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;

@@ -20,7 +20,6 @@
 #include "text_layer_fixture.h"
 
 namespace Utility = Zantiq::Orvella::Utility;
-
 namespace Text = Zantiq::Orvella::Text;
 
 namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;

@@ -19,7 +19,6 @@
 #include "picture/paint_surface.h"
 
 namespace Utility = Zantiq::Orvella::Utility;
-
 namespace RIP = Zantiq::Orvella::RIP;
 
 const noise_table& engine_noise() {

@@ -27,7 +27,6 @@
 #include "utility/parallel_rows.h"
 
 namespace Utility = Zantiq::Orvella::Utility;
-
 namespace parallel_rows = Zantiq::Orvella::Utility::parallel_rows;
 
 namespace {

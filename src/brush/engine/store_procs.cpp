@@ -31,7 +31,6 @@
 #include "utility/random.h"
 
 namespace Utility = Zantiq::Orvella::Utility;
-
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace parallel_rows = Zantiq::Orvella::Utility::parallel_rows;

@@ -13,7 +13,6 @@
 #include "picture/paint_surface.h"
 
 namespace Utility = Zantiq::Orvella::Utility;
-
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace {

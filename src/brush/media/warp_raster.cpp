@@ -17,7 +17,6 @@
 #include "utility/fixed.h"
 
 namespace Utility = Zantiq::Orvella::Utility;
-
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace {

@@ -8,7 +8,7 @@
 #include "brush/engine/grain_source.h"
 #include "brush/media/aa_line.h"
 
-namespace Utility = Zantiq::Orvella::Utility;
+namespace Zantiq::Orvella::Brush {
 
 namespace {
 
@@ -304,3 +304,5 @@ void OrbitParticlesBrush::GetSpecklePosAndOpacity(unsigned i, float t, float& x,
     x = y = opacity = 0.0f;
     if (orbitParticles) orbitParticles->GetSpecklePosAndOpacity(i, t, x, y, opacity);
 }
+
+} // namespace Zantiq::Orvella::Brush

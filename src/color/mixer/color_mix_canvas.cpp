@@ -27,7 +27,6 @@
 #include <new>
 
 namespace Utility = Zantiq::Orvella::Utility;
-
 namespace Mixer = Zantiq::Orvella::Color::Mixer;
 
 using namespace Zantiq::Orvella;

@@ -13,7 +13,6 @@
 #include <cmath>
 
 namespace Utility = Zantiq::Orvella::Utility;
-
 namespace Mixer = Zantiq::Orvella::Color::Mixer;
 
 namespace {

@@ -12,7 +12,6 @@
 #include <new>
 
 namespace Utility = Zantiq::Orvella::Utility;
-
 namespace Mixer = Zantiq::Orvella::Color::Mixer;
 
 namespace {

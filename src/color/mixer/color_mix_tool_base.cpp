@@ -14,7 +14,6 @@
 #include <cstring>
 
 namespace Utility = Zantiq::Orvella::Utility;
-
 namespace Mixer = Zantiq::Orvella::Color::Mixer;
 
 namespace {

@@ -29,7 +29,6 @@
 #include <vector>
 
 namespace Utility = Zantiq::Orvella::Utility;
-
 namespace MixerFiles = Zantiq::Orvella::Color::MixerFiles;
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 

@@ -30,7 +30,6 @@
 #include <string>
 
 namespace Utility = Zantiq::Orvella::Utility;
-
 namespace Mixer = Zantiq::Orvella::Color::Mixer;
 
 namespace {
