@@ -14,6 +14,8 @@
 #include "script/stroke_driver.h"
 #include "script/stroke_target.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;

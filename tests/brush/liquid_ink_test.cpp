@@ -23,6 +23,8 @@
 #include "utility/random.h"
 #include "utility/small_routines.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;

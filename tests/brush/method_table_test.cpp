@@ -25,6 +25,8 @@
 #include "support/engine_reset.h"
 #include "utility/simd_level.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;

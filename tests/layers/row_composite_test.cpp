@@ -20,6 +20,8 @@
 #include "picture/rasterize_tile.h"
 #include "platform/classic/quickdraw.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;

@@ -25,6 +25,8 @@
 #include "platform/classic/memory.h"
 #include "utility/memory_blocks.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 RIP::IRIP* rip = nullptr;

@@ -26,6 +26,8 @@
 #include "utility/random.h"
 #include "utility/small_routines.h"
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace RIP = Zantiq::Orvella::RIP;
 
 liquid_ink_settings liquid_ink_settings_of(const BrushDefinition& b) {
