@@ -307,7 +307,7 @@ bool PointExtremes(const ShapeKernel::DTShape& s, ShapeKernel::DTBounds& box) {
     return true;
 #else
     for (int i = 0; i < s.count; ++i)
-        for (const Vector2D* p : {&s.points[i].anchor, &s.points[i].c1, &s.points[i].c2}) {
+        for (const Utility::Vector2D* p : {&s.points[i].anchor, &s.points[i].c1, &s.points[i].c2}) {
             if (!std::isfinite(p->x) || !std::isfinite(p->y)) return false;
             box.left = std::min(box.left, p->x), box.right = std::max(box.right, p->x);
             box.top = std::min(box.top, p->y), box.bottom = std::max(box.bottom, p->y);
