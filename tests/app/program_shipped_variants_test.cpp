@@ -35,6 +35,8 @@
 #include <vector>
 
 namespace Utility = Zantiq::Orvella::Utility;
+
+namespace Brush = Zantiq::Orvella::Brush;
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace program_shipped_variants_test {
@@ -91,8 +93,8 @@ protected:
     static void ChooseColour(uint32_t rgb) {
         *engine_context().current_rgb = rgb;
         *engine_context().current_hsv = Utility::rgb2hsv(rgb);
-        set_brush_state_cur_color(ActiveBrushOwner::get().brush(), rgb);
-        brush_color_change(ActiveBrushOwner::get());
+        set_brush_state_cur_color(Brush::ActiveBrushOwner::get().brush(), rgb);
+        brush_color_change(Brush::ActiveBrushOwner::get());
     }
     // What shows: the document's composite, layers and lighting included.
     std::vector<uint32_t> Composite() {

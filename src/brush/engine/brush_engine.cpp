@@ -25,9 +25,7 @@
 #include "platform/classic/memory.h"
 #include "utility/memory_blocks.h"
 
-namespace Utility = Zantiq::Orvella::Utility;
-
-namespace RIP = Zantiq::Orvella::RIP;
+namespace Zantiq::Orvella::Brush {
 
 RIP::IRIP* rip = nullptr;
 
@@ -246,3 +244,5 @@ bool test_brush_buffers_allocated(const brush_engine& e, const ActiveBrush& brus
 bool test_brush_buffers_allocated(IActiveBrushOwner& owner) {
     return test_brush_buffers_allocated(owner.engine(), owner.brush());
 }
+
+} // namespace Zantiq::Orvella::Brush

@@ -7,7 +7,7 @@
 #include "platform/classic/fix_math.h"
 #include "utility/fixed.h"
 
-namespace Utility = Zantiq::Orvella::Utility;
+namespace Zantiq::Orvella::Brush {
 
 namespace {
 
@@ -201,3 +201,5 @@ uint16_t standard_dab_distance(int row, int column) {
 }
 
 uint8_t standard_dab_profile(int n, int k) { return standard_dab()[kProfileBase + kProfileBytes * n + k]; }
+
+} // namespace Zantiq::Orvella::Brush

@@ -14,6 +14,8 @@
 #include <cstring>
 
 namespace Utility = Zantiq::Orvella::Utility;
+
+namespace Brush = Zantiq::Orvella::Brush;
 namespace Mixer = Zantiq::Orvella::Color::Mixer;
 
 namespace {
@@ -78,7 +80,7 @@ CColorMixToolBase::CColorMixToolBase() {
         p.x = 400.0f;
         p.y = 400.0f;
     }
-    ColorConverter::Initialize();
+    Brush::ColorConverter::Initialize();
 }
 
 CColorMixToolBase::~CColorMixToolBase() = default;
