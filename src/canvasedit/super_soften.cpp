@@ -1,5 +1,4 @@
-// Super Soften: the box-filter passes over the target's lines, the recorder
-// of its token and the dialog.
+// Super Soften: the box-filter passes over the target's lines.
 #include "canvasedit/super_soften.h"
 
 #include <algorithm>
@@ -21,13 +20,7 @@
 #include "resources/common_routines.h"
 #include "resources/progress.h"
 #include "resources/string_lists.h"
-#include "script/builtin_vocabulary.h"
-#include "script/script_list.h"
-#include "script/script_out.h"
-#include "script/script_parsers.h"
 #include "script/session.h"
-#include "script/token_descriptor.h"
-#include "script/vocabulary.h"
 #include "utility/tile_memory.h"
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -255,37 +248,6 @@ SoftenResult soften(Rect& rect, int32_t radius, bool wraps, const SuperSoftenArg
     const SoftenBox out = ClippedSoftenBox(R3, width, height);
     rect = Rect{int16_t(out.top), int16_t(out.left), int16_t(out.bottom), int16_t(out.right)};
     return result;
-}
-
-namespace {
-
-constexpr short kSoftenRadiusLabel = 104, kSoftenWrapsLabel = 105;
-constexpr double kMostSoftenScriptPixels = 10000.0;
-constexpr int32_t kMostSoftenListRadius = 0x7f0000;
-
-const Script::TokenDescriptor<SuperSoftenArguments> kSuperSoftenLine = [] {
-    using A = SuperSoftenArguments;
-    Script::TokenField<A> wraps{"wraps", &A::wraps, {0, 255}, {0, 255}, "%d", Script::CheckBox(kSoftenWrapsLabel)};
-    Script::TokenField<A> radius{"radius",
-                                 &A::radius,
-                                 {0, kMostSoftenScriptPixels},
-                                 {0, double(kMostSoftenRadius)},
-                                 "%8.3f",
-                                 Script::SliderFixed(kSoftenRadiusLabel, 0, kMostSoftenListRadius, 0x1999, 2)};
-    radius.fixed_point = radius.real_held = true;
-    Script::TokenDescriptor<A> d{kSuperSoftenToken, "super_soften", {wraps, radius}};
-    d.text_order = {1, 0};
-    return d;
-}();
-
-} // namespace
-
-const Script::TokenDescriptor<SuperSoftenArguments>& super_soften_line() { return kSuperSoftenLine; }
-
-void rec_super_soften(const SuperSoftenArguments& arguments) {
-    SuperSoftenArguments recorded = arguments;
-    recorded.wraps = arguments.wraps ? 1 : 0;
-    Script::PutToken(kSuperSoftenLine, nullptr, recorded);
 }
 
 bool super_soften_applies(canvas* c) {

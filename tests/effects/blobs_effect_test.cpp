@@ -344,7 +344,7 @@ TEST_F(BlobsEffectTest, APlayedLineGivesThePixelsOfTheRunItNames) {
     EXPECT_EQ(Read(c), out);
     undo(false);
     // Values out of range reaching the door are refused before any work.
-    Zantiq::Orvella::CanvasEdit::BlobsArguments played;
+    Fx::BlobsValues played;
     played.numberOfBlobs = 30001.0f, played.minSize = 10.0f, played.maxSize = 16.0f, played.subsample = 2.0f;
     played.blobSeed = L"4242";
     EXPECT_EQ(Fx::BlobsScript::get().play(played), Fx::ScriptedEffectRun::refused);

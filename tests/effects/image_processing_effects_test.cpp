@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 
 #include "effects/focus/image_processing_effects.h"
@@ -532,6 +533,41 @@ TEST_F(ImageProcessorLineTest, ItsLineAndStoredTokensAreReadWrittenAndListedAsRe
           0}},
     };
     ExpectLineTable(lines, tokens, shown);
+}
+
+// Each recorder writes its token's header, then each value in the order the
+// replay reads it; with no recording running it writes nothing.
+TEST(ImageProcessingRecorders, EachTokenCarriesItsValuesInOrderAndNothingWithoutARecording) {
+    Im::SharpenArguments sharpen;
+    sharpen.aperture_type = 2;
+    sharpen.amount = 0.5f;
+    sharpen.highlight = 0.75f;
+    sharpen.shadow = 0.125f;
+    sharpen.red = 1;
+    sharpen.green = 0;
+    sharpen.blue = 1;
+    Im::BaseImageProcessingArguments aperture;
+    aperture.aperture_type = 3;
+    aperture.amount = 0.5f;
+    const struct {
+        std::function<void()> record;
+        const char* hex;
+    } cases[] = {
+        {[&] { Fx::rec_sharpen(sharpen); }, "001400000000001C00023F0000003F4000003E000000000100000001"},
+        {[&] { Fx::rec_soften(aperture); }, "001500000000000E00033F000000"},
+        {[&] { Fx::rec_highpass(aperture); }, "001600000000000E00033F000000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hex);
+        {
+            orvella_test::RecordingChannel channel;
+            c.record();
+            EXPECT_EQ(orvella_test::session_hex(channel.bytes()), c.hex);
+        }
+        c.record();
+        orvella_test::RecordingChannel opened;
+        EXPECT_EQ(orvella_test::session_hex(opened.bytes()), "");
+    }
 }
 
 } // namespace

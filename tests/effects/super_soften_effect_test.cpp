@@ -232,9 +232,20 @@ TEST_F(SuperSoftenEffectTest, TheRecordersTokenHoldsTheSwitchAsOneOrZeroThenTheR
         a.wraps = c.wraps;
         a.radius = c.radius;
         orvella_test::RecordingChannel channel;
-        Zantiq::Orvella::CanvasEdit::rec_super_soften(a);
+        Fx::rec_super_soften(a);
         EXPECT_EQ(orvella_test::session_hex(channel.bytes()), c.hex) << c.wraps << " " << c.radius;
     }
+}
+
+// With no recording running the recorder writes nothing (a recording opened
+// afterwards holds nothing of it).
+TEST(SuperSoftenRecorder, NothingIsWrittenWithoutARecording) {
+    Zantiq::Orvella::CanvasEdit::SuperSoftenArguments a;
+    a.wraps = 1;
+    a.radius = 0x28000;
+    Fx::rec_super_soften(a);
+    orvella_test::RecordingChannel opened;
+    EXPECT_EQ(orvella_test::session_hex(opened.bytes()), "");
 }
 
 } // namespace

@@ -17,7 +17,6 @@
 #include <string>
 #include <vector>
 
-#include "canvasedit/effect_recorders.h"
 #include "effects/focus/focus_filter_commands.h"
 #include "effects/image_effect_scripts.h"
 #include "effects/surface/woodcut_effect.h"
@@ -339,8 +338,8 @@ TEST_F(WoodcutEffectTest, APlayedLineRecordsTheColoursItUsedAndReplaysTheSame) {
         token_header header{};
         ASSERT_EQ(session_get_header(channel, &header), 0);
         EXPECT_EQ(header.token, Fx::kWoodcutToken);
-        Zantiq::Orvella::CanvasEdit::WoodcutHead head;
-        EXPECT_TRUE(Zantiq::Orvella::Script::ReadToken(Zantiq::Orvella::CanvasEdit::woodcut_head(), channel, &header,
+        Fx::WoodcutHead head;
+        EXPECT_TRUE(Zantiq::Orvella::Script::ReadToken(Fx::woodcut_head(), channel, &header,
                                                        head));
         EXPECT_EQ(head.color_source, Fx::kWoodcutTablesAsTheyStand);
         EXPECT_EQ(head.n_colors, 4);

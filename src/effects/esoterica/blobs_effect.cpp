@@ -17,7 +17,6 @@
 
 #include "brush/engine/engine_context.h"
 #include "canvasedit/clipboard_holder.h"
-#include "canvasedit/effect_recorders.h"
 #include "effects/effect_utils.h"
 #include "effects/image_effect_scripts.h"
 #include "imaging/displacement_sampling.h"
@@ -451,10 +450,10 @@ bool BlobsEffect::makeStone(BlobsArguments& a, const Rect& rect, bool obeySelect
 bool BlobsEffect::record(IEffectArguments* args) {
     const BlobsArguments* a = BlobsArguments::of(args);
     if (a == nullptr || !blobs_arguments_valid(*a)) return true;
-    CanvasEdit::BlobsArguments v = *a;
+    BlobsValues v = *a;
     // The recorded seed is the number the run used.
     v.blobSeed = std::to_wstring(blob_seed_value(a->blobSeed));
-    CanvasEdit::rec_blobs(v);
+    rec_blobs(v);
     return true;
 }
 
@@ -463,9 +462,9 @@ namespace {
 // The played "blobs" line runs the effect once through the manager.
 class BlobsLineDoor : public IBlobsScript {
 public:
-    ScriptedEffectRun play(const CanvasEdit::BlobsArguments& line) override {
+    ScriptedEffectRun play(const BlobsValues& line) override {
         BlobsArguments args;
-        static_cast<CanvasEdit::BlobsArguments&>(args) = line;
+        static_cast<BlobsValues&>(args) = line;
         return EffectsManager::getInstance()->scriptEffect(kBlobsName, &args, kBlobsEffectToken)
                    ? ScriptedEffectRun::applied
                    : ScriptedEffectRun::refused;

@@ -10,7 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include "canvasedit/effect_recorders.h"
 #include "content/content_folders.h"
 #include "content/types/gradient_ramp.h"
 #include "content/types/paper.h"
@@ -260,10 +259,10 @@ bool EsotericaPopArtFillEffect::record(IEffectArguments* args) {
 }
 
 void rec_pop_art(const EsotericaPopArtFillArguments& a) {
-    CanvasEdit::PopArtArguments line = a;
+    PopArtValues line = a;
     line.first_colour &= 0x00FFFFFFu;
     line.second_colour &= 0x00FFFFFFu;
-    CanvasEdit::rec_pop_art(line);
+    rec_pop_art_line(line);
 }
 
 } // namespace Zantiq::Orvella::Effects
