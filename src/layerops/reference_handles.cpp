@@ -31,7 +31,7 @@ int32_t HandleMiddle(int a, int b) {
 }
 
 int32_t HandleFixed(int a) {
-    return ::WrapToFixed(a);
+    return ::Zantiq::Orvella::Utility::WrapToFixed(a);
 }
 
 // The canvas's current layer when it is a reference with its source.
@@ -202,10 +202,10 @@ void ReferenceHandleDrag::scaleTo(const int32_t point[2], bool constrain) {
     int32_t p[2] = {t.source_x, t.source_y};
     if (mScaleX)
         p[0] =
-            ::WrapAdd(mAnchor[0], SaturateToInt32(double(fx) * (double(p[0]) - mAnchor[0]) / 65536.0));
+            ::Zantiq::Orvella::Utility::WrapAdd(mAnchor[0], SaturateToInt32(double(fx) * (double(p[0]) - mAnchor[0]) / 65536.0));
     if (mScaleY)
         p[1] =
-            ::WrapAdd(mAnchor[1], SaturateToInt32(double(fy) * (double(p[1]) - mAnchor[1]) / 65536.0));
+            ::Zantiq::Orvella::Utility::WrapAdd(mAnchor[1], SaturateToInt32(double(fy) * (double(p[1]) - mAnchor[1]) / 65536.0));
     reference_to_instance(mStartTransform, p);
     t.dest_x = p[0];
     t.dest_y = p[1];
@@ -223,19 +223,19 @@ void ReferenceHandleDrag::scaleTo(const int32_t point[2], bool constrain) {
 void ReferenceHandleDrag::rotateTo(const int32_t point[2]) {
     if (point[0] == mAnchor[0] && point[1] == mAnchor[1]) return;
     const int32_t angle =
-        ::WrapSub(FixATan2(::WrapSub(point[0], mAnchor[0]), ::WrapSub(point[1], mAnchor[1])),
-                  FixATan2(::WrapSub(mStart[0], mAnchor[0]), ::WrapSub(mStart[1], mAnchor[1])));
+        ::Zantiq::Orvella::Utility::WrapSub(FixATan2(::Zantiq::Orvella::Utility::WrapSub(point[0], mAnchor[0]), ::Zantiq::Orvella::Utility::WrapSub(point[1], mAnchor[1])),
+                  FixATan2(::Zantiq::Orvella::Utility::WrapSub(mStart[0], mAnchor[0]), ::Zantiq::Orvella::Utility::WrapSub(mStart[1], mAnchor[1])));
     const double c = FracCos(angle), s = FracSin(angle);
     if (!firstMove()) return;
     const Picture::ref_trans& r = mStartTransform;
     Picture::ref_trans t = r;
     const double wx = double(r.dest_x) - mAnchor[0], wy = double(r.dest_y) - mAnchor[1];
-    t.dest_x = ::WrapAdd(::WrapAdd(mAnchor[0], SaturateToInt32(c * wx / kFractOne)),
+    t.dest_x = ::Zantiq::Orvella::Utility::WrapAdd(::Zantiq::Orvella::Utility::WrapAdd(mAnchor[0], SaturateToInt32(c * wx / kFractOne)),
                          SaturateToInt32(-s * wy / kFractOne));
-    t.dest_y = ::WrapAdd(::WrapAdd(SaturateToInt32(s * wx / kFractOne), mAnchor[1]),
+    t.dest_y = ::Zantiq::Orvella::Utility::WrapAdd(::Zantiq::Orvella::Utility::WrapAdd(SaturateToInt32(s * wx / kFractOne), mAnchor[1]),
                          SaturateToInt32(c * wy / kFractOne));
     auto turn = [&](double a, double b, double k, double m) {
-        return ::WrapAdd(SaturateToInt32(k * a / kFractOne), SaturateToInt32(m * b / kFractOne));
+        return ::Zantiq::Orvella::Utility::WrapAdd(SaturateToInt32(k * a / kFractOne), SaturateToInt32(m * b / kFractOne));
     };
     t.forwards_xx = turn(r.forwards_xx, r.forwards_yx, c, -s);
     t.forwards_yx = turn(r.forwards_xx, r.forwards_yx, s, c);
@@ -245,7 +245,7 @@ void ReferenceHandleDrag::rotateTo(const int32_t point[2]) {
 }
 
 void ReferenceHandleDrag::skewTo(const int32_t point[2]) {
-    const int32_t m[2] = {::WrapSub(point[0], mStart[0]), ::WrapSub(point[1], mStart[1])};
+    const int32_t m[2] = {::Zantiq::Orvella::Utility::WrapSub(point[0], mStart[0]), ::Zantiq::Orvella::Utility::WrapSub(point[1], mStart[1])};
     const int columns = mSource.right - mSource.left, rows = mSource.bottom - mSource.top;
     const bool across = mHandle == 1 || mHandle == 5;
     const int divisor = across ? columns : rows;
@@ -257,24 +257,24 @@ void ReferenceHandleDrag::skewTo(const int32_t point[2]) {
     const int32_t k[2] = {m[0] / divisor, m[1] / divisor};
     switch (mHandle) {
     case 1:
-        t.dest_x = ::WrapAdd(r.dest_x, m[0]);
-        t.dest_y = ::WrapAdd(r.dest_y, m[1]);
-        t.forwards_xx = ::WrapSub(r.forwards_xx, k[0]);
-        t.forwards_yx = ::WrapSub(r.forwards_yx, k[1]);
+        t.dest_x = ::Zantiq::Orvella::Utility::WrapAdd(r.dest_x, m[0]);
+        t.dest_y = ::Zantiq::Orvella::Utility::WrapAdd(r.dest_y, m[1]);
+        t.forwards_xx = ::Zantiq::Orvella::Utility::WrapSub(r.forwards_xx, k[0]);
+        t.forwards_yx = ::Zantiq::Orvella::Utility::WrapSub(r.forwards_yx, k[1]);
         break;
     case 3:
-        t.dest_x = ::WrapAdd(r.dest_x, m[0]);
-        t.dest_y = ::WrapAdd(r.dest_y, m[1]);
-        t.forwards_xy = ::WrapSub(r.forwards_xy, k[0]);
-        t.forwards_yy = ::WrapSub(r.forwards_yy, k[1]);
+        t.dest_x = ::Zantiq::Orvella::Utility::WrapAdd(r.dest_x, m[0]);
+        t.dest_y = ::Zantiq::Orvella::Utility::WrapAdd(r.dest_y, m[1]);
+        t.forwards_xy = ::Zantiq::Orvella::Utility::WrapSub(r.forwards_xy, k[0]);
+        t.forwards_yy = ::Zantiq::Orvella::Utility::WrapSub(r.forwards_yy, k[1]);
         break;
     case 5:
-        t.forwards_xx = ::WrapAdd(r.forwards_xx, k[0]);
-        t.forwards_yx = ::WrapAdd(r.forwards_yx, k[1]);
+        t.forwards_xx = ::Zantiq::Orvella::Utility::WrapAdd(r.forwards_xx, k[0]);
+        t.forwards_yx = ::Zantiq::Orvella::Utility::WrapAdd(r.forwards_yx, k[1]);
         break;
     default:
-        t.forwards_xy = ::WrapAdd(r.forwards_xy, k[0]);
-        t.forwards_yy = ::WrapAdd(r.forwards_yy, k[1]);
+        t.forwards_xy = ::Zantiq::Orvella::Utility::WrapAdd(r.forwards_xy, k[0]);
+        t.forwards_yy = ::Zantiq::Orvella::Utility::WrapAdd(r.forwards_yy, k[1]);
         break;
     }
     const double det = std::trunc(double(t.forwards_xx) * t.forwards_yy / 65536.0) -

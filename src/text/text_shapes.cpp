@@ -51,9 +51,9 @@ Picture::shape* ConvertContour(const ShapeKernel::DTShape& src, Picture::canvas*
         Shapes::control_point& r = records[i];
         r = Shapes::control_point{};
         r.flags = src.points ? src.points[i].flags : 0;
-        r.point = CFixedPoint2(TextFixed(mapped.anchor.x), TextFixed(mapped.anchor.y));
-        r.wing = CFixedPoint2(TextFixed(mapped.c1.x), TextFixed(mapped.c1.y));
-        r.handle = CFixedPoint2(TextFixed(mapped.c2.x), TextFixed(mapped.c2.y));
+        r.point = Utility::CFixedPoint2(TextFixed(mapped.anchor.x), TextFixed(mapped.anchor.y));
+        r.wing = Utility::CFixedPoint2(TextFixed(mapped.c1.x), TextFixed(mapped.c1.y));
+        r.handle = Utility::CFixedPoint2(TextFixed(mapped.c2.x), TextFixed(mapped.c2.y));
     }
     Shapes::unlock_shape(s, locked);
     for (const auto& child : src.subshapes) {

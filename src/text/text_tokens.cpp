@@ -195,7 +195,7 @@ bool read_text_parameters(const Picture::text_cruiser* layer, TextParameters& p)
     if (layer == nullptr || layer->text == nullptr || layer->text->placement == nullptr) return false;
     const CText& t = *layer->text;
     p = TextParameters{};
-    Vector2D centre;
+    Utility::Vector2D centre;
     t.GetCenter(centre);
     p.x = centre.x;
     p.y = centre.y;
@@ -225,7 +225,7 @@ bool read_text_parameters(const Picture::text_cruiser* layer, TextParameters& p)
     p.shadow_blur = t.shadowBlurAmount;
     p.shadow_blur_method = t.shadowBlurMethod;
     p.shadow_motion_dir = t.shadowMotionDirection;
-    Vector2D offset;
+    Utility::Vector2D offset;
     t.GetShadowOffset(offset);
     p.shadow_x = offset.x;
     p.shadow_y = offset.y;
@@ -241,7 +241,7 @@ bool apply_text_parameters(Picture::text_cruiser* layer, const TextParameters& p
     ShapeKernel::CFont* font = find_text_font(name);
     if (font == nullptr) font = TextHost::get().default_font();
     if (t.ChangeFont(font) < 0) return false;
-    t.SetCenter(Vector2D{p.x, p.y});
+    t.SetCenter(Utility::Vector2D{p.x, p.y});
     t.SetJustification(JustToolItems(p.justification & 0xFF));
     t.SetPointSize(p.point_size);
     t.SetRatio(p.ratio);
@@ -264,7 +264,7 @@ bool apply_text_parameters(Picture::text_cruiser* layer, const TextParameters& p
     t.SetShadowBlurAmplitude(p.shadow_blur);
     t.SetShadowBlurMethod(BlurMethodItems(p.shadow_blur_method & 0xFF));
     t.SetShadowMotionDirection(p.shadow_motion_dir);
-    t.SetShadowOffset(Vector2D{p.shadow_x, p.shadow_y});
+    t.SetShadowOffset(Utility::Vector2D{p.shadow_x, p.shadow_y});
     t.TotalUpdate();
     t.UpdateFloaterBounds();
     return true;
