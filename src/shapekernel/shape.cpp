@@ -139,7 +139,8 @@ void CShape::AddMoveTo(const Utility::CFixedPoint2& p) {
     fPoints[fCount++] = ShapeRecord(p);
 }
 
-void CShape::AddSegment(const Utility::CFixedPoint2* c1, const Utility::CFixedPoint2& c2, const Utility::CFixedPoint2& end) {
+void CShape::AddSegment(const Utility::CFixedPoint2* c1, const Utility::CFixedPoint2& c2,
+                        const Utility::CFixedPoint2& end) {
     if (fFlags & kShapeBuildFailed) return;
     fFlags |= kShapeOpen;
     if (!MakeRoom()) return;
@@ -154,7 +155,9 @@ void CShape::AddSegment(const Utility::CFixedPoint2* c1, const Utility::CFixedPo
 
 // A line keeps the last point's first control point and ends its second one
 // at `p`.
-void CShape::AddLineTo(const Utility::CFixedPoint2& p) { AddSegment(nullptr, p, p); }
+void CShape::AddLineTo(const Utility::CFixedPoint2& p) {
+    AddSegment(nullptr, p, p);
+}
 
 void CShape::AddCurveTo(const Utility::CFixedPoint2& c1, const Utility::CFixedPoint2& c2, const Utility::CFixedPoint2& end) {
     AddSegment(&c1, c2, end);
