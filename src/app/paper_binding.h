@@ -7,13 +7,11 @@
 
 #include "content/content_folders.h"
 #include "content/types/paper.h"
+#include "picture/picture_forward.h"
 
 #include <string>
 #include <vector>
 
-namespace Zantiq::Orvella::Picture {
-class canvas;
-} // namespace Zantiq::Orvella::Picture
 namespace Zantiq::Orvella::Utility {
 class ImageBuffer;
 }

@@ -7,10 +7,8 @@
 #include <cstdint>
 
 #include "masks/channel_list.h"
+#include "picture/picture_forward.h"
 
-namespace Zantiq::Orvella::Picture {
-class picture;
-} // namespace Zantiq::Orvella::Picture
 namespace Zantiq::Orvella::RIP {
 class IPictureDatabase;
 } // namespace Zantiq::Orvella::RIP

@@ -3,14 +3,9 @@
 // its own (Registered<I>::set).
 #pragma once
 
+#include "picture/picture_forward.h"
 #include "platform/classic/mac_types.h"
 #include "platform/core/registered.h"
-
-namespace Zantiq::Orvella::Picture {
-
-class canvas;
-class cruiser;
-} // namespace Zantiq::Orvella::Picture
 
 class frisket_backup;
 

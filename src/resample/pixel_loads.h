@@ -6,14 +6,10 @@
 // plane reads 0 and writes nothing.
 #pragma once
 
+#include "picture/picture_forward.h"
+
 #include <cstdint>
 
-namespace Zantiq::Orvella::Picture {
-class canvas;
-class cruiser;
-class cruiser_group;
-class picture;
-} // namespace Zantiq::Orvella::Picture
 namespace Zantiq::Orvella::RIP {
 class IPictureDatabase;
 } // namespace Zantiq::Orvella::RIP

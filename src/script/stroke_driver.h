@@ -12,16 +12,12 @@
 
 #include <cstdint>
 
+#include "picture/picture_forward.h"
 #include "platform/classic/mac_types.h"
 #include "platform/core/registered.h"
 #include "script/temporal_buddy.h"
 #include "utility/stroke_point.h"
 
-namespace Zantiq::Orvella::Picture {
-class canvas;
-class cruiser_plugin;
-class picture;
-} // namespace Zantiq::Orvella::Picture
 namespace Zantiq::Orvella::Brush {
 struct EngineContext;
 struct stroke_context;

@@ -5,10 +5,8 @@
 // brush engine reads.
 #pragma once
 
-namespace Zantiq::Orvella::Picture {
-class canvas;
-class picture;
-} // namespace Zantiq::Orvella::Picture
+#include "picture/picture_forward.h"
+
 namespace Zantiq::Orvella::Brush {
 struct stroke_context;
 } // namespace Zantiq::Orvella::Brush

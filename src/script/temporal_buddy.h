@@ -6,13 +6,10 @@
 // current layer, so the engine and the stroke driver paint into it unawares.
 #pragma once
 
+#include "picture/picture_forward.h"
+
 #include <cstdint>
 
-namespace Zantiq::Orvella::Picture {
-class canvas;
-class layer;
-class picture;
-} // namespace Zantiq::Orvella::Picture
 namespace Zantiq::Orvella::Brush {
 struct stroke_context;
 } // namespace Zantiq::Orvella::Brush

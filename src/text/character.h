@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "picture/picture_forward.h"
 #include "platform/core/pixel_word.h"
 #include "shapekernel/float_affine.h"
 #include "shapekernel/float_bounds.h"
@@ -22,11 +23,6 @@
 namespace Zantiq::Orvella::ShapeKernel {
 class CFont;
 } // namespace Zantiq::Orvella::ShapeKernel
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-class cruiser_group;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Text {
 

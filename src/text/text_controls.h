@@ -4,6 +4,8 @@
 // parameter line.
 #pragma once
 
+#include "picture/picture_forward.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -11,10 +13,6 @@ namespace Zantiq::Orvella::ShapeKernel {
 class CFont;
 class CFontList;
 } // namespace Zantiq::Orvella::ShapeKernel
-
-namespace Zantiq::Orvella::Picture {
-class text_cruiser;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Text {
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "picture/picture_forward.h"
 #include "platform/classic/mac_types.h"
 #include "platform/core/pixel_word.h"
 #include "platform/strings/kvo_string.h"
@@ -18,13 +19,6 @@
 namespace Zantiq::Orvella::ShapeKernel {
 class CFont;
 } // namespace Zantiq::Orvella::ShapeKernel
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-class CanvasTransforms;
-class layer;
-class text_cruiser;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Text {
 

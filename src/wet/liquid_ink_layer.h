@@ -15,10 +15,8 @@
 
 #include "picture/emap_types.h"
 #include "picture/picture.h"
+#include "picture/picture_forward.h"
 
-namespace Zantiq::Orvella::Picture {
-class canvas;
-} // namespace Zantiq::Orvella::Picture
 class liquid_ink_fields;
 
 class liquid_ink_layer : public Zantiq::Orvella::Picture::layer {

@@ -11,12 +11,10 @@
 
 #include "brush/engine/active_brush.h"
 #include "brush/engine/grain_source.h"
+#include "picture/picture_forward.h"
 #include "platform/classic/mac_types.h"
 
 class BrushDefinition;
-namespace Zantiq::Orvella::Picture {
-class picture;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Brush {
 
