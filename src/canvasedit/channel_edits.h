@@ -11,10 +11,8 @@
 
 #include "picture/picture_forward.h"
 #include "platform/classic/mac_types.h"
+#include "rip/rip_forward.h"
 
-namespace Zantiq::Orvella::RIP {
-class IPictureDatabase;
-} // namespace Zantiq::Orvella::RIP
 struct mask_entry;
 
 namespace Zantiq::Orvella::CanvasEdit {

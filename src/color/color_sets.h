@@ -14,14 +14,11 @@
 #include "picture/picture_forward.h"
 #include "platform/classic/mac_types.h"
 #include "platform/core/registered.h"
+#include "rip/rip_forward.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
-
-namespace Zantiq::Orvella::RIP {
-class IPictureDatabase;
-} // namespace Zantiq::Orvella::RIP
 
 namespace Zantiq::Orvella::Color {
 

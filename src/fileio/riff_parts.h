@@ -15,10 +15,7 @@
 #include "picture/database_handle.h"
 #include "picture/picture_forward.h"
 #include "platform/strings/kvo_string.h"
-
-namespace Zantiq::Orvella::RIP {
-class IPictureDatabase;
-} // namespace Zantiq::Orvella::RIP
+#include "rip/rip_forward.h"
 
 namespace Zantiq::Orvella::FileIO {
 

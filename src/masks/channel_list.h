@@ -12,11 +12,8 @@
 #include "platform/classic/mac_types.h"
 #include "platform/core/registered.h"
 #include "platform/strings/kvo_string.h"
+#include "rip/rip_forward.h"
 #include "utility/queues.h"
-
-namespace Zantiq::Orvella::RIP {
-class IPictureDatabase;
-} // namespace Zantiq::Orvella::RIP
 
 // The kind of a channel-list entry.
 enum mask_type : int8_t {

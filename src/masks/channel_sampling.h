@@ -8,10 +8,7 @@
 
 #include "masks/channel_list.h"
 #include "picture/picture_forward.h"
-
-namespace Zantiq::Orvella::RIP {
-class IPictureDatabase;
-} // namespace Zantiq::Orvella::RIP
+#include "rip/rip_forward.h"
 
 // The channel's value at column h, row v of `pic`, the position brought into
 // range first: a layer mask clamps to its database's tiled extent, a pattern

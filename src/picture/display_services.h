@@ -10,14 +10,11 @@
 
 #include "picture/layers_neighbour.h"
 #include "picture/picture_forward.h"
+#include "rip/rip_forward.h"
 
 namespace Zantiq::Orvella::Utility {
 class COffsetAffine2D;
 } // namespace Zantiq::Orvella::Utility
-
-namespace Zantiq::Orvella::RIP {
-class IPictureDatabase;
-} // namespace Zantiq::Orvella::RIP
 
 namespace Zantiq::Orvella::Text {
 class CText;

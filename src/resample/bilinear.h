@@ -6,12 +6,9 @@
 #pragma once
 
 #include "picture/picture_forward.h"
+#include "rip/rip_forward.h"
 
 #include <cstdint>
-
-namespace Zantiq::Orvella::RIP {
-class IPictureDatabase;
-} // namespace Zantiq::Orvella::RIP
 
 // Four 16.16 values: left, top, right, bottom.
 struct FixRect {

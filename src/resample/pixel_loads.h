@@ -7,12 +7,9 @@
 #pragma once
 
 #include "picture/picture_forward.h"
+#include "rip/rip_forward.h"
 
 #include <cstdint>
-
-namespace Zantiq::Orvella::RIP {
-class IPictureDatabase;
-} // namespace Zantiq::Orvella::RIP
 
 // The planes a load can name (only the low byte of the code counts).
 enum PictureLayerType : int {

@@ -12,11 +12,8 @@
 #include <cstdint>
 
 #include "picture/picture_forward.h"
+#include "rip/rip_forward.h"
 #include "transform/double_geometry.h"
-
-namespace Zantiq::Orvella::RIP {
-class IPictureDatabase;
-} // namespace Zantiq::Orvella::RIP
 
 namespace Zantiq::Orvella::Transform {
 
