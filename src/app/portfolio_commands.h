@@ -6,13 +6,10 @@
 
 #include "picture/picture_forward.h"
 #include "platform/classic/mac_types.h"
+#include "utility/utility_forward.h"
 
 #include <cstdint>
 #include <string>
-
-namespace Zantiq::Orvella::Utility {
-struct queue;
-} // namespace Zantiq::Orvella::Utility
 
 namespace Zantiq::Orvella::Content {
 class Library;

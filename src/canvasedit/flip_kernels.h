@@ -10,10 +10,8 @@
 
 #include "picture/picture_forward.h"
 #include "platform/classic/mac_types.h"
+#include "utility/utility_forward.h"
 
-namespace Zantiq::Orvella::Utility {
-struct queue;
-} // namespace Zantiq::Orvella::Utility
 struct frisket;
 
 namespace Zantiq::Orvella::CanvasEdit {

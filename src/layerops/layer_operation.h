@@ -13,10 +13,7 @@
 #include "databinding/layers_data_source.h"
 #include "layers/layer_view.h"
 #include "picture/picture_forward.h"
-
-namespace Zantiq::Orvella::Utility {
-struct queue;
-} // namespace Zantiq::Orvella::Utility
+#include "utility/utility_forward.h"
 
 namespace Zantiq::Orvella::LayerOps {
 

@@ -9,10 +9,7 @@
 #include "layers/row_composite.h"
 #include "picture/layers_neighbour.h"
 #include "picture/picture_forward.h"
-
-namespace Zantiq::Orvella::Utility {
-struct queue;
-} // namespace Zantiq::Orvella::Utility
+#include "utility/utility_forward.h"
 
 namespace Zantiq::Orvella::Layers {
 

@@ -11,10 +11,7 @@
 #include "picture/layers_neighbour.h"
 #include "picture/picture_forward.h"
 #include "rip/rip_forward.h"
-
-namespace Zantiq::Orvella::Utility {
-class COffsetAffine2D;
-} // namespace Zantiq::Orvella::Utility
+#include "utility/utility_forward.h"
 
 namespace Zantiq::Orvella::Text {
 class CText;

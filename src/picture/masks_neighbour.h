@@ -10,13 +10,10 @@
 #include "platform/classic/mac_types.h"
 #include "platform/core/registered.h"
 #include "platform/strings/kvo_string.h"
+#include "utility/utility_forward.h"
 
 struct layer_mask;
 struct mask_entry;
-
-namespace Zantiq::Orvella::Utility {
-struct queue;
-} // namespace Zantiq::Orvella::Utility
 
 namespace Zantiq::Orvella::Picture {
 

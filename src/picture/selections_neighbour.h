@@ -6,12 +6,9 @@
 #include "picture/picture_forward.h"
 #include "platform/classic/mac_types.h"
 #include "platform/core/registered.h"
+#include "utility/utility_forward.h"
 
 class frisket_backup;
-
-namespace Zantiq::Orvella::Utility {
-struct queue;
-} // namespace Zantiq::Orvella::Utility
 
 namespace Zantiq::Orvella::Picture {
 

@@ -7,12 +7,9 @@
 #pragma once
 
 #include "picture/picture_forward.h"
+#include "utility/utility_forward.h"
 
 #include <cstdint>
-
-namespace Zantiq::Orvella::Utility {
-struct queue;
-} // namespace Zantiq::Orvella::Utility
 
 namespace Zantiq::Orvella::Resample {
 

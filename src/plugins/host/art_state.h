@@ -10,10 +10,7 @@
 
 #include "picture/picture_forward.h"
 #include "plugins/host/art_suites.h"
-
-namespace Zantiq::Orvella::Utility {
-struct queue;
-} // namespace Zantiq::Orvella::Utility
+#include "utility/utility_forward.h"
 
 namespace Zantiq::Orvella::Plugins::Host {
 
