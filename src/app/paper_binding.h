@@ -5,6 +5,7 @@
 // grain libraries open at start-up.
 #pragma once
 
+#include "brush/engine/brush_forward.h"
 #include "content/content_folders.h"
 #include "content/types/paper.h"
 #include "picture/picture_forward.h"
@@ -15,9 +16,6 @@
 namespace Zantiq::Orvella::Utility {
 class ImageBuffer;
 }
-namespace Zantiq::Orvella::Brush {
-struct EngineContext;
-} // namespace Zantiq::Orvella::Brush
 
 namespace Zantiq::Orvella::App {
 

@@ -16,13 +16,10 @@
 #include "shapekernel/float_bounds.h"
 #include "shapekernel/float_render.h"
 #include "shapekernel/float_shape.h"
+#include "shapekernel/shapekernel_forward.h"
 #include "utility/fixed_vector.h"
 #include "utility/pixel_blocks.h"
 #include "utility/rects.h"
-
-namespace Zantiq::Orvella::ShapeKernel {
-class CFont;
-} // namespace Zantiq::Orvella::ShapeKernel
 
 namespace Zantiq::Orvella::Text {
 

@@ -5,14 +5,10 @@
 #pragma once
 
 #include "picture/picture_forward.h"
+#include "shapekernel/shapekernel_forward.h"
 
 #include <cstdint>
 #include <vector>
-
-namespace Zantiq::Orvella::ShapeKernel {
-class CFont;
-class CFontList;
-} // namespace Zantiq::Orvella::ShapeKernel
 
 namespace Zantiq::Orvella::Text {
 

@@ -12,11 +12,7 @@
 #include "platform/classic/mac_types.h"
 #include "platform/core/pixel_word.h"
 #include "platform/core/registered.h"
-
-namespace Zantiq::Orvella::ShapeKernel {
-class CFont;
-class CFontList;
-} // namespace Zantiq::Orvella::ShapeKernel
+#include "shapekernel/shapekernel_forward.h"
 
 class TKvoStringUTF8;
 

@@ -13,12 +13,9 @@
 #include "platform/strings/kvo_string.h"
 #include "shapekernel/float_affine.h"
 #include "shapekernel/float_bounds.h"
+#include "shapekernel/shapekernel_forward.h"
 #include "shapekernel/text_curve.h"
 #include "utility/points.h"
-
-namespace Zantiq::Orvella::ShapeKernel {
-class CFont;
-} // namespace Zantiq::Orvella::ShapeKernel
 
 namespace Zantiq::Orvella::Text {
 

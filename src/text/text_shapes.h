@@ -4,11 +4,7 @@
 #pragma once
 
 #include "picture/picture_forward.h"
-
-namespace Zantiq::Orvella::ShapeKernel {
-class DTShape;
-struct DTFullTransform;
-} // namespace Zantiq::Orvella::ShapeKernel
+#include "shapekernel/shapekernel_forward.h"
 
 namespace Zantiq::Orvella::Text {
 

@@ -9,12 +9,10 @@
 
 #include <memory>
 
+#include "brush/engine/brush_forward.h"
 #include "picture/picture_forward.h"
 #include "plugins/host/suite_table.h"
 
-namespace Zantiq::Orvella::Brush {
-class IEngineDisplayHost;
-} // namespace Zantiq::Orvella::Brush
 class IPluginBrushes;
 class IStrokeDisplay;
 namespace Zantiq::Orvella::FileIO {
