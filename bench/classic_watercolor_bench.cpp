@@ -23,6 +23,7 @@
 #include "wet/wet_buffers.h"
 #include "wet/wet_services.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace Wet = Zantiq::Orvella::Wet;
@@ -47,7 +48,7 @@ enum class Step { deposit, diffuse, diffuse_small };
 // the water barely evaporates, so that every step sees every cell wet.
 struct WetDocument {
     // The brush chosen before, chosen again at the end.
-    BrushDefinition before = active_brush().bdef;
+    Brush::BrushDefinition before = active_brush().bdef;
     canvas* c = nullptr;
     water_color_layer* l = nullptr;
     bool ready = false;
@@ -56,7 +57,7 @@ struct WetDocument {
         RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
         ColorConverter::Initialize();
         Wet::wet_init();
-        BrushDefinition& b = active_brush().bdef;
+        Brush::BrushDefinition& b = active_brush().bdef;
         b.dab_type = 0;
         b.pen_type = 22;
         b.pickup = 0.05f;

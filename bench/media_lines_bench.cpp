@@ -28,6 +28,7 @@
 #include "utility/random.h"
 #include "utility/simd_level.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace RIP = Zantiq::Orvella::RIP;
@@ -162,7 +163,7 @@ void BM_LiquidInkStroke(benchmark::State& state) {
     canvas* doc = media_bench_doc(state);
     if (doc == nullptr) return;
     // The render calls read the ink settings from the current variant.
-    const BrushDefinition saved = active_brush().bdef;
+    const Brush::BrushDefinition saved = active_brush().bdef;
     active_brush().bdef.liquid_ink_type = int16_t(state.range(0));
     active_brush().bdef.smoothness = 0.5f;
     active_brush().bdef.volume = 1.0f;

@@ -293,7 +293,7 @@ void StrokePreview::CreateCanvas(bool fromFile, bool slowBrush) {
 void StrokePreview::fill_background() {
     canvas* c = canvas::GetCanvasMainBuffer();
     if (c == nullptr) return;
-    const BrushDefinition& d = BrushParams::active_brush().bdef;
+    const Brush::BrushDefinition& d = BrushParams::active_brush().bdef;
     cruiser* water = Layers::find_layer(c, kCruiserWaterColor);
     cruiser* ink = Layers::find_layer(c, kCruiserLiquidInk);
     const uint32_t a = uint32_t(mCheckerA), b = uint32_t(mCheckerB);
@@ -324,7 +324,7 @@ bool StrokePreview::SetupCanvasContentForPreview() {
     if (mContentPrepared) return true;
     canvas* c = canvas::GetCanvasMainBuffer();
     if (c == nullptr) return false;
-    const BrushDefinition& d = BrushParams::active_brush().bdef;
+    const Brush::BrushDefinition& d = BrushParams::active_brush().bdef;
     cruiser* made = nullptr;
     if (d.is_water_color_brush())
         made = water_color_layer::Create(c, false, false, nullptr);

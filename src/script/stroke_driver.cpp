@@ -27,6 +27,7 @@
 #include "script/stroke_tokens.h"
 #include "script/temporal_buddy.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace {
@@ -111,7 +112,7 @@ bool strokeCloningMethod(int pen) { return (pen >= 11 && pen <= 14) || pen == 18
 // Moves the clone marker to where the dab at `p` (painted-picture
 // coordinates) samples the clone source. A brush that does not clone moves
 // it only for the rubber stamp; a replayed recorded stroke leaves it alone.
-void strokeUpdateCloneMarker(const stroke_driver_state& stroke, const BrushDefinition& b,
+void strokeUpdateCloneMarker(const stroke_driver_state& stroke, const Brush::BrushDefinition& b,
                              const Utility::BrushSavePnt& p) {
     canvas* c = main_drawing_buffer;
     if (c == nullptr || stroke.replaying_stroke) return;
@@ -270,7 +271,7 @@ bool draw_first_point(Utility::BrushSavePnt* p) {
     state.stroke_aborted = true; // until the engine has the first point
     main_drawing_undo = false;
     // The temporary stroke layer follows the variant the stroke paints with.
-    const BrushDefinition& brush = painting.bdef;
+    const Brush::BrushDefinition& brush = painting.bdef;
     driver.buddy.attributes = stroke_attributes{brush.use_stroke_attributes != 0 && brush.uses_stroke_attributes(),
                                                 brush.merge_mode, brush.stroke_opacity};
     driver.buddy.InitBuddy(stroke);

@@ -9,6 +9,8 @@
 #include "wet/lattice_engine.h"
 #include "wet/water_color_layer.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace {
 
 // Above 1 is 1, below 1e-7 is 0.
@@ -83,7 +85,7 @@ void LBM_Watercolor::ComputeWindVectors() {
 }
 
 void LBM_Watercolor::UpdateParameters() {
-    const BrushDefinition& b = lattice_brush();
+    const Brush::BrushDefinition& b = lattice_brush();
     m_Relaxation = b.diffuse_accurate ? b.relaxation : 0.2f;
     m_PaperRoughness = b.paper_roughness;
     m_PaperPermeability = LatticeAmount(b.paper_permeability);

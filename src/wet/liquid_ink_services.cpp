@@ -132,7 +132,7 @@ bool prepare_liquid_ink_layer() {
 }
 
 short prepare_stroke_layer() {
-    const BrushDefinition& brush = lattice_brush();
+    const Brush::BrushDefinition& brush = lattice_brush();
     if (brush.is_liquid_ink_brush()) return prepare_liquid_ink_layer() ? 0 : kNoNewLayerAlert;
     canvas* c = canvas::GetCanvasMainBuffer();
     const cruiser* current = c != nullptr ? c->selected_cruiser : nullptr;

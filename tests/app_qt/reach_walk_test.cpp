@@ -164,6 +164,8 @@
 #include <set>
 #include <string>
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace reach_walk_test {
 
 // Whether the interface still answers with its headless default.
@@ -205,7 +207,7 @@ const InterfaceSlot kInterfaceSlots[] = {
     {"Zantiq::Orvella::BrushParams::AudioExpression::IAudioExpressionHost", &OnItsDefault<::Zantiq::Orvella::BrushParams::AudioExpression::IAudioExpressionHost>},
     {"Zantiq::Orvella::Tools::IStrokeAudio", &OnItsDefault<::Zantiq::Orvella::Tools::IStrokeAudio>},
     {"Zantiq::Orvella::Script::IAutoPlaybackHost", &OnItsDefault<::Zantiq::Orvella::Script::IAutoPlaybackHost>},
-    {"IBrushChangeRecorder", &OnItsDefault<::IBrushChangeRecorder>},
+    {"IBrushChangeRecorder", &OnItsDefault<::Zantiq::Orvella::Brush::IBrushChangeRecorder>},
     {"IBrushControls", &OnItsDefault<::IBrushControls>},
     {"IBrushDynamicsHost", &OnItsDefault<::IBrushDynamicsHost>},
     {"IBrushHost", &OnItsDefault<::IBrushHost>},
@@ -215,7 +217,7 @@ const InterfaceSlot kInterfaceSlots[] = {
     {"IBrushOptionsHost", &OnItsDefault<::IBrushOptionsHost>},
     {"IBrushPanels", &OnItsDefault<::IBrushPanels>},
     {"Zantiq::Orvella::BrushLib::IBrushSearchIndex", &OnItsDefault<::Zantiq::Orvella::BrushLib::IBrushSearchIndex>},
-    {"IBrushSizeControl", &OnItsDefault<::IBrushSizeControl>},
+    {"IBrushSizeControl", &OnItsDefault<::Zantiq::Orvella::Brush::IBrushSizeControl>},
     {"Zantiq::Orvella::BrushParams::IBrushSubstitutionState", &OnItsDefault<::Zantiq::Orvella::BrushParams::IBrushSubstitutionState>},
     {"IBrushToolHost", &OnItsDefault<::IBrushToolHost>},
     {"Zantiq::Orvella::App::IBrushUIState", &OnItsDefault<::Zantiq::Orvella::App::IBrushUIState>},
@@ -311,7 +313,7 @@ const InterfaceSlot kInterfaceSlots[] = {
     {"Zantiq::Orvella::FileIO::INativeWet", &OnItsDefault<::Zantiq::Orvella::FileIO::INativeWet>},
     {"Zantiq::Neutral::INeutralDrawHost", &OnItsDefault<::Zantiq::Neutral::INeutralDrawHost>},
     {"Zantiq::Orvella::Document::INewDocumentSources", &OnItsDefault<::Zantiq::Orvella::Document::INewDocumentSources>},
-    {"IOldBrushRecordReader", &OnItsDefault<::IOldBrushRecordReader>},
+    {"IOldBrushRecordReader", &OnItsDefault<::Zantiq::Orvella::Brush::IOldBrushRecordReader>},
     {"Zantiq::Orvella::App::IOpenDocuments", &OnItsDefault<::Zantiq::Orvella::App::IOpenDocuments>},
     {"Zantiq::Orvella::FileIO::IOpenDocuments", &OnItsDefault<::Zantiq::Orvella::FileIO::IOpenDocuments>},
     {"Zantiq::Orvella::Document::IOverlaySources", &OnItsDefault<::Zantiq::Orvella::Document::IOverlaySources>},
@@ -323,7 +325,7 @@ const InterfaceSlot kInterfaceSlots[] = {
     {"Zantiq::Orvella::Tools::IPenEndServices", &OnItsDefault<::Zantiq::Orvella::Tools::IPenEndServices>},
     {"Zantiq::Orvella::Script::IPlaybackHost", &OnItsDefault<::Zantiq::Orvella::Script::IPlaybackHost>},
     {"Zantiq::Orvella::App::IPlaybackState", &OnItsDefault<::Zantiq::Orvella::App::IPlaybackState>},
-    {"IPluginBrushes", &OnItsDefault<::IPluginBrushes>},
+    {"IPluginBrushes", &OnItsDefault<::Zantiq::Orvella::Brush::IPluginBrushes>},
     {"IPluginHost", &OnItsDefault<::IPluginHost>},
     {"Zantiq::Orvella::Tools::IRecentBrushesSink", &OnItsDefault<::Zantiq::Orvella::Tools::IRecentBrushesSink>},
     {"Zantiq::Orvella::Script::IRecordingHost", &OnItsDefault<::Zantiq::Orvella::Script::IRecordingHost>},
@@ -437,7 +439,7 @@ TEST_F(ReachWalk, EveryScriptHandlerIsAttachedOrListed) {
         const auto listed = kHandlersNotBuilt.find(e.name);
         missing[e.name] = listed != kHandlersNotBuilt.end() ? listed->second : "?";
     }
-    for (const BrushSetting* row : brush_script_controls())
+    for (const Brush::BrushSetting* row : Brush::brush_script_controls())
         if (!brush_setting_handler_attached(*row)) missing[row->control.script.keyword] = "?";
     std::cout << missing.size() << " script handlers without an implementation:\n" << Listed(missing);
     EXPECT_EQ(missing, kHandlersNotBuilt) << "the list above is what the program has now";

@@ -11,6 +11,8 @@
 #include "support/current_brush.h"
 #include "support/engine_reset.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace {
 
 class AaPenTest : public ::testing::Test {
@@ -112,7 +114,7 @@ TEST_F(AaPenTest, FillingReadsTheVariantItIsHandedNotTheEngines) {
     active_brush().bdef.profile = 1;
     aa_pen* engines = fill(current_pen_fill_inputs(ActiveBrushOwner::get().engine(), active_brush().bdef));
     ASSERT_NE(engines, nullptr);
-    BrushDefinition handed = active_brush().bdef;
+    Brush::BrushDefinition handed = active_brush().bdef;
     handed.profile = 3;
     pen_fill_inputs inputs = current_pen_fill_inputs(ActiveBrushOwner::get().engine(), active_brush().bdef);
     inputs.variant = &handed;

@@ -23,6 +23,7 @@
 #include "utility/random.h"
 #include "utility/small_routines.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -103,7 +104,7 @@ TEST(LiquidInkRowForms, TheSelectionRowWeightsHeightByItsMode) {
 // Writes liquid-ink settings into the current variant, where the render
 // calls read them.
 void UseInk(const liquid_ink_settings& s) {
-    BrushDefinition& b = active_brush().bdef;
+    Brush::BrushDefinition& b = active_brush().bdef;
     b.liquid_ink_type = int16_t(s.type);
     b.smoothness = s.smoothness;
     b.volume = s.volume;
@@ -480,7 +481,7 @@ TEST(LiquidInkSizing, PathMetaballRadiusFollowsTheBristleFraction) {
 // The metaballs take the current variant's ink settings: its type, volume,
 // smoothness and spacing, the volume expression's invert bit and its sound.
 TEST(LiquidInkSizing, SettingsComeFromTheVariant) {
-    BrushDefinition b;
+    Brush::BrushDefinition b;
     b.liquid_ink_type = kLiquidResist;
     b.smoothness = 0.75f;
     b.volume = 0.6f;

@@ -19,6 +19,7 @@
 #include "support/current_brush.h"
 #include "support/test_support.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace particle_ink_variants_test {
@@ -59,7 +60,7 @@ protected:
     static bool UseShipped(const std::string& name) {
         const std::string path = orvella_test::resource_path("Brushes/Orvella Brushes/Particles/" + name + ".xml");
         std::ifstream in(path, std::ios::binary);
-        BrushDefinition d;
+        Brush::BrushDefinition d;
         if (!in || !d.open_from_XML(in, L"/particles/variant.xml")) return false;
         active_brush().bdef = d;
         return true;

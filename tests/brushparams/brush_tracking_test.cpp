@@ -25,6 +25,8 @@
 #include <optional>
 #include <vector>
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace {
 
 using namespace Zantiq::Orvella::BrushParams::BrushTracking;
@@ -268,7 +270,7 @@ TEST_F(BrushTrackingTest, GlobalScopeOkStoresAndCancelRestores) {
 TEST_F(BrushTrackingTest, VariantScopeEditsTheVariantAndWritesNoRecord) {
     get_BTST_resource();
     const TrackingValues globals = global_values();
-    BrushDefinition& b = active_brush().bdef;
+    Brush::BrushDefinition& b = active_brush().bdef;
     b.use_brush_tracking = 0;
     b.brush_tracking_vscale = 4.0f;
     b.brush_tracking_ppower = 1.0f;

@@ -26,6 +26,7 @@
 #include "script/stroke_driver.h"
 #include "utility/queues.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -207,13 +208,13 @@ TEST_F(PluginLayersTest, RegisteringTheHostAgainKeepsEachPartOnce) {
     Layers::ILayerCopies* copies = &Layers::LayerCopies::get();
     Layers::IVectorLayers* vectors = &Layers::VectorLayers::get();
     FileIO::INativePlugins* save = &Registered<FileIO::INativePlugins>::get();
-    IPluginBrushes* brushes = &Registered<IPluginBrushes>::get();
+    Brush::IPluginBrushes* brushes = &Registered<Brush::IPluginBrushes>::get();
     IDocumentWindows* windows = &Registered<IDocumentWindows>::get();
     IStrokeDisplay* strokes = &Registered<IStrokeDisplay>::get();
     IEngineDisplayHost* engine = &Registered<IEngineDisplayHost>::get();
     EXPECT_TRUE(Registered<IPluginHost>::isRegistered());
     EXPECT_TRUE(Registered<FileIO::INativePlugins>::isRegistered());
-    EXPECT_TRUE(Registered<IPluginBrushes>::isRegistered());
+    EXPECT_TRUE(Registered<Brush::IPluginBrushes>::isRegistered());
 
     register_plugin_host();
     watch_display();
@@ -221,7 +222,7 @@ TEST_F(PluginLayersTest, RegisteringTheHostAgainKeepsEachPartOnce) {
     EXPECT_EQ(&Layers::LayerCopies::get(), copies);
     EXPECT_EQ(&Layers::VectorLayers::get(), vectors);
     EXPECT_EQ(&Registered<FileIO::INativePlugins>::get(), save);
-    EXPECT_EQ(&Registered<IPluginBrushes>::get(), brushes);
+    EXPECT_EQ(&Registered<Brush::IPluginBrushes>::get(), brushes);
     EXPECT_EQ(&Registered<IDocumentWindows>::get(), windows);
     EXPECT_EQ(&Registered<IStrokeDisplay>::get(), strokes);
     EXPECT_EQ(&Registered<IEngineDisplayHost>::get(), engine);

@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstring>
 
+namespace Zantiq::Orvella::Brush {
+
 namespace {
 
 bool one_of(int v, std::initializer_list<int> set) { return std::find(set.begin(), set.end(), v) != set.end(); }
@@ -483,3 +485,5 @@ const char* brush_error_text(int error) {
     default: return "unknown brush definition error";
     }
 }
+
+} // namespace Zantiq::Orvella::Brush

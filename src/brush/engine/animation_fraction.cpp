@@ -14,6 +14,7 @@
 #include "platform/classic/fix_math.h"
 #include "utility/fixed.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace {
@@ -344,8 +345,8 @@ long animation_start() {
     return 0;
 }
 
-BrushAudioImpact* controller_audio(BrushDefinition& brush, int controller) {
-    BrushDefinitionPacked::AudioExpression& a = brush.audio;
+BrushAudioImpact* controller_audio(Brush::BrushDefinition& brush, int controller) {
+    Brush::BrushDefinitionPacked::AudioExpression& a = brush.audio;
     switch (controller) {
     case kControllerSize: return &a.size;
     case kControllerAngle: return &a.angle;
@@ -372,6 +373,6 @@ BrushAudioImpact* controller_audio(BrushDefinition& brush, int controller) {
     }
 }
 
-const BrushAudioImpact* controller_audio(const BrushDefinition& brush, int controller) {
-    return controller_audio(const_cast<BrushDefinition&>(brush), controller);
+const BrushAudioImpact* controller_audio(const Brush::BrushDefinition& brush, int controller) {
+    return controller_audio(const_cast<Brush::BrushDefinition&>(brush), controller);
 }

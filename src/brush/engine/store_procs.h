@@ -13,7 +13,9 @@
 #include "brush/engine/grain_source.h"
 #include "platform/classic/mac_types.h"
 
+namespace Zantiq::Orvella::Brush {
 class BrushDefinition;
+} // namespace Zantiq::Orvella::Brush
 class IBrushHost;
 class picture;
 struct wet_media_factors;
@@ -75,7 +77,7 @@ struct wet_media_factors {
     float concentration = 0.0f;
 };
 // A variant's factors (read on the calling thread).
-wet_media_factors wet_media_of(const BrushDefinition& brush);
+wet_media_factors wet_media_of(const Zantiq::Orvella::Brush::BrushDefinition& brush);
 
 constexpr uint16_t kSpanDrawModeMask = 0x000F;
 constexpr uint16_t kSpanWet = 0x2000;

@@ -64,7 +64,7 @@ public:
     // The liquid-ink layer's tiles under `area`, grown by the reach of the
     // bristles of variant `brush`, made ready (and saved for undo).
     virtual void pretouch_tiles(picture* /*layer*/, const CRect& /*area*/,
-                                const BrushDefinition& /*brush*/) {}
+                                const Zantiq::Orvella::Brush::BrushDefinition& /*brush*/) {}
     // One bristle's step of `brush` into a liquid-ink layer (called from the
     // painting threads).
     virtual void render_liquid_ink_vector(const ActiveBrush& /*brush*/, picture* /*layer*/,

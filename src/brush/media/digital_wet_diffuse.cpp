@@ -19,6 +19,8 @@
 #include "platform/classic/quickdraw.h"
 #include "resources/alerts.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 using namespace Zantiq::Orvella::Brush::wet_paint;
 
 void Zantiq::Orvella::Brush::wet_paint::IWetDiffusionHost::paper_grain(int, int, int count,
@@ -225,7 +227,7 @@ bool DigitalWet::wet_diffuse(picture* p, canvas* c, Rect* r, int16_t passes, boo
     return ok && written;
 }
 
-void DigitalWet::ApplyEffects(const BrushDefinition& brush, picture* p, canvas* c, const Rect& r,
+void DigitalWet::ApplyEffects(const Brush::BrushDefinition& brush, picture* p, canvas* c, const Rect& r,
                               bool diffuse, bool use_rect) {
     if (p == nullptr || c == nullptr) return;
     Rect work = use_rect ? r : Rect{0, 0, p->height, p->width};
@@ -247,7 +249,7 @@ void DigitalWet::ApplyEffects(const BrushDefinition& brush, picture* p, canvas* 
     is_dry = false;
 }
 
-void DigitalWet::PostDiffuse(const BrushDefinition& brush, picture* p, canvas* c) {
+void DigitalWet::PostDiffuse(const Brush::BrushDefinition& brush, picture* p, canvas* c) {
     if (p == nullptr || c == nullptr) return;
     Rect work = {0, 0, p->height, p->width};
     const int passes = int(brush.post_diffuse);

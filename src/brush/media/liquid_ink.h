@@ -24,7 +24,9 @@
 namespace Zantiq::Orvella::RIP {
 class IPictureDatabase;
 } // namespace Zantiq::Orvella::RIP
+namespace Zantiq::Orvella::Brush {
 class BrushDefinition;
+} // namespace Zantiq::Orvella::Brush
 struct ActiveBrush;
 class canvas;
 class picture;
@@ -51,7 +53,7 @@ struct liquid_ink_settings {
 // The settings of a variant. The render calls read those of the brush they
 // are handed at every call, so a changed variant or slider is met at the next
 // dab.
-liquid_ink_settings liquid_ink_settings_of(const BrushDefinition& b);
+liquid_ink_settings liquid_ink_settings_of(const Zantiq::Orvella::Brush::BrushDefinition& b);
 
 // The radius of the metaballs a path lays for a bristle or particle of
 // `size_factor` on a brush of `scale` (the bristles' feature size):
@@ -156,8 +158,8 @@ public:
     // segments of one stroke sample (each record from a previous to a
     // current position) grown by the metaball reach, or of a rectangle.
     // The reach grows by the smoothness of variant `brush`.
-    void PretouchTiles(const BrushDefinition& brush, float x, float y, float radius);
-    void PretouchTiles(const BrushDefinition& brush, const TSpeckleDef& def, float radius);
+    void PretouchTiles(const Zantiq::Orvella::Brush::BrushDefinition& brush, float x, float y, float radius);
+    void PretouchTiles(const Zantiq::Orvella::Brush::BrushDefinition& brush, const TSpeckleDef& def, float radius);
     void PretouchTiles(const Rect& r);
 
     // One dab of `brush` (its variant's liquid-ink settings, its state's

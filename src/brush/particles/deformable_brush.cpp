@@ -11,6 +11,7 @@
 #include "brush/particles/deformable/deformable_media.h"
 #include "picture/canvas.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace {
@@ -26,7 +27,7 @@ double dm_held(double v, double lo, double hi, double fallback) {
     return std::isfinite(v) ? std::clamp(v, lo, hi) : fallback;
 }
 
-double adapter_boost(const BrushDefinition& brush) { return dm_held(brush.boost, 0.0, 1.0, 0.0); }
+double adapter_boost(const Brush::BrushDefinition& brush) { return dm_held(brush.boost, 0.0, 1.0, 0.0); }
 
 // 16.16 of a coordinate, rounded by adding 0.5 and truncating, held to the
 // 32-bit range.
@@ -127,7 +128,7 @@ bool CDeformableBrush::KeepsMedia(const Settings& s, int bristleCount) const {
            m_media->InterpolatedSpineCount() == bristleCount;
 }
 
-void CDeformableBrush::BuildMedia(const BrushDefinition& variant, const Settings& s, int spines,
+void CDeformableBrush::BuildMedia(const Brush::BrushDefinition& variant, const Settings& s, int spines,
                                   int bristleCount, TBristlePoint* bristles) {
     m_media.reset();
     m_nSpines = spines;
@@ -144,7 +145,7 @@ void CDeformableBrush::BuildMedia(const BrushDefinition& variant, const Settings
 
 // ---- the bitmap tools ----------------------------------------------------------
 
-void CDeformableBitmapBrush::InitializeDeformableMedia(const BrushDefinition& brush, int dabType,
+void CDeformableBitmapBrush::InitializeDeformableMedia(const Brush::BrushDefinition& brush, int dabType,
                                                        int oilProfile, double fanness,
                                                        double roundness, double profile,
                                                        double length, double rigidity,

@@ -21,7 +21,7 @@ struct TBristlePoint;
 struct DeformableBristleSet {
     TBristlePoint* bristles = nullptr;
     int32_t count = 0;
-    const BrushDefinition* brush = nullptr;
+    const Zantiq::Orvella::Brush::BrushDefinition* brush = nullptr;
 };
 
 // The dab types that paint as dynamic stamps: their pressure needs no ramp.
@@ -66,7 +66,7 @@ protected:
     // with `bristleCount` bristles.
     bool KeepsMedia(const Settings& s, int bristleCount) const;
     // Builds a new head of `spines` spines for the settings of `variant`.
-    void BuildMedia(const BrushDefinition& variant, const Settings& s, int spines, int bristleCount,
+    void BuildMedia(const Zantiq::Orvella::Brush::BrushDefinition& variant, const Settings& s, int spines, int bristleCount,
                     TBristlePoint* bristles);
     // The canvas zoom, 1 without a canvas.
     static double CanvasZoom();
@@ -90,7 +90,7 @@ protected:
 class CDeformableBitmapBrush : public CDeformableBrush {
 public:
     // A head for variant `brush` (its radius and boost) and the settings.
-    void InitializeDeformableMedia(const BrushDefinition& brush, int dabType, int oilProfile,
+    void InitializeDeformableMedia(const Zantiq::Orvella::Brush::BrushDefinition& brush, int dabType, int oilProfile,
                                    double fanness, double roundness, double profile, double length,
                                    double rigidity, double friction, double heightMin);
     // One step; with a sample its position becomes the spine's tip (16.16).

@@ -14,7 +14,9 @@
 class ICruiserLifetime;
 class IDocumentWindows;
 class IEngineDisplayHost;
+namespace Zantiq::Orvella::Brush {
 class IPluginBrushes;
+} // namespace Zantiq::Orvella::Brush
 class IPluginHost;
 class IStrokeDisplay;
 namespace Zantiq::Orvella::FileIO {
@@ -66,7 +68,7 @@ struct HostServices {
     // The host's parts that start-up registers with the layers below, each
     // made by its registration the first time it runs.
     std::unique_ptr<IPluginHost> layer_host;
-    std::unique_ptr<IPluginBrushes> brushes;
+    std::unique_ptr<Brush::IPluginBrushes> brushes;
     std::unique_ptr<Layers::IVectorLayers> commit;
     std::unique_ptr<FileIO::INativePlugins> layer_save;
     std::unique_ptr<Layers::ILayerCopies> layer_copies;

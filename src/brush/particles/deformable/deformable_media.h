@@ -23,7 +23,7 @@ public:
     // spine otherwise) and one interpolated spine per bristle, for
     // `variant`, whose boost paces the steps. The context pointers are not
     // read.
-    void Initialize(const BrushDefinition& variant, void* context1, void* context2,
+    void Initialize(const Zantiq::Orvella::Brush::BrushDefinition& variant, void* context1, void* context2,
                     int bristleCount, TBristlePoint* bristles, double radius, double fanness,
                     double roundness, double profile, double length, double rigidity,
                     double friction, int spineCount, int jointsPerSpine, int dabType,
@@ -71,7 +71,7 @@ public:
     double m_fanness = 0, m_roundness = 0, m_profile = 0, m_length = 0, m_rigidity = 0,
            m_friction = 0;
     bool m_flag;
-    const BrushDefinition* m_variant = nullptr;
+    const Zantiq::Orvella::Brush::BrushDefinition* m_variant = nullptr;
 
 private:
     // The stored orientation value moved toward v by the step s, the short
