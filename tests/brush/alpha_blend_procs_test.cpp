@@ -11,6 +11,7 @@
 #include "brush/engine/brush_engine.h"
 #include "span_kernel_fixture.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace simd = Zantiq::Orvella::Utility::simd;
 
 namespace alpha_blend_procs_test {
@@ -26,8 +27,8 @@ struct alpha_form {
 };
 
 std::vector<alpha_form> alpha_forms() {
-    std::vector<alpha_form> forms = {{"scalar", pen_alpha_blend, 1}, {"SSE", pen_alpha_blend_SSE, 4}};
-    if (simd::detected_level() >= simd::Level::avx2) forms.push_back({"AVX2", pen_alpha_blend_AVX2, 8});
+    std::vector<alpha_form> forms = {{"scalar", Brush::pen_alpha_blend, 1}, {"SSE", Brush::pen_alpha_blend_SSE, 4}};
+    if (simd::detected_level() >= simd::Level::avx2) forms.push_back({"AVX2", Brush::pen_alpha_blend_AVX2, 8});
     return forms;
 }
 
@@ -115,7 +116,7 @@ TEST_F(AlphaBlendProcs, AStateWithoutATableDrawsTheEnginesNoise) {
         }
         const float* table = state().noise;
         if (!own_table) state().noise = nullptr;
-        run(pen_alpha_blend, 1, kNoiseEntries);
+        run(Brush::pen_alpha_blend, 1, kNoiseEntries);
         state().noise = table;
         return dst;
     };
@@ -153,7 +154,7 @@ TEST_F(AlphaBlendProcs, NoisePositionSteps) {
             run(form.proc, 1, 1);
             EXPECT_EQ(dst[0], 0x00888888u) << "call " << call << std::hex << ": " << dst[0];
         }
-        const int after_pixel = pen_alpha_blend_noise_position(form.proc);
+        const int after_pixel = Brush::pen_alpha_blend_noise_position(form.proc);
         EXPECT_EQ(after_pixel % 4, 1);
         const struct {
             int count, mode;
@@ -162,10 +163,10 @@ TEST_F(AlphaBlendProcs, NoisePositionSteps) {
             const uint32_t before = 0x11223344;
             dst.assign(32, before);
             mask.assign(32, 255);
-            const int from = pen_alpha_blend_noise_position(form.proc);
+            const int from = Brush::pen_alpha_blend_noise_position(form.proc);
             run(form.proc, call.mode, call.count);
             for (uint32_t p : dst) EXPECT_EQ(p, before);
-            EXPECT_EQ(pen_alpha_blend_noise_position(form.proc), (from + 3) / 4 * 4 % kNoiseEntries)
+            EXPECT_EQ(Brush::pen_alpha_blend_noise_position(form.proc), (from + 3) / 4 * 4 % kNoiseEntries)
                 << "count " << call.count << " mode " << call.mode;
         }
         // Two whole groups, the first uncovered, then one pixel: the pixels
@@ -176,13 +177,13 @@ TEST_F(AlphaBlendProcs, NoisePositionSteps) {
         dst.assign(32, 0);
         mask.assign(32, 0);
         for (int i = g; i < n; ++i) mask[i] = 255;
-        const int start = pen_alpha_blend_noise_position(form.proc);
+        const int start = Brush::pen_alpha_blend_noise_position(form.proc);
         run(form.proc, 1, n);
         for (int i = 0; i < g; ++i) EXPECT_EQ(dst[i], 0u);
         for (int i = g; i < n; ++i)
             EXPECT_EQ(dst[i], (i - g) % 4 == 0 ? 0x00888888u : 0x00787878u) << "pixel " << i << std::hex << ": "
                                                                             << dst[i];
-        EXPECT_EQ(pen_alpha_blend_noise_position(form.proc), start + g + 1);
+        EXPECT_EQ(Brush::pen_alpha_blend_noise_position(form.proc), start + g + 1);
     }
 }
 
@@ -197,7 +198,7 @@ TEST_F(AlphaBlendProcs, NoisePositionWraps) {
         const int g = std::max(form.group, 4);
         size_rows(size_t(g));
         // Walk the position to the table's last group of 4.
-        while (pen_alpha_blend_noise_position(form.proc) != kNoiseEntries - 4) {
+        while (Brush::pen_alpha_blend_noise_position(form.proc) != kNoiseEntries - 4) {
             mask.assign(size_t(g), 255);
             run(form.proc, 1, 1);
             run(form.proc, 1, 0);
@@ -210,7 +211,7 @@ TEST_F(AlphaBlendProcs, NoisePositionWraps) {
             const uint32_t want = i < 4 ? 0x00787878u : 0x00808080u;
             EXPECT_EQ(dst[i], want) << "pixel " << i << std::hex << ": " << dst[i];
         }
-        EXPECT_EQ(pen_alpha_blend_noise_position(form.proc), g - 4);
+        EXPECT_EQ(Brush::pen_alpha_blend_noise_position(form.proc), g - 4);
     }
 }
 

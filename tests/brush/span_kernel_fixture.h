@@ -36,7 +36,7 @@ protected:
         // which the cases may set.
         noise_.assign(engine_noise().values, engine_noise().values + kNoiseEntries + kNoisePadding);
         active_brush().BSR.noise = noise_.data();
-        ASSERT_TRUE(install_colormix_tables(active_brush().BSR));
+        ASSERT_TRUE(Zantiq::Orvella::Brush::install_colormix_tables(active_brush().BSR));
         paint_canvas(true);
     }
     void TearDown() override {

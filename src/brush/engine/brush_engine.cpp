@@ -25,6 +25,7 @@
 #include "platform/classic/memory.h"
 #include "utility/memory_blocks.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace RIP = Zantiq::Orvella::RIP;
 
 RIP::IRIP* rip = nullptr;
@@ -120,7 +121,7 @@ bool BrushEngine_brush_init(RIP::IRIP& store, IActiveBrushOwner& owner) {
     register_engine_procs(e);
     // The subtractive kernels read the core library's colour-mix tables
     // (absent until they are loaded; those kernels then paint nothing).
-    install_colormix_tables(brush.BSR);
+    Brush::install_colormix_tables(brush.BSR);
     set_pen_type(e, brush);
     InitDeformableMediaWeights();
     allocate_store_contexts();

@@ -16,6 +16,7 @@
 #include "picture/picture.h"
 #include "utility/parallel_rows.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace parallel_rows = Zantiq::Orvella::Utility::parallel_rows;
 
 namespace {
@@ -63,7 +64,7 @@ bool DabBatch::brush_is_plain(const stroke_context& stroke, const picture* targe
         return false;
     // The alpha blend draws its noise from a running position per thread: its
     // pixels follow the order the spans are painted in.
-    static const span_proc_forms* const running_noise = find_span_proc_forms("pen_alpha_blend");
+    static const Brush::span_proc_forms* const running_noise = Brush::find_span_proc_forms("pen_alpha_blend");
     if (running_noise != nullptr &&
         (binding.span == running_noise->scalar || binding.span == running_noise->sse ||
          binding.span == running_noise->avx2))

@@ -30,6 +30,7 @@
 #include "utility/parallel_rows.h"
 #include "utility/random.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace parallel_rows = Zantiq::Orvella::Utility::parallel_rows;
@@ -615,7 +616,7 @@ namespace {
 bool regular_block(pen_header* pen, Point at, tileinfo* info, const Rect& clip, vector_proc kernel,
                    uint16_t flags, brush_state_record* state, span_target target) {
     if (state != nullptr && state->sel_row_fetched) return false;
-    const vector_rows_proc rows = span_rows_form(kernel);
+    const vector_rows_proc rows = Brush::span_rows_form(kernel);
     if (rows == nullptr) return false;
     const pen_span_range s = pen_spans_inside(pen, PenSpanOrigin(pen, at.v, at.h), clip);
     if (s.empty()) return true;

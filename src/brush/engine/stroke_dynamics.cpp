@@ -17,6 +17,7 @@
 
 #include <string>
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace Utility = Zantiq::Orvella::Utility;
 
 int32_t EngineStrokeDynamics::animation_fraction(const brush_def_record& brush, int animator,
@@ -120,10 +121,10 @@ void register_engine_procs(brush_engine& e) {
     register_span_proc(e, "perspective_warpproc", perspective_warpproc);
     // A plowing depth brush tops its depth well up by its own depth at each
     // dab; the depth well's smear is chosen among its smoothing forms.
-    register_depth_resat_proc(e, process_depth_well_resat);
-    register_depth_smoothing_procs(e);
+    register_depth_resat_proc(e, Brush::process_depth_well_resat);
+    Brush::register_depth_smoothing_procs(e);
     // The span kernels, each with its vector forms under "_SSE" and "_AVX2".
-    for (const span_proc_forms& f : span_proc_list()) {
+    for (const Brush::span_proc_forms& f : Brush::span_proc_list()) {
         const std::string name(f.name);
         register_span_proc(e, name, f.scalar);
         if (f.sse) register_span_proc(e, name + "_SSE", f.sse);

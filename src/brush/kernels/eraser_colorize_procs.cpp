@@ -20,6 +20,8 @@ namespace blend_formula = Zantiq::Orvella::Utility::blend_formula;
 
 using namespace Zantiq::Orvella::Brush::span_kernels;
 
+namespace Zantiq::Orvella::Brush {
+
 namespace {
 
 struct tone_span {
@@ -216,3 +218,5 @@ void grain_marker_opacity(VectorBrushMessage* message, brush_state_record* state
         cells[i] = average << 24 | r << 16 | gr << 8 | b;
     }
 }
+
+} // namespace Zantiq::Orvella::Brush

@@ -6,6 +6,8 @@
 
 using namespace Zantiq::Orvella::Brush::span_kernels;
 
+namespace Zantiq::Orvella::Brush {
+
 void grain_bandpass_opacity(VectorBrushMessage* message, brush_state_record* state) {
     paint_span_pixels<false>(message, state, grain_bandpass_opacity_pixel);
 }
@@ -13,3 +15,5 @@ void grain_bandpass_opacity(VectorBrushMessage* message, brush_state_record* sta
 void grain_clone_bandpass_opacity(VectorBrushMessage* message, brush_state_record* state) {
     paint_span_pixels<true>(message, state, grain_clone_bandpass_opacity_pixel);
 }
+
+} // namespace Zantiq::Orvella::Brush

@@ -15,6 +15,8 @@
 
 using namespace Zantiq::Orvella::Brush::span_kernels;
 
+namespace Zantiq::Orvella::Brush {
+
 namespace {
 
 template <int G, bool Clone>
@@ -117,3 +119,5 @@ ORVELLA_TARGET_AVX2 ORVELLA_FORM void grain_clone_bandpass_opacity_AVX2(VectorBr
                                                                        brush_state_record* s) {
     bandpass_span<8, true>(m, s);
 }
+
+} // namespace Zantiq::Orvella::Brush

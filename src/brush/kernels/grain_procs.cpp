@@ -9,6 +9,8 @@
 
 using namespace Zantiq::Orvella::Brush::span_kernels;
 
+namespace Zantiq::Orvella::Brush {
+
 void grain_pen_opacity(VectorBrushMessage* message, brush_state_record* state) {
     paint_span_pixels<false>(message, state, grain_pen_opacity_pixel);
 }
@@ -49,3 +51,5 @@ void grain_threshold_overwrite(VectorBrushMessage* message, brush_state_record* 
         c.dst[i] = c.path == span_path::layer ? color : (c.dst[i] & 0xFF000000u) | color;
     });
 }
+
+} // namespace Zantiq::Orvella::Brush

@@ -17,6 +17,8 @@
 
 using namespace Zantiq::Orvella::Brush::span_kernels;
 
+namespace Zantiq::Orvella::Brush {
+
 namespace {
 
 constexpr uint8_t kDrawToInvert = 4;
@@ -263,3 +265,5 @@ void register_depth_smoothing_procs(brush_engine& e) {
     register_depth_smoothing_proc(e, "process_depth_well_smoothing", process_depth_well_smoothing);
     register_depth_smoothing_proc(e, "process_depth_well_smoothing_AVX2", process_depth_well_smoothing_AVX2);
 }
+
+} // namespace Zantiq::Orvella::Brush

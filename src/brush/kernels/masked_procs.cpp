@@ -13,6 +13,8 @@ namespace blend_formula = Zantiq::Orvella::Utility::blend_formula;
 
 using namespace Zantiq::Orvella::Brush::span_kernels;
 
+namespace Zantiq::Orvella::Brush {
+
 namespace {
 
 // The span's plane and what the kernels read per value.
@@ -191,3 +193,5 @@ void grain_threshold_subtractive_mask(VectorBrushMessage* message, brush_state_r
         p.value(i) = s.dtab[added + uint32_t(s.atab[p.value(i)])];
     });
 }
+
+} // namespace Zantiq::Orvella::Brush

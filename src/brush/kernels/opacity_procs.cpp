@@ -8,6 +8,8 @@
 
 using namespace Zantiq::Orvella::Brush::span_kernels;
 
+namespace Zantiq::Orvella::Brush {
+
 void pen_opacity(VectorBrushMessage* message, brush_state_record* state) {
     const int mode = span_draw_mode(message);
     if (mode == 0) return;
@@ -61,3 +63,5 @@ void clone_flat_overwrite(VectorBrushMessage* message, brush_state_record* state
         paint_pixel(c, i, source, k, 0x4000, clone_plain_top(c, c.dst[i], source));
     }
 }
+
+} // namespace Zantiq::Orvella::Brush

@@ -15,6 +15,7 @@
 
 using namespace Zantiq::Orvella::Brush::span_kernels;
 
+namespace Zantiq::Orvella::Brush {
 
 namespace {
 
@@ -253,3 +254,5 @@ ORVELLA_TARGET_AVX2 ORVELLA_FORM void grain_pen_opacity_AVX2(VectorBrushMessage*
 ORVELLA_TARGET_AVX2 ORVELLA_FORM void grain_clone_opacity_AVX2(VectorBrushMessage* m, brush_state_record* s) {
     paint_span<8, kernel_kind::grain_clone_opacity>(m, s);
 }
+
+} // namespace Zantiq::Orvella::Brush

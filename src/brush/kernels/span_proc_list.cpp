@@ -10,6 +10,8 @@
 
 namespace simd = Zantiq::Orvella::Utility::simd;
 
+namespace Zantiq::Orvella::Brush {
+
 const std::vector<span_proc_forms>& span_proc_list() {
     static const std::vector<span_proc_forms> list = {
         {"pen_opacity", pen_opacity, pen_opacity_SSE, pen_opacity_AVX2},
@@ -118,3 +120,5 @@ bool install_colormix_tables(brush_state_record& state) {
     state.dtab = density;
     return true;
 }
+
+} // namespace Zantiq::Orvella::Brush

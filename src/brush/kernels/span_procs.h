@@ -31,6 +31,8 @@
 
 struct brush_engine;
 
+namespace Zantiq::Orvella::Brush {
+
 // Opacity: toward the paint colour with dither, toward the clone source,
 // and the hard-edged overwrites.
 void pen_opacity(VectorBrushMessage* message, brush_state_record* state);
@@ -200,3 +202,5 @@ vector_rows_proc span_rows_form(vector_proc span);
 // is too short for every index the kernels form (twice the largest
 // absorption).
 bool install_colormix_tables(brush_state_record& state);
+
+} // namespace Zantiq::Orvella::Brush

@@ -18,6 +18,7 @@
 
 using namespace Zantiq::Orvella::Brush::span_kernels;
 
+namespace Zantiq::Orvella::Brush {
 
 namespace {
 
@@ -320,3 +321,5 @@ void wet_LBM_add_dried_cover(VectorBrushMessage* message, brush_state_record* st
 void wet_LBM_oil(VectorBrushMessage* message, brush_state_record* state) {
     lattice_span<lattice_kind::oil>(message, state);
 }
+
+} // namespace Zantiq::Orvella::Brush
