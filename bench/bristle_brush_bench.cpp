@@ -22,6 +22,7 @@
 #include "support/engine_reset.h"
 #include "utility/random.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace RIP = Zantiq::Orvella::RIP;
@@ -47,12 +48,12 @@ void PreparePoints() {
     g_speckles().avg_min_dist = 0.0625;
 }
 
-CBristleBrush* Make(int kind, CBrushGlobals* g) {
+Brush::CBristleBrush* Make(int kind, CBrushGlobals* g) {
     switch (kind) {
-    case 6: return CKnifeBrush::Create(CBrushType(kind), g);
-    case 7: return CSprayBrush::Create(CBrushType(kind), g);
-    case 19: return CBristleBlendBrush::Create(CBrushType(kind), g);
-    default: return CBristleBrush::Create(CBrushType(kind), g);
+    case 6: return Brush::CKnifeBrush::Create(CBrushType(kind), g);
+    case 7: return Brush::CSprayBrush::Create(CBrushType(kind), g);
+    case 19: return Brush::CBristleBlendBrush::Create(CBrushType(kind), g);
+    default: return Brush::CBristleBrush::Create(CBrushType(kind), g);
     }
 }
 
@@ -65,10 +66,10 @@ void RunStroke(benchmark::State& state, int kind, float feature) {
     active_brush().bdef.resat = 1.0f;
     active_brush().BSR.span_mode = 1;
     *engine_context().current_rgb = 0x00A04020u;
-    use_reference_bristle_line(ActiveBrushOwner::get().engine());
+    Brush::use_reference_bristle_line(ActiveBrushOwner::get().engine());
     CBrushGlobals globals;
     globals.random->Reset(99);
-    std::unique_ptr<CBristleBrush> brush(Make(kind, &globals));
+    std::unique_ptr<Brush::CBristleBrush> brush(Make(kind, &globals));
     canvas* doc = make_picture(512, 512, "", 0x00FFFFFFu, false, false);
     brush->SetUp(ActiveBrushOwner::get().engine(), active_brush());
     const int bristles = brush->bristle_count();
@@ -90,8 +91,8 @@ void RunStroke(benchmark::State& state, int kind, float feature) {
     state.counters["bristles"] = bristles;
     state.SetItemsProcessed(state.iterations() * int64_t(bristles) * (kPoints - 1));
     dispose_picture(doc);
-    BristleLines::set(nullptr);
-    BristleInk::set(nullptr);
+    Brush::BristleLines::set(nullptr);
+    Brush::BristleInk::set(nullptr);
     orvella_test::ResetEngineAndBrush();
     // The points are this file's: the engine must not free them when a later
     // benchmark starts the program and loads its own.

@@ -18,6 +18,7 @@
 #include "rip/tile_manager.h"
 #include "support/current_brush.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace RIP = Zantiq::Orvella::RIP;
@@ -46,11 +47,11 @@ void BM_OilStroke(benchmark::State& state) {
     active_brush().bdef.radius = 20.0f;
     active_brush().bdef.opacity = 1.0f;
     active_brush().bdef.grain = 1.0f;
-    oil_bdef = oil_def_extras{};
+    Brush::oil_bdef = Brush::oil_def_extras{};
     CBrushGlobals globals;
     globals.color = 0x00406080u;
-    std::unique_ptr<CBrush> made(CDigitalOilTool::Create(kDigitalOilBrushType, &globals));
-    auto& tool = static_cast<CDigitalOilTool&>(*made);
+    std::unique_ptr<CBrush> made(Brush::CDigitalOilTool::Create(Brush::kDigitalOilBrushType, &globals));
+    auto& tool = static_cast<Brush::CDigitalOilTool&>(*made);
     tool.Reset(1234);
     tool.SetUp(ActiveBrushOwner::get().engine(), active_brush());
     tool.m_forceThreads = int(state.range(0));
@@ -76,7 +77,7 @@ void BM_OilStroke(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()) * kPoints);
     made.reset();
     active_brush().bdef = saved;
-    oil_bdef = oil_def_extras{};
+    Brush::oil_bdef = Brush::oil_def_extras{};
     BrushHost::set(nullptr);
     doc->Dispose();
 }

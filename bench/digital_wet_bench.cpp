@@ -12,6 +12,7 @@
 #include "rip/tile_manager.h"
 #include "support/current_brush.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -23,7 +24,7 @@ void BM_DiffusionPass(benchmark::State& state) {
     ColorConverter::Initialize();
     const short side = short(state.range(0));
     layer* l = make_picture_scrap(side, side, 0xFF000000u, false);
-    l->digital_wet = new DigitalWet(l, Zantiq::Orvella::Brush::wet_paint::kUndoCode, true, active_brush().bdef.pen_type);
+    l->digital_wet = new Brush::DigitalWet(l, Zantiq::Orvella::Brush::wet_paint::kUndoCode, true, active_brush().bdef.pen_type);
     std::vector<uint32_t> row(static_cast<size_t>(side));
     for (int y = 0; y < side; ++y) {
         // Stripes of paint with gaps, as strokes leave it.

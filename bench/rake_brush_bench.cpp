@@ -25,6 +25,7 @@
 #include "support/engine_reset.h"
 #include "utility/color_mix.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace RIP = Zantiq::Orvella::RIP;
@@ -104,15 +105,15 @@ void BM_RakeStroke(benchmark::State& state) {
     BEInit(ActiveBrushOwner::get(), context, start);
     register_span_proc(ActiveBrushOwner::get().engine(), "pen_opacity", rake_bench_kernel);
     set_pen_type(ActiveBrushOwner::get());
-    rake_bdef = rake_def_extras{};
-    rake_bdef.teeth = 8;
-    rake_bdef.bristle_scale = 3.0f;
-    if (!init_rake_bristles() || build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), nullptr, nullptr) != kBuildDone) {
+    Brush::rake_bdef = Brush::rake_def_extras{};
+    Brush::rake_bdef.teeth = 8;
+    Brush::rake_bdef.bristle_scale = 3.0f;
+    if (!Brush::init_rake_bristles() || build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), nullptr, nullptr) != kBuildDone) {
         state.SkipWithError("rake or pen set not built");
         Utility::pBSR = mixes_before;
         return;
     }
-    install_rake_brush(ActiveBrushOwner::get().engine());
+    Brush::install_rake_brush(ActiveBrushOwner::get().engine());
     Utility::BrushSavePnt points[kRakePoints];
     for (int i = 0; i < kRakePoints; ++i) {
         points[i].x = int32_t((40.0 + i * 3.9) * 65536);
@@ -141,7 +142,7 @@ void BM_RakeStroke(benchmark::State& state) {
     state.SetItemsProcessed(dabs);
     register_span_proc(ActiveBrushOwner::get().engine(), "pen_opacity", nullptr);
     clear_stroke_services();
-    rake_bdef = rake_def_extras{};
+    Brush::rake_bdef = Brush::rake_def_extras{};
     vectorproc() = nullptr;
     dispose_brush();
     deallocate_brush_buffers();

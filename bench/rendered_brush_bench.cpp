@@ -16,6 +16,7 @@
 #include "rip/tile_manager.h"
 #include "support/current_brush.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace {
@@ -43,7 +44,7 @@ void BM_RenderedBrushStroke500(benchmark::State& state) {
     g_engine_stroke().do_depth = false;
     CBrushGlobals globals;
     globals.color = 0x00203040u;
-    CRenderedBrush tool(kRenderedBrushType, &globals);
+    Brush::CRenderedBrush tool(Brush::kRenderedBrushType, &globals);
     // The paint well samples the picture painted, which a stroke binds for
     // the dynamics: here the scrap layer with no document under it, not the
     // closed document an earlier stroke left bound.

@@ -369,7 +369,7 @@ void StrokePreview::playback_stroke(bool useSample, int width, int height) {
     if (WetStrokeOutput::get().prepare_stroke() != 0) return;
     (void)set_drawing_buffer(ActiveBrushOwner::get().start_stroke());
     // Digital watercolour paints into the target's wet plane, made first.
-    prepare_digital_wet(main_drawing_picture, BrushParams::active_brush().bdef.pen_type);
+    Brush::prepare_digital_wet(main_drawing_picture, BrushParams::active_brush().bdef.pen_type);
     set_pen_type(ActiveBrushOwner::get());
     // The preview's stroke diffuses at once; the brush's own setting comes
     // back however the stroke ends.

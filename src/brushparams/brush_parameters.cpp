@@ -104,26 +104,26 @@ void select_media_tools() {
     const Brush::BrushDefinition& b = current();
     if (b.dab_type < 8) return;
     // The bristle tools read these of the variant from their own record.
-    bristle_bdef.damping = b.damping;
-    bristle_bdef.bristle_random_size = b.bristle_random_size;
-    bristle_bdef.bristle_random_volume = b.bristle_random_volume;
-    bristle_bdef.angle_jitter = b.angle_jitter;
-    bristle_bdef.use_multicore = b.use_multicore != 0;
+    Brush::bristle_bdef.damping = b.damping;
+    Brush::bristle_bdef.bristle_random_size = b.bristle_random_size;
+    Brush::bristle_bdef.bristle_random_volume = b.bristle_random_volume;
+    Brush::bristle_bdef.angle_jitter = b.angle_jitter;
+    Brush::bristle_bdef.use_multicore = b.use_multicore != 0;
     // The spray tools read the variant's cone and flow from their own record.
-    spray_def.spread = b.spread;
-    spray_def.flow = b.flow;
-    spray_def.min_flow = b.min_flow;
-    spray_def.flow_animator = b.flow_animator;
-    spray_def.direction_flow = b.direction_flow;
-    spray_def.jitter_animator = b.jitter_animator;
-    spray_def.direction_jitter = b.direction_jitter;
-    spray_def.feature_size_animator = b.feature_size_animator;
-    spray_def.direction_feature = b.direction_feature;
-    spray_def.feature_size_jitter = b.feature_size_jitter;
-    spray_def.bleed = b.bleed;
+    Brush::spray_def.spread = b.spread;
+    Brush::spray_def.flow = b.flow;
+    Brush::spray_def.min_flow = b.min_flow;
+    Brush::spray_def.flow_animator = b.flow_animator;
+    Brush::spray_def.direction_flow = b.direction_flow;
+    Brush::spray_def.jitter_animator = b.jitter_animator;
+    Brush::spray_def.direction_jitter = b.direction_jitter;
+    Brush::spray_def.feature_size_animator = b.feature_size_animator;
+    Brush::spray_def.direction_feature = b.direction_feature;
+    Brush::spray_def.feature_size_jitter = b.feature_size_jitter;
+    Brush::spray_def.bleed = b.bleed;
     // The anti-aliased lines of the watercolour tools lay the variant's water
     // and pigment.
-    g_wc_line_settings = {b.wetness, b.lbm_wetness, b.concentration, b.opacity};
+    Brush::g_wc_line_settings = {b.wetness, b.lbm_wetness, b.concentration, b.opacity};
     // Without its tools a media dab paints nothing.
     Zantiq::Orvella::BrushParams::engine().brushes.rendered_brush_update(
         Zantiq::Orvella::BrushParams::active_brush(), b.dab_type,

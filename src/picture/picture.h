@@ -12,7 +12,9 @@
 
 class canvas;
 class IMip;
+namespace Zantiq::Orvella::Brush {
 class DigitalWet;
+} // namespace Zantiq::Orvella::Brush
 
 namespace Zantiq::Orvella::Text {
 class CText;
@@ -81,7 +83,7 @@ public:
     Zantiq::Orvella::Utility::queue user_masks;
     // The mip levels of a pattern or nozzle picture; owned.
     IMip* mip = nullptr;
-    DigitalWet* digital_wet = nullptr;
+    Zantiq::Orvella::Brush::DigitalWet* digital_wet = nullptr;
 };
 
 class layer : public picture {

@@ -18,7 +18,9 @@
 #include "utility/queues.h"
 
 class base_undo_stack_entry;
+namespace Zantiq::Orvella::Brush {
 class DigitalWet;
+} // namespace Zantiq::Orvella::Brush
 class canvas;
 class cruiser;
 class cruiser_group;
@@ -109,7 +111,7 @@ struct picture_data_swap {
     int16_t dh = 0, dv = 0;
     int16_t saved_origin_h = 0, saved_origin_v = 0;
     Rect saved_bounds = {0, 0, 0, 0};
-    DigitalWet* wet = nullptr;
+    Zantiq::Orvella::Brush::DigitalWet* wet = nullptr;
     GoldenGridSettings golden_grid{};
     bool has_golden_grid = false;
     LayoutGridSettings layout_grid{};

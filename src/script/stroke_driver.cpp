@@ -391,7 +391,7 @@ void draw_end() {
         // picture's wet rectangle takes the stroke in, so that everything
         // that composites the picture (export, the clipboard, the brush's
         // own reads) shows the wet paint the window shows.
-        DigitalWet* wet = main_drawing_picture->digital_wet;
+        Brush::DigitalWet* wet = main_drawing_picture->digital_wet;
         if (wet != nullptr && wet->diffuse_pending && main_drawing_buffer != nullptr &&
             !state.global_extents_virgin)
             wet->ApplyEffects(driver.stroke->brush(), main_drawing_picture, main_drawing_buffer,

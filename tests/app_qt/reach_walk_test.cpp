@@ -295,7 +295,7 @@ const InterfaceSlot kInterfaceSlots[] = {
     {"Zantiq::Orvella::Content::ILibraryDialogs", &OnItsDefault<::Zantiq::Orvella::Content::ILibraryDialogs>},
     {"Zantiq::Orvella::Commands::ILinkOpener", &OnItsDefault<::Zantiq::Orvella::Commands::ILinkOpener>},
     {"Zantiq::Orvella::Layers::ILiquidInkLayerMaker", &OnItsDefault<::Zantiq::Orvella::Layers::ILiquidInkLayerMaker>},
-    {"ILiquidInkLayers", &OnItsDefault<::ILiquidInkLayers>},
+    {"ILiquidInkLayers", &OnItsDefault<::Zantiq::Orvella::Brush::ILiquidInkLayers>},
     {"IMasks", &OnItsDefault<::IMasks>},
     {"IMediaState", &OnItsDefault<::IMediaState>},
     {"Zantiq::Orvella::Commands::IMenuFacts", &OnItsDefault<::Zantiq::Orvella::Commands::IMenuFacts>},

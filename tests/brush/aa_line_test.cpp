@@ -25,6 +25,7 @@
 #include "utility/random.h"
 #include "utility/simd_level.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace RIP = Zantiq::Orvella::RIP;
@@ -44,12 +45,12 @@ protected:
     void SetUp() override {
         for (int i = 0; i < 256; ++i) table[size_t(i)] = int16_t(D(i));
         saved_table = Utility::pBSR->atab;
-        saved_settings = g_wc_line_settings;
+        saved_settings = Brush::g_wc_line_settings;
         Utility::pBSR->atab = table.data();
     }
     void TearDown() override {
         Utility::pBSR->atab = saved_table;
-        g_wc_line_settings = saved_settings;
+        Brush::g_wc_line_settings = saved_settings;
     }
     static uint32_t Pack(int r, int g, int b) { return (uint32_t(r) << 20) | (uint32_t(g) << 10) | uint32_t(b); }
     static uint32_t Water(float f) {
@@ -64,11 +65,11 @@ protected:
     }
     std::array<int16_t, 256> table{};
     short* saved_table = nullptr;
-    wc_line_settings saved_settings;
+    Brush::wc_line_settings saved_settings;
 };
 
 TEST_F(WcLineOpsTest, GrainyOperationsDepositTheColoursDensities) {
-    g_wc_line_settings.grainy_wetness = 2.0f;
+    Brush::g_wc_line_settings.grainy_wetness = 2.0f;
     const uint32_t color = 0x00402010; // densities 256, 128, 64
     struct Case {
         wc_line_proc op;
@@ -77,13 +78,13 @@ TEST_F(WcLineOpsTest, GrainyOperationsDepositTheColoursDensities) {
         uint32_t density_after;
         float water_after;
     } cases[] = {
-        {WCGrainyWetBuildup, 0, 65536, Pack(256, 128, 64), 2.0f},
-        {WCGrainyWetAbrasive, 0, 65536, Pack(256, 128, 64), 2.0f},
-        {WCGrainyWetBuildup, Pack(900, 1000, 10), 65536, Pack(1023, 1023, 74), 2.0f},   // limited at 1023
-        {WCGrainyWetAbrasive, Pack(900, 1000, 10), 65536, Pack(256, 128, 64), 2.0f},   // moves to the colour
-        {WCGrainyWetAbrasive, Pack(300, 0, 0), 32768, Pack(278, 64, 32), 1.0f},        // half way
-        {WCGrainyWetBuildup, Pack(5, 6, 7), 0, Pack(5, 6, 7), 0.0f},                   // no coverage
-        {WCGrainyWetAbrasive, Pack(5, 6, 7), 0, Pack(5, 6, 7), 0.0f},
+        {Brush::WCGrainyWetBuildup, 0, 65536, Pack(256, 128, 64), 2.0f},
+        {Brush::WCGrainyWetAbrasive, 0, 65536, Pack(256, 128, 64), 2.0f},
+        {Brush::WCGrainyWetBuildup, Pack(900, 1000, 10), 65536, Pack(1023, 1023, 74), 2.0f},   // limited at 1023
+        {Brush::WCGrainyWetAbrasive, Pack(900, 1000, 10), 65536, Pack(256, 128, 64), 2.0f},   // moves to the colour
+        {Brush::WCGrainyWetAbrasive, Pack(300, 0, 0), 32768, Pack(278, 64, 32), 1.0f},        // half way
+        {Brush::WCGrainyWetBuildup, Pack(5, 6, 7), 0, Pack(5, 6, 7), 0.0f},                   // no coverage
+        {Brush::WCGrainyWetAbrasive, Pack(5, 6, 7), 0, Pack(5, 6, 7), 0.0f},
     };
     for (const Case& c : cases) {
         uint32_t density = c.density, water = Water(0.0f);
@@ -94,8 +95,8 @@ TEST_F(WcLineOpsTest, GrainyOperationsDepositTheColoursDensities) {
     // Repeated build-up keeps darkening up to the limit; abrasion stays put.
     uint32_t built = 0, abraded = 0, w1 = 0, w2 = 0;
     for (int i = 0; i < 10; ++i) {
-        WCGrainyWetBuildup(color, &built, &w1, 65536);
-        WCGrainyWetAbrasive(color, &abraded, &w2, 65536);
+        Brush::WCGrainyWetBuildup(color, &built, &w1, 65536);
+        Brush::WCGrainyWetAbrasive(color, &abraded, &w2, 65536);
     }
     EXPECT_EQ(built, Pack(1023, 1023, 640));
     EXPECT_EQ(abraded, Pack(256, 128, 64));
@@ -103,36 +104,36 @@ TEST_F(WcLineOpsTest, GrainyOperationsDepositTheColoursDensities) {
 }
 
 TEST_F(WcLineOpsTest, LatticeOperationsMixPigmentIntoTheWater) {
-    g_wc_line_settings = {0.0f, 1.0f, 0.5f, 1.0f}; // wetness 1, concentration 0.5, opacity 1
+    Brush::g_wc_line_settings = {0.0f, 1.0f, 0.5f, 1.0f}; // wetness 1, concentration 0.5, opacity 1
     const uint32_t color = 0x00804020;             // densities 512, 256, 128
     // Into dry paper: the density is D x C x O whatever the coverage above 6.
     for (int coverage : {7, 1000, 65536}) {
         uint32_t density = 0, water = Water(0.0f);
-        WCRealWetBuildup(color, &density, &water, coverage);
+        Brush::WCRealWetBuildup(color, &density, &water, coverage);
         EXPECT_NEAR(double((density >> 20) & 0x3FF), 256.0, 1.0) << coverage;
         EXPECT_NEAR(double((density >> 10) & 0x3FF), 128.0, 1.0) << coverage;
         EXPECT_NEAR(double(density & 0x3FF), 64.0, 1.0) << coverage;
     }
     // The water moves toward 100 by 0.01 x amount of the gap (amount 10 here).
     uint32_t density = 0, water = Water(50.0f);
-    WCRealWetBuildup(color, &density, &water, 65536);
+    Brush::WCRealWetBuildup(color, &density, &water, 65536);
     EXPECT_FLOAT_EQ(Float(water), 55.0f);
     // Cover raises a channel toward the colour's density and never lowers one.
     density = Pack(500, 10, 0);
     water = Water(0.0f);
-    WCRealWetCover(color, &density, &water, 65536);
+    Brush::WCRealWetCover(color, &density, &water, 65536);
     EXPECT_EQ((density >> 20) & 0x3FF, 500u);
     EXPECT_NEAR(double((density >> 10) & 0x3FF), 128.0, 1.0);
     EXPECT_NEAR(double(density & 0x3FF), 64.0, 1.0);
     EXPECT_FLOAT_EQ(Float(water), 10.0f);
     // Coverage of 6 or less, no opacity or no wetness: nothing changes.
     struct Off {
-        wc_line_settings s;
+        Brush::wc_line_settings s;
         int coverage;
     } offs[] = {{{0, 1, 0.5f, 1}, 6}, {{0, 1, 0.5f, 0}, 65536}, {{0, 0, 0.5f, 1}, 65536}};
     for (const Off& o : offs) {
-        g_wc_line_settings = o.s;
-        for (wc_line_proc op : {WCRealWetBuildup, WCRealWetCover}) {
+        Brush::g_wc_line_settings = o.s;
+        for (wc_line_proc op : {Brush::WCRealWetBuildup, Brush::WCRealWetCover}) {
             uint32_t d = Pack(1, 2, 3), w = Water(5.0f);
             op(color, &d, &w, o.coverage);
             EXPECT_EQ(d, Pack(1, 2, 3));
@@ -142,11 +143,11 @@ TEST_F(WcLineOpsTest, LatticeOperationsMixPigmentIntoTheWater) {
 }
 
 TEST_F(WcLineOpsTest, TheMethodTableFindsTheOperationsByName) {
-    register_wc_line_ops(ActiveBrushOwner::get().engine());
-    EXPECT_EQ(find_line_proc(ActiveBrushOwner::get().engine(), "WCGrainyWetBuildup"), &WCGrainyWetBuildup);
-    EXPECT_EQ(find_line_proc(ActiveBrushOwner::get().engine(), "WCGrainyWetAbrasive"), &WCGrainyWetAbrasive);
-    EXPECT_EQ(find_line_proc(ActiveBrushOwner::get().engine(), "WCRealWetBuildup"), &WCRealWetBuildup);
-    EXPECT_EQ(find_line_proc(ActiveBrushOwner::get().engine(), "WCRealWetCover"), &WCRealWetCover);
+    Brush::register_wc_line_ops(ActiveBrushOwner::get().engine());
+    EXPECT_EQ(find_line_proc(ActiveBrushOwner::get().engine(), "WCGrainyWetBuildup"), &Brush::WCGrainyWetBuildup);
+    EXPECT_EQ(find_line_proc(ActiveBrushOwner::get().engine(), "WCGrainyWetAbrasive"), &Brush::WCGrainyWetAbrasive);
+    EXPECT_EQ(find_line_proc(ActiveBrushOwner::get().engine(), "WCRealWetBuildup"), &Brush::WCRealWetBuildup);
+    EXPECT_EQ(find_line_proc(ActiveBrushOwner::get().engine(), "WCRealWetCover"), &Brush::WCRealWetCover);
 }
 
 // ---- span loops on a block of the test's own
@@ -168,7 +169,7 @@ protected:
         line.LineTo(x0, y0, w, 0xFF, x1, y1, w, 0xFF, drawn, kBlendCover, 0, 0, nullptr, false);
     }
     std::vector<uint8_t> block;
-    CAntiAliasedLine line;
+    Brush::CAntiAliasedLine line;
 };
 
 TEST_F(SpanTest, CoverageAcrossAHorizontalLineFollowsItsRowPosition) {
@@ -276,7 +277,7 @@ protected:
         active_brush().BSR = saved_state;
         UndoTest::TearDown();
     }
-    void Attach(CAntiAliasedLine& line, picture* target) {
+    void Attach(Brush::CAntiAliasedLine& line, picture* target) {
         line.target = target;
         line.target_canvas = doc;
         line.bounds = CRect(0, 0, target->height, target->width);
@@ -305,7 +306,7 @@ protected:
 };
 
 TEST_F(AALineTest, ASegmentReportsTheRectangleItPaintsAndPaintsNothingElse) {
-    CAntiAliasedLine line;
+    Brush::CAntiAliasedLine line;
     Attach(line, doc);
     CRect changed;
     ASSERT_TRUE(line.PictureLineTo(10, 10, 1, 0, 20, 10, 1, 0, changed, kBlendCover, false, false, false));
@@ -336,12 +337,12 @@ TEST_F(AALineTest, TilesAreSavedBeforeTheirFirstChangeAndUndoRestoresThem) {
     const std::vector<uint32_t> before = Pixels(doc);
     host.undo = true;
     ASSERT_TRUE(init_undo(doc, false, 1, nullptr));
-    CAntiAliasedLine line;
+    Brush::CAntiAliasedLine line;
     Attach(line, doc);
     CRect changed;
     line.PictureLineTo(10, 10.5f, 1, 0, 290, 250.5f, 1, 0, changed, kBlendCover, false, false, false);
     const float segment[4] = {250, 20, 20, 280};
-    line.PreloadTiles(TSpeckleDef{segment, 1, 4}, false);
+    line.PreloadTiles(Brush::TSpeckleDef{segment, 1, 4}, false);
     line.PictureLineTo(250, 20, 1, 0x00FF0000, 20, 280, 1, 0x00FF0000, changed, kBlendCover, false, true, false);
     line.UnlockTiles();
     done_with_undo();
@@ -351,7 +352,7 @@ TEST_F(AALineTest, TilesAreSavedBeforeTheirFirstChangeAndUndoRestoresThem) {
 }
 
 TEST_F(AALineTest, SegmentsCrossTileBordersAndStopAtThePicturesEdge) {
-    CAntiAliasedLine line;
+    Brush::CAntiAliasedLine line;
     Attach(line, doc);
     CRect changed;
     line.PictureLineTo(200, 100.5f, 1, 0, 299.9f + 30, 100.5f, 1, 0, changed, kBlendCover, false, false, false);
@@ -375,7 +376,7 @@ TEST_F(AALineTest, LayersObeyTheSelectionWhereTheModeSaysSo) {
     for (const Case& c : cases) {
         active_brush().BSR.span_mode = uint8_t(c.mode);
         layer* l = Layer(0xFFFFFFFFu);
-        CAntiAliasedLine line;
+        Brush::CAntiAliasedLine line;
         Attach(line, l);
         CRect changed;
         line.PictureLineTo(10, 20.5f, 1, 0x00FF0000, 90, 20.5f, 1, 0x00FF0000, changed, kBlendCover, false, false, false);
@@ -390,7 +391,7 @@ TEST_F(AALineTest, SamplingAveragesTheColourUnderTheLineAndWritesNothing) {
     std::vector<unsigned> row(50, 0xFF0000FFu);
     for (int y = 0; y < 100; ++y) ASSERT_TRUE(tile_store::put_row(l->pixel_db.get(), y, 50, 50, row.data()));
     const std::vector<uint32_t> before = Pixels(l);
-    CAntiAliasedLine line;
+    Brush::CAntiAliasedLine line;
     Attach(line, l);
     uint32_t sample = 0xDEADBEEF;
     line.sample_result = &sample;
@@ -410,7 +411,7 @@ TEST_F(AALineTest, SamplingAveragesTheColourUnderTheLineAndWritesNothing) {
 TEST_F(AALineTest, MaskModesWriteTheMaskAndLeaveTheColour) {
     host.mask = drawing_mask{true, 1, nullptr};
     main_drawing_picture = doc;
-    CAntiAliasedLine line;
+    Brush::CAntiAliasedLine line;
     Attach(line, doc);
     CRect changed;
     line.PictureLineTo(10, 40.5f, 1, 0xFF, 60, 40.5f, 1, 0xFF, changed, kBlendCover, false, false, false);
@@ -424,13 +425,13 @@ TEST_F(AALineTest, WatercolourLayersTakeTheWetOperationAndFallBackToBuildUp) {
     for (picture_database* db : {&l->water_db, &l->depth_db, &l->wet_db})
         ASSERT_TRUE(picture_database::new_database(*db, l, l->width, l->height, 0, RIP::tile_data_pixels, true, 0, 0));
     layers.watercolour = l;
-    wc_line_settings saved = g_wc_line_settings;
-    g_wc_line_settings.grainy_wetness = 1.0f;
-    CAntiAliasedLine line;
+    Brush::wc_line_settings saved = Brush::g_wc_line_settings;
+    Brush::g_wc_line_settings.grainy_wetness = 1.0f;
+    Brush::CAntiAliasedLine line;
     Attach(line, l);
     CRect changed;
     line.PictureLineTo(10, 50.5f, 1, 0x00000000, 90, 50.5f, 1, 0x00000000, changed, kBlendCover, false, false, false);
-    EXPECT_EQ(wc_aalineproc(), &WCGrainyWetBuildup);
+    EXPECT_EQ(wc_aalineproc(), &Brush::WCGrainyWetBuildup);
     const std::vector<uint32_t> density = Pixels(l, l->wet_db.get());
     const std::vector<uint32_t> water = Pixels(l, l->water_db.get());
     EXPECT_NE(density[50 * 100 + 50], 0u); // black is the densest pigment
@@ -439,13 +440,13 @@ TEST_F(AALineTest, WatercolourLayersTakeTheWetOperationAndFallBackToBuildUp) {
     EXPECT_NEAR(w, 1.0f, 0.01f);
     EXPECT_EQ(density[60 * 100 + 50], 0u);
     EXPECT_EQ(Pixels(l)[50 * 100 + 50], 0u); // the colour plane is not drawn
-    g_wc_line_settings = saved;
+    Brush::g_wc_line_settings = saved;
 }
 
 TEST_F(AALineTest, JitterMovesEndsByAnEighthOfAPixelAndRepeatsWithItsSeed) {
     auto draw = [&](int seed) {
         canvas* c = Document(64, 64, 0x00FFFFFFu);
-        CAntiAliasedLine line;
+        Brush::CAntiAliasedLine line;
         Attach(line, c);
         line.SeedJitter(seed);
         CRect changed;
@@ -472,15 +473,15 @@ TEST_F(AALineTest, PreloadedParallelDrawingIsTheSameOnAnyThreadCount) {
             const float y = 2.5f + float(i) * 4;
             segments.insert(segments.end(), {float(5 + i % 7), y, float(280 - i % 11), y + 0.5f});
         }
-        CAntiAliasedLine preload;
+        Brush::CAntiAliasedLine preload;
         Attach(preload, c);
-        preload.PreloadTiles(TSpeckleDef{segments.data(), 70, 4}, false);
+        preload.PreloadTiles(Brush::TSpeckleDef{segments.data(), 70, 4}, false);
         omp_set_num_threads(threads);
-        std::vector<CAntiAliasedLine> lines(static_cast<size_t>(omp_get_max_threads()));
-        for (CAntiAliasedLine& l : lines) Attach(l, c);
+        std::vector<Brush::CAntiAliasedLine> lines(static_cast<size_t>(omp_get_max_threads()));
+        for (Brush::CAntiAliasedLine& l : lines) Attach(l, c);
 #pragma omp parallel for schedule(static)
         for (int i = 0; i < 70; ++i) {
-            CAntiAliasedLine& l = lines[size_t(omp_get_thread_num())];
+            Brush::CAntiAliasedLine& l = lines[size_t(omp_get_thread_num())];
             l.SeedJitter(1000 + i);
             const float* s = &segments[size_t(i) * 4];
             CRect changed;
@@ -501,7 +502,7 @@ TEST_F(AALineTest, PreloadedParallelDrawingIsTheSameOnAnyThreadCount) {
 
 TEST_F(AALineTest, AFanOfLinesMatchesItsGoldenImage) {
     canvas* c = Document(64, 64, 0x00FFFFFFu);
-    CAntiAliasedLine line;
+    Brush::CAntiAliasedLine line;
     Attach(line, c);
     CRect changed;
     for (int i = 0; i < 24; ++i) {
@@ -564,7 +565,7 @@ TEST_F(AALineTest, SamplingTakesTheLayersPixelsAsTheBrushStateAsks) {
         active_brush().BSR.pick_up_underlying = c.underlying;
         active_brush().BSR.transparent_target = c.transparent;
         beneath.calls = 0;
-        CAntiAliasedLine line;
+        Brush::CAntiAliasedLine line;
         Attach(line, l);
         uint32_t sample = 0;
         line.sample_result = &sample;
@@ -606,7 +607,7 @@ TEST(AALineMix, FormsMatchTheSingleMixOnRandomRows) {
             single[size_t(i)] = NewBrushMix(active_brush().BSR, int(active_brush().bdef.dab_type), colours[size_t(i)],
                                            row[size_t(i)], weights[size_t(i)], false, kBlendCover);
         for (int g = 0; g < kRow; g += 4) {
-            aal_mix_quad a, b;
+            Brush::aal_mix_quad a, b;
             for (int k = 0; k < 4; ++k) {
                 // The group's pixels in an order other than the row's.
                 const size_t i = size_t(g + (k + g / 4) % 4);
@@ -640,7 +641,7 @@ TEST_F(AALineTest, SegmentsPaintAlikeInEveryForm) {
             for (int y = 0; y < 96; ++y)
                 for (int x = 0; x < 96; ++x)
                     if ((x / 12 + y / 12) % 2 == 0) SetPixel(c, x, y, 0xFFFFFFFFu);
-            CAntiAliasedLine line;
+            Brush::CAntiAliasedLine line;
             Attach(line, c);
             line.target_canvas = c;
             Utility::CRandom rnd;
@@ -682,7 +683,7 @@ TEST(AaLineColumn, FractionsOfOneTwoAndThreeRows) {
     };
     for (const Case& k : cases) {
         int f[3] = {0, 0, 0};
-        EXPECT_EQ(aal_column_fractions(int64_t(k.centre * 65536), k.half, f), k.rows) << k.centre;
+        EXPECT_EQ(Brush::aal_column_fractions(int64_t(k.centre * 65536), k.half, f), k.rows) << k.centre;
         for (int i = 0; i < 3; ++i) EXPECT_EQ(f[i], k.f[i]) << k.centre << " row " << i;
     }
 }

@@ -16,6 +16,7 @@
 #include "brush/particles/deformable/deformable_media.h"
 #include "support/current_brush.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace {
@@ -27,9 +28,9 @@ public:
 };
 
 // Logs each call with the number of simulation steps taken before it.
-class LoggingBitmapTool : public CBitmapBrush {
+class LoggingBitmapTool : public Brush::CBitmapBrush {
 public:
-    LoggingBitmapTool() : CBitmapBrush(5, nullptr) {}
+    LoggingBitmapTool() : Brush::CBitmapBrush(5, nullptr) {}
     void SetUpToolStroke(picture*, canvas*, mask_entry*) override {}
     CPixel GetColor() override { return CPixel(0); }
     void SetColor(CPixel) override {}
@@ -103,7 +104,7 @@ protected:
 
 TEST_F(BitmapBrushTest, DeformableMediaMovesEachPaintedSampleToTheSpineTip) {
     brush_def_record& b = active_brush().bdef;
-    b.behavior_flags = kBehaviorDeformableMedia;
+    b.behavior_flags = Brush::kBehaviorDeformableMedia;
     b.dab_type = 33;
     b.oil_profile = 4;
     b.radius = 10;
@@ -154,7 +155,7 @@ TEST_F(BitmapBrushTest, DeformableMediaMovesEachPaintedSampleToTheSpineTip) {
 
 TEST_F(BitmapBrushTest, SetUpKeepsTheHeadUntilASettingChanges) {
     brush_def_record& b = active_brush().bdef;
-    b.behavior_flags = kBehaviorDeformableMedia;
+    b.behavior_flags = Brush::kBehaviorDeformableMedia;
     b.radius = 8;
     tool.SetUp(ActiveBrushOwner::get().engine(), active_brush());
     const CDeformableMedia* first = tool.media();
@@ -189,7 +190,7 @@ TEST_F(BitmapBrushTest, SetUpKeepsTheHeadUntilASettingChanges) {
 
 TEST_F(BitmapBrushTest, HostileDeformableSettingsStayInRange) {
     brush_def_record& b = active_brush().bdef;
-    b.behavior_flags = kBehaviorDeformableMedia;
+    b.behavior_flags = Brush::kBehaviorDeformableMedia;
     b.radius = 1e30f;
     b.boost = -7;
     b.dm_fanness = std::numeric_limits<float>::quiet_NaN();
@@ -217,7 +218,7 @@ TEST_F(BitmapBrushTest, WithoutDeformableMediaNoSimulationCallIsMade) {
     const Case cases[] = {
         {"flag off", 0, false},
         // A variant drawing straight lines does not follow the media.
-        {"straight lines", kBehaviorDeformableMedia, true},
+        {"straight lines", Brush::kBehaviorDeformableMedia, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -258,7 +259,7 @@ TEST_F(BitmapBrushTest, OnlyAChangedRectangleReachesTheHost) {
 }
 
 TEST_F(BitmapBrushTest, ChangingTheVariantBetweenStrokesTakesEffectAtTheNextSample) {
-    active_brush().bdef.behavior_flags = kBehaviorDeformableMedia;
+    active_brush().bdef.behavior_flags = Brush::kBehaviorDeformableMedia;
     tool.SetUp(ActiveBrushOwner::get().engine(), active_brush());
     p1.x = 30 << 16;
     stroke();

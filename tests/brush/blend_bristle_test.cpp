@@ -12,30 +12,31 @@
 #include "brush/media/blend_bristle_brush.h"
 #include "support/current_brush.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace bristle_testing {
 
 // Counts the steps painted directly.
-class CountingBlend : public CBristleBlendBrush {
+class CountingBlend : public Brush::CBristleBlendBrush {
 public:
-    using CBristleBlendBrush::CBristleBlendBrush;
+    using Brush::CBristleBlendBrush::CBristleBlendBrush;
     void PaintNextPoint(BrushTrackingState* prev, BrushTrackingState* cur, BlendMode mode,
                         CRect& changed, int index) override {
         ++calls;
-        CBristleBlendBrush::PaintNextPoint(prev, cur, mode, changed, index);
+        Brush::CBristleBlendBrush::PaintNextPoint(prev, cur, mode, changed, index);
     }
     int calls = 0;
 };
 
 TEST_F(BristleTest, BlendServesOnlyItsKinds) {
     for (int k = 0; k < kBrushTypeCount; ++k) {
-        std::unique_ptr<CBristleBlendBrush> b(CBristleBlendBrush::Create(CBrushType(k), &globals));
+        std::unique_ptr<Brush::CBristleBlendBrush> b(Brush::CBristleBlendBrush::Create(CBrushType(k), &globals));
         EXPECT_EQ(b != nullptr, k == 19 || k == 20) << k;
     }
     g_speckles().points = nullptr;
     g_speckles().count = 0;
-    EXPECT_EQ(CBristleBlendBrush::Create(19, &globals), nullptr);
+    EXPECT_EQ(Brush::CBristleBlendBrush::Create(19, &globals), nullptr);
 }
 
 TEST_F(BristleTest, BlendCutsLongSegmentsIntoSteps) {
@@ -71,7 +72,7 @@ TEST_F(BristleTest, BlendCutsLongSegmentsIntoSteps) {
 }
 
 TEST_F(BristleTest, ClumpNoiseIsSmoothAndBounded) {
-    std::unique_ptr<CBristleBlendBrush> b(CBristleBlendBrush::Create(19, &globals));
+    std::unique_ptr<Brush::CBristleBlendBrush> b(Brush::CBristleBlendBrush::Create(19, &globals));
     double lo = 1, hi = 0, largest_step = 0;
     double last = b->ClumpNoise(-1, 0.3);
     for (int i = 1; i <= 2000; ++i) {
@@ -93,8 +94,8 @@ TEST_F(BristleTest, ClumpNoiseIsSmoothAndBounded) {
 
 TEST_F(BristleTest, EmptyBristlePicksUpCanvasPaint) {
     canvas* c = Document(40, 60, 0x00336699u);
-    bristle_bdef.oil_load = 0.0f;
-    std::unique_ptr<CBristleBlendBrush> b(CBristleBlendBrush::Create(19, &globals));
+    Brush::bristle_bdef.oil_load = 0.0f;
+    std::unique_ptr<Brush::CBristleBlendBrush> b(Brush::CBristleBlendBrush::Create(19, &globals));
     b->SetUp(ActiveBrushOwner::get().engine(), active_brush());
     const Image before = ReadAll(c);
     Stroke(*b, c, 20, 20, 22, 20, 2);
@@ -147,7 +148,7 @@ TEST_F(BristleTest, BlendPicksUpBeneathALayerWhenAsked) {
     canvas* c = Document(16, 16, 0xFF00FF00u); // the layer: clear, hidden green
     canvas* const saved = main_drawing_buffer;
     main_drawing_buffer = whole;
-    std::unique_ptr<CBristleBlendBrush> b(CBristleBlendBrush::Create(19, &globals));
+    std::unique_ptr<Brush::CBristleBlendBrush> b(Brush::CBristleBlendBrush::Create(19, &globals));
     b->SetUp(ActiveBrushOwner::get().engine(), active_brush());
     b->SetUpStroke(g_engine_stroke(), c, nullptr, nullptr);
     Utility::BrushSavePnt at{};
@@ -171,8 +172,8 @@ TEST_F(BristleTest, BlendPicksUpBeneathALayerWhenAsked) {
 }
 
 TEST_F(BristleTest, BlendStrokes) {
-    bristle_bdef.oil_clumpiness = 0.5f;
-    bristle_bdef.oil_bristling = 0.5f;
+    Brush::bristle_bdef.oil_clumpiness = 0.5f;
+    Brush::bristle_bdef.oil_bristling = 0.5f;
     active_brush().bdef.jitter = 0.2f;
     active_brush().bdef.feature_size = 0.3f; // about 1,250 bristles
     const int threads = omp_get_max_threads();
@@ -184,9 +185,9 @@ TEST_F(BristleTest, BlendStrokes) {
         for (int y = 0; y < 64; ++y)
             for (int x = 40; x < 48; ++x) SetPixel(c, x, y, 0x002040C0u);
         Seed(5);
-        std::unique_ptr<CBristleBlendBrush> b(CBristleBlendBrush::Create(20, &globals));
+        std::unique_ptr<Brush::CBristleBlendBrush> b(Brush::CBristleBlendBrush::Create(20, &globals));
         b->SetUp(ActiveBrushOwner::get().engine(), active_brush());
-        ASSERT_GE(b->bristle_count(), CBristleBrush::kParallelBristles);
+        ASSERT_GE(b->bristle_count(), Brush::CBristleBrush::kParallelBristles);
         const Image before = ReadAll(c);
         const CRect r = Stroke(*b, c, 10, 30, 86, 34, 16);
         ExpectChangesInside(before, c, r);

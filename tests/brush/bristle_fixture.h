@@ -49,7 +49,7 @@ protected:
         UndoTest::SetUp();
         orvella_test::ResetEngineAndBrush();
         glbDynamics = BrushDynamicsContext{};
-        bristle_bdef = bristle_def_extras{};
+        Zantiq::Orvella::Brush::bristle_bdef = Zantiq::Orvella::Brush::bristle_def_extras{};
         // 64 points, one in each cell of an 8 x 8 grid of the unit square.
         saved_points = g_speckles().points;
         saved_count = g_speckles().count;
@@ -78,15 +78,15 @@ protected:
         Zantiq::Orvella::Utility::random_going = true;
         Zantiq::Orvella::Utility::eng_seed = 555;
         Zantiq::Orvella::Utility::eng_random_going = true;
-        use_reference_bristle_line(ActiveBrushOwner::get().engine());
+        Zantiq::Orvella::Brush::use_reference_bristle_line(ActiveBrushOwner::get().engine());
     }
     void TearDown() override {
-        BristleLines::set(nullptr);
-        BristleInk::set(nullptr);
+        Zantiq::Orvella::Brush::BristleLines::set(nullptr);
+        Zantiq::Orvella::Brush::BristleInk::set(nullptr);
         g_speckles().points = saved_points;
         g_speckles().count = saved_count;
         g_speckles().avg_min_dist = saved_mean;
-        bristle_bdef = bristle_def_extras{};
+        Zantiq::Orvella::Brush::bristle_bdef = Zantiq::Orvella::Brush::bristle_def_extras{};
         glbDynamics = BrushDynamicsContext{};
         orvella_test::ResetEngineAndBrush();
         UndoTest::TearDown();
@@ -117,7 +117,7 @@ protected:
             CRect changed;
             changed.Nullify();
             brush.ComputeBristles(i ? &prev : nullptr, &cur, false);
-            if (auto* b = dynamic_cast<CBristleBrush*>(&brush)) {
+            if (auto* b = dynamic_cast<Zantiq::Orvella::Brush::CBristleBrush*>(&brush)) {
                 if (i == 0)
                     b->PaintFirstPoint(nullptr, &cur, 0);
                 else

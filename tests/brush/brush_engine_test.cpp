@@ -22,6 +22,7 @@
 #include "support/current_brush.h"
 #include "utility/memory_blocks.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace Utility = Zantiq::Orvella::Utility;
@@ -75,10 +76,10 @@ TEST_F(BrushEngineTest, StartUpResetsTheVariantAndMakesTheStoreRecords) {
     EXPECT_EQ(*glbCBrush, pfBrushGlobals);
     ASSERT_NE(pfBrushes, nullptr);
     // The document display's wet-paint step is the digital watercolour's.
-    const int fringe = global_wet_fringe;
-    global_wet_fringe = 5 * 65536;
+    const int fringe = Brush::global_wet_fringe;
+    Brush::global_wet_fringe = 5 * 65536;
     EXPECT_EQ(Registered<ICanvasDisplay>::get().global_wet_fringe(), 5 * 65536);
-    global_wet_fringe = fringe;
+    Brush::global_wet_fringe = fringe;
     BrushEngine_brush_terminate(ActiveBrushOwner::get().brush());
     EXPECT_FALSE(tileinfo_array());
     CloseResFile(file);

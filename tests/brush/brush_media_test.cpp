@@ -17,6 +17,8 @@
 #include "brush/media/spatter_slots.h"
 #include "picture/display_services.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace {
 
 // The implementation registered for an interface, null while the headless
@@ -40,9 +42,9 @@ protected:
         for (int k = 0; k < kBrushTypeCount; ++k)
             register_brush_factory(ActiveBrushOwner::get().engine(), CBrushType(k), nullptr);
         clear_stroke_services();
-        BristleLines::set(nullptr);
-        BristleInk::set(nullptr);
-        SpatterMedia::set(nullptr);
+        Brush::BristleLines::set(nullptr);
+        Brush::BristleInk::set(nullptr);
+        Brush::SpatterMedia::set(nullptr);
     }
     static std::set<int> KindsWithFactories() {
         std::set<int> kinds;
@@ -67,9 +69,9 @@ TEST_F(BrushMediaTest, StartingTheCollectedMediaFillsTheEngineRegistries) {
     EXPECT_EQ(KindsWithFactories(), served);
     EXPECT_NE(registered_strokes<IRakeStrokes>(), nullptr);
     EXPECT_NE(registered_strokes<IWetStrokes>(), nullptr);
-    EXPECT_NE(registered_strokes<IBristleLines>(), nullptr);
-    EXPECT_NE(registered_strokes<IBristleInk>(), nullptr);
-    EXPECT_NE(registered_strokes<ISpatterMedia>(), nullptr);
+    EXPECT_NE(registered_strokes<Brush::IBristleLines>(), nullptr);
+    EXPECT_NE(registered_strokes<Brush::IBristleInk>(), nullptr);
+    EXPECT_NE(registered_strokes<Brush::ISpatterMedia>(), nullptr);
     for (const char* line : {"WCGrainyWetBuildup", "WCGrainyWetAbrasive", "WCRealWetBuildup", "WCRealWetCover"})
         EXPECT_NE(find_line_proc(ActiveBrushOwner::get().engine(), line), nullptr) << line;
 }

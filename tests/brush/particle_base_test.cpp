@@ -24,6 +24,7 @@
 #include "support/current_brush.h"
 #include "utility/pixel.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -535,7 +536,7 @@ TEST_F(ParticleBaseTest, DepthIsPickedUpAndPainted) {
     // The depth pass paints depth only.
     const Image colours = ReadAll(c);
     b->GetLine()->PreloadTiles(CRect(0, 0, 40, 60), true);
-    TVectorizationState path;
+    Brush::TVectorizationState path;
     const CRect r = b->RenderParticlePath(b->GetLine(), false, &s, path, 1, 1, CPixel(0u), CPixel(50000u),
                                           CPixel(50000u), 1, 1, 1, ParticlePos(5, 10), CPixel(0u), CPixel(0u), 1,
                                           ParticlePos(25, 12), CPixel(0u), CPixel(0u));
@@ -569,7 +570,7 @@ TEST_F(ParticleBaseTest, SegmentRectanglesWidenShortExtents) {
         {60, 40, 40, 43, 40, 40, 60, 43},   // extents of 3 stay
         {10.5f, 20, 90, 21, 10.5f, 18.5f, 90, 22.5f},
     };
-    CAntiAliasedLine* line = b->GetLine();
+    Brush::CAntiAliasedLine* line = b->GetLine();
     for (const Case& k : cases) {
         CRect got, want;
         b->GetParticleRect(k.x0, k.y0, k.x1, k.y1, got);
@@ -593,7 +594,7 @@ TEST_F(ParticleBaseTest, RenderParticlePathReportsWhatItChanged) {
     auto b = Make();
     b->SetUpStroke(g_engine_stroke(), c, c, nullptr);
     OwnedTrackingState s = At(30, 30);
-    TVectorizationState path;
+    Brush::TVectorizationState path;
     const Image before = ReadAll(c);
     const CPixel red(0x00FF0000u);
     // The caller preloads the tiles the segment will touch.
@@ -647,7 +648,7 @@ TEST_F(ParticleBaseTest, LiquidInkPathStateOfANewParticle) {
     active_brush().bdef.bristle_random_volume = 0.0f;
     OwnedTrackingState s = At(10, 20);
     s.pnt.tilt = 0x8000;
-    TVectorizationState path;
+    Brush::TVectorizationState path;
     float opacity = 0, size = 0;
     auto plain = Make(23);
     plain->InitParticlePath(&s, path, opacity, size, ParticlePos(3, 4));
@@ -716,7 +717,7 @@ TEST_F(ParticleBaseTest, MoreThreadsThanAtConstructionEachGetTheirOwnLine) {
     canvas* c = Document(20, 20);
     b->SetUpStroke(g_engine_stroke(), c, c, nullptr);
     EXPECT_GE(b->threadCount, 6);
-    std::vector<CAntiAliasedLine*> lines(6, nullptr);
+    std::vector<Brush::CAntiAliasedLine*> lines(6, nullptr);
     std::vector<CRect*> rects(6, nullptr);
 #pragma omp parallel num_threads(6)
     {

@@ -24,11 +24,11 @@ namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace particle_ink_variants_test {
 
-class OneInkLayer : public ILiquidInkLayers {
+class OneInkLayer : public Brush::ILiquidInkLayers {
 public:
-    liquid_ink_fields* ink_layer(picture* p) override { return p == layer ? fields : nullptr; }
+    Brush::liquid_ink_fields* ink_layer(picture* p) override { return p == layer ? fields : nullptr; }
     picture* layer = nullptr;
-    liquid_ink_fields* fields = nullptr;
+    Brush::liquid_ink_fields* fields = nullptr;
 };
 
 class ParticleInkVariantsTest : public SprayTest {
@@ -38,18 +38,18 @@ protected:
         doc = Document(160, 240);
         scrap = make_picture_scrap(160, 240, 0u, false);
         ASSERT_NE(scrap, nullptr);
-        fields = std::make_unique<liquid_ink_fields>(scrap);
+        fields = std::make_unique<Brush::liquid_ink_fields>(scrap);
         ASSERT_TRUE(fields->valid());
         fields->target_canvas = doc;
         layers.layer = scrap;
         layers.fields = fields.get();
-        LiquidInkLayers::set(&layers);
+        Brush::LiquidInkLayers::set(&layers);
         active_brush().BSR.opacity = 0x10000;
         registry = &globals;
         glbCBrush = &registry;
     }
     void TearDown() override {
-        LiquidInkLayers::set(nullptr);
+        Brush::LiquidInkLayers::set(nullptr);
         glbCBrush = nullptr;
         fields.reset();
         if (scrap) dispose_picture_scrap(scrap);
@@ -83,7 +83,7 @@ protected:
     }
     canvas* doc = nullptr;
     layer* scrap = nullptr;
-    std::unique_ptr<liquid_ink_fields> fields;
+    std::unique_ptr<Brush::liquid_ink_fields> fields;
     OneInkLayer layers;
     CBrushGlobals* registry = nullptr;
 };

@@ -356,14 +356,14 @@ TEST_F(BrushParamScripts, TheMediaToolsTakeTheVariantsSettings) {
     b.concentration = 0.625f;
     b.opacity = 0.875f;
     select_media_tools();
-    EXPECT_FLOAT_EQ(bristle_bdef.damping, 0.375f);
-    EXPECT_FLOAT_EQ(bristle_bdef.bristle_random_size, 0.25f);
-    EXPECT_FLOAT_EQ(g_wc_line_settings.grainy_wetness, 0.5f);
-    EXPECT_FLOAT_EQ(g_wc_line_settings.lattice_wetness, 0.75f);
-    EXPECT_FLOAT_EQ(g_wc_line_settings.concentration, 0.625f);
-    EXPECT_FLOAT_EQ(g_wc_line_settings.opacity, 0.875f);
-    g_wc_line_settings = wc_line_settings{};
-    bristle_bdef = bristle_def_extras{};
+    EXPECT_FLOAT_EQ(Brush::bristle_bdef.damping, 0.375f);
+    EXPECT_FLOAT_EQ(Brush::bristle_bdef.bristle_random_size, 0.25f);
+    EXPECT_FLOAT_EQ(Brush::g_wc_line_settings.grainy_wetness, 0.5f);
+    EXPECT_FLOAT_EQ(Brush::g_wc_line_settings.lattice_wetness, 0.75f);
+    EXPECT_FLOAT_EQ(Brush::g_wc_line_settings.concentration, 0.625f);
+    EXPECT_FLOAT_EQ(Brush::g_wc_line_settings.opacity, 0.875f);
+    Brush::g_wc_line_settings = Brush::wc_line_settings{};
+    Brush::bristle_bdef = Brush::bristle_def_extras{};
 }
 
 // A refused line tells the user why, with its line: the reader's own reason

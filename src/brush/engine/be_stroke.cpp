@@ -23,6 +23,7 @@
 #include "platform/classic/fix_math.h"
 #include "utility/fixed.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace Utility = Zantiq::Orvella::Utility;
 
 void PointSmoother::Clear() {
@@ -199,8 +200,8 @@ void media_first_point(stroke_context& stroke, int copy, Utility::BrushSavePnt* 
     stroke.do_depth = target != nullptr && target->depth_db.valid() && (b.z_drawing_mask & 2) != 0;
     stroke.do_color = !stroke.do_depth || (b.z_drawing_mask & 1) != 0;
     // The spray tools run their colour and depth passes by these flags.
-    spray_def.draw_color = stroke.do_color;
-    spray_def.draw_depth = stroke.do_depth;
+    Brush::spray_def.draw_color = stroke.do_color;
+    Brush::spray_def.draw_depth = stroke.do_depth;
     brush_state_record& s = stroke.state();
     const int32_t f = StrokeDynamics::get().animation_fraction(
         b, b.depth_animator, (b.behavior_flags & kBehaviorDepthInvert) != 0, b.direction_depth, 0,

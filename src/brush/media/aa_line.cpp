@@ -25,6 +25,8 @@ namespace RIP = Zantiq::Orvella::RIP;
 
 namespace simd = Zantiq::Orvella::Utility::simd;
 
+namespace Zantiq::Orvella::Brush {
+
 namespace {
 
 // Float to 16.16, truncating; products at or beyond the int range saturate.
@@ -696,3 +698,5 @@ void CAntiAliasedLine::UnlockTiles() {
     unlock_tiles_touching_rect(&preload_context);
     preload_context = contextinfo{};
 }
+
+} // namespace Zantiq::Orvella::Brush

@@ -24,6 +24,8 @@ class picture;
 class canvas;
 struct mask_entry;
 
+namespace Zantiq::Orvella::Brush {
+
 // The segments of one stroke sample: `count` records of `stride` floats,
 // each beginning with its segment's x0, y0, x1, y1.
 struct TSpeckleDef {
@@ -142,3 +144,5 @@ private:
 // state's selection mode `span_mode` (2 inside, 3 outside, others:
 // unchanged).
 void selection_multiply(canvas* selection, int span_mode, short x, short y, int& coverage);
+
+} // namespace Zantiq::Orvella::Brush

@@ -10,6 +10,8 @@
 #include "picture/picture.h"
 #include "utility/fixed.h"
 
+namespace Zantiq::Orvella::Brush {
+
 namespace {
 
 constexpr CBrushType kAirbrushKind = 4;
@@ -238,3 +240,5 @@ void CPureAirbrush::PaintVector(int, BrushTrackingState* previous, BrushTracking
     if (spray_def.draw_depth) PictureRenderDab(target, nozzle, axis, spray_def.spread, opacity, changed, true);
     if (!changed.IsEmpty()) Update(changed, false);
 }
+
+} // namespace Zantiq::Orvella::Brush

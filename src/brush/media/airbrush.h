@@ -10,6 +10,8 @@
 
 struct brush_engine;
 
+namespace Zantiq::Orvella::Brush {
+
 struct CPoint3D {
     float x = 0, y = 0, z = 0;
 };
@@ -66,3 +68,5 @@ public:
 
 // Registers the airbrush's factory for its kind.
 void register_airbrush(brush_engine& e);
+
+} // namespace Zantiq::Orvella::Brush

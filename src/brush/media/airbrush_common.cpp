@@ -19,6 +19,8 @@
 
 namespace RIP = Zantiq::Orvella::RIP;
 
+namespace Zantiq::Orvella::Brush {
+
 spray_settings spray_def;
 
 int spray_fixed_cap(double v) {
@@ -249,3 +251,5 @@ CPixel spray_clone_color(const EngineContext& context, const brush_def_record& b
     if (auto* doc = dynamic_cast<canvas*>(source)) return host.tmap_composited(doc, mapped[0], mapped[1]);
     return host.tmap_alpha(source, mapped[0], mapped[1]);
 }
+
+} // namespace Zantiq::Orvella::Brush

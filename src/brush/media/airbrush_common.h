@@ -15,6 +15,8 @@ class canvas;
 class picture;
 struct EngineContext;
 
+namespace Zantiq::Orvella::Brush {
+
 // Fields of the current variant the spray tools read; the brush definition
 // code fills them beside brush_def_record.
 struct spray_settings {
@@ -119,3 +121,5 @@ CPixel spray_clone_color(const EngineContext& context, const brush_def_record& b
 
 // A 16.16 value of a float, capped at 2^31 - 1.
 int spray_fixed_cap(double v);
+
+} // namespace Zantiq::Orvella::Brush

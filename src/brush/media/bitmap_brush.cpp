@@ -3,6 +3,8 @@
 #include "brush/engine/engine_context.h"
 #include "brush/engine/pixel_wells.h"
 
+namespace Zantiq::Orvella::Brush {
+
 CBitmapBrush::~CBitmapBrush() { TerminateDeformableMedia(); }
 
 int CBitmapBrush::SetUpTool() {
@@ -42,3 +44,5 @@ void CBitmapBrush::EndStroke(CRect&) {
         UpdateDeformableMedia(nullptr, false);
     }
 }
+
+} // namespace Zantiq::Orvella::Brush

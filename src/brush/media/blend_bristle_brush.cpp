@@ -14,6 +14,8 @@
 
 namespace Utility = Zantiq::Orvella::Utility;
 
+namespace Zantiq::Orvella::Brush {
+
 CBristleBlendBrush* CBristleBlendBrush::Create(CBrushType t, CBrushGlobals* g) {
     if (t != 19 && t != 20) return nullptr;
     auto* brush = new (std::nothrow) CBristleBlendBrush(t, g);
@@ -261,3 +263,5 @@ void CBristleBlendBrush::PaintBlendBristle(unsigned i, BrushTrackingState* cur, 
     }
     p.wellColour = picked;
 }
+
+} // namespace Zantiq::Orvella::Brush

@@ -11,6 +11,8 @@
 
 #include "brush/media/bristle_brush.h"
 
+namespace Zantiq::Orvella::Brush {
+
 class CBristleBlendBrush : public CBristleBrush {
 public:
     // Null for a kind other than 19 and 20 or without the point set.
@@ -57,3 +59,5 @@ private:
     void PaintStep(BrushTrackingState* prev, BrushTrackingState* cur, BlendMode mode,
                    CRect& changed);
 };
+
+} // namespace Zantiq::Orvella::Brush

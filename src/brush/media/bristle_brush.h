@@ -29,6 +29,8 @@
 
 struct brush_engine;
 
+namespace Zantiq::Orvella::Brush {
+
 // Settings of the bristle family beyond the brush variant's record; the
 // brush definition code fills them beside it.
 struct bristle_def_extras {
@@ -69,7 +71,6 @@ struct TBristlePoint {
     float dirt = 0;
     float deformOpacity = 1;
 };
-
 
 // Kinds that belong to the groups whose behaviour differs.
 bool bristle_liquid_ink_kind(int type);
@@ -287,3 +288,5 @@ template <class Body> inline void CBristleBrush::ForBristles(Body body) {
 
 // Registers the factories of the bristle family's kinds.
 void register_bristle_brushes(brush_engine& e);
+
+} // namespace Zantiq::Orvella::Brush

@@ -6,6 +6,8 @@
 #include "brush/media/knife_brush.h"
 #include "brush/media/spray_brush.h"
 
+namespace Zantiq::Orvella::Brush {
+
 void register_bristle_brushes(brush_engine& e) {
     for (CBrushType t : {0, 1, 9, 10, 14, 15, 34})
         register_brush_factory(e, t, [](CBrushType k, CBrushGlobals* g) -> CBrush* {
@@ -24,3 +26,5 @@ void register_bristle_brushes(brush_engine& e) {
             return CSprayBrush::Create(k, g);
         });
 }
+
+} // namespace Zantiq::Orvella::Brush

@@ -14,6 +14,8 @@
 
 namespace RIP = Zantiq::Orvella::RIP;
 
+namespace Zantiq::Orvella::Brush {
+
 namespace {
 
 // The tile store is read from the painting threads while the calling thread
@@ -218,3 +220,5 @@ bool bristle_read_row(picture* target, int y, int x, int count, uint32_t* dst) {
     std::fill(dst, dst + count, 0u);
     return false;
 }
+
+} // namespace Zantiq::Orvella::Brush

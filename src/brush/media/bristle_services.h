@@ -21,6 +21,9 @@ struct EngineContext;
 struct brush_state_record;
 class canvas;
 struct mask_entry;
+
+namespace Zantiq::Orvella::Brush {
+
 struct TBristlePoint;
 struct TVectorizationState;
 
@@ -97,3 +100,5 @@ uint32_t pick_up_over_underlying(const EngineContext& context, picture* target, 
 // `count` pixels of row y from column x, all inside the target; false (and
 // zeros) when the row cannot be read.
 bool bristle_read_row(picture* target, int y, int x, int count, uint32_t* dst);
+
+} // namespace Zantiq::Orvella::Brush

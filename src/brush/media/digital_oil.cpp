@@ -12,6 +12,8 @@
 #include "brush/engine/engine_host.h"
 #include "picture/canvas.h"
 
+namespace Zantiq::Orvella::Brush {
+
 oil_def_extras oil_bdef;
 
 namespace {
@@ -352,3 +354,5 @@ void register_digital_oil_tool(brush_engine& e) {
         return CDigitalOilTool::Create(k, g);
     });
 }
+
+} // namespace Zantiq::Orvella::Brush

@@ -16,6 +16,8 @@
 
 struct brush_engine;
 
+namespace Zantiq::Orvella::Brush {
+
 // The oil settings of the current variant, beside the engine's record.
 struct oil_def_extras {
     int16_t oil_profile = 1;   // deposit shape across the width, 1..13
@@ -218,3 +220,5 @@ private:
 
 // Installs the digital oil tool's factory in the registry.
 void register_digital_oil_tool(brush_engine& e);
+
+} // namespace Zantiq::Orvella::Brush

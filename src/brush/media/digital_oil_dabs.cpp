@@ -14,6 +14,8 @@
 
 using namespace Zantiq::Orvella::Brush::oil_math;
 
+namespace Zantiq::Orvella::Brush {
+
 namespace {
 
 Pt as_point(const CStrokeData& d) { return {d.x, d.y, d.pressure, d.tilt, d.bearing}; }
@@ -357,3 +359,5 @@ void CDigitalOilTool::EndStroke(CRect& changed) {
     m_quads.Reset();
     CBitmapBrush::EndStroke(changed);
 }
+
+} // namespace Zantiq::Orvella::Brush

@@ -20,6 +20,8 @@ namespace RIP = Zantiq::Orvella::RIP;
 
 using namespace Zantiq::Orvella::Brush::oil_math;
 
+namespace Zantiq::Orvella::Brush {
+
 void CDigitalOilTool::LoadBrush(const CColorMixTabletPoint* point) {
     const int N = m_profileSize;
     const uint32_t g = uint32_t(m_loadLevel);
@@ -231,3 +233,5 @@ void CDigitalOilTool::SaveDirtyPaint() {
         MixerBrushWells::get().copy_to_brush_wells(m_wellColor, m_profileSize, m_flipSides != 0);
     }
 }
+
+} // namespace Zantiq::Orvella::Brush

@@ -7,6 +7,8 @@
 #include "picture/display_services.h"
 #include "picture/picture.h"
 
+namespace Zantiq::Orvella::Brush {
+
 namespace {
 
 class WetPaintDisplay final : public ForwardingCanvasDisplay {
@@ -24,7 +26,7 @@ public:
                          int fringe) override {
         Zantiq::Orvella::Brush::wet_paint::apply_wet_paint_row(layer, row, wet, count, fringe);
     }
-    int global_wet_fringe() override { return ::global_wet_fringe; }
+    int global_wet_fringe() override { return ::Zantiq::Orvella::Brush::global_wet_fringe; }
 };
 
 } // namespace
@@ -33,3 +35,5 @@ void install_wet_paint_display(brush_engine& engine) {
     // Made at the first installation and kept as long as the engine.
     join_chain(engine.services.held<WetPaintDisplay>(), &ForwardingCanvasDisplay::behind);
 }
+
+} // namespace Zantiq::Orvella::Brush

@@ -11,6 +11,8 @@
 
 namespace Utility = Zantiq::Orvella::Utility;
 
+namespace Zantiq::Orvella::Brush {
+
 CKnifeBrush* CKnifeBrush::Create(CBrushType t, CBrushGlobals* g) {
     if (t != 6 && t != 11 && t != 16) return nullptr;
     return new (std::nothrow) CKnifeBrush(t, g);
@@ -63,3 +65,5 @@ void CKnifeBrush::ComputeBristles(BrushTrackingState*, BrushTrackingState* cur, 
         p.y = (cur ? d.y : 0) + steps * sy;
     }
 }
+
+} // namespace Zantiq::Orvella::Brush

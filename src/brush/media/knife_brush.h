@@ -5,6 +5,8 @@
 
 #include "brush/media/bristle_brush.h"
 
+namespace Zantiq::Orvella::Brush {
+
 class CKnifeBrush : public CBristleBrush {
 public:
     // Null only for a kind other than the three knife kinds.
@@ -17,3 +19,5 @@ public:
     void DoSetUp() override;
     void ComputeBristles(BrushTrackingState* prev, BrushTrackingState* cur, bool flip) override;
 };
+
+} // namespace Zantiq::Orvella::Brush

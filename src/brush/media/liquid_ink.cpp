@@ -29,6 +29,8 @@
 namespace Brush = Zantiq::Orvella::Brush;
 namespace RIP = Zantiq::Orvella::RIP;
 
+namespace Zantiq::Orvella::Brush {
+
 liquid_ink_settings liquid_ink_settings_of(const Brush::BrushDefinition& b) {
     liquid_ink_settings s;
     s.type = b.liquid_ink_type;
@@ -708,3 +710,5 @@ void liquid_ink_fields::RenderLiquidInkVector(const ActiveBrush& brush, TVectori
     state->bearing = float(P.bearing) / 65536.0f;
     state->wheel = float(P.wheel) / 65536.0f;
 }
+
+} // namespace Zantiq::Orvella::Brush

@@ -24,15 +24,16 @@
 namespace Zantiq::Orvella::RIP {
 class IPictureDatabase;
 } // namespace Zantiq::Orvella::RIP
-namespace Zantiq::Orvella::Brush {
-class BrushDefinition;
-} // namespace Zantiq::Orvella::Brush
 struct ActiveBrush;
 class canvas;
 class picture;
 namespace Zantiq::Orvella::Utility {
 class CRandom;
 } // namespace Zantiq::Orvella::Utility
+
+namespace Zantiq::Orvella::Brush {
+
+class BrushDefinition;
 
 // The liquid-ink settings of a brush variant, as the metaballs use them.
 struct liquid_ink_settings {
@@ -220,3 +221,5 @@ public:
     virtual liquid_ink_undo_planes latest_undo(canvas*) { return {}; }
 };
 using LiquidInkLayers = Registered<ILiquidInkLayers>;
+
+} // namespace Zantiq::Orvella::Brush

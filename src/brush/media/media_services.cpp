@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace Zantiq::Orvella::Brush {
+
 namespace {
 
 CRect to_crect(const Rect& r) {
@@ -165,3 +167,5 @@ void install_media_services(brush_engine& e) {
     BristleInk::set(&services.held<MediaBristleInk>());
     SpatterMedia::set(&services.held<MediaSpatter>());
 }
+
+} // namespace Zantiq::Orvella::Brush

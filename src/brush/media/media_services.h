@@ -5,4 +5,8 @@
 
 struct brush_engine;
 
+namespace Zantiq::Orvella::Brush {
+
 void install_media_services(brush_engine& e);
+
+} // namespace Zantiq::Orvella::Brush

@@ -24,6 +24,8 @@
 
 namespace Utility = Zantiq::Orvella::Utility;
 
+namespace Zantiq::Orvella::Brush {
+
 rake_def_extras rake_bdef;
 
 namespace {
@@ -335,3 +337,5 @@ void rake_brush_next_point(stroke_context& stroke, int copy, Utility::BrushSaveP
 rake_bristle* GetBristles() { return g_rakes ? g_rakes[0].teeth.data() : nullptr; }
 int GetBristleCount() { return g_rakes ? g_rakes[0].count : 0; }
 int32_t GetCurrentDirection() { return g_rakes ? g_rakes[0].cur_dir : 0; }
+
+} // namespace Zantiq::Orvella::Brush

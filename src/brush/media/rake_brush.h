@@ -14,6 +14,8 @@
 
 struct brush_engine;
 
+namespace Zantiq::Orvella::Brush {
+
 constexpr int kRakeMaxTeeth = 30;
 
 struct rake_bristle_point {
@@ -61,3 +63,5 @@ void install_rake_brush(brush_engine& e);
 rake_bristle* GetBristles();
 int GetBristleCount();
 int32_t GetCurrentDirection();
+
+} // namespace Zantiq::Orvella::Brush

@@ -13,6 +13,8 @@
 #include "brush/media/airbrush_common.h"
 #include "picture/canvas.h"
 
+namespace Zantiq::Orvella::Brush {
+
 namespace {
 
 // Animator controllers the ribbon reads.
@@ -201,3 +203,5 @@ void register_rendered_brush(brush_engine& e) {
         return CRenderedBrush::Create(k, g);
     });
 }
+
+} // namespace Zantiq::Orvella::Brush

@@ -13,6 +13,8 @@
 
 struct brush_engine;
 
+namespace Zantiq::Orvella::Brush {
+
 // The tool kind of the ribbon dab type (dab type 18).
 constexpr CBrushType kRenderedBrushType = 5;
 
@@ -57,3 +59,5 @@ private:
 
 // Registers the rendered brush's factory with the tool registry.
 void register_rendered_brush(brush_engine& e);
+
+} // namespace Zantiq::Orvella::Brush

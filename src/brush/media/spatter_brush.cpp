@@ -16,6 +16,8 @@
 
 namespace Utility = Zantiq::Orvella::Utility;
 
+namespace Zantiq::Orvella::Brush {
+
 namespace {
 
 // Controllers of the expressions the spray reads.
@@ -310,3 +312,5 @@ void CSpatterBrush::RenderAirbrushLine(BrushTrackingState* previous, BrushTracki
         if (!drop.IsEmpty()) changed.Add(drop);
     }
 }
+
+} // namespace Zantiq::Orvella::Brush

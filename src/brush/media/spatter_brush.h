@@ -12,6 +12,8 @@
 
 struct brush_engine;
 
+namespace Zantiq::Orvella::Brush {
+
 class CSpatterBrush : public CBrush {
 public:
     static constexpr CBrushType kParticles = 2;
@@ -62,3 +64,5 @@ public:
 
 // Registers the spatter brushes' factory for their kinds.
 void register_spatter_brushes(brush_engine& e);
+
+} // namespace Zantiq::Orvella::Brush

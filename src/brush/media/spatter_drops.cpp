@@ -10,6 +10,8 @@
 #include "picture/picture.h"
 #include "utility/fixed.h"
 
+namespace Zantiq::Orvella::Brush {
+
 namespace {
 
 struct drop_context : contextinfo {
@@ -221,3 +223,5 @@ void PictureRenderPixel(ActiveBrush& brush, picture* target, canvas* stroke_canv
         return pixel_rect(ax, ay, target->width, target->height, r);
     });
 }
+
+} // namespace Zantiq::Orvella::Brush

@@ -17,6 +17,8 @@ struct mask_entry;
 struct ActiveBrush;
 struct brush_state_record;
 
+namespace Zantiq::Orvella::Brush {
+
 // The colour procedure of a streak: the colour and 16.16 opacity at the
 // position t (16.16, 0 at one end and 65536 at the other) across it.
 using spatter_streak_color_proc = void (*)(void* record, int t, CPixel& colour, int& opacity, bool plain);
@@ -64,3 +66,5 @@ protected:
     }
 };
 using SpatterMedia = Registered<ISpatterMedia>;
+
+} // namespace Zantiq::Orvella::Brush

@@ -5,6 +5,8 @@
 
 #include "brush/engine/engine_context.h"
 
+namespace Zantiq::Orvella::Brush {
+
 CSprayBrush* CSprayBrush::Create(CBrushType t, CBrushGlobals* g) {
     if (!bristle_spray_kind(t)) return nullptr;
     auto* brush = new (std::nothrow) CSprayBrush(t, g);
@@ -51,3 +53,5 @@ void CSprayBrush::ComputeBristles(BrushTrackingState*, BrushTrackingState* cur, 
         p.y = d.y - h * dy / dz;
     }
 }
+
+} // namespace Zantiq::Orvella::Brush

@@ -17,6 +17,8 @@
 
 namespace Utility = Zantiq::Orvella::Utility;
 
+namespace Zantiq::Orvella::Brush {
+
 namespace {
 
 CPoint2D rb_add(CPoint2D a, CPoint2D b) { return {a.x + b.x, a.y + b.y}; }
@@ -408,3 +410,5 @@ void CMappedStroke::WritePixel8(void* data, unsigned char* pixel, unsigned char 
     }
     *pixel = static_cast<unsigned char>(NewBrushMaskMix(static_cast<unsigned char>(colour >> 24), *pixel, w) & 0xFF);
 }
+
+} // namespace Zantiq::Orvella::Brush

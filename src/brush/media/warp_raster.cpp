@@ -18,6 +18,8 @@
 
 namespace RIP = Zantiq::Orvella::RIP;
 
+namespace Zantiq::Orvella::Brush {
+
 namespace {
 
 constexpr int kWarpTile = 240;
@@ -450,3 +452,5 @@ void CBilinearWarpRenderer::StripeBilinear(const TBilinearStripeState& st, bool 
         v += dv;
     }
 }
+
+} // namespace Zantiq::Orvella::Brush

@@ -9,6 +9,8 @@
 
 namespace Utility = Zantiq::Orvella::Utility;
 
+namespace Zantiq::Orvella::Brush {
+
 wc_line_settings g_wc_line_settings;
 
 namespace {
@@ -135,3 +137,5 @@ void register_wc_line_ops(brush_engine& e) {
     register_line_proc(e, "WCRealWetBuildup", WCRealWetBuildup);
     register_line_proc(e, "WCRealWetCover", WCRealWetCover);
 }
+
+} // namespace Zantiq::Orvella::Brush

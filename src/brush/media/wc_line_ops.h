@@ -10,6 +10,8 @@
 
 struct brush_engine;
 
+namespace Zantiq::Orvella::Brush {
+
 // The variant's watercolour settings the operations read; the brush
 // parameters fill it when the variant's media tools are chosen.
 struct wc_line_settings {
@@ -35,3 +37,5 @@ void WCRealWetCover(uint32_t color, uint32_t* density, uint32_t* water, int cove
 
 // Registers the four with the method table under their names.
 void register_wc_line_ops(brush_engine& e);
+
+} // namespace Zantiq::Orvella::Brush

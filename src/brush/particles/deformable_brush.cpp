@@ -129,7 +129,7 @@ bool CDeformableBrush::KeepsMedia(const Settings& s, int bristleCount) const {
 }
 
 void CDeformableBrush::BuildMedia(const Brush::BrushDefinition& variant, const Settings& s, int spines,
-                                  int bristleCount, TBristlePoint* bristles) {
+                                  int bristleCount, Brush::TBristlePoint* bristles) {
     m_media.reset();
     m_nSpines = spines;
     m_nJointsPerSpine = 3;
@@ -330,7 +330,7 @@ void CDeformableBristleBrush::UpdateDeformableMedia(DeformableBristleSet bristle
         const int count = std::min(n, int(bristles.count));
         for (int i = 0; i < count; ++i) {
             const double* t = &m_tipPositions[size_t(4 * i)];
-            TBristlePoint& bp = bristles.bristles[i];
+            Brush::TBristlePoint& bp = bristles.bristles[i];
             const double x = t[0] + (t[0] - at[0]) * s, y = -t[1] - (t[1] - at[1]) * s;
             const double D = std::max(0.0, L * (1 - 0.8 * q) * (1 - m_tipProfiles[size_t(i)]) + t[2]);
             const double o = D < quarter && quarter > 0 ? (quarter - D) / quarter * P : 0.0;

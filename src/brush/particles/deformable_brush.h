@@ -14,12 +14,14 @@
 #include "utility/rects.h"
 
 class CDeformableMedia;
+namespace Zantiq::Orvella::Brush {
 struct TBristlePoint;
+} // namespace Zantiq::Orvella::Brush
 
 // What a bristle tool hands to its mixin: its bristles and the variant it
 // paints with (whose radius, boost and size expression drive the head).
 struct DeformableBristleSet {
-    TBristlePoint* bristles = nullptr;
+    Zantiq::Orvella::Brush::TBristlePoint* bristles = nullptr;
     int32_t count = 0;
     const Zantiq::Orvella::Brush::BrushDefinition* brush = nullptr;
 };
@@ -67,7 +69,7 @@ protected:
     bool KeepsMedia(const Settings& s, int bristleCount) const;
     // Builds a new head of `spines` spines for the settings of `variant`.
     void BuildMedia(const Zantiq::Orvella::Brush::BrushDefinition& variant, const Settings& s, int spines, int bristleCount,
-                    TBristlePoint* bristles);
+                    Zantiq::Orvella::Brush::TBristlePoint* bristles);
     // The canvas zoom, 1 without a canvas.
     static double CanvasZoom();
 

@@ -11,6 +11,7 @@
 #include "brush/media/aa_line.h"
 #include "brush/media/bristle_brush.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace {
@@ -35,7 +36,7 @@ struct FlowGlobalsDraw {
 
 // Uniform draws in [0, 1) from one particle's stream of one step.
 struct FlowParticleDraw {
-    bristle_stream stream;
+    Brush::bristle_stream stream;
     float operator()() {
         const float v = float(stream.next());
         return v < 1.0f ? v : 0.99999994f;
@@ -224,7 +225,7 @@ void FlowParticlesBrush::ReEmit(const StepValues& v, float px, float py, float r
         FlowParticle& p = ps[i];
         reborn[i] = 0;
         if (p.age.age <= maxAge) return;
-        FlowParticleDraw r{bristle_stream(seed, i)};
+        FlowParticleDraw r{Brush::bristle_stream(seed, i)};
         float x, y, vx, vy, w, d;
         Spawn(v, px, py, radius, r, x, y, vx, vy, w, d);
         p.Update(0, x, y, vx, vy, w, d, 0.0f);
@@ -262,7 +263,7 @@ void FlowParticlesBrush::UpdateParticles(BrushTrackingState* current, float opac
 
 void FlowParticlesBrush::DrawParticles(BrushTrackingState* previous, BrushTrackingState* current, bool first) {
     const brush_def_record& b = brush();
-    CAntiAliasedLine* line = GetLine();
+    Brush::CAntiAliasedLine* line = GetLine();
     CRect* rect = GetUpdateRect();
     float grain = flow_setting(b.grain, 0.0f, 1.0f);
     if (ExpressionLive(ParticleExpression::Grain, current))

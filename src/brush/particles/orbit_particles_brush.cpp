@@ -8,6 +8,8 @@
 #include "brush/engine/grain_source.h"
 #include "brush/media/aa_line.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace {
 
 // A variant setting as the swarm reads it: finite and within [lo, hi] (NaN
@@ -179,7 +181,7 @@ CRect OrbitParticlesBrush::DrawSubStep(BrushTrackingState* previous, BrushTracki
     DrawEachParticle(orbitParticles->count, [&](unsigned j) {
         OrbitParticle& q = p[j];
         ParticleColor& c = particleColors[j];
-        CAntiAliasedLine* line = GetLine();
+        Brush::CAntiAliasedLine* line = GetLine();
         const float H = orbit_setting(q.weight.weight * opacity, 0.0f, 1.0f);
         float gPrev = 1.0f, gCur = 1.0f;
         if (paper) {

@@ -23,6 +23,7 @@
 #include "picture/canvas.h"
 #include "picture/picture.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace {
@@ -159,7 +160,7 @@ void ParticlesBrush::SetUpToolStroke(picture* t, canvas* c, mask_entry* m) {
     particleCount = GetParticleCount();
     const CRect clip = t ? CRect(0, 0, t->height, t->width) : CRect(0, 0, 0, 0);
     auto make_line = [&](int seed) {
-        auto* line = new CAntiAliasedLine();
+        auto* line = new Brush::CAntiAliasedLine();
         line->state = &brush_state();
         line->brush = &brush();
         line->target = t;
@@ -170,7 +171,7 @@ void ParticlesBrush::SetUpToolStroke(picture* t, canvas* c, mask_entry* m) {
         return line;
     };
     strokeLine = make_line(0x5EED);
-    threadLines = new CAntiAliasedLine*[size_t(threadCount)]();
+    threadLines = new Brush::CAntiAliasedLine*[size_t(threadCount)]();
     threadRects = new CRect*[size_t(threadCount)]();
     for (int i = 0; i < threadCount; ++i) {
         threadLines[i] = make_line(0x5EED + 1 + i);
@@ -180,7 +181,7 @@ void ParticlesBrush::SetUpToolStroke(picture* t, canvas* c, mask_entry* m) {
     particleColors = new ParticleColor[particleCount]();
     localNoiseOffset += 256;
     ink_layer = nullptr;
-    if (IsLiquidInkBrush() && t && LiquidInkLayers::get().ink_layer(t) != nullptr) ink_layer = t;
+    if (IsLiquidInkBrush() && t && Brush::LiquidInkLayers::get().ink_layer(t) != nullptr) ink_layer = t;
 }
 
 void ParticlesBrush::FreeStrokeObjects() {
@@ -226,7 +227,7 @@ float ParticlesBrush::GetCurrentRadius(float a, float b) const {
 
 // ---- lines, rectangles and tiles ------------------------------------------------
 
-CAntiAliasedLine* ParticlesBrush::GetLine() {
+Brush::CAntiAliasedLine* ParticlesBrush::GetLine() {
     if (!threadLines) return nullptr;
     const int t = omp_get_thread_num();
     return t >= 0 && t < threadCount ? threadLines[t] : threadLines[0];
@@ -265,7 +266,7 @@ void ParticlesBrush::GetParticleRect(float x0, float y0, float x1, float y1, CRe
         top -= 3.0f - ey;
         bottom += 3.0f - ey;
     }
-    CAntiAliasedLine* line = GetLine();
+    Brush::CAntiAliasedLine* line = GetLine();
     if (line == nullptr) line = strokeLine;
     if (line == nullptr || !std::isfinite(left) || !std::isfinite(right) || !std::isfinite(top) ||
         !std::isfinite(bottom)) {
@@ -276,7 +277,7 @@ void ParticlesBrush::GetParticleRect(float x0, float y0, float x1, float y1, CRe
 }
 
 void ParticlesBrush::PreloadTiles() {
-    CAntiAliasedLine* line = GetLine();
+    Brush::CAntiAliasedLine* line = GetLine();
     if (line == nullptr) return;
     const CRect r = GetParticlesRect();
     if (r.IsEmpty()) return;
@@ -285,14 +286,14 @@ void ParticlesBrush::PreloadTiles() {
         const brush_def_record& b = brush();
         const double m = 100.0 * clamp_setting(b.particle_weight, 0.0f, 100.0f) *
                          (1.0 + clamp_setting(b.smoothness, 0.0f, 10.0f));
-        if (liquid_ink_fields* ink = LiquidInkLayers::get().ink_layer(ink_layer))
+        if (Brush::liquid_ink_fields* ink = Brush::LiquidInkLayers::get().ink_layer(ink_layer))
             ink->PretouchTiles(Rect{to_short(r.top - m), to_short(r.left - m), to_short(r.bottom + m),
                                     to_short(r.right + m)});
     }
 }
 
 void ParticlesBrush::UnlockTiles() {
-    if (CAntiAliasedLine* line = GetLine()) line->UnlockTiles();
+    if (Brush::CAntiAliasedLine* line = GetLine()) line->UnlockTiles();
 }
 
 // ---- wind and flow map --------------------------------------------------------
@@ -434,7 +435,7 @@ bool ParticlesBrush::UsesAlphaWells() const {
     return b.use_alpha_wells && particle_method_qualifies_for_alpha(b.dab_type, b.pen_type, b.stroke_type);
 }
 
-void ParticlesBrush::PickUp(BrushTrackingState* at, CAntiAliasedLine* line, float x0, float y0, float x1,
+void ParticlesBrush::PickUp(BrushTrackingState* at, Brush::CAntiAliasedLine* line, float x0, float y0, float x1,
                             float y1, ParticleColor& color, float opacity) {
     brush_state_record& s = brush_state();
     const bool over_canvas =
@@ -496,7 +497,7 @@ void ParticlesBrush::PickUp(BrushTrackingState* at, CAntiAliasedLine* line, floa
 }
 
 void ParticlesBrush::PreprocessColors(BrushTrackingState* previous, BrushTrackingState* current,
-                                      CAntiAliasedLine* line, ParticleColor& color, float opacity) {
+                                      Brush::CAntiAliasedLine* line, ParticleColor& color, float opacity) {
     if (current == nullptr || current->point == nullptr || target == nullptr) return;
     if (previous == nullptr || previous->point == nullptr) previous = current;
     PickUp(current, line, from_fixed(previous->point->x), from_fixed(previous->point->y),
@@ -507,7 +508,7 @@ void ParticlesBrush::PreprocessColors(BrushTrackingState* previous, BrushTrackin
 }
 
 void ParticlesBrush::PreprocessParticleColors(BrushTrackingState* /*previous*/, BrushTrackingState* current,
-                                              CAntiAliasedLine* line, float x0, float y0, float x1, float y1,
+                                              Brush::CAntiAliasedLine* line, float x0, float y0, float x1, float y1,
                                               ParticleColor& color, float opacity) {
     if (current == nullptr || target == nullptr) return;
     const int32_t fx1 = to_fixed(x1), fy1 = to_fixed(y1);
@@ -551,7 +552,7 @@ uint32_t ParticlesBrush::GetParticleColor(BrushTrackingState* state) {
 
 // ---- liquid-ink paths and segments --------------------------------------------------
 
-void ParticlesBrush::InitParticlePath(BrushTrackingState* state, TVectorizationState& path, float& opacityScale,
+void ParticlesBrush::InitParticlePath(BrushTrackingState* state, Brush::TVectorizationState& path, float& opacityScale,
                                       float& sizeScale, const ParticlePos& pos) {
     if (!IsLiquidInkBrush()) return;
     const brush_def_record& b = brush();
@@ -561,7 +562,7 @@ void ParticlesBrush::InitParticlePath(BrushTrackingState* state, TVectorizationS
     sizeScale = float(std::max(0.1, 1.0 - rs + rs * Utility::urand()));
     const float m = clamp_setting(b.min_radius_fraction, 0.0f, 1.0f);
     const float e = ExpressionFraction(ParticleExpression::Size, state);
-    path = TVectorizationState{};
+    path = Brush::TVectorizationState{};
     path.distance = (m + (1.0f - m) * e) * clamp_setting(b.radius, 0.0f, 10000.0f) * sizeScale *
                     clamp_setting(b.advance, 0.0f, 100.0f);
     path.x = pos.x;
@@ -574,8 +575,8 @@ void ParticlesBrush::InitParticlePath(BrushTrackingState* state, TVectorizationS
     }
 }
 
-CRect ParticlesBrush::RenderParticlePath(CAntiAliasedLine* line, bool jitter, BrushTrackingState* state,
-                                         TVectorizationState& path, float a, float b_, CPixel const& c1,
+CRect ParticlesBrush::RenderParticlePath(Brush::CAntiAliasedLine* line, bool jitter, BrushTrackingState* state,
+                                         Brush::TVectorizationState& path, float a, float b_, CPixel const& c1,
                                          CPixel const& c2, CPixel const& c3, float f1, float f2, float f3,
                                          ParticlePos const& p0, CPixel const& c4, CPixel const& c5, float f4,
                                          ParticlePos const& p1, CPixel const& c6, CPixel const& c7) {
@@ -584,13 +585,13 @@ CRect ParticlesBrush::RenderParticlePath(CAntiAliasedLine* line, bool jitter, Br
     if (!std::isfinite(p0.x) || !std::isfinite(p0.y) || !std::isfinite(p1.x) || !std::isfinite(p1.y)) return r;
     if (IsLiquidInkBrush()) {
         if (ink_layer == nullptr) return r;
-        liquid_ink_fields* ink = LiquidInkLayers::get().ink_layer(ink_layer);
+        Brush::liquid_ink_fields* ink = Brush::LiquidInkLayers::get().ink_layer(ink_layer);
         if (ink == nullptr) return r;
         MovedSample at(state, to_fixed(p1.x), to_fixed(p1.y));
         path.x = p0.x;
         path.y = p0.y;
         const float feature = b.feature_size == 0.0f ? 0.1f : clamp_setting(b.feature_size, 0.0f, 1000.0f);
-        Rect out = kLiquidInkNoRect;
+        Rect out = Brush::kLiquidInkNoRect;
         ink->RenderLiquidInkVector(painting(), &path, &at.state, p1.x, p1.y, a, b_, feature, c1.value, out);
         if (out.left <= out.right && out.top <= out.bottom) r = CRect(out.top, out.left, out.bottom, out.right);
         return r;
@@ -627,15 +628,15 @@ void ParticlesBrush::ClearParticleGhost(ParticleGhostKind kind) { ParticleGhost:
 // ---- headless sampling -------------------------------------------------------------
 
 uint32_t IParticleSampling::averaged_pixel_alpha(picture* p, short h, short v, int32_t) {
-    return bristle_read_pixel(p, h, v);
+    return Brush::bristle_read_pixel(p, h, v);
 }
 
 uint32_t IParticleSampling::cubic_pixel_alpha(picture* p, int32_t x, int32_t y) {
-    return bristle_read_pixel(p, x >> 16, y >> 16);
+    return Brush::bristle_read_pixel(p, x >> 16, y >> 16);
 }
 
 uint32_t IParticleSampling::depth_at(picture* p, int32_t x, int32_t y) {
-    return bristle_read_depth(p, x >> 16, y >> 16);
+    return Brush::bristle_read_depth(p, x >> 16, y >> 16);
 }
 
 uint32_t IParticleSampling::clone_pixel_fixed(int32_t x, int32_t y) {

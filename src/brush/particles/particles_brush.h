@@ -23,7 +23,9 @@
 
 struct brush_engine;
 
+namespace Zantiq::Orvella::Brush {
 class CAntiAliasedLine;
+} // namespace Zantiq::Orvella::Brush
 
 // The colour state of the brush centre or of one particle: pixels (mask byte
 // and 24-bit RGB) and depths (16.16).
@@ -110,7 +112,7 @@ public:
     void UnlockTiles();
     // The calling OpenMP thread's line rasteriser and update rectangle (null
     // outside a stroke).
-    CAntiAliasedLine* GetLine();
+    Zantiq::Orvella::Brush::CAntiAliasedLine* GetLine();
     CRect* GetUpdateRect();
     // The union of the per-thread update rectangles, each emptied.
     CRect TakeUpdateRects();
@@ -129,10 +131,10 @@ public:
     void InitColors(BrushTrackingState* state, ParticleColor& color);
     void InitParticleColors(BrushTrackingState* state, float x, float y, ParticleColor& color);
     // Pick-up under the segment and the well's resaturation for this step.
-    void PreprocessColors(BrushTrackingState* previous, BrushTrackingState* current, CAntiAliasedLine* line,
+    void PreprocessColors(BrushTrackingState* previous, BrushTrackingState* current, Zantiq::Orvella::Brush::CAntiAliasedLine* line,
                           ParticleColor& color, float opacity);
     void PreprocessParticleColors(BrushTrackingState* previous, BrushTrackingState* current,
-                                  CAntiAliasedLine* line, float x0, float y0, float x1, float y1,
+                                  Zantiq::Orvella::Brush::CAntiAliasedLine* line, float x0, float y0, float x1, float y1,
                                   ParticleColor& color, float opacity);
     // Bleeds the picked-up colour into the well after drawing.
     void PostprocessColors(BrushTrackingState* state, ParticleColor& color);
@@ -142,15 +144,15 @@ public:
     uint32_t GetParticleColor(BrushTrackingState* state);
     // Liquid-ink brushes: the path state, opacity and size scales of a new
     // particle at `pos`. Other brushes leave them unchanged.
-    void InitParticlePath(BrushTrackingState* state, TVectorizationState& path, float& opacityScale,
+    void InitParticlePath(BrushTrackingState* state, Zantiq::Orvella::Brush::TVectorizationState& path, float& opacityScale,
                           float& sizeScale, const ParticlePos& pos);
     // Draws one segment p0 -> p1 and returns the rectangle it changed (all
     // four sides 0 when nothing was drawn). a, b are the liquid-ink volume
     // and size factors; c1 the particle's base colour, c2 and c3 depth words,
     // c4 and c6 the brush centre's paint and well, c5 and c7 the particle's;
     // f1, f2 opacity factors and f3, f4 the end weights.
-    CRect RenderParticlePath(CAntiAliasedLine* line, bool jitter, BrushTrackingState* state,
-                             TVectorizationState& path, float a, float b, CPixel const& c1, CPixel const& c2,
+    CRect RenderParticlePath(Zantiq::Orvella::Brush::CAntiAliasedLine* line, bool jitter, BrushTrackingState* state,
+                             Zantiq::Orvella::Brush::TVectorizationState& path, float a, float b, CPixel const& c1, CPixel const& c2,
                              CPixel const& c3, float f1, float f2, float f3, ParticlePos const& p0,
                              CPixel const& c4, CPixel const& c5, float f4, ParticlePos const& p1,
                              CPixel const& c6, CPixel const& c7);
@@ -191,9 +193,9 @@ public:
     // Size of the per-thread arrays: the OpenMP maximum at construction,
     // raised at SetUpStroke when more threads run by then.
     int32_t threadCount;
-    CAntiAliasedLine** threadLines = nullptr;
+    Zantiq::Orvella::Brush::CAntiAliasedLine** threadLines = nullptr;
     CRect** threadRects = nullptr;
-    CAntiAliasedLine* strokeLine = nullptr;
+    Zantiq::Orvella::Brush::CAntiAliasedLine* strokeLine = nullptr;
     ParticleColor strokeColor;
     ParticleColor* particleColors = nullptr;
     float globalNoiseScale = 0.0f;
@@ -208,7 +210,7 @@ private:
     void FreeStrokeObjects();
     // The shared pick-up of both pre-processing forms; (x0, y0) -> (x1, y1)
     // in pixels, `at` the sample at the end point.
-    void PickUp(BrushTrackingState* at, CAntiAliasedLine* line, float x0, float y0, float x1, float y1,
+    void PickUp(BrushTrackingState* at, Zantiq::Orvella::Brush::CAntiAliasedLine* line, float x0, float y0, float x1, float y1,
                 ParticleColor& color, float opacity);
     std::vector<float> ghostPositions;
 };

@@ -16,6 +16,7 @@
 #include "brush/engine/structured_clone.h"
 #include "brush/media/aa_line.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace {
@@ -385,7 +386,7 @@ CRect SpringParticlesBrush::RenderParticles(float opacity, BrushTrackingState* p
 
 void SpringParticlesBrush::RenderParticle(unsigned i, unsigned firstDrawn, float opacity,
                                           BrushTrackingState* current, float grain) {
-    CAntiAliasedLine* line = GetLine();
+    Brush::CAntiAliasedLine* line = GetLine();
     CRect* rect = GetUpdateRect();
     if (line == nullptr || rect == nullptr)
         return;

@@ -69,7 +69,7 @@ CDeformableMedia::~CDeformableMedia() {
 int CDeformableMedia::InterpolatedSpineCount() const { return m_tips ? m_tips->count : 0; }
 
 void CDeformableMedia::Initialize(const Brush::BrushDefinition& variant, void*, void*, int bristleCount,
-                                  TBristlePoint* bristles, double radius, double fanness,
+                                  Brush::TBristlePoint* bristles, double radius, double fanness,
                                   double roundness, double profile, double length, double rigidity,
                                   double friction, int spineCount, int jointsPerSpine, int dabType,
                                   int oilProfile) {

@@ -9,7 +9,9 @@
 #include "brush/particles/deformable/interpolated_spine.h"
 #include "brush/particles/deformable/spine.h"
 
+namespace Zantiq::Orvella::Brush {
 struct TBristlePoint;
+} // namespace Zantiq::Orvella::Brush
 
 class CDeformableMedia {
 public:
@@ -24,7 +26,7 @@ public:
     // `variant`, whose boost paces the steps. The context pointers are not
     // read.
     void Initialize(const Zantiq::Orvella::Brush::BrushDefinition& variant, void* context1, void* context2,
-                    int bristleCount, TBristlePoint* bristles, double radius, double fanness,
+                    int bristleCount, Zantiq::Orvella::Brush::TBristlePoint* bristles, double radius, double fanness,
                     double roundness, double profile, double length, double rigidity,
                     double friction, int spineCount, int jointsPerSpine, int dabType,
                     int oilProfile);

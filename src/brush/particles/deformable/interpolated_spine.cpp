@@ -11,6 +11,8 @@
 #include "brush/media/bristle_brush.h"
 #include "brush/particles/deformable/weights_grid.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
+
 namespace {
 
 constexpr double kTipHalfPi = 1.5707963267948966;
@@ -124,7 +126,7 @@ CInterpolatedSpineTips::~CInterpolatedSpineTips() {
     while (!spines.empty()) spines.pop_back();
 }
 
-void CInterpolatedSpineTips::Initialize(int m, TBristlePoint* points, double R, double L,
+void CInterpolatedSpineTips::Initialize(int m, Brush::TBristlePoint* points, double R, double L,
                                         double fanness, double roundness, double profile, int s,
                                         int jointsPerSpine, CSpine* spinesIn, int dabType,
                                         int oilProfile) {
